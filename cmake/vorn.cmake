@@ -1,0 +1,38 @@
+# Helpers shared by the subsystem folders.
+#
+# vorn_library(<name> [DEPS <lib>...])
+#   One static library from every *.cc of the calling folder that is neither a
+#   test (*_test.cc) nor a program entry (*_main.cc).  Its tests (*_test.cc)
+#   form one GoogleTest executable <name>_tests.
+function(vorn_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
+  list(FILTER srcs EXCLUDE REGEX "(_test|_main)\\.cc$")
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(VORN_BUILD_TESTS)
+    file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc")
+    if(tests)
+      add_executable(${name}_tests ${tests})
+      set_target_properties(${name}_tests PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+      target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+      gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "VORN_STAGE_DIR=${VORN_STAGE_DIR}")
+    endif()
+  endif()
+endfunction()
+
+# vorn_program(<name> <entry.cc> LIBS <lib>...)
+#   A program of the tool set, staged into build/stage/bin and installed into
+#   <prefix>/bin.  The C++ run time is linked statically so that start-up
+#   costs no dynamic symbol resolution of libstdc++.
+function(vorn_program name entry)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${entry})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(NOT VORN_SANITIZE)
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION bin)
+endfunction()

@@ -1,0 +1,214 @@
+// The generic growable table: a dense array of plain records indexed by a
+// 32-bit id from a fixed low bound.  Records are referred to by index, never
+// by address, since the storage moves when the table grows.
+//
+//   constinit Tables::Table<Name_Entry, First_Name_Id, 1000, 100>
+//       Name_Entries{"Name_Entries"};
+//
+// Each instance is reset once by its owning unit's initialisation routine
+// before any other use; the constructor does no work.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <source_location>
+#include <type_traits>
+
+#include "core/opt.h"
+
+namespace Tables {
+
+// Storage service: realloc-shaped (a null block allocates).  A seam for tests
+// that exercise exhaustion; std::realloc otherwise.
+using Storage_Function = void* (*)(void* block, size_t size);
+extern Storage_Function Storage_Realloc;
+
+struct Declaration_Site {
+  const char* File;
+  uint32_t Line;
+};
+
+// Out-of-line parts shared by every instance.
+void Trace_Growth(const char* display_name, int64_t length);
+[[noreturn]] void Memory_Exhausted(const char* display_name, Declaration_Site site);
+[[noreturn]] void Check_Failed(const char* check, Declaration_Site site);
+
+template <typename T>
+struct Table_Snapshot {
+  int32_t Last_Used;
+  int32_t Last_Allocated;
+  T* Items;
+};
+
+template <typename T, int32_t Lowest_Index, int32_t Initial_Length, int32_t Growth_Percent>
+class Table {
+  static_assert(std::is_trivially_copyable_v<T>, "table elements are plain records");
+
+ public:
+  using Element = T;
+  static constexpr int32_t Low = Lowest_Index;
+
+  explicit constexpr Table(const char* display_name,
+                           std::source_location where = std::source_location::current())
+      : Display_Name(display_name), Site{where.file_name(), where.line()} {}
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  // Owning units set and clear this themselves.
+  bool Growth_Locked = false;
+
+  T& operator[](int32_t index) { return Items[index - Lowest_Index]; }
+  const T& operator[](int32_t index) const { return Items[index - Lowest_Index]; }
+  // Storage from Lowest_Index; valid until the next operation that may grow.
+  T* Data() { return Items; }
+  const T* Data() const { return Items; }
+
+  int32_t Last_Index() const { return Last_Used; }
+  int32_t Allocated() const { return Allocated_Length; }
+  int32_t Last_Allocated_Index() const { return Last_Allocated; }
+  int32_t Count() const { return Last_Used - Lowest_Index + 1; }
+  const char* Name() const { return Display_Name; }
+
+  void Reset_Table() {
+    Growth_Locked = false;
+    Last_Used = Lowest_Index - 1;
+    int32_t old_length = Allocated_Length;
+    Allocated_Length = Initial_Length * Opt::Table_Size_Factor;
+    Last_Allocated = Lowest_Index + Allocated_Length - 1;
+    if (Allocated_Length != old_length || Items == nullptr) Reallocate();
+  }
+
+  void Set_Last_Index(int32_t new_last) {
+    if (new_last > Last_Used) {
+      Check_Unlocked("Set_Last_Index");
+      Last_Used = new_last;
+      if (Last_Used > Last_Allocated) Grow_Storage();
+    } else {
+      Last_Used = new_last;
+    }
+  }
+
+  void Add_Slot() {
+    Check_Unlocked("Add_Slot");
+    Increment_Last();
+  }
+
+  void Drop_Last_Slot() { --Last_Used; }
+
+  void Add_Item(const T& element) {
+    Check_Unlocked("Add_Item");
+    T copy = element;  // the element may live in this table's own storage
+    Increment_Last();
+    Items[Last_Used - Lowest_Index] = copy;
+  }
+
+  void Add_Items(const T* elements, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) Add_Item(elements[i]);
+  }
+
+  void Put_Item(int32_t index, const T& element) {
+    T copy = element;
+    if (index > Last_Used) {
+      Check_Unlocked("Put_Item");
+      Last_Used = index;
+      if (Last_Used > Last_Allocated) Grow_Storage();
+    }
+    Items[index - Lowest_Index] = copy;
+  }
+
+  void Trim_Storage() {
+    Last_Allocated = Last_Used;
+    Allocated_Length = Last_Used - Lowest_Index + 1;
+    Reallocate();
+  }
+
+  void Discard_Storage() {
+    Storage_Realloc_Free();
+    Allocated_Length = 0;
+  }
+
+  Table_Snapshot<T> Detach_Contents() {
+    Table_Snapshot<T> snapshot{Last_Used, Last_Allocated, Items};
+    Items = nullptr;
+    Growth_Locked = false;
+    Allocated_Length = Initial_Length * Opt::Table_Size_Factor;
+    Last_Used = Lowest_Index - 1;
+    Last_Allocated = Lowest_Index + Allocated_Length - 1;
+    if (Opt::Table_Size_Factor != 0) Reallocate();
+    return snapshot;
+  }
+
+  void Reattach_Contents(const Table_Snapshot<T>& snapshot) {
+    Storage_Realloc_Free();
+    Last_Used = snapshot.Last_Used;
+    Last_Allocated = snapshot.Last_Allocated;
+    Items = snapshot.Items;
+    Allocated_Length = Last_Allocated - Lowest_Index + 1;
+  }
+
+ private:
+  void Check_Unlocked(const char* operation) const {
+    if (Growth_Locked) Check_Failed(operation, Site);
+  }
+
+  void Increment_Last() {
+    ++Last_Used;
+    if (Last_Used > Last_Allocated) Grow_Storage();
+  }
+
+  void Grow_Storage() {
+    Check_Unlocked("Grow_Storage");
+    int64_t length = Allocated_Length > Initial_Length ? Allocated_Length : Initial_Length;
+    do {
+      int64_t grown = length * (100 + Growth_Percent) / 100;
+      length = grown > length + 10 ? grown : length + 10;
+    } while (int64_t{Lowest_Index} + length - 1 < Last_Used);
+    if (int64_t{Lowest_Index} + length - 1 > INT32_MAX) {
+      // Past the 32-bit index range: no storage can describe it.
+      Memory_Exhausted(Display_Name, Site);
+    }
+    Allocated_Length = static_cast<int32_t>(length);
+    Last_Allocated = Lowest_Index + Allocated_Length - 1;
+    if (Growth_Trace_Enabled()) Trace_Growth(Display_Name, length);
+    Reallocate();
+  }
+
+  static bool Growth_Trace_Enabled();
+
+  void Reallocate() {
+    size_t size = static_cast<size_t>(int64_t{Last_Allocated} - Lowest_Index + 1) * sizeof(T);
+    if (Items == nullptr) {
+      Items = static_cast<T*>(Storage_Realloc(nullptr, size == 0 ? 1 : size));
+    } else if (size != 0) {
+      void* moved = Storage_Realloc(Items, size);
+      if (moved == nullptr) Memory_Exhausted(Display_Name, Site);
+      Items = static_cast<T*>(moved);
+    }
+    if (Items == nullptr && Allocated_Length != 0) Memory_Exhausted(Display_Name, Site);
+  }
+
+  void Storage_Realloc_Free();
+
+  const char* Display_Name;
+  Declaration_Site Site;
+  T* Items = nullptr;
+  int32_t Last_Used = Lowest_Index - 1;
+  int32_t Last_Allocated = Lowest_Index - 1;
+  int32_t Allocated_Length = 0;
+};
+
+bool Growth_Trace();
+void Free_Storage(void* items);
+
+template <typename T, int32_t L, int32_t I, int32_t G>
+bool Table<T, L, I, G>::Growth_Trace_Enabled() {
+  return Growth_Trace();
+}
+
+template <typename T, int32_t L, int32_t I, int32_t G>
+void Table<T, L, I, G>::Storage_Realloc_Free() {
+  Free_Storage(Items);
+  Items = nullptr;
+}
+
+}  // namespace Tables

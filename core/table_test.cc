@@ -1,0 +1,143 @@
+#include "core/table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/debug.h"
+#include "core/output.h"
+#include "core/types.h"
+
+namespace {
+
+std::vector<std::string> Pieces;
+void Capture(std::string_view piece) { Pieces.emplace_back(piece); }
+
+struct Rec {
+  int32_t A;
+  int32_t B;
+};
+
+class TableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Opt::Initialize();
+    Debug::Initialize();
+    Output::Initialize();
+    Pieces.clear();
+    Output::Set_Output_Hook(Capture);
+  }
+  void TearDown() override {
+    Output::Initialize();
+    Debug::Initialize();
+    Tables::Storage_Realloc = [](void* b, size_t s) { return std::realloc(b, s); };
+  }
+};
+
+TEST_F(TableTest, EmptyTableAndFirstItem) {
+  Tables::Table<Rec, 1, 10, 100> t{"T"};
+  t.Reset_Table();
+  EXPECT_EQ(t.Last_Index(), 0);
+  t.Add_Item({7, 8});
+  EXPECT_EQ(t.Last_Index(), 1);
+  EXPECT_EQ(t[1].A, 7);
+}
+
+TEST_F(TableTest, EleventhElementGrowsTo20WithOneTraceLine) {
+  Debug::Plain.Flags['d'] = true;
+  Tables::Table<Rec, 1, 10, 100> t{"Unit.Things"};
+  t.Reset_Table();
+  for (int i = 0; i < 11; ++i) t.Add_Item({i, i});
+  EXPECT_EQ(t.Allocated(), 20);
+  ASSERT_EQ(Pieces, std::vector<std::string>{"--> Allocating new Unit.Things table, size = 20\n"});
+  for (int i = 1; i <= 11; ++i) EXPECT_EQ(t[i].A, i - 1);
+}
+
+TEST_F(TableTest, GrowthRule) {
+  struct Case {
+    int32_t growth, initial, last, expect;
+  };
+  // Put_Item far beyond the end repeats the step; +10 beats small growth.
+  Tables::Table<Rec, 0, 10, 100> a{"A"};
+  a.Reset_Table();
+  a.Put_Item(1000, {1, 1});
+  EXPECT_EQ(a.Allocated(), 1280);
+  EXPECT_EQ(a.Last_Index(), 1000);
+  Tables::Table<Rec, 1, 5, 100> b{"B"};
+  b.Reset_Table();
+  b.Set_Last_Index(6);
+  EXPECT_EQ(b.Allocated(), 15);
+  Tables::Table<Rec, 1, 1000, 1000> c{"C"};
+  c.Reset_Table();
+  c.Set_Last_Index(1001);
+  EXPECT_EQ(c.Allocated(), 11000);
+  Tables::Table<Rec, 1, 2500, 150> d{"D"};
+  d.Reset_Table();
+  d.Set_Last_Index(2501);
+  EXPECT_EQ(d.Allocated(), 6250);
+}
+
+TEST_F(TableTest, AddingOwnElementSurvivesGrowth) {
+  Tables::Table<Rec, 1, 1, 100> t{"T"};
+  t.Reset_Table();
+  t.Add_Item({42, 43});
+  for (int i = 0; i < 20; ++i) t.Add_Item(t[t.Last_Index()]);
+  EXPECT_EQ(t[t.Last_Index()].A, 42);
+}
+
+TEST_F(TableTest, TrimResetDetachReattach) {
+  Debug::Plain.Flags['d'] = true;
+  Tables::Table<Rec, 1, 10, 100> t{"T"};
+  t.Reset_Table();
+  t.Trim_Storage();
+  EXPECT_EQ(t.Allocated(), 0);
+  t.Reset_Table();
+  EXPECT_EQ(t.Allocated(), 10);
+  t.Add_Item({1, 2});
+  t.Add_Item({3, 4});
+  auto snap = t.Detach_Contents();
+  EXPECT_EQ(t.Last_Index(), 0);
+  t.Reattach_Contents(snap);
+  EXPECT_EQ(t.Last_Index(), 2);
+  EXPECT_EQ(t[2].A, 3);
+  EXPECT_TRUE(Pieces.empty());  // no trace from reset, trim or detach
+}
+
+TEST_F(TableTest, LockedTable) {
+  Tables::Table<Rec, 1, 10, 100> t{"T"};
+  t.Reset_Table();
+  t.Add_Item({1, 1});
+  t.Add_Item({2, 2});
+  t.Growth_Locked = true;
+  t.Set_Last_Index(1);  // smaller is allowed
+  EXPECT_THROW(t.Set_Last_Index(2), Types::Ada_Exception);
+  EXPECT_THROW(t.Add_Item({3, 3}), Types::Ada_Exception);
+}
+
+TEST_F(TableTest, ExhaustionWritesMessageAndRaises) {
+  Tables::Table<Rec, 1, 10, 100> t{"T"};
+  t.Reset_Table();
+  Output::Clear_Output_Hook();
+  Tables::Storage_Realloc = [](void*, size_t) -> void* { return nullptr; };
+  testing::internal::CaptureStderr();
+  try {
+    t.Set_Last_Index(100);
+    FAIL();
+  } catch (const Types::Ada_Exception& e) {
+    EXPECT_STREQ(e.Name, "TYPES.UNRECOVERABLE_ERROR");
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "available memory exhausted\n");
+  EXPECT_EQ(Output::Current_Destination(), 1);
+}
+
+TEST_F(TableTest, IndexBeyond32BitsEndsAsExhaustion) {
+  Tables::Table<Rec, 1, 10, 1000> t{"T"};
+  t.Reset_Table();
+  testing::internal::CaptureStderr();
+  Output::Clear_Output_Hook();
+  EXPECT_THROW(t.Set_Last_Index(INT32_MAX), Types::Ada_Exception);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "available memory exhausted\n");
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "core/util.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace Util {
+
+namespace {
+const char* Oom_Name = "";
+char* Heap_Start = nullptr;
+void (*Cleanup_Hook)() = nullptr;
+}  // namespace
+
+void set_out_of_memory_name(const char* name) {
+  Oom_Name = name;
+  if (Heap_Start == nullptr) Heap_Start = static_cast<char*>(sbrk(0));
+}
+
+void set_cleanup_hook(void (*hook)()) { Cleanup_Hook = hook; }
+
+void report_out_of_memory(size_t size) {
+  char* start = Heap_Start != nullptr ? Heap_Start : reinterpret_cast<char*>(environ);
+  char* brk = static_cast<char*>(sbrk(0));
+  unsigned long total = brk > start ? static_cast<unsigned long>(brk - start) : 0;
+  std::fprintf(stderr, "\n%s%sout of memory allocating %lu bytes after a total of %lu bytes\n",
+               Oom_Name, *Oom_Name ? ": " : "", static_cast<unsigned long>(size), total);
+  exit_with_cleanup(1);
+}
+
+void exit_with_cleanup(int status) {
+  if (Cleanup_Hook != nullptr) Cleanup_Hook();
+  std::exit(status);
+}
+
+void* checked_malloc(size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) report_out_of_memory(size);
+  return p;
+}
+
+void* checked_calloc(size_t count, size_t size) {
+  if (count == 0 || size == 0) count = size = 1;
+  void* p = std::calloc(count, size);
+  if (p == nullptr) report_out_of_memory(count * size);
+  return p;
+}
+
+void* checked_realloc(void* block, size_t size) {
+  void* p = block == nullptr ? std::malloc(size == 0 ? 1 : size)
+                             : std::realloc(block, size == 0 ? 1 : size);
+  if (p == nullptr) report_out_of_memory(size);
+  return p;
+}
+
+char* checked_strdup(const char* text) {
+  size_t len = std::strlen(text) + 1;
+  char* p = static_cast<char*>(checked_malloc(len));
+  std::memcpy(p, text, len);
+  return p;
+}
+
+}  // namespace Util

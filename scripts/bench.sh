@@ -1,0 +1,11 @@
+#!/bin/sh
+# Runs every benchmark program built under <build>/bench.
+build=${1:-build}
+found=0
+for b in "$build"/bench/bench_*; do
+  [ -x "$b" ] || continue
+  found=1
+  echo "== $(basename "$b")"
+  "$b" || exit 1
+done
+[ $found = 1 ] || echo "no benchmarks built yet"
