@@ -3,7 +3,39 @@
 namespace Opt {
 
 int32_t Table_Size_Factor = 1;
+uint8_t Wide_Char_Method = 6;
+bool Upper_Half_Is_Encoding = false;
+Language_Version Language_Version_In_Force = Ada_2012;
+Language_Version Latest_Language_Version = Ada_With_All_Extensions;
+bool Style_Checking_On = false;
+Warning_Treatment_Kind Warnings_Handling = Normal;
+bool Verbose_Reasons = false;
+uint8_t Verbosity = 3;
+bool Primary_Dir_Lookup = true;
+bool No_Standard_Source_Dirs = false;
+bool Object_Consistency_Checked = false;
+char Identifier_Char_Set_Code = '1';
+int32_t File_Name_Length_Limit = 2'147'483'647;
+int32_t Maximum_Message_Count = 9999;
+bool Ignore_Unknown_Switch_Letters = false;
 
-void Initialize() { Table_Size_Factor = 1; }
+void Initialize() {
+  Table_Size_Factor = 1;
+  Wide_Char_Method = 6;
+  Upper_Half_Is_Encoding = false;
+  Language_Version_In_Force = Ada_2012;
+  Latest_Language_Version = Ada_With_All_Extensions;
+  Style_Checking_On = false;
+  Warnings_Handling = Normal;
+  Verbose_Reasons = false;
+  Verbosity = 3;
+  Primary_Dir_Lookup = true;
+  No_Standard_Source_Dirs = false;
+  Object_Consistency_Checked = false;
+  Identifier_Char_Set_Code = '1';
+  File_Name_Length_Limit = 2'147'483'647;
+  Maximum_Message_Count = 9999;
+  Ignore_Unknown_Switch_Letters = false;
+}
 
 }  // namespace Opt

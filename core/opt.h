@@ -5,7 +5,39 @@
 
 namespace Opt {
 
-extern int32_t Table_Size_Factor;  // multiplies the initial length of every table
+enum Language_Version : int32_t {
+  Ada_83 = 0,
+  Ada_95 = 1,
+  Ada_2005 = 2,
+  Ada_2012 = 3,
+  Ada_2022 = 4,
+  Ada_With_Core_Extensions = 5,
+  Ada_With_All_Extensions = 6,
+};
+
+enum Warning_Treatment_Kind : uint8_t {
+  Suppress = 0,
+  Normal = 1,
+  Treat_As_Error = 2,
+  Treat_Run_Time_Warnings_As_Errors = 3,
+};
+
+extern int32_t Table_Size_Factor;          // multiplies the initial length of every table
+extern uint8_t Wide_Char_Method;           // a Wide_Char_Encoding code; 6 (brackets)
+extern bool Upper_Half_Is_Encoding;
+extern Language_Version Language_Version_In_Force;
+extern Language_Version Latest_Language_Version;
+extern bool Style_Checking_On;
+extern Warning_Treatment_Kind Warnings_Handling;
+extern bool Verbose_Reasons;
+extern uint8_t Verbosity;                  // 1 low, 2 medium, 3 high
+extern bool Primary_Dir_Lookup;
+extern bool No_Standard_Source_Dirs;
+extern bool Object_Consistency_Checked;
+extern char Identifier_Char_Set_Code;
+extern int32_t File_Name_Length_Limit;
+extern int32_t Maximum_Message_Count;
+extern bool Ignore_Unknown_Switch_Letters;
 
 void Initialize();
 
