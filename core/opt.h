@@ -38,6 +38,7 @@ extern char Identifier_Char_Set_Code;
 extern int32_t File_Name_Length_Limit;
 extern int32_t Maximum_Message_Count;
 extern bool Ignore_Unknown_Switch_Letters;
+extern bool Quillmap_Mode;                // "-vorncC": analysis-tool compilation mode
 
 void Initialize();
 
