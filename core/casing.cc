@@ -43,7 +43,9 @@ Letter_Casing Detect_Casing(std::string_view text) {
 void Set_Buffer_Casing(Namet::Name_Builder& buffer, Letter_Casing casing,
                        Letter_Casing default_casing) {
   Letter_Casing applied = casing == Unknown ? default_casing : casing;
-  const Wide_Chars::Text whole{buffer.Characters, 0, buffer.Max_Length - 1};
+  // A sequence is stepped over within the text: characters past the current
+  // length are stale and never read.
+  const Wide_Chars::Text whole{buffer.Characters, 0, buffer.Current_Length - 1};
   bool after_break = true;
   int32_t p = 0;
   while (p < buffer.Current_Length) {

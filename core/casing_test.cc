@@ -60,6 +60,8 @@ TEST_F(CasingTest, WideCharacterSequencesAreSteppedOver) {
   EXPECT_EQ(Apply("a[\"00E9\"]b", Mixed_Case), "A[\"00e9\"]B");
   Opt::Upper_Half_Is_Encoding = true;
   EXPECT_EQ(Apply("\xC3\xA9t_x", Mixed_Case), "\xC3\xA9t_X");
+  // A sequence cut short by the end of the text ends the walk.
+  EXPECT_EQ(Apply("ab\xC3", Mixed_Case), "Ab\xC3");
   Namet::Shared_Name_Buffer.Clear();
   Namet::Append_Text("main_proc");
   Set_Name_Casing(All_Upper_Case);

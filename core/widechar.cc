@@ -62,26 +62,11 @@ Decoding Decode_Brackets(const Text& t, int32_t p) {
 }
 
 Decoding Decode_UTF_8(const Text& t, int32_t p, int c) {
-  int continuations;
-  Character_Code code;
-  if ((c & 0xE0) == 0xC0) {
-    continuations = 1;
-    code = static_cast<Character_Code>(c & 0x1F);
-  } else if ((c & 0xF0) == 0xE0) {
-    continuations = 2;
-    code = static_cast<Character_Code>(c & 0x0F);
-  } else if ((c & 0xF8) == 0xF0) {
-    continuations = 3;
-    code = static_cast<Character_Code>(c & 0x07);
-  } else if ((c & 0xFC) == 0xF8) {
-    continuations = 4;
-    code = static_cast<Character_Code>(c & 0x03);
-  } else if ((c & 0xFE) == 0xFC) {
-    continuations = 5;
-    code = static_cast<Character_Code>(c & 0x01);
-  } else {
-    return Broken_At(p);
-  }
+  // The lead byte's ones after the first give the continuation bytes.
+  int continuations = 0;
+  for (int mask = 0x40; (c & mask) != 0; mask >>= 1) ++continuations;
+  if (continuations < 1 || continuations > 5) return Broken_At(p);
+  Character_Code code = static_cast<Character_Code>(c & (0x3F >> continuations));
   int32_t k = p + 1;
   for (int i = 0; i < continuations; ++i, ++k) {
     int b = At(t, k);
