@@ -18,6 +18,7 @@ char Identifier_Char_Set_Code = '1';
 int32_t File_Name_Length_Limit = 2'147'483'647;
 int32_t Maximum_Message_Count = 9999;
 bool Ignore_Unknown_Switch_Letters = false;
+Operating_Mode_Kind Front_End_Mode = Generate_Code;
 
 void Initialize() {
   Table_Size_Factor = 1;
@@ -36,6 +37,7 @@ void Initialize() {
   File_Name_Length_Limit = 2'147'483'647;
   Maximum_Message_Count = 9999;
   Ignore_Unknown_Switch_Letters = false;
+  Front_End_Mode = Generate_Code;
 }
 
 }  // namespace Opt
