@@ -502,15 +502,18 @@ Uint Uint_Times(Uint l, Uint r) {
   size_t m = a.size(), n = b.size();
   Digit_Vector p(m + n, 0);
   // 0-based: digit k of L and j of R meet at position j + k + 1.
+  // Digits are below 2**15, so every t fits in 31 bits: unsigned shifts and
+  // masks compute the same rem and quotient by 32_768.
   for (size_t j = n; j-- > 0;) {
-    int32_t carry = 0;
-    int32_t rj = b[j];
+    uint32_t carry = 0;
+    const uint32_t rj = static_cast<uint32_t>(b[j]);
+    int32_t* out = p.data() + j + 1;
     for (size_t k = m; k-- > 0;) {
-      int32_t t = a[k] * rj + p[j + k + 1] + carry;
-      p[j + k + 1] = t % Base;
-      carry = t / Base;
+      uint32_t t = static_cast<uint32_t>(a[k]) * rj + static_cast<uint32_t>(out[k]) + carry;
+      out[k] = static_cast<int32_t>(t & (Base - 1));
+      carry = t >> 15;
     }
-    p[j] = carry;
+    p[j] = static_cast<int32_t>(carry);
   }
   return From_Magnitudes(p, ln != rn);
 }
@@ -577,26 +580,25 @@ Uint_Quotient_Remainder Uint_Div_Rem(Uint l, Uint r, bool skip_quotient, bool sk
       if (rh >= Base) break;
     }
     // U (j .. j + n) -= q x V, from the last position.
-    int32_t borrow = 0;
+    int32_t* uj = &U(j);  // uj[k] is U (j + k)
+    const int32_t* v0 = &V(1) - 1;  // v0[k] is V (k)
+    uint32_t borrow = 0;
     for (int32_t k = n; k >= 1; --k) {
-      int32_t prod = static_cast<int32_t>(q) * V(k) + borrow;
-      int32_t diff = U(j + k) - prod % Base;
-      borrow = prod / Base;
-      if (diff < 0) {
-        diff += Base;
-        ++borrow;
-      }
-      U(j + k) = diff;
+      uint32_t prod = static_cast<uint32_t>(q) * static_cast<uint32_t>(v0[k]) + borrow;
+      int32_t diff = uj[k] - static_cast<int32_t>(prod & (Base - 1));
+      int32_t negative = diff >> 31;  // all ones when diff < 0 (no branch)
+      borrow = (prod >> 15) + static_cast<uint32_t>(negative & 1);
+      uj[k] = diff + (negative & Base);
     }
-    U(j) -= borrow;
+    U(j) -= static_cast<int32_t>(borrow);
     if (U(j) < 0) {
       // Add back: q was one too large.
       --q;
       int32_t carry = 0;
       for (int32_t k = n; k >= 1; --k) {
-        int32_t s = U(j + k) + V(k) + carry;
+        int32_t s = uj[k] + v0[k] + carry;
         carry = s >= Base ? 1 : 0;
-        U(j + k) = s - carry * Base;
+        uj[k] = s - carry * Base;
       }
       U(j) += carry;
     }
