@@ -11,6 +11,8 @@
 #include "libinfo/checksum_scanner.h"
 #include "source/scans.h"
 #include "source/stringt.h"
+#include "source/uintp.h"
+#include "source/urealp.h"
 #include "tree/tree_messages.h"
 
 namespace {
@@ -48,6 +50,9 @@ int main() {
   Namet::Initialize();
   Stringt::Initialize();
   Stringt::Reset_String_Tables();
+  Uintp::Initialize();
+  Uintp::Reset_Uint_Tables();
+  Urealp::Initialize();
   Scans::Initialize();
   Tree_Messages::Initialize();
   ALI::Util::Initialize();

@@ -14,6 +14,8 @@
 #include "core/opt.h"
 #include "core/unicode.h"
 #include "source/stringt.h"
+#include "source/uintp.h"
+#include "source/urealp.h"
 #include "tree/tree_messages.h"
 
 namespace ALI::Util {
@@ -301,6 +303,19 @@ struct Big_Natural {
     return s;
   }
 };
+
+// The universal integer of a value.
+Types::Uint To_Uint(const Big_Natural& n) {
+  if (!n.Is_Big() && n.Small <= INT32_MAX) return Uintp::Uint_Of_Int(static_cast<int32_t>(n.Small));
+  std::vector<uint32_t> limbs = n.Limbs;
+  if (!n.Is_Big())
+    for (uint64_t v = n.Small; v != 0; v /= Limb_Base) limbs.push_back(static_cast<uint32_t>(v % Limb_Base));
+  Types::Uint value = Uintp::Uint_Of_Int(0);
+  for (size_t i = limbs.size(); i-- > 0;)
+    value = Uintp::Uint_Plus_Int(Uintp::Uint_Times_Int(value, static_cast<int32_t>(Limb_Base)),
+                                 static_cast<int32_t>(limbs[i]));
+  return value;
+}
 
 // The largest power of the base that an integer literal's value is computed
 // for, in bits: beyond it the value is left as No_Uint (no caller of this
@@ -729,10 +744,13 @@ void Scan_Numeric_Literal() {
   if (Literal.Is_Real) {
     Current_Token = TOK_REAL_LITERAL;
     Literal.Value_Computed = false;
+    Real_Literal_Value = Urealp::Make_Ureal(To_Uint(Literal.Mantissa),
+                                            Uintp::Uint_Of_Int(-Literal.Scale), Literal.Base, false);
     Add(1);
   } else {
     Current_Token = TOK_INTEGER_LITERAL;
     Set_Integer_Value(exponent);
+    Int_Literal_Value = Literal.Value_Computed ? To_Uint(Literal.Value) : Types::No_Uint;
     Add(0);
   }
 

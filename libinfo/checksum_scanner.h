@@ -62,8 +62,8 @@ Checksum_Word Compute_Text_Checksum(const char* text, Types::Source_Ptr first,
 // it) and computes its checksum; No_Checksum when it cannot be read.
 Checksum_Word Compute_Source_Checksum(std::string_view path);
 
-// The last numeric literal, as the scanner built it (until the universal
-// numbers hold it in Int_Literal_Value and Real_Literal_Value).
+// The last numeric literal, as the scanner built it (its values are also in
+// Int_Literal_Value and Real_Literal_Value).
 struct Numeric_Literal_Parts {
   std::string Mantissa;   // decimal image
   int32_t Base;           // 10 unless based

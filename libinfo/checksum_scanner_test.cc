@@ -13,6 +13,8 @@
 #include "core/opt.h"
 #include "source/scans.h"
 #include "source/stringt.h"
+#include "source/uintp.h"
+#include "source/urealp.h"
 #include "tree/tree_messages.h"
 
 namespace {
@@ -61,6 +63,9 @@ class ChecksumScannerTest : public ::testing::Test {
     Namet::Initialize();
     Stringt::Initialize();
     Stringt::Reset_String_Tables();
+    Uintp::Initialize();
+    Uintp::Reset_Uint_Tables();
+    Urealp::Initialize();
     Scans::Initialize();
     Tree_Messages::Initialize();
     ALI::Util::Initialize();
@@ -290,9 +295,19 @@ TEST_F(ChecksumScannerTest, NumericLiteralValues) {
     EXPECT_EQ(parts.Base, c.Base) << c.Text;
     if (c.Is_Real) {
       EXPECT_EQ(parts.Scale, c.Scale) << c.Text;
+      EXPECT_EQ(Uintp::Uint_Image(Urealp::Numerator_Of(Real_Literal_Value), Uintp::Decimal),
+                c.Mantissa) << c.Text;
+      EXPECT_EQ(Uintp::Uint_Image(Urealp::Denominator_Of(Real_Literal_Value), Uintp::Decimal),
+                std::to_string(-c.Scale)) << c.Text;
+      EXPECT_EQ(Urealp::Base_Of(Real_Literal_Value), c.Base) << c.Text;
     } else {
       EXPECT_EQ(parts.Value_Computed, !c.Value.empty()) << c.Text;
       EXPECT_EQ(parts.Value, c.Value) << c.Text;
+      if (c.Value.empty()) {
+        EXPECT_EQ(Int_Literal_Value, Types::No_Uint) << c.Text;
+      } else {
+        EXPECT_EQ(Uintp::Uint_Image(Int_Literal_Value, Uintp::Decimal), c.Value) << c.Text;
+      }
     }
   }
   Start("2:10: 16#1#");
