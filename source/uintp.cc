@@ -84,6 +84,13 @@ void Raise_Floors() {
 }
 
 void Check_Value(Uint u) { UINTP_CHECK(u != No_Uint); }
+
+// The entry of a table-held handle; a handle that no entry holds (one cut
+// off by a release, or no handle at all) fails the check.
+const Uint_Table_Record& Entry(Uint u) {
+  UINTP_CHECK(u >= Uint_First_Entry && u <= Uints.Last_Index());
+  return Uints[u];
+}
 void Check_Bounds_Made() { UINTP_CHECK(Int_First_As_Uint != Uint_0); }
 
 // Enters a normalised magnitude of at least two digits as a table entry.
@@ -128,7 +135,7 @@ bool Get_Magnitude(Uint u, Digit_Vector& v) {
     }
     return value < 0;
   }
-  const Uint_Table_Record& rec = Uints[u];
+  const Uint_Table_Record& rec = Entry(u);
   const int32_t* d = &Udigits[rec.First_Digit];
   v.assign(d, d + rec.Digit_Count);
   bool negative = v[0] < 0;
@@ -138,7 +145,7 @@ bool Get_Magnitude(Uint u, Digit_Vector& v) {
 
 bool Is_Negative_Value(Uint u) {
   if (Is_Direct(u)) return Direct_Value(u) < 0;
-  return Udigits[Uints[u].First_Digit] < 0;
+  return Udigits[Entry(u).First_Digit] < 0;
 }
 
 // -1, 0, 1 as magnitude A is below, equal to or above magnitude B (both
@@ -290,14 +297,14 @@ void Digits_Of_Uint(Uint u, std::span<int32_t> digits) {
     }
     return;
   }
-  const int32_t* d = &Udigits[Uints[u].First_Digit];
+  const int32_t* d = &Udigits[Entry(u).First_Digit];
   std::copy(d, d + count, digits.begin());
 }
 
 int32_t Uint_Digit_Count(Uint u) {
   Check_Value(u);
   if (Is_Direct(u)) return std::abs(Direct_Value(u)) < Base ? 1 : 2;
-  return Uints[u].Digit_Count;
+  return Entry(u).Digit_Count;
 }
 
 int32_t Lowest_Digit(Uint u) {
@@ -306,7 +313,7 @@ int32_t Lowest_Digit(Uint u) {
     int32_t value = Direct_Value(u);
     return std::abs(value) < Base ? value : value % Base;
   }
-  const Uint_Table_Record& rec = Uints[u];
+  const Uint_Table_Record& rec = Entry(u);
   return Udigits[rec.First_Digit + rec.Digit_Count - 1];
 }
 
@@ -347,7 +354,7 @@ Int Int_Of_Uint(Uint u) {
   Check_Value(u);
   if (Is_Direct(u)) return Direct_Value(u);
   if (!Uint_In_Int_Range(u)) Types::Raise(Constraint_Error, "uintp.cc: value out of 32-bit range");
-  const Uint_Table_Record& rec = Uints[u];
+  const Uint_Table_Record& rec = Entry(u);
   int64_t r = 0;
   for (int32_t k = 0; k < rec.Digit_Count; ++k) {
     r = r * Base - std::abs(Udigits[rec.First_Digit + k]);
@@ -378,7 +385,7 @@ int32_t Uint_Bit_Count(Uint u) {
   Check_Bounds_Made();
   if (Uint_Equal(u, Int_First_As_Uint)) return 32;
   if (Uint_In_Int_Range(u)) return Bits_Of(static_cast<uint64_t>(std::abs(int64_t{Int_Of_Uint(u)})));
-  const Uint_Table_Record& rec = Uints[u];
+  const Uint_Table_Record& rec = Entry(u);
   return (rec.Digit_Count - 1) * 15 +
          Bits_Of(static_cast<uint64_t>(std::abs(Udigits[rec.First_Digit])));
 }
@@ -393,8 +400,8 @@ bool Uint_Equal(Uint l, Uint r) {
   Check_Value(r);
   if (Is_Direct(l) || Is_Direct(r)) return l == r;
   if (l == r) return true;
-  const Uint_Table_Record& a = Uints[l];
-  const Uint_Table_Record& b = Uints[r];
+  const Uint_Table_Record& a = Entry(l);
+  const Uint_Table_Record& b = Entry(r);
   if (a.Digit_Count != b.Digit_Count) return false;
   return std::equal(&Udigits[a.First_Digit], &Udigits[a.First_Digit] + a.Digit_Count,
                     &Udigits[b.First_Digit]);

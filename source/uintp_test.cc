@@ -191,6 +191,11 @@ TEST_F(UintpTest, FailedChecks) {
   EXPECT_TRUE(fails([] { Int_Gcd(3, 5); }));
   std::vector<int32_t> one(1);
   EXPECT_TRUE(fails([&] { Digits_Of_Uint(big, one); }));
+  Uint_Mark mark = Mark_Uints();
+  Uint gone = Uint_Times(big, big);
+  Release_Uints(mark);
+  EXPECT_TRUE(fails([&] { Uint_Plus(gone, Uint_1); }));  // cut off by the release
+  EXPECT_TRUE(fails([] { Uint_Negated(-800'000'000); }));  // in no range of handles
   Initialize();  // program start: the 32-bit bounds are not made yet
   EXPECT_TRUE(fails([] { Uint_In_Int_Range(Uint_1); }));
   EXPECT_TRUE(fails([] { Uint_Bit_Count(Uint_1); }));

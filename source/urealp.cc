@@ -191,6 +191,14 @@ void Release_Ureals(Ureal mark) {
   }
 }
 
+namespace {
+// Exponent x log10 (base), truncated toward zero.
+Int Truncated_Log_Ten_Of_Power(const Ureal_Table_Record& v) {
+  const Ratio& ratio = Log_Ten_Ratios[v.Base - 1];
+  return Int_Of_Uint(Uint_Divided_By_Int(Uint_Times_Int(v.Denominator, ratio.Num), ratio.Den));
+}
+}  // namespace
+
 int32_t Decimal_Exponent_High(Ureal real) {
   Ureal_Table_Record v = Get(real);
   if (v.Numerator == Uint_0) return 0;
@@ -200,8 +208,7 @@ int32_t Decimal_Exponent_High(Ureal real) {
     case 10:
       return Decimal_Digits_Upper_Bound(v.Numerator) - Int_Of_Uint(v.Denominator) - 1;
     default: {
-      const Ratio& ratio = Log_Ten_Ratios[v.Base - 1];
-      Int e = Int_Of_Uint(Uint_Divided_By_Int(Uint_Times_Int(v.Denominator, ratio.Num), ratio.Den));
+      Int e = Truncated_Log_Ten_Of_Power(v);
       // The truncated product can sit up to one above the true exponent of
       // the base's power when the exponent is negative (E = 0 included).
       if (Is_Negative_Uint(v.Denominator)) --e;
@@ -220,8 +227,7 @@ int32_t Decimal_Exponent_Low(Ureal real) {
     case 10:
       return Decimal_Digits_Lower_Bound(v.Numerator) - Int_Of_Uint(v.Denominator) - 1;
     default: {
-      const Ratio& ratio = Log_Ten_Ratios[v.Base - 1];
-      Int e = Int_Of_Uint(Uint_Divided_By_Int(Uint_Times_Int(v.Denominator, ratio.Num), ratio.Den));
+      Int e = Truncated_Log_Ten_Of_Power(v);
       // ... and up to one below it when the exponent is positive.
       if (Uint_Greater(v.Denominator, Uint_0)) ++e;
       return Decimal_Digits_Lower_Bound(v.Numerator) - e - 1;
