@@ -114,6 +114,11 @@ void Show_Version(std::string_view tool_name, std::string_view first_year,
   Put_Line_End();
 }
 
+void Put_Bug_Report_Line() {
+  Put_String("Report bugs to ");
+  Put_String_Line(Bug_Report_Address);
+}
+
 void Put_Switch_Name(std::string_view name, std::string_view prefix) {
   Put_String("  -");
   Put_String(prefix);

@@ -45,6 +45,10 @@ void Show_Version(std::string_view tool_name, std::string_view first_year,
                   std::string_view version);
 // The second line of Show_Version, without its line end.
 void Put_Rights_Notice(std::string_view first_year);
+// The last line of every tool's "--help" text:
+// "Report bugs to " and Bug_Report_Address, with its line end.
+inline constexpr std::string_view Bug_Report_Address = "bugs@vorn.example.org";
+void Put_Bug_Report_Line();
 void Put_Switch_Name(std::string_view name, std::string_view prefix);
 void Show_Compiler_Usage();
 void Show_Build_Usage();

@@ -1,0 +1,26 @@
+// TEMPORARY SEAM: stands in for Version_Info, Osint and Krunch until they
+// are merged.
+#include "tools/krunch/vornkr_links.h"
+
+#include <cstdlib>
+
+namespace Vornkr::Links {
+
+void Initialize_Core_Units() {}
+
+std::string Version_String() { return "14.2.0"; }
+
+std::string_view Free_Software_Notice() {
+  return "This is free software; see the source for copying conditions.\n"
+         "There is NO warranty; not even for MERCHANTABILITY or FITNESS FOR A PARTICULAR "
+         "PURPOSE.";
+}
+
+void Terminate_Success() { std::_Exit(0); }
+
+int32_t Crunch_Name(std::string& name, int32_t limit) {
+  (void)limit;
+  return static_cast<int32_t>(name.size());
+}
+
+}  // namespace Vornkr::Links
