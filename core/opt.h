@@ -38,6 +38,12 @@ extern char Identifier_Char_Set_Code;
 extern int32_t File_Name_Length_Limit;
 extern int32_t Maximum_Message_Count;
 extern bool Ignore_Unknown_Switch_Letters;
+extern bool No_Standard_Object_Dirs;       // "-nostdlib"
+extern bool Terse_Output;                  // the build tool's "-q"
+// The source and object path lists of a run time named by "--RTS=": null
+// until set; the setter owns them (checked allocations).
+extern char* Run_Time_Source_Dirs;
+extern char* Run_Time_Object_Dirs;
 
 void Initialize();
 
