@@ -3,6 +3,7 @@
 #include "core/debug.h"
 #include "core/namet.h"
 #include "core/opt.h"
+#include "core/osint.h"
 #include "core/output.h"
 #include "core/program.h"
 #include "make/switch.h"
@@ -63,6 +64,7 @@ void Initialize_Units() {
   Opt::Initialize();
   Output::Initialize();
   Namet::Initialize();
+  Osint::Initialize();
 }
 
 int Vornkr() {

@@ -2,7 +2,7 @@
 // are merged.
 #include "tools/krunch/vornkr_links.h"
 
-#include <cstdlib>
+#include "core/osint.h"
 
 namespace Vornkr::Links {
 
@@ -16,7 +16,7 @@ std::string_view Free_Software_Notice() {
          "PURPOSE.";
 }
 
-void Terminate_Success() { std::_Exit(0); }
+void Terminate_Success() { Osint::Terminate_With_Code(Osint::E_Success); }
 
 int32_t Crunch_Name(std::string& name, int32_t limit) {
   (void)limit;
