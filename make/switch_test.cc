@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/namet.h"
@@ -250,26 +251,27 @@ TEST(SwitchTests, CompilerUsageLines) {
 TEST(SwitchTests, BuildUsage) {
   auto lines = Lines_Of(Text_Of(Switch::Show_Build_Usage, "/opt/bin/mipsel-linux-qob-vornmake"));
   ASSERT_GT(lines.size(), 80u);
-  EXPECT_EQ(lines[0],
-            "Usage: mipsel-linux-qob-vornmake  opts  name  "
-            "{[-cargs opts] [-bargs opts] [-largs opts] [-margs opts]}");
-  EXPECT_EQ(lines[1], "");
-  EXPECT_EQ(lines[2],
-            "  name is one or more file name from which you can omit the .adb or .ads suffix");
-  EXPECT_EQ(lines[4], "vornmake switches:");
-  EXPECT_EQ(lines[5], "  --version   Display version and exit");
-  EXPECT_EQ(lines[7], "");
-  EXPECT_EQ(lines[8], "  -Pproj   Build VORN Project File proj using WUXbuild");
-  EXPECT_EQ(lines[47], "  -z       No main subprogram (zero main)");
-  EXPECT_EQ(lines[48], "");
-  EXPECT_EQ(lines[49], "  --create-map-file   Create map file mainprog.map");
-  EXPECT_EQ(lines[57], "Project, Source and Library search path switches:");
-  EXPECT_EQ(lines[73], "");
-  EXPECT_EQ(lines[74], "To pass an arbitrary switch to the Compiler, Binder or Linker:");
-  EXPECT_EQ(lines[78], "  -margs opts   opts are passed to vornmake");
-  // The compiler list follows with the build tool's head.
-  EXPECT_EQ(lines[79], "");
-  EXPECT_EQ(lines[80], "Compiler switches (passed to the compiler by vornmake):");
+  const std::pair<size_t, std::string_view> expected[] = {
+      {0, "Usage: mipsel-linux-qob-vornmake  opts  name  "
+          "{[-cargs opts] [-bargs opts] [-largs opts] [-margs opts]}"},
+      {1, ""},
+      {2, "  name is one or more file name from which you can omit the .adb or .ads suffix"},
+      {4, "vornmake switches:"},
+      {5, "  --version   Display version and exit"},
+      {7, ""},
+      {8, "  -Pproj   Build VORN Project File proj using WUXbuild"},
+      {47, "  -z       No main subprogram (zero main)"},
+      {48, ""},
+      {49, "  --create-map-file   Create map file mainprog.map"},
+      {57, "Project, Source and Library search path switches:"},
+      {73, ""},
+      {74, "To pass an arbitrary switch to the Compiler, Binder or Linker:"},
+      {78, "  -margs opts   opts are passed to vornmake"},
+      // The compiler list follows with the build tool's head.
+      {79, ""},
+      {80, "Compiler switches (passed to the compiler by vornmake):"},
+  };
+  for (const auto& [index, text] : expected) EXPECT_EQ(lines[index], text) << index;
 }
 
 }  // namespace

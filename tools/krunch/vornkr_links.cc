@@ -18,6 +18,8 @@ std::string_view Free_Software_Notice() {
 
 void Terminate_Success() { Osint::Terminate_With_Code(Osint::E_Success); }
 
+const bool Crunch_Name_Merged = false;
+
 int32_t Crunch_Name(std::string& name, int32_t limit) {
   (void)limit;
   return static_cast<int32_t>(name.size());

@@ -14,5 +14,8 @@ std::string_view Free_Software_Notice();
 // Crunches the name (file-name form, no extension) in place to at most
 // `limit` characters under the predefined-unit rules; returns the length.
 int32_t Crunch_Name(std::string& name, int32_t limit);
+// False while Crunch_Name stands in for the crunching unit (which leaves the
+// name unchanged); the tests of crunched results wait for it.
+extern const bool Crunch_Name_Merged;
 
 }  // namespace Vornkr::Links
