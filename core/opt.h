@@ -48,6 +48,12 @@ extern int32_t Maximum_Message_Count;
 extern bool Ignore_Unknown_Switch_Letters;
 extern bool Quillmap_Mode;                // "-vorncC": analysis-tool compilation mode
 extern Operating_Mode_Kind Front_End_Mode;
+extern bool No_Standard_Object_Dirs;       // "-nostdlib"
+extern bool Terse_Output;                  // the build tool's "-q"
+// The source and object path lists of a run time named by "--RTS=": null
+// until set; the setter owns them (checked allocations).
+extern char* Run_Time_Source_Dirs;
+extern char* Run_Time_Object_Dirs;
 
 void Initialize();
 
