@@ -22,6 +22,8 @@ bool No_Standard_Object_Dirs = false;
 bool Terse_Output = false;
 char* Run_Time_Source_Dirs = nullptr;
 char* Run_Time_Object_Dirs = nullptr;
+bool Quillmap_Mode = false;
+Operating_Mode_Kind Front_End_Mode = Generate_Code;
 
 void Initialize() {
   Table_Size_Factor = 1;
@@ -44,6 +46,8 @@ void Initialize() {
   Terse_Output = false;
   Run_Time_Source_Dirs = nullptr;
   Run_Time_Object_Dirs = nullptr;
+  Quillmap_Mode = false;
+  Front_End_Mode = Generate_Code;
 }
 
 }  // namespace Opt
