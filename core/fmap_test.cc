@@ -13,20 +13,12 @@ using namespace Osint_Test;
 
 namespace {
 
-class FmapTest : public ::testing::Test {
+class FmapTest : public Unit_Fixture {
  protected:
   void SetUp() override {
-    env.Set("VORN_FILE_NAME_CASE_SENSITIVE", std::nullopt);
-    env.Set("PLMQ_ROOT", "/nonexistent-root");
-    Set_Command_Name("vornmake");
-    Start_Units();
-    dir = Make_Temp_Dir();
+    Unit_Fixture::SetUp();
     map = dir + "/map";
     Start_Capture();
-  }
-  void TearDown() override {
-    Output::Clear_Output_Hook();
-    Remove_Tree(dir);
   }
   // Loads Content and answers what was written.
   std::string Load(const std::string& content) {
@@ -35,8 +27,7 @@ class FmapTest : public ::testing::Test {
     Fmap::Load_Mapping_File(map);
     return Captured_Text();
   }
-  Env_Guard env;
-  std::string dir, map;
+  std::string map;
 };
 
 TEST_F(FmapTest, EntriesAnswerLookups) {

@@ -10,19 +10,7 @@ using namespace Osint_Test;
 
 namespace {
 
-class FilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    env.Set("VORN_FILE_NAME_CASE_SENSITIVE", std::nullopt);
-    env.Set("PLMQ_ROOT", "/nonexistent-root");
-    Set_Command_Name("vornmake");
-    Start_Units();
-    dir = Make_Temp_Dir();
-  }
-  void TearDown() override { Remove_Tree(dir); }
-  Env_Guard env;
-  std::string dir;
-};
+using FilesTest = Unit_Fixture;
 
 TEST_F(FilesTest, LibraryAndObjectFileNames) {
   struct Case {
