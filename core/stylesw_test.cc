@@ -7,30 +7,15 @@
 
 #include "core/opt.h"
 #include "core/output.h"
+#include "core/switch_letters_test_support.h"
 #include "core/types.h"
 
 namespace {
 
 using namespace Stylesw;
 
-std::vector<std::string> Pieces;
-void Capture(std::string_view piece) { Pieces.emplace_back(piece); }
-
-class StyleswTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Opt::Initialize();
-    Stylesw::Initialize();
-    Output::Initialize();
-    Pieces.clear();
-    Output::Set_Output_Hook(Capture);
-  }
-  void TearDown() override {
-    Output::Initialize();
-    Opt::Initialize();
-    Stylesw::Initialize();
-  }
-};
+using Switch_Letters_Test::Pieces;
+using StyleswTest = Switch_Letters_Test::Fixture;
 
 // The letters of the settings now in force, without the padding.
 std::string Letters() {

@@ -8,30 +8,15 @@
 
 #include "core/opt.h"
 #include "core/output.h"
+#include "core/switch_letters_test_support.h"
 
 namespace {
 
 using namespace Warnsw;
 using F = Warning_Family;
 
-std::vector<std::string> Pieces;
-void Capture(std::string_view piece) { Pieces.emplace_back(piece); }
-
-class WarnswTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Opt::Initialize();
-    Warnsw::Initialize();
-    Output::Initialize();
-    Pieces.clear();
-    Output::Set_Output_Hook(Capture);
-  }
-  void TearDown() override {
-    Output::Initialize();
-    Opt::Initialize();
-    Warnsw::Initialize();
-  }
-};
+using Switch_Letters_Test::Pieces;
+using WarnswTest = Switch_Letters_Test::Fixture;
 
 Warning_Flag_Word Word_Of(std::initializer_list<Warning_Flag> flags) {
   Warning_Flag_Word w = 0;
