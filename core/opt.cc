@@ -19,6 +19,7 @@ int32_t File_Name_Length_Limit = 2'147'483'647;
 int32_t Maximum_Message_Count = 9999;
 bool Ignore_Unknown_Switch_Letters = false;
 bool Quillmap_Mode = false;
+bool Brief_Binder_Messages = false;
 
 void Initialize() {
   Table_Size_Factor = 1;
@@ -38,6 +39,7 @@ void Initialize() {
   Maximum_Message_Count = 9999;
   Ignore_Unknown_Switch_Letters = false;
   Quillmap_Mode = false;
+  Brief_Binder_Messages = false;
 }
 
 }  // namespace Opt

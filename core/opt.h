@@ -39,6 +39,7 @@ extern int32_t File_Name_Length_Limit;
 extern int32_t Maximum_Message_Count;
 extern bool Ignore_Unknown_Switch_Letters;
 extern bool Quillmap_Mode;                // "-vorncC": analysis-tool compilation mode
+extern bool Brief_Binder_Messages;        // the binder's "-b": messages on standard error
 
 void Initialize();
 
