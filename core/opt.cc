@@ -19,6 +19,11 @@ int32_t File_Name_Length_Limit = 2'147'483'647;
 int32_t Maximum_Message_Count = 9999;
 bool Ignore_Unknown_Switch_Letters = false;
 bool Quillmap_Mode = false;
+Operating_Mode_Kind Front_End_Mode = Generate_Code;
+bool No_Standard_Object_Dirs = false;
+bool Terse_Output = false;
+char* Run_Time_Source_Dirs = nullptr;
+char* Run_Time_Object_Dirs = nullptr;
 bool Brief_Binder_Messages = false;
 
 void Initialize() {
@@ -39,6 +44,11 @@ void Initialize() {
   Maximum_Message_Count = 9999;
   Ignore_Unknown_Switch_Letters = false;
   Quillmap_Mode = false;
+  Front_End_Mode = Generate_Code;
+  No_Standard_Object_Dirs = false;
+  Terse_Output = false;
+  Run_Time_Source_Dirs = nullptr;
+  Run_Time_Object_Dirs = nullptr;
   Brief_Binder_Messages = false;
 }
 
