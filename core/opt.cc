@@ -25,6 +25,7 @@ bool Terse_Output = false;
 char* Run_Time_Source_Dirs = nullptr;
 char* Run_Time_Object_Dirs = nullptr;
 bool Brief_Binder_Messages = false;
+int32_t Main_Unit_Index = 0;
 
 char Task_Dispatching_Policy = ' ';
 int32_t Task_Dispatching_Policy_Sloc = -1;
@@ -77,6 +78,7 @@ void Initialize() {
   Run_Time_Source_Dirs = nullptr;
   Run_Time_Object_Dirs = nullptr;
   Brief_Binder_Messages = false;
+  Main_Unit_Index = 0;
 }
 
 }  // namespace Opt

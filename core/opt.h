@@ -55,6 +55,7 @@ extern bool Terse_Output;                  // the build tool's "-q"
 extern char* Run_Time_Source_Dirs;
 extern char* Run_Time_Object_Dirs;
 extern bool Brief_Binder_Messages;        // the binder's "-b": messages on standard error
+extern int32_t Main_Unit_Index;            // "-eI": the unit's index in a multi-unit source; 0 none
 
 // Configuration pragmas in force (the run time's system.ads may set them):
 // each policy is the first letter of its name, ' ' when none, with the
