@@ -146,6 +146,11 @@ void Binder_Message(std::string_view text) {
   }
 }
 
+void Binder_Message(std::string_view text, std::string_view file) {
+  Binder_Insert_File_1 = Namet::Find_Name_For_Text(file);
+  Binder_Message(text);
+}
+
 void Binder_Info_Message(std::string_view text) { Write_To_Destinations(text, true); }
 
 void Binder_Summary() {

@@ -42,6 +42,9 @@ void Initialize();  // insertion values cleared, counts 0, prefix not suppressed
 
 // Posts an error, or a warning when the text starts with '?'.
 void Binder_Message(std::string_view text);
+// The same with File (for example a file named on the command line) as the
+// first file-name insertion: its characters are written as they are.
+void Binder_Message(std::string_view text, std::string_view file);
 // Posts an information message; it is not counted.
 void Binder_Info_Message(std::string_view text);
 // Under verbose messages: "No errors", "1 error" or "N errors", then

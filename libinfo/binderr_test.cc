@@ -76,8 +76,11 @@ TEST_F(BinderrTest, FileNamesAreInsertedAsText) {
   // turn the error into a warning.
   Binderr::Binder_Insert_File_1 = Find_Name_For_Text("?{$#%.txt");
   Binderr::Binder_Message("cannot open {");
-  EXPECT_EQ(Err, "error: cannot open \"?{$#%.txt\"\n");
-  EXPECT_EQ(Binderr::Binder_Error_Count(), 1);
+  Binderr::Binder_Message("cannot read {", "?order.txt");
+  EXPECT_EQ(Err,
+            "error: cannot open \"?{$#%.txt\"\n"
+            "error: cannot read \"?order.txt\"\n");
+  EXPECT_EQ(Binderr::Binder_Error_Count(), 2);
   EXPECT_EQ(Binderr::Binder_Warning_Count(), 0);
 }
 
