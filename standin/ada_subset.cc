@@ -139,6 +139,8 @@ class Parser {
     try {
       while (!At_End()) {
         Unit u;
+        u.Line = Cur().Line;
+        u.Column = Cur().Column;
         Parse_Context(u);
         if (At_End()) break;  // trailing pragmas
         Parse_Unit(u);
@@ -327,8 +329,6 @@ class Parser {
   }
 
   void Parse_Unit(Unit& u) {
-    u.Line = Cur().Line;
-    u.Column = Cur().Column;
     if (Accept("separate")) {
       Expect("(");
       u.Separate_Parent = Parse_Name();
@@ -649,6 +649,7 @@ class Parser {
         continue;
       } else if (Cur().Kind == Token_Kind::Identifier) {
         std::string name = Parse_Name();
+        if (!Is(";") && !Is("(")) Fail("statement not supported by the stand-in");
         std::string last = name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1);
         std::string prefix = name.size() > last.size() ? name.substr(0, name.size() - last.size() - 1) : "";
         bool text_io = prefix.empty() || prefix == "ada.text_io" || prefix == "text_io";
