@@ -19,6 +19,14 @@ struct Rec {
   int32_t B;
 };
 
+// Tables are unit-level state that lives as long as the process; the local
+// ones of these tests give their storage back when they go out of scope.
+template <typename T, int32_t L, int32_t I, int32_t G>
+struct Local_Table : Tables::Table<T, L, I, G> {
+  using Tables::Table<T, L, I, G>::Table;
+  ~Local_Table() { this->Discard_Storage(); }
+};
+
 class TableTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,7 +44,7 @@ class TableTest : public ::testing::Test {
 };
 
 TEST_F(TableTest, EmptyTableAndFirstItem) {
-  Tables::Table<Rec, 1, 10, 100> t{"T"};
+  Local_Table<Rec, 1, 10, 100> t{"T"};
   t.Reset_Table();
   EXPECT_EQ(t.Last_Index(), 0);
   t.Add_Item({7, 8});
@@ -46,7 +54,7 @@ TEST_F(TableTest, EmptyTableAndFirstItem) {
 
 TEST_F(TableTest, EleventhElementGrowsTo20WithOneTraceLine) {
   Debug::Plain.Flags['d'] = true;
-  Tables::Table<Rec, 1, 10, 100> t{"Unit.Things"};
+  Local_Table<Rec, 1, 10, 100> t{"Unit.Things"};
   t.Reset_Table();
   for (int i = 0; i < 11; ++i) t.Add_Item({i, i});
   EXPECT_EQ(t.Allocated(), 20);
@@ -59,27 +67,27 @@ TEST_F(TableTest, GrowthRule) {
     int32_t growth, initial, last, expect;
   };
   // Put_Item far beyond the end repeats the step; +10 beats small growth.
-  Tables::Table<Rec, 0, 10, 100> a{"A"};
+  Local_Table<Rec, 0, 10, 100> a{"A"};
   a.Reset_Table();
   a.Put_Item(1000, {1, 1});
   EXPECT_EQ(a.Allocated(), 1280);
   EXPECT_EQ(a.Last_Index(), 1000);
-  Tables::Table<Rec, 1, 5, 100> b{"B"};
+  Local_Table<Rec, 1, 5, 100> b{"B"};
   b.Reset_Table();
   b.Set_Last_Index(6);
   EXPECT_EQ(b.Allocated(), 15);
-  Tables::Table<Rec, 1, 1000, 1000> c{"C"};
+  Local_Table<Rec, 1, 1000, 1000> c{"C"};
   c.Reset_Table();
   c.Set_Last_Index(1001);
   EXPECT_EQ(c.Allocated(), 11000);
-  Tables::Table<Rec, 1, 2500, 150> d{"D"};
+  Local_Table<Rec, 1, 2500, 150> d{"D"};
   d.Reset_Table();
   d.Set_Last_Index(2501);
   EXPECT_EQ(d.Allocated(), 6250);
 }
 
 TEST_F(TableTest, AddingOwnElementSurvivesGrowth) {
-  Tables::Table<Rec, 1, 1, 100> t{"T"};
+  Local_Table<Rec, 1, 1, 100> t{"T"};
   t.Reset_Table();
   t.Add_Item({42, 43});
   for (int i = 0; i < 20; ++i) t.Add_Item(t[t.Last_Index()]);
@@ -88,7 +96,7 @@ TEST_F(TableTest, AddingOwnElementSurvivesGrowth) {
 
 TEST_F(TableTest, TrimResetDetachReattach) {
   Debug::Plain.Flags['d'] = true;
-  Tables::Table<Rec, 1, 10, 100> t{"T"};
+  Local_Table<Rec, 1, 10, 100> t{"T"};
   t.Reset_Table();
   t.Trim_Storage();
   EXPECT_EQ(t.Allocated(), 0);
@@ -105,7 +113,7 @@ TEST_F(TableTest, TrimResetDetachReattach) {
 }
 
 TEST_F(TableTest, LockedTable) {
-  Tables::Table<Rec, 1, 10, 100> t{"T"};
+  Local_Table<Rec, 1, 10, 100> t{"T"};
   t.Reset_Table();
   t.Add_Item({1, 1});
   t.Add_Item({2, 2});
@@ -116,7 +124,7 @@ TEST_F(TableTest, LockedTable) {
 }
 
 TEST_F(TableTest, ExhaustionWritesMessageAndRaises) {
-  Tables::Table<Rec, 1, 10, 100> t{"T"};
+  Local_Table<Rec, 1, 10, 100> t{"T"};
   t.Reset_Table();
   Output::Clear_Output_Hook();
   Tables::Storage_Realloc = [](void*, size_t) -> void* { return nullptr; };
@@ -132,7 +140,7 @@ TEST_F(TableTest, ExhaustionWritesMessageAndRaises) {
 }
 
 TEST_F(TableTest, IndexBeyond32BitsEndsAsExhaustion) {
-  Tables::Table<Rec, 1, 10, 1000> t{"T"};
+  Local_Table<Rec, 1, 10, 1000> t{"T"};
   t.Reset_Table();
   testing::internal::CaptureStderr();
   Output::Clear_Output_Hook();

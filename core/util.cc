@@ -1,5 +1,6 @@
 #include "core/util.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,5 +63,26 @@ char* checked_strdup(const char* text) {
   std::memcpy(p, text, len);
   return p;
 }
+
+char* concat_strings(const char* first, ...) {
+  size_t total = 0;
+  va_list args;
+  va_start(args, first);
+  for (const char* s = first; s != nullptr; s = va_arg(args, const char*)) total += std::strlen(s);
+  va_end(args);
+  char* result = static_cast<char*>(checked_malloc(total + 1));
+  char* end = result;
+  va_start(args, first);
+  for (const char* s = first; s != nullptr; s = va_arg(args, const char*)) {
+    size_t len = std::strlen(s);
+    std::memcpy(end, s, len);
+    end += len;
+  }
+  va_end(args);
+  *end = '\0';
+  return result;
+}
+
+int compare_file_names_upto(const char* a, const char* b, size_t n) { return std::strncmp(a, b, n); }
 
 }  // namespace Util

@@ -1,5 +1,6 @@
-// Checked allocation: allocation that ends the program when memory runs out.
-// (The rest of the utility library joins this unit as its users arrive.)
+// The utility library: allocation that ends the program when memory runs
+// out, and string helpers.  Strings are NUL-terminated; every allocated
+// result belongs to the caller, who releases it with free.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,14 @@ void* checked_malloc(size_t size);
 void* checked_calloc(size_t count, size_t size);
 void* checked_realloc(void* block, size_t size);
 char* checked_strdup(const char* text);
+
+// The concatenation of a null-terminated list of strings, in one checked
+// allocation of exactly the total length plus 1 (no string: the empty one).
+char* concat_strings(const char* first, ...);
+
+// Compares at most N characters of two file names (a byte comparison on
+// this host, with the sign convention of strncmp).
+int compare_file_names_upto(const char* a, const char* b, size_t n);
 
 // Never return.
 [[noreturn]] void report_out_of_memory(size_t size);

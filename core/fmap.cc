@@ -1,0 +1,309 @@
+#include "core/fmap.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/namet.h"
+#include "core/opt.h"
+#include "core/osint.h"
+#include "core/output.h"
+#include "core/table.h"
+
+namespace Fmap {
+
+namespace {
+
+struct File_Mapping_Entry {
+  Unit_Name_Id Unit;
+  File_Name_Id File;
+};
+struct Path_Mapping_Entry {
+  Unit_Name_Id Unit;
+  Path_Name_Id Path;
+};
+
+constinit Tables::Table<File_Mapping_Entry, 0, 1000, 1000> File_Mapping{"Fmap.File_Mapping"};
+constinit Tables::Table<Path_Mapping_Entry, 0, 1000, 1000> Path_Mapping{"Fmap.Path_Mapping"};
+
+// A hash index from a name to a value: chains of nodes in a table.
+constexpr int32_t Buckets = 1001;
+struct Hash_Node {
+  int32_t Key;
+  int32_t Value;
+  int32_t Next;  // -1 ends the chain
+  int32_t Unused;
+};
+static_assert(sizeof(Hash_Node) == 16);
+
+template <const char* Display>
+struct Hash_Index {
+  Tables::Table<Hash_Node, 0, 100, 100> Nodes{Display};
+  int32_t Heads[Buckets] = {};
+
+  static int32_t Bucket(int32_t key) {
+    int32_t b = key % Buckets;
+    return b < 0 ? b + Buckets : b;
+  }
+  void Clear() {
+    Nodes.Reset_Table();
+    for (int32_t& h : Heads) h = -1;
+  }
+  int32_t Find(int32_t key) const {  // node index or -1
+    for (int32_t n = Heads[Bucket(key)]; n >= 0; n = Nodes[n].Next)
+      if (Nodes[n].Key == key) return n;
+    return -1;
+  }
+  int32_t Get(int32_t key) const {
+    int32_t n = Find(key);
+    return n >= 0 ? Nodes[n].Value : -1;
+  }
+  void Set(int32_t key, int32_t value) {
+    int32_t n = Find(key);
+    if (n >= 0) {
+      Nodes[n].Value = value;
+      return;
+    }
+    int32_t b = Bucket(key);
+    Nodes.Add_Item({key, value, Heads[b], 0});
+    Heads[b] = Nodes.Last_Index();
+  }
+};
+
+constexpr char Unit_Hash_Name[] = "Fmap.Unit_Entry_Hash";
+constexpr char File_Hash_Name[] = "Fmap.File_Entry_Hash";
+constexpr char Absent_Name[] = "Fmap.Absent_File_Set";
+constinit Hash_Index<Unit_Hash_Name> Unit_Entry_Hash;
+constinit Hash_Index<File_Hash_Name> File_Entry_Hash;
+constinit Hash_Index<Absent_Name> Absent_File_Set;
+
+bool Unreadable = false;
+bool Load_Succeeded = false;
+int32_t Entries_From_File = 0;
+
+constexpr int32_t Output_Buffer_Size = 1500;
+char Mapping_Output_Buffer[Output_Buffer_Size];
+int32_t Output_Fill = 0;
+
+constexpr char LF = '\n';
+constexpr char CR = '\r';
+
+void Clear_Mappings() {
+  Unit_Entry_Hash.Clear();
+  File_Entry_Hash.Clear();
+  File_Mapping.Set_Last_Index(0);
+  Path_Mapping.Set_Last_Index(0);
+  Entries_From_File = 0;
+}
+
+void Put_Quoted_Line(std::string_view before, std::string_view name, std::string_view after) {
+  Output::Put_String(before);
+  Output::Put_Char('"');
+  Output::Put_String(name);
+  Output::Put_Char('"');
+  Output::Put_String(after);
+  Output::Put_Line_End();
+}
+
+bool Is_Line_End(char c) { return c == LF || c == CR || c == Osint::EOF_Char; }
+
+// The writer of the appended entries.
+struct Mapping_Writer {
+  int Fd;
+  bool Failed = false;
+
+  void Write(const char* data, size_t length) {
+    while (!Failed && length > 0) {
+      ssize_t n = ::write(Fd, data, length);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        Failed = true;
+        return;
+      }
+      data += n;
+      length -= static_cast<size_t>(n);
+    }
+  }
+  void Flush() {
+    Write(Mapping_Output_Buffer, static_cast<size_t>(Output_Fill));
+    Output_Fill = 0;
+  }
+  void Put_Line(Types::Name_Id name) {
+    std::string text = name == Types::Error_Name ? std::string("/") : Namet::Name_Text(name);
+    if (Output_Fill + static_cast<int32_t>(text.size()) >= Output_Buffer_Size) Flush();
+    if (static_cast<int32_t>(text.size()) >= Output_Buffer_Size) {
+      Write(text.data(), text.size());  // too long for the buffer: directly
+    } else {
+      text.copy(Mapping_Output_Buffer + Output_Fill, text.size());
+      Output_Fill += static_cast<int32_t>(text.size());
+    }
+    Mapping_Output_Buffer[Output_Fill++] = LF;
+  }
+};
+
+}  // namespace
+
+void Initialize() {
+  File_Mapping.Reset_Table();
+  Path_Mapping.Reset_Table();
+  Unit_Entry_Hash.Clear();
+  File_Entry_Hash.Clear();
+  Absent_File_Set.Clear();
+  Unreadable = false;
+  Load_Succeeded = false;
+  Entries_From_File = 0;
+  Output_Fill = 0;
+}
+
+void Reset_Mappings() {
+  File_Mapping.Reset_Table();
+  Path_Mapping.Reset_Table();
+  Unit_Entry_Hash.Clear();
+  File_Entry_Hash.Clear();
+  Absent_File_Set.Clear();
+  Entries_From_File = 0;
+  Load_Succeeded = false;
+}
+
+bool Mapping_File_Unreadable() { return Unreadable; }
+
+void Add_Mapping(Unit_Name_Id unit, File_Name_Id file, Path_Name_Id path) {
+  int32_t i = Unit_Entry_Hash.Get(unit);
+  int32_t j = File_Entry_Hash.Get(file);
+  if (!(i >= 0 && File_Mapping[i].File == file)) {
+    File_Mapping.Add_Item({unit, file});
+    Unit_Entry_Hash.Set(unit, File_Mapping.Last_Index());
+  }
+  if (!(j >= 0 && Path_Mapping[j].Path == path)) {
+    Path_Mapping.Add_Item({unit, path});
+    File_Entry_Hash.Set(file, Path_Mapping.Last_Index());
+  }
+}
+
+File_Name_Id Mapped_File_Of_Unit(Unit_Name_Id unit) {
+  int32_t i = Unit_Entry_Hash.Get(unit);
+  return i >= 0 ? File_Mapping[i].File : Types::No_Name;
+}
+
+Path_Name_Id Mapped_Path_Of_File(File_Name_Id file) {
+  if (Absent_File_Set.Find(file) >= 0) return Types::Error_Name;
+  int32_t j = File_Entry_Hash.Get(file);
+  return j >= 0 ? Path_Mapping[j].Path : Types::No_Name;
+}
+
+void Mark_File_Absent(File_Name_Id file) { Absent_File_Set.Set(file, 1); }
+
+void Load_Mapping_File(std::string_view file_name) {
+  Clear_Mappings();
+  Load_Succeeded = false;
+  Types::File_Name_Id name = Namet::Find_Name_For_Text(file_name);
+  Osint::Text_File_Result r = Osint::Load_Text_File(name, 1, Osint::Config);
+  if (r.Buffer == nullptr) {
+    Put_Quoted_Line(r.Status == -2 ? "warning: could not locate mapping file "
+                                   : "warning: no read access for mapping file ",
+                    file_name, "");
+    Unreadable = true;
+    Entries_From_File = File_Mapping.Last_Index();
+    return;
+  }
+  Unreadable = false;
+  const Osint::Text_Buffer& text = *r.Buffer;
+  const int32_t last_index = text.High;
+  int32_t first = 0;
+  int32_t last = 0;
+  // The next line Text(First .. Last); Last < First at the end.
+  auto next_line = [&]() -> std::string_view {
+    first = last + 1;
+    while (first < last_index && Is_Line_End(text.At(first))) ++first;
+    if (first < last_index && text.At(first) != Osint::EOF_Char) {
+      last = first;
+      while (last < last_index && !Is_Line_End(text.At(last + 1))) ++last;
+    }
+    if (last < first) return {};
+    return {&text.Chars[first - text.Low], static_cast<size_t>(last - first + 1)};
+  };
+  auto at_end = [&] { return last < first; };
+  auto bad_format = [&](std::string_view line) {
+    Put_Quoted_Line("warning: mapping file ", file_name, " is incorrectly formatted");
+    Put_Quoted_Line("Line = ", line, "");
+    Clear_Mappings();
+    Osint::Free_Text_Buffer(r.Buffer);
+  };
+  auto truncated = [&] {
+    Put_Quoted_Line("warning: mapping file ", file_name, " is truncated");
+    Clear_Mappings();
+    Osint::Free_Text_Buffer(r.Buffer);
+  };
+  constexpr size_t Longest_Line = Namet::Shared_Name_Buffer_Length;
+
+  for (;;) {
+    std::string_view unit_line = next_line();
+    if (at_end()) {
+      Entries_From_File = File_Mapping.Last_Index();
+      Load_Succeeded = true;
+      Osint::Free_Text_Buffer(r.Buffer);
+      return;
+    }
+    size_t n = unit_line.size();
+    if (n < 3 || n > Longest_Line || unit_line[n - 2] != '%' ||
+        (unit_line[n - 1] != 's' && unit_line[n - 1] != 'b')) {
+      bad_format(unit_line);
+      return;
+    }
+    Unit_Name_Id unit = Namet::Find_Name_For_Text(unit_line);
+
+    std::string file_line(next_line());
+    if (at_end()) return truncated();
+    if (file_line.size() > Longest_Line) return bad_format(file_line);
+    Osint::Fold_File_Name_Case(file_line);
+    File_Name_Id file = file_line == "/" ? Types::Error_Name : Namet::Find_Name_For_Text(file_line);
+
+    std::string_view path_line = next_line();
+    if (at_end()) return truncated();
+    if (path_line.size() > Longest_Line) return bad_format(path_line);
+    Path_Name_Id path = path_line == "/" ? Types::Error_Name : Namet::Find_Name_For_Text(path_line);
+    Add_Mapping(unit, file, path);
+  }
+}
+
+void Append_Mapping_Entries(std::string_view file_name) {
+  if (!Load_Succeeded || Unreadable || Entries_From_File >= File_Mapping.Last_Index()) return;
+  std::string name(file_name);
+  int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    if (!Opt::Terse_Output)
+      Put_Quoted_Line("warning: could not open mapping file ", file_name, " for update");
+    return;
+  }
+  // Where the file ends before writing, to take a failed write back.
+  off_t original = ::lseek(fd, 0, SEEK_END);
+  off_t start = Entries_From_File > 0 ? original : 0;
+  if (original < 0 || ::lseek(fd, start, SEEK_SET) < 0) {
+    ::close(fd);
+    Osint::Fail_Tool("disk full");
+  }
+  Mapping_Writer w{fd};
+  Output_Fill = 0;
+  for (int32_t k = Entries_From_File + 1; k <= File_Mapping.Last_Index(); ++k) {
+    File_Mapping_Entry e = File_Mapping[k];
+    w.Put_Line(e.Unit);
+    w.Put_Line(e.File);
+    int32_t j = File_Entry_Hash.Get(e.File);
+    w.Put_Line(j >= 0 ? Path_Mapping[j].Path : Types::Error_Name);
+  }
+  w.Flush();
+  off_t written_end = ::lseek(fd, 0, SEEK_CUR);
+  if (!w.Failed && start == 0 && written_end >= 0 && ::ftruncate(fd, written_end) != 0)
+    w.Failed = true;
+  if (w.Failed && start > 0) {
+    // Leave the file as it was rather than with a partial entry.
+    if (::ftruncate(fd, original) != 0) {
+    }
+  }
+  if (::close(fd) != 0) w.Failed = true;
+  if (w.Failed) Osint::Fail_Tool("disk full");
+}
+
+}  // namespace Fmap

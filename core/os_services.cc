@@ -1,0 +1,123 @@
+#include "core/os_services.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace OS_Services {
+
+namespace {
+
+bool Is_Executable_File(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<std::string> Platform_Locate(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  if (name.find('/') != std::string_view::npos) {
+    std::string path(name);
+    if (Is_Executable_File(path)) return path;
+    return std::nullopt;
+  }
+  const char* env = std::getenv("PATH");
+  std::string_view list = env != nullptr ? env : "";
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    if (end == std::string_view::npos) end = list.size();
+    std::string dir(list.substr(start, end - start));
+    if (dir.empty()) dir = ".";  // an empty element names the current directory
+    std::string candidate = dir + '/';
+    candidate.append(name);
+    if (Is_Executable_File(candidate)) return candidate;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Platform_Current_Dir() {
+  std::vector<char> buffer(4097);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+    if (errno != ERANGE) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// "." and ".." folded without looking at the file system; Path is absolute.
+std::string Fold_Components(const std::string& path) {
+  std::vector<std::string_view> parts;
+  std::string_view rest(path);
+  while (!rest.empty()) {
+    size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string result;
+  for (std::string_view part : parts) {
+    result += '/';
+    result.append(part);
+  }
+  return result.empty() ? "/" : result;
+}
+
+std::string Platform_Normalize(std::string_view name, std::string_view directory) {
+  std::string path;
+  if (!name.empty() && name[0] == '/') {
+    path = name;
+  } else {
+    if (!directory.empty()) {
+      path = directory;
+    } else {
+      path = Platform_Current_Dir().value_or("/");
+    }
+    if (path.empty() || path.back() != '/') path += '/';
+    path.append(name);
+  }
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
+  // The whole path does not exist: resolve its longest existing directory
+  // part and keep the rest as written.
+  std::string folded = Fold_Components(path);
+  size_t cut = folded.size();
+  while ((cut = folded.rfind('/', cut - 1)) != std::string::npos && cut > 0) {
+    std::string head = folded.substr(0, cut);
+    if (::realpath(head.c_str(), resolved) != nullptr) {
+      std::string result(resolved);
+      if (result != "/") result += folded.substr(cut);
+      else result = folded.substr(cut);
+      return result;
+    }
+  }
+  return folded;
+}
+
+Service_Table Current = {Platform_Locate, Platform_Normalize, Platform_Current_Dir};
+
+}  // namespace
+
+const Service_Table Platform_Services = {Platform_Locate, Platform_Normalize,
+                                         Platform_Current_Dir};
+
+void Set_Services(const Service_Table& services) { Current = services; }
+void Reset_Services() { Current = Platform_Services; }
+
+std::optional<std::string> Locate_Program_On_Path(std::string_view name) {
+  return Current.Locate_Program_On_Path(name);
+}
+std::string Normalize_Pathname(std::string_view name, std::string_view directory) {
+  return Current.Normalize_Pathname(name, directory);
+}
+std::optional<std::string> Get_Current_Dir() { return Current.Get_Current_Dir(); }
+
+}  // namespace OS_Services

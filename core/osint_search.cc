@@ -1,0 +1,659 @@
+#include "core/osint_search.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/debug.h"
+#include "core/default_paths.h"
+#include "core/fmap.h"
+#include "core/namet.h"
+#include "core/opt.h"
+#include "core/os_services.h"
+#include "core/osint.h"
+#include "core/output.h"
+#include "core/table.h"
+#include "core/util.h"
+
+namespace Osint {
+
+File_Name_Id Current_Main_File = Types::No_Name;
+bool Main_Only_In_Primary_Dir = false;
+OS_Time Source_Date_Epoch_Limit = Invalid_Time;
+bool Case_Sensitive_File_Names = true;
+
+namespace {
+
+// A directory of a search path: a name of the name table, No_Name for the
+// empty string (entry 0 before a main file sets it).
+struct Search_Dir_Entry {
+  Name_Id Dir;
+};
+
+constinit Tables::Table<Search_Dir_Entry, 0, 10, 100> Src_Search_Directories{
+    "Osint.Src_Search_Directories"};
+constinit Tables::Table<Search_Dir_Entry, 0, 10, 100> Lib_Search_Directories{
+    "Osint.Lib_Search_Directories"};
+
+// The lookup cache: chains of entries by file name.
+constexpr int32_t Cache_Buckets = 1021;
+struct Lookup_Cache_Entry {
+  File_Name_Id File;
+  Path_Name_Id Path;
+  int32_t Next;  // -1 ends the chain
+};
+constinit Tables::Table<Lookup_Cache_Entry, 0, 1000, 100> Lookup_Cache{"Osint.Lookup_Cache"};
+int32_t Cache_Heads[Cache_Buckets];
+bool Lookup_Cache_Enabled = false;
+
+// The position of the path-element iteration.
+constinit std::string Path_List;
+size_t Path_Position = 0;
+
+// The last reads.
+Path_Name_Id Last_Library = Types::No_Name;
+File_Name_Id Last_Object = Types::No_Name;
+Time_Stamp_Text Library_Stamp = Empty_Time_Stamp;
+Time_Stamp_Text Object_Stamp = Empty_Time_Stamp;
+Path_Name_Id Last_Text = Types::No_Name;
+Time_Stamp_Text Text_Stamp = Empty_Time_Stamp;
+
+// A scratch text for building candidate paths without allocating.
+constinit std::string Candidate;
+
+std::string_view Dir_Text(Name_Id dir) {
+  return dir == Types::No_Name ? std::string_view{} : Namet::Name_View(dir);
+}
+
+bool Is_Absolute(std::string_view path) { return !path.empty() && path[0] == '/'; }
+
+// --- Attributes.
+void Query_Status(std::string_view path, File_Attributes& attr) {
+  if (attr.Status != -2) return;
+  struct stat st;
+  std::string p(path);
+  if (::stat(p.c_str(), &st) != 0) {
+    attr.Status = -1;
+    attr.Regular = attr.Directory = 0;
+    attr.Modification_Time = Invalid_Time;
+    attr.Length = 0;
+    return;
+  }
+  attr.Status = 0;
+  attr.Regular = S_ISREG(st.st_mode) ? 1 : 0;
+  attr.Directory = S_ISDIR(st.st_mode) ? 1 : 0;
+  attr.Modification_Time = st.st_mtime;
+  attr.Length = st.st_size;
+}
+
+bool Query_Access(std::string_view path, int8_t& field, int mode) {
+  if (field == -2) {
+    std::string p(path);
+    field = ::access(p.c_str(), mode) == 0 ? 1 : 0;
+  }
+  return field == 1;
+}
+
+OS_Time Clamped(OS_Time t) {
+  if (Source_Date_Epoch_Limit != Invalid_Time && t > Source_Date_Epoch_Limit)
+    return Source_Date_Epoch_Limit;
+  return t;
+}
+
+// Reads up to Length bytes; false on a read error.
+bool Read_Fully(int fd, char* into, int64_t length, int64_t& got) {
+  got = 0;
+  while (got < length) {
+    ssize_t n = ::read(fd, into + got, static_cast<size_t>(length - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += n;
+  }
+  return true;
+}
+
+Source_Text_Buffer New_Text_Buffer(int32_t low, int64_t length) {
+  auto* buffer = static_cast<Text_Buffer*>(
+      Util::checked_malloc(sizeof(Text_Buffer) + static_cast<size_t>(length) + 1));
+  buffer->Low = low;
+  buffer->High = low + static_cast<int32_t>(length);
+  buffer->Chars = reinterpret_cast<char*>(buffer + 1);
+  return buffer;
+}
+
+// The whole content of a file, or nothing when it cannot be opened or read.
+std::optional<std::string> Read_Whole_File(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char chunk[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+auto& Path_Table(Search_File_Kind kind) {
+  return kind == Library ? Lib_Search_Directories : Src_Search_Directories;
+}
+
+Path_Name_Id Locate_In_Dir(File_Name_Id name, Search_File_Kind kind, int32_t index,
+                           File_Attributes& attr) {
+  std::string_view file = Namet::Name_View(name);
+  std::string_view dir = Is_Absolute(file) ? std::string_view{} : Dir_Text(Path_Table(kind)[index].Dir);
+  attr = Empty_File_Attributes;
+  Candidate.assign(dir);
+  Candidate.append(file);
+  if (!Regular_File_From_Attributes(Candidate, attr)) return Types::No_Name;
+  if (dir.empty()) return name;
+  return Namet::Find_Name_For_Text(Candidate);
+}
+
+void Add_Dirs_From_List_File(const char* file_name, bool to_source) {
+  auto text = Read_Whole_File(file_name);
+  if (!text) return;
+  size_t start = 0;
+  for (size_t i = 0; i <= text->size(); ++i) {
+    if (i == text->size() || ((*text)[i] >= 10 && (*text)[i] <= 13)) {
+      if (i > start) {
+        std::string_view line(text->data() + start, i - start);
+        if (to_source)
+          Add_To_Source_Path(line);
+        else
+          Add_Library_Dir(line);
+      }
+      start = i + 1;
+    }
+  }
+}
+
+// Prefix & File_Name read as a path list, its relative non-empty elements
+// taken relative to Prefix; Default when the file cannot be read.
+std::optional<std::string> Read_Dir_List_File(const std::string& prefix, std::string_view file_name,
+                                              std::optional<std::string> default_list) {
+  auto text = Read_Whole_File(prefix + std::string(file_name));
+  if (!text) return default_list;
+  *text += Path_Separator;
+  for (char& c : *text)
+    if (c == '\n' || c == '\r') c = Path_Separator;
+  std::string result;
+  size_t start = 0;
+  while (start < text->size()) {
+    size_t end = text->find(Path_Separator, start);
+    std::string_view element(text->data() + start, end - start);
+    if (!element.empty() && !Is_Absolute(element)) result += prefix;
+    result.append(element);
+    result += Path_Separator;
+    start = end + 1;
+  }
+  return result;
+}
+
+void Add_Path_List(std::string_view list, bool to_source) {
+  Start_Path_Elements(list);
+  while (auto element = Next_Path_Element()) {
+    if (to_source)
+      Add_To_Source_Path(*element);
+    else
+      Add_Library_Dir(*element);
+  }
+}
+
+std::string Nonempty_Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+bool Is_Directory(const std::string& path) {
+  File_Attributes attr = Empty_File_Attributes;
+  return Directory_From_Attributes(path, attr);
+}
+
+std::string Without_Trailing_Separators(std::string s) {
+  while (s.size() > 1 && s.back() == Directory_Separator) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+// --- Attributes.
+bool File_Exists_From_Attributes(std::string_view path, File_Attributes& attr) {
+  Query_Status(path, attr);
+  return attr.Status == 0;
+}
+bool Regular_File_From_Attributes(std::string_view path, File_Attributes& attr) {
+  Query_Status(path, attr);
+  return attr.Regular == 1;
+}
+bool Directory_From_Attributes(std::string_view path, File_Attributes& attr) {
+  Query_Status(path, attr);
+  return attr.Directory == 1;
+}
+bool File_Readable_From_Attributes(std::string_view path, File_Attributes& attr) {
+  return Query_Access(path, attr.Readable, R_OK);
+}
+bool File_Writable_From_Attributes(std::string_view path, File_Attributes& attr) {
+  return Query_Access(path, attr.Writable, W_OK);
+}
+bool File_Executable_From_Attributes(std::string_view path, File_Attributes& attr) {
+  return Query_Access(path, attr.Executable, X_OK);
+}
+bool Symbolic_Link_From_Attributes(std::string_view path, File_Attributes& attr) {
+  if (attr.Symbolic_Link == -2) {
+    struct stat st;
+    std::string p(path);
+    attr.Symbolic_Link = ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
+  }
+  return attr.Symbolic_Link == 1;
+}
+OS_Time Modification_Time_From_Attributes(std::string_view path, File_Attributes& attr) {
+  Query_Status(path, attr);
+  return attr.Modification_Time;
+}
+int64_t Length_From_Attributes(std::string_view path, File_Attributes& attr) {
+  Query_Status(path, attr);
+  return attr.Length;
+}
+
+// --- Initialisation.
+void Initialize_Search() {
+  Types::Internal_Check(sizeof(File_Attributes) <= 32, "osint: attribute record size");
+  Src_Search_Directories.Reset_Table();
+  Src_Search_Directories.Add_Item({Types::No_Name});
+  Lib_Search_Directories.Reset_Table();
+  Lib_Search_Directories.Add_Item({Types::No_Name});
+  Lookup_Cache.Reset_Table();
+  for (int32_t& head : Cache_Heads) head = -1;
+  Lookup_Cache_Enabled = false;
+  Path_List.clear();
+  Path_Position = 0;
+  Current_Main_File = Types::No_Name;
+  Main_Only_In_Primary_Dir = false;
+  Last_Library = Types::No_Name;
+  Last_Object = Types::No_Name;
+  Library_Stamp = Object_Stamp = Text_Stamp = Empty_Time_Stamp;
+  Last_Text = Types::No_Name;
+
+  const char* sensitive = std::getenv("VORN_FILE_NAME_CASE_SENSITIVE");
+  Case_Sensitive_File_Names = !(sensitive != nullptr && std::strcmp(sensitive, "0") == 0);
+  Opt::Identifier_Char_Set_Code = '1';
+  Opt::File_Name_Length_Limit = INT32_MAX;
+
+  Source_Date_Epoch_Limit = Invalid_Time;
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch != nullptr && *epoch != '\0') {
+    int64_t value = 0;
+    bool valid = true;
+    for (const char* p = epoch; *p != '\0' && valid; ++p) {
+      if (*p < '0' || *p > '9' || value > (INT64_MAX - (*p - '0')) / 10)
+        valid = false;
+      else
+        value = value * 10 + (*p - '0');
+    }
+    if (valid) Source_Date_Epoch_Limit = value;
+  }
+}
+
+// --- Search directories.
+std::string Dir_Name_With_Separator(std::string_view dir) {
+  if (dir.empty()) return std::string(".") + Directory_Separator;
+  if (Separates_Directories(dir.back())) return std::string(dir);
+  if (dir.size() >= 2 && (dir[0] == '\'' || dir[0] == '"') && dir.back() == dir[0])
+    return std::string(dir.substr(1, dir.size() - 2)) + Directory_Separator;
+  return std::string(dir) + Directory_Separator;
+}
+
+void Add_To_Source_Path(std::string_view dir) {
+  if (dir.empty()) Fail_Tool("missing source directory name");
+  Src_Search_Directories.Add_Item({Namet::Find_Name_For_Text(Dir_Name_With_Separator(dir))});
+}
+
+void Add_Library_Dir(std::string_view dir) {
+  if (dir.empty()) Fail_Tool("missing library directory name");
+  std::string with_separator = Dir_Name_With_Separator(dir);
+  std::string normal = Without_Trailing_Separators(OS_Services::Normalize_Pathname(with_separator));
+  for (int32_t i = 0; i <= Lib_Search_Directories.Last_Index(); ++i) {
+    Name_Id existing = Lib_Search_Directories[i].Dir;
+    if (existing == Types::No_Name) continue;
+    std::string other(Namet::Name_View(existing));
+    if (Without_Trailing_Separators(OS_Services::Normalize_Pathname(other)) == normal) return;
+  }
+  Lib_Search_Directories.Add_Item({Namet::Find_Name_For_Text(with_separator)});
+}
+
+void Set_Primary_Directory(Search_File_Kind kind, std::string_view dir) {
+  Path_Table(kind)[0].Dir = dir.empty() ? Types::No_Name : Namet::Find_Name_For_Text(dir);
+}
+
+void Start_Path_Elements(std::string_view list) {
+  Path_List.assign(list);
+  Path_Position = 0;
+}
+
+std::optional<std::string> Next_Path_Element() {
+  while (Path_Position < Path_List.size() && Path_List[Path_Position] == Path_Separator)
+    ++Path_Position;
+  if (Path_Position >= Path_List.size()) return std::nullopt;
+  size_t end = Path_List.find(Path_Separator, Path_Position);
+  if (end == std::string::npos) end = Path_List.size();
+  std::string element = Path_List.substr(Path_Position, end - Path_Position);
+  Path_Position = end;
+  return element;
+}
+
+void Add_Search_Dirs_From_Path(std::string_view list, Path_List_Kind kind) {
+  Add_Path_List(list, kind == Include);
+}
+
+void Add_Default_Dirs() {
+  std::string include_file = Nonempty_Env("ADA_PRJ_INCLUDE_FILE");
+  if (!include_file.empty()) Add_Dirs_From_List_File(include_file.c_str(), true);
+  std::string objects_file = Nonempty_Env("ADA_PRJ_OBJECTS_FILE");
+  if (!objects_file.empty()) Add_Dirs_From_List_File(objects_file.c_str(), false);
+
+  Add_Path_List(Nonempty_Env("ADA_OBJECTS_PATH"), false);
+  Add_Path_List(Nonempty_Env("ADA_INCLUDE_PATH"), true);
+
+  if (Opt::Run_Time_Source_Dirs != nullptr && Opt::Run_Time_Object_Dirs != nullptr) {
+    Add_Path_List(Opt::Run_Time_Source_Dirs, true);
+    Add_Path_List(Opt::Run_Time_Object_Dirs, false);
+    return;
+  }
+  std::string prefix = Relocate_Run_Time_Path(Default_Paths::Default_Search_Dir_Prefix());
+  if (!Opt::No_Standard_Source_Dirs) {
+    // The host's list of system library directories is empty.
+    auto list = Read_Dir_List_File(prefix, "ada_source_path",
+                                   Relocate_Run_Time_Path(Default_Paths::Default_Include_Dir()));
+    Add_Path_List(*list, true);
+  }
+  if (!Opt::No_Standard_Object_Dirs) {
+    auto list = Read_Dir_List_File(prefix, "ada_object_path",
+                                   Relocate_Run_Time_Path(Default_Paths::Default_Object_Dir()));
+    Add_Path_List(*list, false);
+  }
+}
+
+std::optional<std::string> Runtime_Dir_Of(std::string_view search_dir, Path_List_Kind kind) {
+  std::string suffix_dir(search_dir);
+  if (suffix_dir.empty() || !Separates_Directories(suffix_dir.back())) suffix_dir += Directory_Separator;
+  std::string_view list_file = kind == Include ? "ada_source_path" : "ada_object_path";
+  std::string_view subdir = kind == Include ? "adainclude" : "adalib";
+
+  auto try_base = [&](const std::string& base) -> std::optional<std::string> {
+    std::string dir = base + suffix_dir;
+    if (auto list = Read_Dir_List_File(dir, list_file, std::nullopt)) return list;
+    std::string candidate = dir + std::string(subdir);
+    if (Is_Directory(candidate)) return candidate;
+    return std::nullopt;
+  };
+  if (Is_Absolute(suffix_dir)) return try_base("");
+
+  auto cwd = OS_Services::Get_Current_Dir();
+  Types::Internal_Check(cwd.has_value(), "osint: the current directory cannot be determined");
+  std::string current = *cwd;
+  if (current.empty() || !Separates_Directories(current.back())) current += Directory_Separator;
+  std::string prefix = Relocate_Run_Time_Path(Default_Paths::Default_Search_Dir_Prefix());
+  for (const std::string& base : {current, prefix, prefix + "rts-"})
+    if (auto found = try_base(base)) return found;
+  return std::nullopt;
+}
+
+int32_t Source_Dir_Count() {
+  return Src_Search_Directories.Last_Index() + (Opt::Primary_Dir_Lookup ? 1 : 0);
+}
+int32_t Library_Dir_Count() {
+  return Lib_Search_Directories.Last_Index() + (Opt::Primary_Dir_Lookup ? 1 : 0);
+}
+std::string Source_Search_Dir(int32_t n) {
+  return std::string(Dir_Text(Src_Search_Directories[Opt::Primary_Dir_Lookup ? n - 1 : n].Dir));
+}
+std::string Library_Search_Dir(int32_t n) {
+  return std::string(Dir_Text(Lib_Search_Directories[Opt::Primary_Dir_Lookup ? n - 1 : n].Dir));
+}
+std::string Primary_Source_Directory() { return std::string(Dir_Text(Src_Search_Directories[0].Dir)); }
+
+// --- Lookup.
+Path_Name_Id Find_Path(File_Name_Id name, Search_File_Kind kind, File_Attributes& attr, bool full) {
+  if (kind == Config) {
+    attr = Empty_File_Attributes;
+    Name_Id result = name;
+    std::string text(Namet::Name_View(name));
+    if (full) {
+      text = OS_Services::Normalize_Pathname(text);
+      result = Namet::Find_Name_For_Text(text);
+    }
+    return Regular_File_From_Attributes(text, attr) ? result : Types::No_Name;
+  }
+  if (Main_Only_In_Primary_Dir && name == Current_Main_File)
+    return Locate_In_Dir(name, kind, 0, attr);
+  Path_Name_Id mapped = Fmap::Mapped_Path_Of_File(name);
+  if (mapped != Types::No_Name) {
+    attr = Empty_File_Attributes;
+    return mapped == Types::Error_Name ? Types::No_Name : mapped;
+  }
+  if (Opt::Primary_Dir_Lookup) {
+    Path_Name_Id found = Locate_In_Dir(name, kind, 0, attr);
+    if (found != Types::No_Name) return found;
+  }
+  int32_t last = Path_Table(kind).Last_Index();
+  for (int32_t i = 1; i <= last; ++i) {
+    Path_Name_Id found = Locate_In_Dir(name, kind, i, attr);
+    if (found != Types::No_Name) return found;
+  }
+  attr = Empty_File_Attributes;
+  return Types::No_Name;
+}
+
+Path_Name_Id Find_Path_Direct(File_Name_Id name, Search_File_Kind kind, bool full) {
+  File_Attributes attr = Empty_File_Attributes;
+  return Find_Path(name, kind, attr, full);
+}
+
+Path_Name_Id Find_Path_Cached(File_Name_Id name, Search_File_Kind kind, File_Attributes& attr) {
+  if (!Lookup_Cache_Enabled) return Find_Path(name, kind, attr, false);
+  int32_t bucket = name % Cache_Buckets;
+  if (bucket < 0) bucket += Cache_Buckets;
+  int32_t entry = Cache_Heads[bucket];
+  while (entry >= 0 && Lookup_Cache[entry].File != name) entry = Lookup_Cache[entry].Next;
+  if (entry >= 0 && Lookup_Cache[entry].Path != Types::No_Name) {
+    attr = Empty_File_Attributes;
+    return Lookup_Cache[entry].Path;
+  }
+  Path_Name_Id found = Find_Path(name, kind, attr, false);
+  if (entry < 0) {
+    Lookup_Cache.Add_Item({name, found, Cache_Heads[bucket]});
+    Cache_Heads[bucket] = Lookup_Cache.Last_Index();
+  } else {
+    Lookup_Cache[entry].Path = found;
+  }
+  return found;
+}
+
+Path_Name_Id Source_Path_Of(File_Name_Id name) {
+  File_Attributes attr;
+  return Find_Path_Cached(name, Source, attr);
+}
+Path_Name_Id Source_Path_With_Attributes(File_Name_Id name, File_Attributes& attr) {
+  return Find_Path_Cached(name, Source, attr);
+}
+Path_Name_Id Library_Path_Of(File_Name_Id name) {
+  File_Attributes attr;
+  return Find_Path_Cached(name, Library, attr);
+}
+Path_Name_Id Library_Path_With_Attributes(File_Name_Id name, File_Attributes& attr) {
+  return Find_Path_Cached(name, Library, attr);
+}
+void Enable_Lookup_Cache(bool on) { Lookup_Cache_Enabled = on; }
+
+Path_Name_Id Find_Source_With_Stamp(File_Name_Id name, const Time_Stamp_Text& stamp) {
+  int32_t first = Opt::Primary_Dir_Lookup ? 0 : 1;
+  for (int32_t i = first; i <= Src_Search_Directories.Last_Index(); ++i) {
+    File_Attributes attr;
+    Path_Name_Id found = Locate_In_Dir(name, Source, i, attr);
+    if (found != Types::No_Name && Stamps_Match(File_Stamp_Of(found), stamp)) return found;
+  }
+  return Types::No_Name;
+}
+
+// --- Reading.
+void Free_Text_Buffer(Source_Text_Buffer buffer) { std::free(buffer); }
+
+Text_File_Result Load_Text_File(File_Name_Id name, int32_t low, Search_File_Kind kind) {
+  File_Attributes attr;
+  Path_Name_Id path = Find_Path(name, kind, attr, true);
+  Last_Text = path;
+  Text_Stamp = File_Stamp_Of(path);
+  if (path == Types::No_Name) {
+    if (name == Current_Main_File) Fail_Tool("Cannot find: " + Namet::Name_Text(name));
+    return {-1, nullptr, -2};
+  }
+  std::string path_text = Namet::Name_Text(path);
+  int fd = ::open(path_text.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {-1, nullptr, -1};
+  if (kind == Source && Debug::Dotted_Flag('n')) Output::Put_String_Line(path_text);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || st.st_size > INT32_MAX - 1 - static_cast<int64_t>(low) ||
+      low < 0) {
+    ::close(fd);
+    return {-1, nullptr, -1};
+  }
+  int64_t length = st.st_size;
+  Source_Text_Buffer buffer = New_Text_Buffer(low, length);
+  int64_t got;
+  bool ok = Read_Fully(fd, buffer->Chars, length, got);
+  ::close(fd);
+  if (!ok) {
+    Free_Text_Buffer(buffer);
+    return {-1, nullptr, -1};
+  }
+  if (got < length) {
+    Free_Text_Buffer(buffer);
+    Types::Internal_Check(false, "osint: Load_Text_File read fewer bytes than the file holds");
+  }
+  buffer->Chars[length] = EOF_Char;
+  return {buffer->High, buffer, fd};
+}
+
+Path_Name_Id Last_Text_Path() { return Last_Text; }
+Time_Stamp_Text Last_Text_Stamp() { return Text_Stamp; }
+
+Source_Text_Buffer Load_Library_File(File_Name_Id lib_name, bool fatal) {
+  File_Attributes attr;
+  Path_Name_Id path = Find_Path(lib_name, Library, attr, false);
+  return Load_Library_File_From_Path(path, attr, fatal, lib_name);
+}
+
+Source_Text_Buffer Load_Library_File_From_Path(Path_Name_Id full_path, File_Attributes& attr,
+                                               bool fatal, File_Name_Id lib_name) {
+  Last_Library = full_path;
+  Last_Object = Object_File_Of(full_path);
+  Library_Stamp = Object_Stamp = Empty_Time_Stamp;
+  if (full_path == Types::No_Name) {
+    if (fatal)
+      Fail_Tool("Cannot find: " +
+                (lib_name != Types::No_Name ? Namet::Name_Text(lib_name) : std::string()));
+    return nullptr;
+  }
+  std::string path = Namet::Name_Text(full_path);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd >= 0 && ::fstat(fd, &st) != 0) {
+    ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0 || st.st_size > INT32_MAX - 1) {
+    if (fd >= 0) ::close(fd);
+    if (fatal) Fail_Tool("Cannot open: " + path);
+    return nullptr;
+  }
+  int64_t length = st.st_size;
+  if (Opt::Object_Consistency_Checked) {
+    Library_Stamp = Stamp_Of_Time(Clamped(st.st_mtime));
+    Object_Stamp = Last_Object == Types::No_Name ? Empty_Time_Stamp : File_Stamp_Of(Last_Object);
+    if (Object_Stamp.Chars[0] == ' ') {
+      if (File_Writable_From_Attributes(path, attr)) {
+        ::close(fd);
+        if (fatal) Fail_Tool("Cannot find: " + Namet::Name_Text(Last_Object));
+        return nullptr;
+      }
+      Object_Stamp = Library_Stamp;
+    } else if (Stamp_Before(Object_Stamp, Library_Stamp)) {
+      ::close(fd);
+      return nullptr;
+    }
+  }
+  Source_Text_Buffer buffer = New_Text_Buffer(0, length);
+  int64_t got;
+  bool ok = Read_Fully(fd, buffer->Chars, length, got);
+  ::close(fd);
+  if (!ok) {
+    Free_Text_Buffer(buffer);
+    if (fatal) Fail_Tool("Cannot open: " + path);
+    return nullptr;
+  }
+  buffer->High = static_cast<int32_t>(got);
+  buffer->Chars[got] = EOF_Char;
+  return buffer;
+}
+
+Path_Name_Id Last_Library_Path() { return Last_Library; }
+Time_Stamp_Text Last_Library_Stamp() { return Library_Stamp; }
+Time_Stamp_Text Last_Object_Stamp() { return Object_Stamp; }
+File_Name_Id Last_Object_Path() { return Last_Object; }
+
+// --- Stamps.
+Time_Stamp_Text Stamp_Of_Time(OS_Time time) {
+  if (time == Invalid_Time) return Empty_Time_Stamp;
+  // Four digits of year: times outside years 0 .. 9999 are held to them.
+  constexpr OS_Time Latest = 253'402'300'799;  // 9999-12-31 23:59:59
+  constexpr OS_Time Earliest = -62'167'219'200; // 0000-01-01 00:00:00
+  if (time > Latest) time = Latest;
+  if (time < Earliest) time = Earliest;
+  time_t t = static_cast<time_t>(time);
+  struct tm parts;
+  if (::gmtime_r(&t, &parts) == nullptr) return Empty_Time_Stamp;
+  return Compose_Time_Stamp(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                            parts.tm_min, parts.tm_sec);
+}
+
+Time_Stamp_Text File_Stamp_Of_Path(std::string_view path) {
+  File_Attributes attr = Empty_File_Attributes;
+  if (!File_Exists_From_Attributes(path, attr)) return Empty_Time_Stamp;
+  return Stamp_Of_Time(Clamped(attr.Modification_Time));
+}
+
+Time_Stamp_Text File_Stamp_Of(File_Name_Id name) {
+  if (name == Types::No_Name || name == Types::Error_Name) return Empty_Time_Stamp;
+  return File_Stamp_Of_Path(std::string(Namet::Name_View(name)));
+}
+
+Time_Stamp_Text Source_Stamp_Of(File_Name_Id name) {
+  File_Attributes attr;
+  Path_Name_Id path = Lookup_Cache_Enabled ? Find_Path_Cached(name, Source, attr)
+                                           : Find_Path(name, Source, attr, false);
+  return path == Types::No_Name ? Empty_Time_Stamp : File_Stamp_Of(path);
+}
+
+bool Library_File_Is_Read_Only(File_Name_Id lib_name) {
+  std::string name = Namet::Name_Text(lib_name);
+  Types::Internal_Check(name.size() >= 4 && name.substr(name.size() - 4) == ".ali",
+                        "osint: Library_File_Is_Read_Only of a name without .ali");
+  File_Attributes attr = Empty_File_Attributes;
+  return !File_Writable_From_Attributes(name, attr);
+}
+
+}  // namespace Osint
