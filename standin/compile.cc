@@ -431,7 +431,7 @@ bool Compilation::Run() {
     return lines;
   };
 
-  uint32_t own_checksum = Standin_Host::Source_Checksum(main_file->Text);
+  uint32_t own_checksum = Standin_Host::Source_Checksum(main_file->Path);
   Ali_Writer::Unit_Line first;
   first.Unit_Name = unit.Name + (is_body ? "%b" : "%s");
   first.Source_File = Main_File;
@@ -452,7 +452,7 @@ bool Compilation::Run() {
     Ali_Writer::Unit_Line second;
     second.Unit_Name = unit.Name + "%s";
     second.Source_File = spec_file;
-    second.Version = Ali_Writer::Render_Checksum(Standin_Host::Source_Checksum(Loaded[spec_file].Text));
+    second.Version = Ali_Writer::Render_Checksum(Standin_Host::Source_Checksum(Loaded[spec_file].Path));
     second.Attributes = Unit_Attributes(*spec, true, false);
     second.Withs = with_lines(*spec, spec_file, {}, true);
     lib.Units.push_back(second);
@@ -462,13 +462,7 @@ bool Compilation::Run() {
     Ali_Writer::Source_Dependency d;
     d.File = file;
     d.Stamp = Standin_Host::File_Stamp(dep.Path);
-    const auto& loaded = Loaded.find(file);
-    std::string dep_text;
-    if (loaded != Loaded.end())
-      dep_text = loaded->second.Text;
-    else
-      Standin_Host::Read_File(dep.Path, dep_text);
-    d.Checksum = Standin_Host::Source_Checksum(dep_text);
+    d.Checksum = Standin_Host::Source_Checksum(dep.Path);
     d.Unit_Or_Subunit = dep.Unit_Ref;
     lib.Dependencies.push_back(d);
   }

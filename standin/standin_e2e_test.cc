@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "libinfo/ali_writer.h"
+#include "core/osint_search.h"
+#include "libinfo/checksum_scanner.h"
 #include "standin/host.h"
 
 namespace {
@@ -51,6 +53,7 @@ class Standin : public ::testing::Test {
  protected:
   std::string Dir;
   void SetUp() override {
+    Standin_Host::Initialize();
     char tmpl[] = "/tmp/standin_e2e_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     Dir = tmpl;
@@ -134,8 +137,8 @@ std::vector<std::string> Lines_Of(const std::string& text, char key) {
 }
 
 std::string D_Line(const std::string& file, const std::string& path, const std::string& unit) {
-  return "D " + file + " " + Standin_Host::File_Stamp(path) + " " +
-         Ali_Writer::Render_Checksum(Standin_Host::Source_Checksum(Read(path))) + " " + unit;
+  return "D " + file + " " + std::string(Osint::File_Stamp_Of_Path(path).View()) + " " +
+         Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(path)) + " " + unit;
 }
 
 TEST_F(Standin, CompilesMainWithPackageIntoLibraryFiles) {
@@ -148,7 +151,7 @@ TEST_F(Standin, CompilesMainWithPackageIntoLibraryFiles) {
   EXPECT_EQ(ali.substr(0, ali.find('\n', ali.find("\nR ") + 1) + 1),
             "V \"VORN Lib v14\"\nM P W=b\nP\nR " + std::string(110, 'n') + "\n");
   EXPECT_EQ(Lines_Of(ali, 'U'), std::vector<std::string>{"U main%b main.adb " +
-                                                         Ali_Writer::Render_Checksum(Standin_Host::Source_Checksum(Read(Path("main.adb")))) +
+                                                         Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(Path("main.adb"))) +
                                                          " NE SU"});
   EXPECT_EQ(Lines_Of(ali, 'W'),
             (std::vector<std::string>{"W greet%s greet.adb greet.ali", "W say%b say.adb say.ali"}));
@@ -165,8 +168,8 @@ TEST_F(Standin, CompilesMainWithPackageIntoLibraryFiles) {
   ali = Read(Path("greet.ali"));
   EXPECT_EQ(Lines_Of(ali, 'U'),
             (std::vector<std::string>{
-                "U greet%b greet.adb " + Ali_Writer::Render_Checksum(Standin_Host::Source_Checksum(Read(Path("greet.adb")))) + " PK",
-                "U greet%s greet.ads " + Ali_Writer::Render_Checksum(Standin_Host::Source_Checksum(Read(Path("greet.ads")))) + " NE PK"}));
+                "U greet%b greet.adb " + Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(Path("greet.adb"))) + " PK",
+                "U greet%s greet.ads " + Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(Path("greet.ads"))) + " NE PK"}));
   EXPECT_EQ(Lines_Of(ali, 'W'), std::vector<std::string>{"W ada.text_io%s a-textio.adb a-textio.ali"});
   EXPECT_EQ(Lines_Of(ali, 'D'),
             (std::vector<std::string>{D_Line("a-textio.ads", Adainclude() + "a-textio.ads", "ada.text_io%s"),
