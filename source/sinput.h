@@ -98,6 +98,9 @@ struct Source_File_Entry {
 extern Source_Index Scanned_Source;  // the source a scanner reads (No_Source: a bare text)
 extern Source_Buffer Scanned_Text;   // its text
 extern Source_Index Report_Source;   // the main source of a tool's run
+// Debugging of generated sources: a source reference then leaves the names
+// that locations are written with as they were.  False at start.
+extern bool Debug_Generated_Code;
 
 void Initialize();  // tables empty, entry 0 of Instances Unknown_Location
 
