@@ -519,6 +519,7 @@ void Set_Owning_Unit(Source_Index s, Unit_Index unit) { Entry(s).Owning_Unit = u
 void Set_Reserved_Word_Case(Source_Index s, uint8_t casing) { Entry(s).Reserved_Word_Case = casing; }
 void Set_Identifier_Case(Source_Index s, uint8_t casing) { Entry(s).Identifier_Case = casing; }
 void Set_Spare_Kind(Source_Index s, uint8_t value) { Entry(s).Spare_Kind = value; }
+void Set_Stamp(Source_Index s, const Osint::Time_Stamp_Text& stamp) { Entry(s).Stamp = stamp; }
 
 // --- Table maintenance.
 
@@ -594,7 +595,9 @@ int64_t Read_Up_To(int fd, char* into, int64_t length) {
 
 Source_Index Load_File(std::string_view path) {
   if (path.empty()) return No_Source;
+  int64_t first = Next_Text_First();
   Source_Index x = Source_File.Last_Index() + 1;
+  Source_File.Add_Item(Default_Entry(x));
   if (Debug::Plain_Flag('l')) {
     Output::Put_String("Sinput.C.Load_File: created source ");
     Output::Put_Int(x);
@@ -602,18 +605,20 @@ Source_Index Load_File(std::string_view path) {
     Output::Put_String(path);
     Output::Put_Line_End();
   }
-  int64_t first = Next_Text_First();
   Name_Id full_name = Namet::Find_Name_For_Text(path);
 
   std::string path_text(path);
   int fd = ::open(path_text.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return No_Source;
   struct stat info;
-  // A file that is no regular file, or whose text would pass the end of
-  // the location space, is refused like one that cannot be opened.
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || info.st_size < 0 ||
-      first + int64_t{info.st_size} > INT32_MAX) {
+  // A directory, or a file whose text would pass the end of the location
+  // space, is refused like one that cannot be opened.
+  if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || info.st_size < 0 ||
+                  first + int64_t{info.st_size} > INT32_MAX)) {
     ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0) {
+    Source_File.Drop_Last_Slot();
     return No_Source;
   }
   int64_t length = info.st_size;
@@ -622,7 +627,7 @@ Source_Index Load_File(std::string_view path) {
   ::close(fd);
   block[got] = End_Of_File_Character;
 
-  Source_File_Entry e = Default_Entry(x);
+  Source_File_Entry& e = Source_File[x];
   e.Base_Name = Namet::Find_Name_For_Text(Simple_Name_Of(path));
   e.Message_Name = e.Location_Name = e.Base_Name;
   e.Full_Location_Name = e.Path_Name = e.Full_Message_Name = full_name;
@@ -631,7 +636,6 @@ Source_Index Load_File(std::string_view path) {
   e.Text = {block, e.Text_First, e.Text_Last};
   Allocate_Line_Tables(e, Initial_Line_Table_Size());
   e.Line_Starts[0] = e.Text_First;
-  Source_File.Add_Item(e);
   Map_Chunks(e.Text_First, e.Text_Last, x);
   return x;
 }

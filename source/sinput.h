@@ -191,6 +191,8 @@ void Set_Owning_Unit(Source_Index source, Unit_Index unit);
 void Set_Reserved_Word_Case(Source_Index source, uint8_t casing);
 void Set_Identifier_Case(Source_Index source, uint8_t casing);
 void Set_Spare_Kind(Source_Index source, uint8_t value);
+// A load leaves the stamp blank; a caller that knows the file's stamp sets it.
+void Set_Stamp(Source_Index source, const Osint::Time_Stamp_Text& stamp);
 
 // --- Table maintenance.
 void Reset_Source_Tables();
