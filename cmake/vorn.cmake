@@ -1,4 +1,5 @@
 # Helpers shared by the subsystem folders.
+include(${CMAKE_CURRENT_LIST_DIR}/stage.cmake)
 #
 # vorn_library(<name> [DEPS <lib>...])
 #   One static library from every *.cc of the calling folder that is neither a
@@ -26,8 +27,10 @@ endfunction()
 
 # vorn_program(<name> <entry.cc> LIBS <lib>...)
 #   A program of the tool set, staged into build/stage/bin and installed into
-#   <prefix>/bin.  The C++ run time is linked statically so that start-up
-#   costs no dynamic symbol resolution of libstdc++.
+#   <prefix>/bin, under its own name and the name companions look for
+#   ("mipsel-linux-qob-<name>-14", see cmake/stage.cmake).  The C++ run time
+#   is linked statically so that start-up costs no dynamic symbol resolution
+#   of libstdc++.
 function(vorn_program name entry)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_executable(${name} ${entry})
@@ -36,6 +39,7 @@ function(vorn_program name entry)
     target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION bin)
+  vorn_stage_alias(${name} "${VORN_TOOL_PREFIX}${name}${VORN_TOOL_SUFFIX}")
 endfunction()
 
 # vorn_all_libraries(<var>): every subsystem library built so far, as one link

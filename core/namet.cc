@@ -1,9 +1,15 @@
 #include "core/namet.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "core/debug.h"
+#include "core/opt.h"
 #include "core/output.h"
 #include "core/table.h"
+#include "core/util.h"
+#include "core/widechar.h"
 
 namespace Namet {
 
@@ -24,7 +30,36 @@ constinit Tables::Table<char, 0, 50'000, 100> Name_Chars{"Name_Chars"};
 constinit Tables::Table<Name_Table_Entry, Types::First_Name_Id, 6'000, 100> Name_Entries{
     "Name_Entries"};
 
-Name_Id Hash_Table[65'536];
+// The hash index: 65,536 chains of names with the same 16-bit hash, each
+// name linked to the next by its Chain_Link.  Chain_Tail keeps the last name
+// of each chain, so that a new name is linked at the end without a walk.
+// Buckets hold a name's offset from First_Name_Id plus 1, so that an empty
+// bucket is 0 and the arrays start out as untouched zero pages: a program
+// that enters few names pays nothing for the index at start-up.
+constexpr int32_t Hash_Buckets = 65'536;
+uint32_t Bucket_Head[Hash_Buckets];
+uint32_t Bucket_Tail[Hash_Buckets];
+bool Buckets_Used = false;
+
+constexpr uint32_t Bucket_Key(Name_Id id) {
+  return static_cast<uint32_t>(id - Types::First_Name_Id) + 1;
+}
+constexpr Name_Id Bucket_Name(uint32_t key) {
+  return key == 0 ? Types::No_Name : static_cast<Name_Id>(key - 1) + Types::First_Name_Id;
+}
+
+// Lookups go through a second, growable index of the hashed names (open
+// addressing on a 32-bit hash of the whole text), so that the cost of a
+// lookup does not grow with the number of names as the chains do.  A slot
+// holds the id's offset from First_Name_Id plus 1 (0: empty).
+struct Index_Slot {
+  uint32_t Key;
+  uint32_t Hash;
+};
+constexpr uint32_t Initial_Index_Slots = 4'096;
+Index_Slot* Index_Slots = nullptr;
+uint32_t Index_Mask = 0;
+uint32_t Index_Used = 0;
 
 class Shared_Builder : public Name_Builder {
  public:
@@ -39,7 +74,62 @@ uint16_t Hash(std::string_view text) {
   return h;
 }
 
+uint32_t Index_Hash(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t h = 0x9E37'79B9'7F4A'7C15ULL ^ n;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xBF58'476D'1CE4'E5B9ULL;
+    h ^= h >> 29;
+  }
+  uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  h = (h ^ w) * 0x94D0'49BB'1331'11EBULL;
+  h ^= h >> 32;
+  h *= 0xD6E8'FEB8'6659'FD93ULL;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+void Reset_Index(uint32_t slots) {
+  std::free(Index_Slots);
+  Index_Slots = static_cast<Index_Slot*>(Util::checked_calloc(slots, sizeof(Index_Slot)));
+  Index_Mask = slots - 1;
+  Index_Used = 0;
+}
+
+void Index_Insert(uint32_t key, uint32_t hash) {
+  uint32_t i = hash & Index_Mask;
+  while (Index_Slots[i].Key != 0) i = (i + 1) & Index_Mask;
+  Index_Slots[i] = {key, hash};
+  ++Index_Used;
+}
+
+void Grow_Index() {
+  Index_Slot* old = Index_Slots;
+  uint32_t old_slots = Index_Mask + 1;
+  Index_Slots = nullptr;
+  Reset_Index(old_slots * 2);
+  for (uint32_t i = 0; i < old_slots; ++i)
+    if (old[i].Key != 0) Index_Insert(old[i].Key, old[i].Hash);
+  std::free(old);
+}
+
+bool Same_Text(const Name_Table_Entry& e, std::string_view text) {
+  return e.Name_Length == static_cast<int32_t>(text.size()) &&
+         std::memcmp(&Name_Chars[e.Chars_Offset + 1], text.data(), text.size()) == 0;
+}
+
 Name_Id New_Entry(std::string_view text) {
+  // The text may be a view into Name_Chars itself, which may move below.
+  std::string copy;
+  const char* chars = Name_Chars.Data();
+  if (chars != nullptr && text.data() >= chars &&
+      text.data() < chars + Name_Chars.Allocated()) {
+    copy.assign(text);
+    text = copy;
+  }
   Name_Table_Entry e{Name_Chars.Last_Index(), static_cast<int32_t>(text.size()), 0, 0,
                      Types::No_Name, 0};
   Name_Entries.Add_Item(e);
@@ -56,18 +146,171 @@ Name_Table_Entry& Entry(Name_Id id) {
 }
 
 [[noreturn]] void Overflow(const Name_Builder& b) {
-  Output::Select_Error_Output();
   Output::Put_String("Name buffer overflow; Max_Length = ");
   Output::Put_Int(b.Max_Length);
   Output::Put_Line_End();
-  Types::Raise(Types::Unrecoverable_Error, "name buffer overflow");
+  Types::Raise(Types::Program_Error, "namet.cc: name buffer overflow");
+}
+
+bool Is_Upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool Is_Lower(char c) { return c >= 'a' && c <= 'z'; }
+bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+bool Is_Upper_Or_Underscore(char c) { return Is_Upper(c) || c == '_'; }
+
+// A digit of the name encoding (lower case only), or -1.
+int Encoding_Digit(char c) {
+  if (Is_Digit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The value of Count encoding digits at Text[From ..], or -1 when they are
+// not all there.
+int64_t Encoded_Value(std::string_view text, size_t from, size_t count) {
+  if (from + count > text.size()) return -1;
+  int64_t value = 0;
+  for (size_t i = from; i < from + count; ++i) {
+    int d = Encoding_Digit(text[i]);
+    if (d < 0) return -1;
+    value = value * 16 + d;
+  }
+  return value;
+}
+
+constexpr char Hex_Lower[] = "0123456789abcdef";
+
+// Two code letters and up to two operator characters, padded with blanks.
+constexpr char Operator_Table[] =
+    "ab  ad+ an  co& di/ eq= ex**gt> ge>=le<=lt< mo  mu* ne/=no  or  re  su- xo  ";
+static_assert(sizeof Operator_Table - 1 == 76);
+
+// Decodes one character of Text at P (a U or W encoding, or the character
+// itself) into Out, advancing P.  False for an invalid encoding.
+bool Decode_One_Char(std::string_view text, size_t& p, std::string& out) {
+  char c = text[p];
+  size_t n = text.size();
+  if (c == 'U' && p + 1 < n && !Is_Upper_Or_Underscore(text[p + 1])) {
+    int64_t code = Encoded_Value(text, p + 1, 2);
+    if (code < 0) return false;
+    if (Opt::Upper_Half_Is_Encoding)
+      Wide_Chars::Store_Wide_Char(static_cast<Types::Character_Code>(code), out);
+    else
+      out += static_cast<char>(code);
+    p += 3;
+    return true;
+  }
+  if (c == 'W' && p + 1 < n) {
+    size_t start = 0, digits = 0;
+    if (text[p + 1] == 'W' && p + 2 < n && !Is_Upper_Or_Underscore(text[p + 2])) {
+      start = p + 2;
+      digits = 8;
+    } else if (!Is_Upper_Or_Underscore(text[p + 1])) {
+      start = p + 1;
+      digits = 4;
+    }
+    if (digits != 0) {
+      int64_t code = Encoded_Value(text, start, digits);
+      if (code < 0 || code > 0x7FFF'FFFF) return false;
+      Wide_Chars::Store_Wide_Char(static_cast<Types::Character_Code>(code), out);
+      p = start + digits;
+      return true;
+    }
+  }
+  out += c;
+  ++p;
+  return true;
+}
+
+// The decoded form of a text that holds encodings; false when one of its
+// sequences is not a valid encoding.
+bool Decode_Text(std::string_view t, std::string& out) {
+  size_t n = t.size();
+  size_t p = 0;
+  while (p < n) {
+    char c = t[p];
+    if (c == 'Q' && p + 1 < n) {
+      out += '\'';
+      ++p;
+      if (!Decode_One_Char(t, p, out)) return false;
+      out += '\'';
+    } else if (c == 'O' && p + 1 < n && !Is_Upper_Or_Underscore(t[p + 1])) {
+      if (p + 2 >= n) return false;
+      const char* entry = nullptr;
+      for (const char* e = Operator_Table; *e != '\0'; e += 4)
+        if (e[0] == t[p + 1] && e[1] == t[p + 2]) entry = e;
+      if (entry == nullptr) return false;
+      out += '"';
+      size_t q = p + 1;
+      if (entry[2] == ' ') {
+        while (q < n && Is_Lower(t[q])) out += t[q++];
+      } else {
+        out += entry[2];
+        if (entry[3] != ' ') out += entry[3];
+        while (q < n && Is_Lower(t[q])) ++q;
+      }
+      out += '"';
+      p = q;
+    } else {
+      if (!Decode_One_Char(t, p, out)) return false;
+    }
+  }
+  return true;
+}
+
+bool Holds_Encoding_Letter(std::string_view t) {
+  for (char c : t)
+    if (c == 'O' || c == 'Q' || c == 'U' || c == 'W') return true;
+  return false;
+}
+
+std::string Decoded_Name(Name_Id id) {
+  Name_Table_Entry& e = Entry(id);
+  std::string_view stored = Name_View(id);
+  if (e.Flag_Bits & No_Encodings_Bit) return std::string(stored);
+  if (!Holds_Encoding_Letter(stored)) {
+    e.Flag_Bits |= No_Encodings_Bit;
+    return std::string(stored);
+  }
+  return Decoded_Text(stored);
+}
+
+std::string Bracketed_Name(Name_Id id) {
+  std::string t(Name_View(id));
+  size_t p = 0;
+  while (p + 1 < t.size()) {
+    if (Is_Upper(t[p + 1])) {
+      p += 1;
+    } else if (t[p] == 'U' && p + 2 < t.size()) {
+      t.replace(p, 3, std::string{'[', '"', t[p + 1], t[p + 2], '"', ']'});
+      p += 6;
+    } else if (t[p] == 'W' && t[p + 1] != '_' && p + 4 < t.size()) {
+      t.replace(p, 5, std::string{'[', '"', t[p + 1], t[p + 2], t[p + 3], t[p + 4], '"', ']'});
+      p += 8;
+    } else {
+      p += 1;
+    }
+  }
+  return t;
+}
+
+void Set_Bit(Name_Id id, uint8_t bit, bool value) {
+  Name_Table_Entry& e = Entry(id);
+  e.Flag_Bits = static_cast<uint8_t>(value ? (e.Flag_Bits | bit) : (e.Flag_Bits & ~bit));
+}
+
+void Set_Shared_Buffer(std::string_view text) {
+  Shared_Name_Buffer.Current_Length = 0;
+  Append_Text(text);
 }
 
 }  // namespace
 
 Name_Builder& Shared_Name_Buffer = Shared_Storage;
 
-void Initialize() { Reset_Name_Table(); }
+void Initialize() {
+  Shared_Name_Buffer.Current_Length = 0;
+  Reset_Name_Table();
+}
 
 void Reset_Name_Table() {
   Name_Chars.Reset_Table();
@@ -77,29 +320,40 @@ void Reset_Name_Table() {
     New_Entry(std::string_view(&ch, 1));
     Name_Entries[Name_Entries.Last_Index()].Flag_Bits = No_Encodings_Bit;
   }
-  for (Name_Id& bucket : Hash_Table) bucket = Types::No_Name;
+  if (Buckets_Used) {
+    std::memset(Bucket_Head, 0, sizeof Bucket_Head);
+    std::memset(Bucket_Tail, 0, sizeof Bucket_Tail);
+    Buckets_Used = false;
+  }
+  Reset_Index(Initial_Index_Slots);
 }
 
 Name_Id Find_Name(const Name_Builder& b) { return Find_Name_For_Text(b.Text()); }
 
 Name_Id Find_Name_For_Text(std::string_view text) {
   if (text.size() == 1) return Types::First_Name_Id + static_cast<unsigned char>(text[0]);
-  uint16_t h = Hash(text);
-  Name_Id last = Types::No_Name;
-  for (Name_Id id = Hash_Table[h]; id != Types::No_Name; id = Name_Entries[id].Chain_Link) {
-    const Name_Table_Entry& e = Name_Entries[id];
-    if (e.Name_Length == static_cast<int32_t>(text.size()) &&
-        std::memcmp(&Name_Chars[e.Chars_Offset + 1], text.data(), text.size()) == 0)
-      return id;
-    last = id;
+  uint32_t h = Index_Hash(text);
+  for (uint32_t i = h & Index_Mask; Index_Slots[i].Key != 0; i = (i + 1) & Index_Mask) {
+    if (Index_Slots[i].Hash != h) continue;
+    Name_Id id = static_cast<Name_Id>(Index_Slots[i].Key - 1) + Types::First_Name_Id;
+    if (Same_Text(Name_Entries[id], text)) return id;
   }
+  uint16_t bucket = Hash(text);
   Name_Id id = New_Entry(text);
-  if (last == Types::No_Name)
-    Hash_Table[h] = id;
+  if (Bucket_Tail[bucket] == 0)
+    Bucket_Head[bucket] = Bucket_Key(id);
   else
-    Name_Entries[last].Chain_Link = id;
+    Name_Entries[Bucket_Name(Bucket_Tail[bucket])].Chain_Link = id;
+  Bucket_Tail[bucket] = Bucket_Key(id);
+  Buckets_Used = true;
+  if ((Index_Used + 1) * 2 > Index_Mask + 1) Grow_Index();
+  Index_Insert(static_cast<uint32_t>(id - Types::First_Name_Id) + 1, h);
   return id;
 }
+
+uint16_t Name_Hash(std::string_view text) { return Hash(text); }
+Name_Id First_Name_In_Chain(uint16_t bucket) { return Bucket_Name(Bucket_Head[bucket]); }
+Name_Id Next_Name_In_Chain(Name_Id id) { return Entry(id).Chain_Link; }
 
 Name_Id Enter_Name(const Name_Builder& b) { return New_Entry(b.Text()); }
 Name_Id Enter_Name_For_Text(std::string_view text) { return New_Entry(text); }
@@ -112,6 +366,27 @@ int32_t Name_Length_Of(Name_Id id) { return Entry(id).Name_Length; }
 Name_Id Last_Name_Id() { return Name_Entries.Last_Index(); }
 int32_t Name_Count() { return Name_Entries.Last_Index() - Types::First_Name_Id + 1; }
 
+void Lock_Name_Table() {
+  Name_Chars.Set_Last_Index(Name_Chars.Last_Index() + 5'000);
+  Name_Chars.Trim_Storage();
+  Name_Id first_spare = Name_Entries.Last_Index() + 1;
+  Name_Entries.Set_Last_Index(Name_Entries.Last_Index() + 100);
+  Name_Entries.Trim_Storage();
+  for (Name_Id id = first_spare; id <= Name_Entries.Last_Index(); ++id)
+    Name_Entries[id] = {0, 0, 0, 0, Types::No_Name, 0};
+  Name_Chars.Growth_Locked = true;
+  Name_Entries.Growth_Locked = true;
+}
+
+void Unlock_Name_Table() {
+  Name_Chars.Growth_Locked = false;
+  Name_Entries.Growth_Locked = false;
+  Name_Chars.Set_Last_Index(Name_Chars.Last_Index() - 5'000);
+  Name_Chars.Trim_Storage();
+  Name_Entries.Set_Last_Index(Name_Entries.Last_Index() - 100);
+  Name_Entries.Trim_Storage();
+}
+
 std::string_view Name_View(Name_Id id) {
   const Name_Table_Entry& e = Entry(id);
   return {&Name_Chars[e.Chars_Offset + 1], static_cast<size_t>(e.Name_Length)};
@@ -120,10 +395,6 @@ std::string_view Name_View(Name_Id id) {
 bool Name_Flag_1(Name_Id id) { return Entry(id).Flag_Bits & 2; }
 bool Name_Flag_2(Name_Id id) { return Entry(id).Flag_Bits & 4; }
 bool Name_Flag_3(Name_Id id) { return Entry(id).Flag_Bits & 8; }
-static void Set_Bit(Name_Id id, uint8_t bit, bool value) {
-  Name_Table_Entry& e = Entry(id);
-  e.Flag_Bits = static_cast<uint8_t>(value ? (e.Flag_Bits | bit) : (e.Flag_Bits & ~bit));
-}
 void Set_Name_Flag_1(Name_Id id, bool value) { Set_Bit(id, 2, value); }
 void Set_Name_Flag_2(Name_Id id, bool value) { Set_Bit(id, 4, value); }
 void Set_Name_Flag_3(Name_Id id, bool value) { Set_Bit(id, 8, value); }
@@ -131,6 +402,13 @@ uint8_t Name_Byte_Info(Name_Id id) { return Entry(id).Byte_Value; }
 void Set_Name_Byte_Info(Name_Id id, uint8_t value) { Entry(id).Byte_Value = value; }
 int32_t Name_Int_Info(Name_Id id) { return Entry(id).Int_Value; }
 void Set_Name_Int_Info(Name_Id id, int32_t value) { Entry(id).Int_Value = value; }
+
+void Clear_Name_Infos() {
+  for (Name_Id id = Types::First_Name_Id; id <= Name_Entries.Last_Index(); ++id) {
+    Name_Entries[id].Byte_Value = 0;
+    Name_Entries[id].Int_Value = 0;
+  }
+}
 
 void Append_Char_To(Name_Builder& b, char c) {
   if (b.Current_Length >= b.Max_Length) Overflow(b);
@@ -141,7 +419,7 @@ void Append_Char(char c) { Append_Char_To(Shared_Name_Buffer, c); }
 void Append_Text_To(Name_Builder& b, std::string_view text) {
   if (static_cast<int64_t>(b.Current_Length) + static_cast<int64_t>(text.size()) > b.Max_Length)
     Overflow(b);
-  std::memcpy(b.Characters + b.Current_Length, text.data(), text.size());
+  std::memmove(b.Characters + b.Current_Length, text.data(), text.size());
   b.Current_Length += static_cast<int32_t>(text.size());
 }
 void Append_Text(std::string_view text) { Append_Text_To(Shared_Name_Buffer, text); }
@@ -165,6 +443,270 @@ void Load_Name(Name_Id id) {
 std::string Name_Text(Name_Id id) { return std::string(Name_View(id)); }
 std::string Buffer_Text(const Name_Builder& b) { return std::string(b.Text()); }
 
+void Insert_Text(Name_Builder& b, std::string_view text, int32_t position) {
+  Types::Internal_Check(position >= 1 && position <= b.Current_Length + 1,
+                        "namet.cc: Insert_Text position");
+  if (text.empty()) return;
+  if (static_cast<int64_t>(b.Current_Length) + static_cast<int64_t>(text.size()) > b.Max_Length)
+    Overflow(b);
+  std::string copy(text);  // the text may lie in the builder itself
+  char* at = b.Characters + position - 1;
+  std::memmove(at + copy.size(), at, static_cast<size_t>(b.Current_Length - position + 1));
+  std::memcpy(at, copy.data(), copy.size());
+  b.Current_Length += static_cast<int32_t>(copy.size());
+}
+
+void Insert_Text_In_Shared_Buffer(std::string_view text, int32_t position) {
+  Insert_Text(Shared_Name_Buffer, text, position);
+}
+
+void Poison_Name_Buffer() {
+  std::memset(Shared_Name_Buffer.Characters, '!', Shared_Name_Buffer_Length);
+  Shared_Name_Buffer.Current_Length = Shared_Name_Buffer_Length;
+}
+
+void Append_Encoded_Char_To(Name_Builder& b, Types::Character_Code code) {
+  if (code < 256) {
+    char c = static_cast<char>(code);
+    if (Is_Lower(c) || Is_Digit(c)) {
+      Append_Char_To(b, c);
+      return;
+    }
+    Append_Char_To(b, 'U');
+    Append_Char_To(b, Hex_Lower[code >> 4]);
+    Append_Char_To(b, Hex_Lower[code & 15]);
+    return;
+  }
+  int digits = 4;
+  Append_Char_To(b, 'W');
+  if (code >= 0x1'0000) {
+    Append_Char_To(b, 'W');
+    digits = 8;
+  }
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+    Append_Char_To(b, Hex_Lower[(code >> shift) & 15]);
+}
+void Append_Encoded_Char(Types::Character_Code code) {
+  Append_Encoded_Char_To(Shared_Name_Buffer, code);
+}
+
+void Load_Char_Literal_Name_To(Name_Builder& b, Types::Character_Code code) {
+  b.Current_Length = 0;
+  Append_Char_To(b, 'Q');
+  Append_Encoded_Char_To(b, code);
+}
+void Load_Char_Literal_Name(Types::Character_Code code) {
+  Load_Char_Literal_Name_To(Shared_Name_Buffer, code);
+}
+
+std::string Decoded_Text(std::string_view stored) {
+  std::string out;
+  if (!Decode_Text(stored, out)) return std::string(stored);
+  return out;
+}
+
+void Append_Name_Decoded(Name_Builder& b, Name_Id id) { Append_Text_To(b, Decoded_Name(id)); }
+void Load_Name_Decoded(Name_Id id) { Set_Shared_Buffer(Decoded_Name(id)); }
+
+void Append_Name_Bracketed(Name_Builder& b, Name_Id id) { Append_Text_To(b, Bracketed_Name(id)); }
+
+void Append_Name_Decoded_Bracketed(Name_Builder& b, Name_Id id) {
+  std::string_view stored = Name_View(id);
+  if (!stored.empty() && (stored[0] == 'O' || stored[0] == 'Q'))
+    Append_Name_Decoded(b, id);
+  else
+    Append_Name_Bracketed(b, id);
+}
+void Load_Name_Decoded_Bracketed(Name_Id id) {
+  Shared_Name_Buffer.Current_Length = 0;
+  Append_Name_Decoded_Bracketed(Shared_Name_Buffer, id);
+}
+
+void Strip_Qualifiers(std::string& s) {
+  // Positions below are 1-based: character J is s[J - 1].
+  int32_t len = static_cast<int32_t>(s.size());
+  if (len < 2) return;
+  for (int32_t j = len; j >= 2; --j) {
+    char c = s[j - 1];
+    if (c == 'X') {
+      len = j - 1;
+      break;
+    }
+    if (c != 'b' && c != 'n' && c != 'p') break;
+  }
+  int32_t j;
+  if (s[len - 1] == '\'') {
+    j = len - 2;
+    while (j > 0 && s[j - 1] != '\'') --j;
+    if (j == 0) {
+      s.resize(len);
+      return;
+    }
+  } else {
+    j = len - 1;
+  }
+  int32_t cut = len;
+  while (j >= 2) {
+    char c = s[j - 1];
+    if (c == '$') {
+      cut = j - 1;
+      j = cut - 1;
+    } else if (c == '_' && j + 1 <= cut && s[j] == '_') {
+      if (j + 2 <= cut && Is_Digit(s[j + 1])) {
+        cut = j - 1;
+        j = cut - 1;
+      } else {
+        s = s.substr(j + 1, cut - (j + 1));
+        return;
+      }
+    } else {
+      --j;
+    }
+  }
+  s.resize(cut);
+}
+
+void Strip_Qualifiers(Name_Builder& b) {
+  std::string text(b.Text());
+  Strip_Qualifiers(text);
+  b.Current_Length = 0;
+  Append_Text_To(b, text);
+}
+
+void Append_Name_Unqualified(Name_Builder& b, Name_Id id) {
+  std::string text(Name_View(id));
+  Strip_Qualifiers(text);
+  Append_Text_To(b, text);
+}
+
+void Append_Name_Unqualified_Decoded(Name_Builder& b, Name_Id id) {
+  std::string text = Decoded_Name(id);
+  Strip_Qualifiers(text);
+  Append_Text_To(b, text);
+}
+
+void Load_Unqualified_Name(Name_Id id) {
+  Shared_Name_Buffer.Current_Length = 0;
+  Append_Name_Unqualified(Shared_Name_Buffer, id);
+}
+
+void Load_Unqualified_Decoded_Name(Name_Id id) {
+  Shared_Name_Buffer.Current_Length = 0;
+  Append_Name_Unqualified_Decoded(Shared_Name_Buffer, id);
+}
+
+bool Marks_Generated_Name(char c) {
+  return Is_Upper(c) && c != 'O' && c != 'Q' && c != 'U' && c != 'W' && c != 'X';
+}
+
+bool Is_Generated_Text(std::string_view t) {
+  if (t.empty()) return false;
+  if (t.front() == '_' || t.back() == '_') return true;
+  if (t.front() == '\'') return false;
+  for (size_t j = t.size(); j-- > 0;) {
+    char c = t[j];
+    if (c == ']') {
+      while (j > 0 && t[j] != '[') --j;
+    } else if (Marks_Generated_Name(c)) {
+      return true;
+    } else if (c == '_' && j >= 2 && t[j - 1] == '_' && t[j - 2] != '_') {
+      return false;
+    }
+  }
+  return false;
+}
+
+bool Is_Generated_Name(Name_Id id) { return Is_Generated_Text(Name_View(id)); }
+bool Is_Generated_Name_In_Buffer() { return Is_Generated_Text(Shared_Name_Buffer.Text()); }
+
+bool Names_Operator_Symbol(Name_Id id) {
+  std::string_view t = Name_View(id);
+  return !t.empty() && t[0] == 'O';
+}
+
+bool Names_Equal(Name_Id a, Name_Id b) { return a == b || Name_View(a) == Name_View(b); }
+
+Two_Chars Last_Two_Chars(Name_Id id) {
+  std::string_view t = Name_View(id);
+  if (t.size() < 2) return {'\0', '\0'};
+  return {t[t.size() - 2], t[t.size() - 1]};
+}
+
 void Put_Name(Name_Id id) { Output::Put_String(Name_View(id)); }
+
+void Put_Name_Decoded(Name_Id id) { Output::Put_String(Decoded_Name(id)); }
+
+void Put_Name_Debug_Image(Name_Id id, std::string_view quote) {
+  if (id == Types::No_Name) {
+    Output::Put_String("<No_Name>");
+  } else if (id == Types::Error_Name) {
+    Output::Put_String("<Error_Name>");
+  } else if (Is_Valid_Name_Id(id)) {
+    Output::Put_String(quote);
+    Output::Put_String(Name_View(id));
+    Output::Put_String(quote);
+  } else {
+    Output::Put_String("<invalid name ");
+    Output::Put_Int(id);
+    Output::Put_String(">");
+  }
+}
+
+void Put_Name_Debug_Image(Name_Id id) {
+  Put_Name_Debug_Image(id, "");
+  Output::Put_Line_End();
+}
+
+void Report_Name_Table_Statistics() {
+  if (!Debug::Plain_Flag('h')) return;
+  constexpr int32_t Max_Counted = 50;
+  int32_t counts[Max_Counted + 1] = {};
+  int64_t probes = 0;
+  int32_t non_empty = 0;
+  int32_t longest = 0;
+  for (int32_t bucket = 0; bucket < Hash_Buckets; ++bucket) {
+    int32_t n = 0;
+    for (Name_Id id = Bucket_Name(Bucket_Head[bucket]); id != Types::No_Name; id = Name_Entries[id].Chain_Link)
+      ++n;
+    ++counts[n < Max_Counted ? n : Max_Counted];
+    if (n == 0) continue;
+    probes += (1 + int64_t{n}) * 100;
+    ++non_empty;
+    if (n > longest) longest = n;
+  }
+  Output::Put_Line_End();
+  for (int32_t n = 0; n <= Max_Counted; ++n) {
+    if (counts[n] == 0) continue;
+    Output::Put_String("Number of hash chains of length ");
+    if (n < 10) Output::Put_Char(' ');
+    Output::Put_Int(n);
+    if (n == Max_Counted) Output::Put_String(" or greater");
+    Output::Put_String(" = ");
+    Output::Put_Int(counts[n]);
+    Output::Put_Line_End();
+  }
+  Output::Put_Line_End();
+  Types::Internal_Check(non_empty > 0, "namet.cc: no hash chain");
+  int64_t average = probes / non_empty;
+  int64_t hundredths = (average % 200) / 2;
+  Output::Put_String("Average number of probes for lookup = ");
+  Output::Put_Long_Int(average / 200);
+  Output::Put_Char('.');
+  Output::Put_Char(static_cast<char>('0' + hundredths / 10));
+  Output::Put_Char(static_cast<char>('0' + hundredths % 10));
+  Output::Put_Line_End();
+  Output::Put_String("Max_Chain_Length = ");
+  Output::Put_Int(longest);
+  Output::Put_Line_End();
+  Output::Put_String("Name_Chars'Length = ");
+  Output::Put_Int(Name_Chars.Last_Index() + 1);
+  Output::Put_Line_End();
+  Output::Put_String("Name_Entries'Length = ");
+  Output::Put_Int(Name_Count());
+  Output::Put_Line_End();
+  Output::Put_String("Nsyms = ");
+  Output::Put_Int(non_empty);
+  Output::Put_Line_End();
+}
 
 }  // namespace Namet

@@ -44,19 +44,29 @@ class Local_Name_Builder : public Name_Builder {
 inline constexpr int32_t Shared_Name_Buffer_Length = 131'064;  // 16#1FFF8#
 extern Name_Builder& Shared_Name_Buffer;
 
-void Initialize();  // Reset_Name_Table
+void Initialize();  // Shared_Name_Buffer emptied, then Reset_Name_Table
 
 // Lookup and entry.
 Name_Id Find_Name(const Name_Builder& b);
 Name_Id Find_Name_For_Text(std::string_view text);
-Name_Id Enter_Name(const Name_Builder& b);
+Name_Id Enter_Name(const Name_Builder& b);  // a new entry that Find_Name never finds
 Name_Id Enter_Name_For_Text(std::string_view text);
 void Reset_Name_Table();
 bool Is_Valid_Name_Id(Name_Id id);
 inline bool Name_Present(Name_Id id) { return id != Types::No_Name; }
+inline bool File_Name_Present(Types::File_Name_Id id) { return id != Types::No_File; }
+inline bool Unit_Name_Present(Types::Unit_Name_Id id) { return id != Types::No_Unit_Name; }
 int32_t Name_Length_Of(Name_Id id);
 Name_Id Last_Name_Id();
-int32_t Name_Count();
+int32_t Name_Count();  // entries, the one-character names included
+void Lock_Name_Table();
+void Unlock_Name_Table();
+
+// The hash index: 65,536 chains, a name linked at the end of the chain of
+// its 16-bit hash (h := (h rotated left by 7) xor character, from 0).
+uint16_t Name_Hash(std::string_view text);
+Name_Id First_Name_In_Chain(uint16_t bucket);  // No_Name for an empty chain
+Name_Id Next_Name_In_Chain(Name_Id id);        // No_Name at the end
 
 // The stored text of a valid name (a view into the table: valid until the
 // next entry is made).
@@ -73,8 +83,12 @@ uint8_t Name_Byte_Info(Name_Id id);
 void Set_Name_Byte_Info(Name_Id id, uint8_t value);
 int32_t Name_Int_Info(Name_Id id);
 void Set_Name_Int_Info(Name_Id id, int32_t value);
+void Clear_Name_Infos();  // byte and integer infos of every entry := 0
 
 // Building texts: the *_To forms take a builder, the others the shared one.
+// Appending beyond a builder's Max_Length writes "Name buffer overflow;
+// Max_Length = " and the maximum on the current output and raises
+// PROGRAM_ERROR.
 void Append_Char_To(Name_Builder& b, char c);
 void Append_Char(char c);
 void Append_Text_To(Name_Builder& b, std::string_view text);
@@ -87,8 +101,57 @@ void Append_Name_To_Shared_Buffer(Name_Id id);
 void Load_Name(Name_Id id);  // Shared_Name_Buffer := the stored text
 std::string Name_Text(Name_Id id);
 std::string Buffer_Text(const Name_Builder& b);
+// Moves the characters from Position (1 .. length + 1) on up and copies Text
+// in before them.
+void Insert_Text(Name_Builder& b, std::string_view text, int32_t position);
+void Insert_Text_In_Shared_Buffer(std::string_view text, int32_t position);
+// Fills the whole shared buffer with '!' and sets its length to the maximum.
+void Poison_Name_Buffer();
+
+// Name encoding: "O" operator codes, "Q" character literals, "U" + 2, "W" + 4
+// and "WW" + 8 lower-case hexadecimal digits for other characters.
+void Append_Encoded_Char_To(Name_Builder& b, Types::Character_Code code);
+void Append_Encoded_Char(Types::Character_Code code);
+void Load_Char_Literal_Name_To(Name_Builder& b, Types::Character_Code code);  // "Q" + char
+void Load_Char_Literal_Name(Types::Character_Code code);
+
+// Decoding to the source form.  A stored text with an O, Q, U or W sequence
+// that is not a valid encoding is appended unchanged.
+std::string Decoded_Text(std::string_view stored);
+void Append_Name_Decoded(Name_Builder& b, Name_Id id);
+void Load_Name_Decoded(Name_Id id);
+// Upper-half and wide-character encodings written as ["hh"] and ["hhhh"].
+void Append_Name_Bracketed(Name_Builder& b, Name_Id id);
+void Append_Name_Decoded_Bracketed(Name_Builder& b, Name_Id id);
+void Load_Name_Decoded_Bracketed(Name_Id id);
+
+// Removal of qualification ("a__b__c" -> "c") and of the suffixes "$n",
+// "__n" and "X" followed by 'b', 'n' and 'p'.
+void Strip_Qualifiers(Name_Builder& b);
+void Strip_Qualifiers(std::string& text);
+void Append_Name_Unqualified(Name_Builder& b, Name_Id id);
+void Append_Name_Unqualified_Decoded(Name_Builder& b, Name_Id id);
+void Load_Unqualified_Name(Name_Id id);
+void Load_Unqualified_Decoded_Name(Name_Id id);
+
+// Questions on names.
+bool Is_Generated_Name(Name_Id id);
+bool Is_Generated_Name_In_Buffer();  // on Shared_Name_Buffer
+bool Is_Generated_Text(std::string_view text);
+bool Marks_Generated_Name(char c);  // an upper-case letter other than O, Q, U, W, X
+bool Names_Operator_Symbol(Name_Id id);
+bool Names_Equal(Name_Id a, Name_Id b);
+struct Two_Chars {
+  char First;
+  char Second;
+};
+Two_Chars Last_Two_Chars(Name_Id id);  // two NULs when shorter than two
 
 // Writing through Output.
 void Put_Name(Name_Id id);
+void Put_Name_Decoded(Name_Id id);
+void Put_Name_Debug_Image(Name_Id id, std::string_view quote);
+void Put_Name_Debug_Image(Name_Id id);  // empty quotes, then the line end
+void Report_Name_Table_Statistics();   // only under the debug flag 'h'
 
 }  // namespace Namet

@@ -18,6 +18,8 @@ char Identifier_Char_Set_Code = '1';
 int32_t File_Name_Length_Limit = 2'147'483'647;
 int32_t Maximum_Message_Count = 9999;
 bool Ignore_Unknown_Switch_Letters = false;
+bool Quillmap_Mode = false;
+Operating_Mode_Kind Front_End_Mode = Generate_Code;
 bool No_Standard_Object_Dirs = false;
 bool Terse_Output = false;
 char* Run_Time_Source_Dirs = nullptr;
@@ -67,6 +69,8 @@ void Initialize() {
   File_Name_Length_Limit = 2'147'483'647;
   Maximum_Message_Count = 9999;
   Ignore_Unknown_Switch_Letters = false;
+  Quillmap_Mode = false;
+  Front_End_Mode = Generate_Code;
   No_Standard_Object_Dirs = false;
   Terse_Output = false;
   Run_Time_Source_Dirs = nullptr;

@@ -15,6 +15,14 @@ enum Language_Version : int32_t {
   Ada_With_All_Extensions = 6,
 };
 
+// What the front end is asked to do; a serious error turns Generate_Code into
+// Check_Semantics for the rest of the run.
+enum Operating_Mode_Kind : uint8_t {
+  Check_Syntax = 0,
+  Check_Semantics = 1,
+  Generate_Code = 2,
+};
+
 enum Warning_Treatment_Kind : uint8_t {
   Suppress = 0,
   Normal = 1,
@@ -38,6 +46,8 @@ extern char Identifier_Char_Set_Code;
 extern int32_t File_Name_Length_Limit;
 extern int32_t Maximum_Message_Count;
 extern bool Ignore_Unknown_Switch_Letters;
+extern bool Quillmap_Mode;                // "-vorncC": analysis-tool compilation mode
+extern Operating_Mode_Kind Front_End_Mode;
 extern bool No_Standard_Object_Dirs;       // "-nostdlib"
 extern bool Terse_Output;                  // the build tool's "-q"
 // The source and object path lists of a run time named by "--RTS=": null

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/debug.h"
 #include "core/fmap.h"
 #include "core/namet.h"
@@ -154,5 +156,24 @@ inline Types::Name_Id N(std::string_view text) { return Namet::Find_Name_For_Tex
 inline std::string T(Types::Name_Id id) {
   return id == Types::No_Name ? "<none>" : id == Types::Error_Name ? "<error>" : Namet::Name_Text(id);
 }
+
+// A test of the units of a tool named "vornmake" with no installation root,
+// case-sensitive file names and a fresh temporary directory.
+class Unit_Fixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env.Set("VORN_FILE_NAME_CASE_SENSITIVE", std::nullopt);
+    env.Set("PLMQ_ROOT", "/nonexistent-root");
+    Set_Command_Name("vornmake");
+    Start_Units();
+    dir = Make_Temp_Dir();
+  }
+  void TearDown() override {
+    Output::Clear_Output_Hook();
+    Remove_Tree(dir);
+  }
+  Env_Guard env;
+  std::string dir;
+};
 
 }  // namespace Osint_Test

@@ -70,6 +70,8 @@ struct Ada_Exception {
 inline constexpr const char* Unrecoverable_Error = "TYPES.UNRECOVERABLE_ERROR";
 inline constexpr const char* Terminate_Program = "TYPES.TERMINATE_PROGRAM";
 inline constexpr const char* Assert_Failure = "SYSTEM.ASSERTIONS.ASSERT_FAILURE";
+// The language's program error, raised with the unit and line as message.
+inline constexpr const char* Program_Error = "PROGRAM_ERROR";
 
 [[noreturn]] void Raise(const char* name, std::string message = {});
 

@@ -1,0 +1,73 @@
+// Start-up cost: `vornkr --version` against a trivial program linked the
+// same way, run alternately in the same process; the goal is a ratio of the
+// medians of at most 1.5.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// One run with standard output on /dev/null; the wall time in microseconds,
+// or a negative value when the program did not end with status 0.
+double Time_Run(const std::string& program, std::vector<std::string> args) {
+  args.insert(args.begin(), program);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double, std::micro>(end - start).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+  const std::string tool = VORN_STAGE_BIN "/vornkr";
+  const std::string trivial = VORN_TRIVIAL;
+  std::vector<double> tool_times, trivial_times;
+  for (int i = 0; i < runs + 10; ++i) {
+    double a = Time_Run(tool, {"--version"});
+    double b = Time_Run(trivial, {});
+    if (a < 0 || b < 0) {
+      std::fprintf(stderr, "bench_startup: a run failed (%s or %s)\n", tool.c_str(),
+                   trivial.c_str());
+      return 1;
+    }
+    if (i >= 10) {  // the first runs warm the caches
+      tool_times.push_back(a);
+      trivial_times.push_back(b);
+    }
+  }
+  double t = Median(tool_times);
+  double r = Median(trivial_times);
+  std::printf("start-up: vornkr --version %.1f us, trivial program %.1f us (median of %d)\n", t,
+              r, runs);
+  std::printf("start-up ratio: %.2f (goal: at most 1.50)\n", t / r);
+  return 0;
+}

@@ -1,0 +1,1314 @@
+#include "libinfo/checksum_scanner.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/debug.h"
+#include "core/namet.h"
+#include "core/opt.h"
+#include "core/unicode.h"
+#include "source/stringt.h"
+#include "source/uintp.h"
+#include "source/urealp.h"
+#include "tree/tree_messages.h"
+
+namespace ALI::Util {
+
+using namespace Scans;
+using Types::Character_Code;
+using Types::Source_Ptr;
+
+namespace {
+
+constexpr std::array<uint32_t, 256> Make_Table() {
+  std::array<uint32_t, 256> t{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB8'8320u ^ (c >> 1) : c >> 1;
+    t[i] = c;
+  }
+  return t;
+}
+constexpr std::array<uint32_t, 256> Table_Values = Make_Table();
+static_assert(Table_Values[1] == 0x7707'3096);
+
+}  // namespace
+
+const uint32_t Checksum_Table[256] = {
+#define ROW(i)                                                                          \
+  Table_Values[i], Table_Values[i + 1], Table_Values[i + 2], Table_Values[i + 3],      \
+      Table_Values[i + 4], Table_Values[i + 5], Table_Values[i + 6], Table_Values[i + 7]
+    ROW(0),   ROW(8),   ROW(16),  ROW(24),  ROW(32),  ROW(40),  ROW(48),  ROW(56),
+    ROW(64),  ROW(72),  ROW(80),  ROW(88),  ROW(96),  ROW(104), ROW(112), ROW(120),
+    ROW(128), ROW(136), ROW(144), ROW(152), ROW(160), ROW(168), ROW(176), ROW(184),
+    ROW(192), ROW(200), ROW(208), ROW(216), ROW(224), ROW(232), ROW(240), ROW(248),
+#undef ROW
+};
+
+bool Comments_As_Tokens = false;
+char Last_Special_Character = ' ';
+int32_t Wide_Char_Extra_Bytes = 0;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Scanner settings and the text being scanned.
+
+bool Special_Character_Set[256];
+bool End_Of_Line_As_Token = false;
+
+const unsigned char* Text_Base = nullptr;  // the character at Text_First
+Source_Ptr Text_First = 0;
+Source_Ptr Text_Last = -1;
+
+inline unsigned char At(Source_Ptr p) { return Text_Base[p - Text_First]; }
+
+inline void Add(unsigned char c) { Running_Checksum = Checksum_Step(Running_Checksum, c); }
+
+void Add_Code_Bytes(Character_Code code) {
+  if (code > 0xFFFF) {
+    Add(static_cast<unsigned char>(code >> 24));
+    Add(static_cast<unsigned char>(code >> 16));
+  }
+  Add(static_cast<unsigned char>(code >> 8));
+  Add(static_cast<unsigned char>(code));
+}
+
+// ---------------------------------------------------------------------------
+// Identifier characters and letter folding of the Latin-1 character set, as
+// the character-set unit gives them for the tools' default set '1' (and 'w').
+
+bool Identifier_Char_Table[256];
+unsigned char Fold_Lower_Table[256];
+
+void Build_Character_Tables() {
+  for (int c = 0; c < 256; ++c) {
+    Fold_Lower_Table[c] = static_cast<unsigned char>(c);
+    bool letter_or_digit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '_';
+    bool upper_half_letter = c >= 0xC0 && c != 0xD7 && c != 0xF7;
+    Identifier_Char_Table[c] = letter_or_digit || upper_half_letter;
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+      Fold_Lower_Table[c] = static_cast<unsigned char>(c + 0x20);
+  }
+  Identifier_Char_Table['['] = Opt::Language_Version_In_Force <= Opt::Ada_2012;
+  Identifier_Char_Table[0x1B] = Opt::Identifier_Char_Set_Code == 'w' && Opt::Wide_Char_Method == 1;
+}
+
+// ---------------------------------------------------------------------------
+// Wide-character sequences under the encoding method in force.
+
+inline int Hex_Value(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Decodes the sequence at P.  On success P moves after it and the result is
+// true; on a malformed sequence P is left at the character that broke it.
+bool Read_Wide_Char(Source_Ptr& p, Character_Code& code) {
+  Source_Ptr start = p;
+  unsigned char c = At(p);
+  code = 0;
+  auto done = [&](Source_Ptr after) {
+    Wide_Char_Extra_Bytes += after - start - 1;
+    p = after;
+    return true;
+  };
+  auto bad = [&](Source_Ptr at) {
+    p = at;
+    code = 0;
+    return false;
+  };
+  if (c == '[') {
+    Source_Ptr q = p + 1;
+    if (At(q) != '"') return bad(q);
+    ++q;
+    uint64_t value = 0;
+    for (int i = 0; i < 2; ++i, ++q) {
+      int h = Hex_Value(At(q));
+      if (h < 0) return bad(q);
+      value = value * 16 + static_cast<uint64_t>(h);
+    }
+    bool closed = false;
+    for (int k = 0; k < 3 && !closed; ++k) {
+      if (At(q) == '"') {
+        closed = true;
+        break;
+      }
+      for (int i = 0; i < 2; ++i, ++q) {
+        int h = Hex_Value(At(q));
+        if (h < 0) return bad(q);
+        value = value * 16 + static_cast<uint64_t>(h);
+      }
+    }
+    if (!closed && (value > 0x7FFF'FFFF || At(q) != '"')) return bad(q);
+    ++q;
+    if (At(q) != ']') return bad(q);
+    code = static_cast<Character_Code>(value);
+    return done(q + 1);
+  }
+  switch (Opt::Wide_Char_Method) {
+    case 1:  // ESC and four hexadecimal digits
+      if (c == 0x1B) {
+        Source_Ptr q = p + 1;
+        Character_Code value = 0;
+        for (int i = 0; i < 4; ++i, ++q) {
+          int h = Hex_Value(At(q));
+          if (h < 0) return bad(q);
+          value = value * 16 + static_cast<Character_Code>(h);
+        }
+        code = value;
+        return done(q);
+      }
+      break;
+    case 2:  // upper half: two bytes
+      if (c >= 0x80) {
+        code = c * 256u + At(p + 1);
+        return done(p + 2);
+      }
+      break;
+    case 3:  // Shift_JIS byte pair to its JIS X 0208 code
+      if (c >= 0x80) {
+        unsigned char s2 = At(p + 1);
+        bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF);
+        bool trail = (s2 >= 0x40 && s2 <= 0x7E) || (s2 >= 0x80 && s2 <= 0xFC);
+        if (!lead) return bad(p);
+        if (!trail) return bad(p + 1);
+        int adjust = s2 < 0x9F ? 1 : 0;
+        int row_offset = c < 0xA0 ? 0x70 : 0xB0;
+        int cell_offset = adjust ? (s2 > 0x7F ? 0x20 : 0x1F) : 0x7E;
+        int j1 = ((c - row_offset) << 1) - adjust;
+        int j2 = s2 - cell_offset;
+        code = static_cast<Character_Code>(j1 * 256 + j2);
+        return done(p + 2);
+      }
+      break;
+    case 4:  // EUC-JP
+      if (c >= 0x80) {
+        unsigned char b = At(p + 1);
+        if (c == 0x8E) {
+          if (b < 0xA0 || b > 0xFE) return bad(p + 1);
+          code = b;
+          return done(p + 2);
+        }
+        if (c < 0xA1 || c > 0xFE) return bad(p);
+        if (b < 0xA1 || b > 0xFE) return bad(p + 1);
+        code = (c - 0x80u) * 256u + (b - 0x80u);
+        return done(p + 2);
+      }
+      break;
+    case 5:  // UTF-8
+      if (c >= 0x80) {
+        int more;
+        Character_Code value;
+        if ((c & 0xE0) == 0xC0) {
+          more = 1, value = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+          more = 2, value = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+          more = 3, value = c & 0x07;
+        } else if ((c & 0xFC) == 0xF8) {
+          more = 4, value = c & 0x03;
+        } else if ((c & 0xFE) == 0xFC) {
+          more = 5, value = c & 0x01;
+        } else {
+          return bad(p);
+        }
+        Source_Ptr q = p + 1;
+        for (int i = 0; i < more; ++i, ++q) {
+          unsigned char b = At(q);
+          if ((b & 0xC0) != 0x80) return bad(q);
+          value = (value << 6) | (b & 0x3F);
+        }
+        code = value;
+        return done(q);
+      }
+      break;
+    default:
+      break;
+  }
+  code = c;
+  return done(p + 1);
+}
+
+bool Wide_Char_At(Source_Ptr p) {
+  unsigned char c = At(p);
+  if (c == 0x1B) return Opt::Wide_Char_Method == 1;
+  if (c >= 0x80) return Opt::Upper_Half_Is_Encoding;
+  return c == '[' && At(p + 1) == '"' && Identifier_Char_Table[At(p + 2)];
+}
+
+inline bool Is_Line_Terminator_Code(Character_Code code) {
+  return (code >= 0x0A && code <= 0x0D) || code == 0x85 || code == 0x2028 || code == 0x2029;
+}
+
+// ---------------------------------------------------------------------------
+// Numeric values: mantissas in 64 bits while they fit, beyond that as limbs
+// of base 10**9 (least significant first).
+
+constexpr uint32_t Limb_Base = 1'000'000'000;
+
+struct Big_Natural {
+  uint64_t Small = 0;
+  std::vector<uint32_t> Limbs;  // used once Small would overflow
+  bool Is_Big() const { return !Limbs.empty(); }
+
+  void Clear() {
+    Small = 0;
+    Limbs.clear();
+  }
+
+  void Multiply_Add(uint32_t factor, uint32_t addend) {
+    if (!Is_Big()) {
+      if (Small <= (UINT64_MAX - addend) / factor) {
+        Small = Small * factor + addend;
+        return;
+      }
+      uint64_t v = Small;
+      while (v != 0) {
+        Limbs.push_back(static_cast<uint32_t>(v % Limb_Base));
+        v /= Limb_Base;
+      }
+    }
+    uint64_t carry = addend;
+    for (uint32_t& limb : Limbs) {
+      uint64_t v = uint64_t{limb} * factor + carry;
+      limb = static_cast<uint32_t>(v % Limb_Base);
+      carry = v / Limb_Base;
+    }
+    while (carry != 0) {
+      Limbs.push_back(static_cast<uint32_t>(carry % Limb_Base));
+      carry /= Limb_Base;
+    }
+  }
+
+  std::string Image() const {
+    if (!Is_Big()) return std::to_string(Small);
+    size_t top = Limbs.size();
+    while (top > 1 && Limbs[top - 1] == 0) --top;
+    std::string s = std::to_string(Limbs[top - 1]);
+    for (size_t i = top - 1; i-- > 0;) {
+      std::string part = std::to_string(Limbs[i]);
+      s.append(9 - part.size(), '0');
+      s += part;
+    }
+    return s;
+  }
+};
+
+// The universal integer of a value.
+Types::Uint To_Uint(const Big_Natural& n) {
+  if (!n.Is_Big() && n.Small <= INT32_MAX) return Uintp::Uint_Of_Int(static_cast<int32_t>(n.Small));
+  std::vector<uint32_t> limbs = n.Limbs;
+  if (!n.Is_Big())
+    for (uint64_t v = n.Small; v != 0; v /= Limb_Base) limbs.push_back(static_cast<uint32_t>(v % Limb_Base));
+  Types::Uint value = Uintp::Uint_Of_Int(0);
+  for (size_t i = limbs.size(); i-- > 0;)
+    value = Uintp::Uint_Plus_Int(Uintp::Uint_Times_Int(value, static_cast<int32_t>(Limb_Base)),
+                                 static_cast<int32_t>(limbs[i]));
+  return value;
+}
+
+// The largest power of the base that an integer literal's value is computed
+// for, in bits: beyond it the value is left as No_Uint (no caller of this
+// scanner reads it, and a literal such as 1E799999 would take minutes).
+constexpr int64_t Power_Bits_Limit = 16'400;
+
+struct Literal_Record {
+  Big_Natural Mantissa;
+  Big_Natural Value;
+  int32_t Base = 10;
+  int32_t Scale = 0;
+  bool Is_Real = false;
+  bool Value_Computed = false;
+};
+constinit Literal_Record Literal;
+
+int Bits_Of(int32_t base) {
+  int bits = 0;
+  while ((1 << bits) < base) ++bits;
+  return bits;
+}
+
+void Set_Integer_Value(int64_t exponent) {
+  Literal.Value = Literal.Mantissa;
+  Literal.Value_Computed = true;
+  if (exponent == 0) return;
+  bool computed = exponent < 800'000 && Opt::Front_End_Mode != Opt::Check_Syntax &&
+                  Tree_Messages::Serious_Error_Count == 0 &&
+                  exponent * Bits_Of(Literal.Base) <= Power_Bits_Limit;
+  Literal.Value_Computed = computed;
+  if (!computed) return;
+  for (int64_t i = 0; i < exponent; ++i)
+    Literal.Value.Multiply_Add(static_cast<uint32_t>(Literal.Base), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The name buffer.
+
+inline Namet::Name_Builder& Buffer() { return Namet::Shared_Name_Buffer; }
+
+inline void Append(char c) {
+  if (Buffer().Current_Length < Buffer().Max_Length)
+    Buffer().Characters[Buffer().Current_Length++] = c;
+  else
+    Namet::Append_Char(c);  // reports the overflow
+}
+
+void Append_Encoded_Char(Character_Code code) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  if (code < 256) {
+    if ((code >= 'a' && code <= 'z') || (code >= '0' && code <= '9')) {
+      Append(static_cast<char>(code));
+    } else {
+      Append('U');
+      Append(Hex[code >> 4]);
+      Append(Hex[code & 15]);
+    }
+    return;
+  }
+  int digits = code < 0x10000 ? 4 : 8;
+  Append('W');
+  if (digits == 8) Append('W');
+  for (int i = digits - 1; i >= 0; --i) Append(Hex[(code >> (4 * i)) & 15]);
+}
+
+// ---------------------------------------------------------------------------
+// Lines.
+
+int32_t Skip_To_First_Nonblank() {
+  int32_t column = 0;
+  for (;;) {
+    unsigned char c = At(Scan_Position);
+    if (c == ' ')
+      ++column;
+    else if (c == '\t')
+      column = (column / 8 + 1) * 8;
+    else
+      return column;
+    ++Scan_Position;
+  }
+}
+
+void Check_Line_Length() {
+  int64_t length = int64_t{Scan_Position} - Line_Position - Wide_Char_Extra_Bytes;
+  if (length > 4'095) {
+    int64_t column = 1;
+    for (Source_Ptr p = Line_Position; p < Scan_Position; ++p) {
+      if (At(p) == '\t')
+        column = 8 * ((column - 1) / 8) + 9;
+      else
+        ++column;
+      if (column > 32'766) Types::Raise(Types::Unrecoverable_Error, "line too long");
+    }
+  }
+  Wide_Char_Extra_Bytes = 0;
+}
+
+// Steps over the line terminator at Scan_Position; tells whether a physical
+// line ended.
+bool Skip_Line_End() {
+  unsigned char c = At(Scan_Position);
+  if (c == '\r') {
+    Scan_Position += At(Scan_Position + 1) == '\n' ? 2 : 1;
+  } else if (c == '\n') {
+    ++Scan_Position;
+  } else if (c == 0x0B || c == 0x0C) {
+    ++Scan_Position;
+    return false;
+  } else {
+    Character_Code code;
+    if (!Read_Wide_Char(Scan_Position, code)) ++Scan_Position;
+  }
+  return true;
+}
+
+// A line end at Scan_Position.  True when a token (TOK_END_OF_LINE) results.
+bool Scan_Line_End() {
+  Check_Line_Length();
+  if (End_Of_Line_As_Token) Token_Position = Scan_Position;
+  if (!Skip_Line_End()) return false;
+  Line_Position = Scan_Position;
+  int32_t column = Skip_To_First_Nonblank();
+  Token_Column = static_cast<int16_t>(column > 32'767 ? 32'767 : column);
+  First_Nonblank_Position = Scan_Position;
+  if (End_Of_Line_As_Token) {
+    Current_Token = TOK_END_OF_LINE;
+    return true;
+  }
+  return false;
+}
+
+// Steps over the rest of a comment or directive line, up to its terminator.
+void Skip_Comment_Text() {
+  for (;;) {
+    unsigned char c = At(Scan_Position);
+    if ((c >= 0x20 && c <= 0x7E) || c == '\t') {
+      ++Scan_Position;
+      continue;
+    }
+    if ((c >= 0x0A && c <= 0x0D) || c == 0x1A) return;
+    if (Wide_Char_At(Scan_Position)) {
+      Source_Ptr start = Scan_Position;
+      int32_t extra = Wide_Char_Extra_Bytes;
+      Character_Code code;
+      if (!Read_Wide_Char(Scan_Position, code)) {
+        ++Scan_Position;
+      } else if (Is_Line_Terminator_Code(code)) {
+        Scan_Position = start;
+        Wide_Char_Extra_Bytes = extra;
+        return;
+      }
+      continue;
+    }
+    ++Scan_Position;
+  }
+}
+
+bool Accept_Double_Char(unsigned char c) {
+  if (At(Scan_Position + 1) == c) {
+    Add(c);
+    Scan_Position += 2;
+    return true;
+  }
+  if (At(Scan_Position + 1) == ' ' && At(Scan_Position + 2) == c) {
+    Scan_Position += 3;
+    return true;
+  }
+  return false;
+}
+
+inline bool Is_Digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// ---------------------------------------------------------------------------
+// Identifiers and reserved words.
+
+void Finish_Identifier() {
+  Token_Name_Ref = Namet::Find_Name(Buffer());
+  Add(TOK_IDENTIFIER);
+  if (Is_Reserved_Word_Name(Token_Name_Ref)) {
+    Current_Token = static_cast<Token_Kind>(Namet::Name_Byte_Info(Token_Name_Ref));
+    Token_Name_Ref = Types::No_Name;
+  } else {
+    Current_Token = TOK_IDENTIFIER;
+  }
+}
+
+// Continues the identifier in the name buffer from Scan_Position.
+void Scan_Identifier_Rest() {
+  bool underscore_flag = false;
+  uint32_t crc = Running_Checksum;
+  for (;;) {
+    unsigned char c = At(Scan_Position);
+    if ((c >= 'a' && c <= 'z') || Is_Digit(c)) {
+      Append(static_cast<char>(c));
+      crc = Checksum_Step(crc, c);
+      underscore_flag = false;
+      ++Scan_Position;
+      continue;
+    }
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<unsigned char>(c + 0x20);
+      Append(static_cast<char>(c));
+      crc = Checksum_Step(crc, c);
+      underscore_flag = false;
+      ++Scan_Position;
+      continue;
+    }
+    if (c == '_') {
+      crc = Checksum_Step(crc, c);
+      if (!underscore_flag) Append('_');
+      underscore_flag = !underscore_flag;
+      ++Scan_Position;
+      continue;
+    }
+    bool wide;
+    if (c == '[')
+      wide = Identifier_Char_Table['['] && At(Scan_Position + 1) == '"';
+    else if (c == 0x1B)
+      wide = Identifier_Char_Table[0x1B];
+    else if (c >= 0x80)
+      wide = Opt::Upper_Half_Is_Encoding;
+    else
+      break;
+    if (!wide) {
+      if (c < 0x80 || !Identifier_Char_Table[c]) break;
+      crc = Checksum_Step(crc, c);
+      Append_Encoded_Char(Fold_Lower_Table[c]);
+      underscore_flag = false;
+      ++Scan_Position;
+      continue;
+    }
+    // A wide character inside the identifier.
+    Running_Checksum = crc;
+    Character_Code code;
+    if (!Read_Wide_Char(Scan_Position, code)) {
+      ++Scan_Position;
+      crc = Running_Checksum;
+      continue;
+    }
+    bool ends = false;
+    if (code < 256 && Identifier_Char_Table[code]) {
+      Add(static_cast<unsigned char>(code));
+      Append_Encoded_Char(Fold_Lower_Table[code]);
+      underscore_flag = false;
+    } else {
+      Unicode::General_Category cat = Unicode::Category_Of(code);
+      if (cat == Unicode::Cf) {
+        ends = !Identifier_Char_Table[At(Scan_Position)];
+      } else if (cat == Unicode::Zs) {
+        ends = true;
+      } else if (Unicode::Changed_By_NFKC(code)) {
+        // dropped
+      } else if (Unicode::Is_Letter(code)) {
+        Character_Code upper = Unicode::Upper_Case_Of(code);
+        Add_Code_Bytes(upper);
+        Append_Encoded_Char(upper);
+        underscore_flag = false;
+      } else if (cat == Unicode::Nd || cat == Unicode::Mn || cat == Unicode::Mc) {
+        Add_Code_Bytes(code);
+        Append_Encoded_Char(code);
+        underscore_flag = false;
+      } else if (cat == Unicode::Pc) {
+        Add_Code_Bytes(code);
+        if (!underscore_flag) Append_Encoded_Char(code);
+        underscore_flag = !underscore_flag;
+      }
+    }
+    crc = Running_Checksum;
+    if (ends) break;
+  }
+  Running_Checksum = crc;
+  Finish_Identifier();
+}
+
+void Scan_Identifier(bool leading_underscore) {
+  Buffer().Current_Length = 0;
+  if (leading_underscore) {
+    Append('_');
+    ++Scan_Position;
+  }
+  Scan_Identifier_Rest();
+}
+
+// ---------------------------------------------------------------------------
+// Numeric literals.
+
+// Scans a run of decimal digits (with single or repeated underscores) into
+// Value; returns the number of digits.
+int32_t Scan_Decimal_Digits(Big_Natural& value) {
+  int32_t count = 0;
+  uint32_t crc = Running_Checksum;
+  for (;;) {
+    unsigned char c = At(Scan_Position);
+    if (Is_Digit(c)) {
+      crc = Checksum_Step(crc, c);
+      value.Multiply_Add(10, c - '0');
+      ++count;
+      ++Scan_Position;
+    } else if (c == '_') {
+      ++Scan_Position;
+    } else {
+      break;
+    }
+    if (!Is_Digit(At(Scan_Position)) && At(Scan_Position) != '_') break;
+  }
+  Running_Checksum = crc;
+  return count;
+}
+
+int Extended_Digit_Value(unsigned char c) {
+  if (Is_Digit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void Scan_Numeric_Literal() {
+  unsigned char next = At(Scan_Position + 1);
+  if (Identifier_Char_Table[next] && !Is_Digit(next) && next != '_') {
+    unsigned char after = At(Scan_Position + 2);
+    bool exponent = (next == 'E' || next == 'e') &&
+                    (after == '+' || after == '-' || after == '_' || Is_Digit(after));
+    if (!exponent) {
+      Buffer().Current_Length = 0;
+      Append(static_cast<char>(At(Scan_Position)));
+      Add(At(Scan_Position));
+      ++Scan_Position;
+      Scan_Identifier_Rest();
+      return;
+    }
+  }
+  Based_Literal_Uses_Colon = false;
+  Literal.Mantissa.Clear();
+  Literal.Base = 10;
+  Literal.Scale = 0;
+  Literal.Is_Real = false;
+  Scan_Decimal_Digits(Literal.Mantissa);
+
+  unsigned char c = At(Scan_Position);
+  unsigned char delimiter = 0;
+  if (c == '.' && At(Scan_Position + 1) != '.') {
+    Add('.');
+    ++Scan_Position;
+    Literal.Is_Real = true;
+    if (Is_Digit(At(Scan_Position))) Literal.Scale = -Scan_Decimal_Digits(Literal.Mantissa);
+  } else if (c == '#') {
+    delimiter = '#';
+  } else if (c == ':') {
+    unsigned char d = At(Scan_Position + 1);
+    if (Is_Digit(d) || d == '.' || (d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z')) {
+      delimiter = ':';
+      Based_Literal_Uses_Colon = true;
+    }
+  }
+
+  if (delimiter != 0) {
+    Add(delimiter);
+    ++Scan_Position;
+    const Big_Natural& written = Literal.Mantissa;
+    int32_t base = written.Is_Big() || written.Small < 2 || written.Small > 16
+                       ? 16
+                       : static_cast<int32_t>(written.Small);
+    Literal.Base = base;
+    Literal.Mantissa.Clear();
+    int32_t scale = 0;
+    unsigned char other = delimiter == '#' ? ':' : '#';
+    for (;;) {
+      unsigned char d = At(Scan_Position);
+      int value = Extended_Digit_Value(d);
+      if (value >= 0) {
+        Add(d >= 'A' && d <= 'F' ? static_cast<unsigned char>(d + 0x20) : d);
+        Literal.Mantissa.Multiply_Add(static_cast<uint32_t>(base), static_cast<uint32_t>(value));
+        --scale;
+        ++Scan_Position;
+      } else if (d == '_') {
+        while (At(Scan_Position) == '_') {
+          Add('_');
+          ++Scan_Position;
+        }
+      } else if (d == '.') {
+        Add('.');
+        scale = 0;
+        Literal.Is_Real = true;
+        ++Scan_Position;
+      } else if (d == delimiter) {
+        Add(d);
+        ++Scan_Position;
+        break;
+      } else if (d == other) {
+        ++Scan_Position;
+        break;
+      } else {
+        break;
+      }
+    }
+    Literal.Scale = scale;
+  }
+
+  int64_t exponent = 0;
+  c = At(Scan_Position);
+  if (c == 'E' || c == 'e') {
+    Add('e');
+    ++Scan_Position;
+    bool negative = false;
+    if (At(Scan_Position) == '+') {
+      Add('+');
+      ++Scan_Position;
+    } else if (At(Scan_Position) == '-') {
+      Add('-');
+      ++Scan_Position;
+      negative = true;
+    }
+    if (Is_Digit(At(Scan_Position))) {
+      Big_Natural e;
+      Scan_Decimal_Digits(e);
+      exponent = e.Is_Big() || e.Small > INT32_MAX ? INT32_MAX : static_cast<int64_t>(e.Small);
+    }
+    if (Literal.Is_Real) {
+      int64_t scale = Literal.Scale + (negative ? -exponent : exponent);
+      Literal.Scale = static_cast<int32_t>(scale < INT32_MIN ? INT32_MIN
+                                           : scale > INT32_MAX ? INT32_MAX
+                                                               : scale);
+    }
+  }
+
+  if (Literal.Is_Real) {
+    Current_Token = TOK_REAL_LITERAL;
+    Literal.Value_Computed = false;
+    Real_Literal_Value = Urealp::Make_Ureal(To_Uint(Literal.Mantissa),
+                                            Uintp::Uint_Of_Int(-Literal.Scale), Literal.Base, false);
+    Add(1);
+  } else {
+    Current_Token = TOK_INTEGER_LITERAL;
+    Set_Integer_Value(exponent);
+    Int_Literal_Value = Literal.Value_Computed ? To_Uint(Literal.Value) : Types::No_Uint;
+    Add(0);
+  }
+
+  // Format characters right after the literal are stepped over.
+  while (Wide_Char_At(Scan_Position)) {
+    Source_Ptr p = Scan_Position;
+    int32_t extra = Wide_Char_Extra_Bytes;
+    Character_Code code;
+    if (!Read_Wide_Char(p, code) || Unicode::Category_Of(code) != Unicode::Cf) {
+      Wide_Char_Extra_Bytes = extra;
+      break;
+    }
+    Scan_Position = p;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// String literals and operator symbols.
+
+void Store_Code(Character_Code code) {
+  Stringt::Add_String_Char(code);
+  if (code > 0xFFFF)
+    Wide_Wide_Character_Found = true;
+  else if (code > 0xFF)
+    Wide_Character_Found = true;
+}
+
+void Drop_Char() {
+  if (Stringt::String_Length_Of(Stringt::Last_String_Id()) > 0) Stringt::Drop_Last_String_Char();
+}
+
+// An unclosed literal at the line terminator at P: the characters before it
+// that belong to the next tokens are given back.
+void Cut_Back(Source_Ptr p, unsigned char q, Source_Ptr opening) {
+  while (p - 1 > opening && (At(p - 1) == ' ' || At(p - 1) == '&')) {
+    --p;
+    Drop_Char();
+  }
+  unsigned char e = At(p - 1);
+  if (q != '\'' && e == '\'' && p - 1 > opening) {
+    Drop_Char();
+  } else {
+    if (e == ';' && p - 1 > opening) {
+      --p;
+      Drop_Char();
+      if (At(p - 1) == ')' && p - 1 > opening) {
+        --p;
+        Drop_Char();
+      }
+    }
+    Source_Ptr comma = -1;
+    for (Source_Ptr k = opening; k < p; ++k)
+      if (At(k) == ',') {
+        comma = k;
+        break;
+      }
+    if (comma >= 0) {
+      while (p > comma) {
+        --p;
+        Drop_Char();
+      }
+    }
+  }
+  Scan_Position = p;
+}
+
+struct Operator_Symbol {
+  const char* Text;
+  const char* Name;
+};
+constexpr Operator_Symbol Operator_Symbols[] = {
+    {"&", "Oconcat"}, {"*", "Omultiply"}, {"+", "Oadd"},  {"-", "Osubtract"}, {"/", "Odivide"},
+    {"<", "Olt"},     {"=", "Oeq"},       {">", "Ogt"},   {"**", "Oexpon"},   {"/=", "One"},
+    {"<=", "Ole"},    {">=", "Oge"},      {"or", "Oor"},  {"and", "Oand"},    {"abs", "Oabs"},
+    {"mod", "Omod"},  {"not", "Onot"},    {"rem", "Orem"}, {"xor", "Oxor"},
+};
+
+void Scan_String_Token() {
+  unsigned char q = At(Scan_Position);
+  Source_Ptr opening = Scan_Position;
+  Add(q);
+  Stringt::Begin_String();
+  Wide_Character_Found = false;
+  Wide_Wide_Character_Found = false;
+  ++Scan_Position;
+  for (;;) {
+    unsigned char c = At(Scan_Position);
+    if (c == q) {
+      Add(c);
+      ++Scan_Position;
+      if (At(Scan_Position) != q) break;
+      Add(q);
+      ++Scan_Position;
+      Store_Code(q);
+    } else if (c == '"' && q == '%') {
+      Store_Code(c);
+      ++Scan_Position;
+    } else if (Wide_Char_At(Scan_Position)) {
+      Character_Code code;
+      if (!Read_Wide_Char(Scan_Position, code)) {
+        code = ' ';
+        ++Scan_Position;
+      }
+      Add_Code_Bytes(code);
+      Store_Code(code);
+    } else if (c >= 0x0A && c <= 0x0D) {
+      Add(c);
+      Cut_Back(Scan_Position, q, opening);
+      break;
+    } else if (c == 0x1A && Scan_Position >= Text_Last) {
+      // The last line has no terminator: the literal ends as at one.
+      Cut_Back(Scan_Position, q, opening);
+      break;
+    } else {
+      Add(c);
+      Store_Code(c);
+      ++Scan_Position;
+    }
+  }
+  String_Literal_Value = Stringt::Finish_String();
+  Current_Token = TOK_STRING_LITERAL;
+  int32_t n = Scan_Position - Token_Position - 2;
+  if (n < 1 || n > 3) return;
+  char text[4];
+  for (int32_t i = 0; i < n; ++i) {
+    unsigned char c = At(Token_Position + 1 + i);
+    text[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+  }
+  std::string_view written(text, static_cast<size_t>(n));
+  for (const Operator_Symbol& op : Operator_Symbols)
+    if (written == op.Text) {
+      Current_Token = TOK_OPERATOR_SYMBOL;
+      Token_Name_Ref = Namet::Find_Name_For_Text(op.Name);
+      return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Apostrophes and character literals.
+
+void Finish_Char_Literal(Character_Code code) {
+  Add('\'');
+  Current_Token = TOK_CHAR_LITERAL;
+  Char_Literal_Code = code;
+  Buffer().Current_Length = 0;
+  Append('Q');
+  Append_Encoded_Char(code);
+  Token_Name_Ref = Namet::Find_Name(Buffer());
+}
+
+void Scan_Apostrophe() {
+  Source_Ptr apostrophe = Scan_Position;
+  Add('\'');
+  ++Scan_Position;
+  Source_Ptr p = Scan_Position;
+  switch (Previous_Token) {
+    case TOK_INTEGER_LITERAL: case TOK_REAL_LITERAL: case TOK_STRING_LITERAL:
+    case TOK_CHAR_LITERAL: case TOK_OPERATOR_SYMBOL: case TOK_IDENTIFIER: case TOK_AT_SIGN:
+    case TOK_DELTA: case TOK_DIGITS: case TOK_RIGHT_PAREN: case TOK_RIGHT_BRACKET:
+    case TOK_ALL: case TOK_PROJECT:
+      Current_Token = TOK_APOSTROPHE;
+      return;
+    default:
+      break;
+  }
+  if (Wide_Char_At(p)) {
+    Character_Code code;
+    if (!Read_Wide_Char(Scan_Position, code)) {
+      code = ' ';
+      ++Scan_Position;
+    }
+    Add_Code_Bytes(code);
+    if (At(Scan_Position) == '\'') ++Scan_Position;
+    Finish_Char_Literal(code);
+    return;
+  }
+  if (At(p + 1) == '\'') {
+    unsigned char c = At(p);
+    Add(c);
+    bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && Opt::Language_Version_In_Force == Opt::Ada_83);
+    Character_Code code = c;
+    if (control) {
+      code = At(p + 1);
+      Scan_Position = p + 3;
+    } else {
+      Scan_Position = p + 2;
+    }
+    Finish_Char_Literal(code);
+    return;
+  }
+  if (Previous_Token == TOK_RANGE) {
+    Current_Token = TOK_APOSTROPHE;
+    return;
+  }
+  Scan_Position = apostrophe;
+  Scan_String_Token();
+}
+
+// A wide-character sequence at the start of a token.  True when a token
+// results.
+bool Scan_Wide_Character_Start() {
+  Source_Ptr start = Scan_Position;
+  int32_t extra = Wide_Char_Extra_Bytes;
+  Character_Code code;
+  if (!Read_Wide_Char(Scan_Position, code)) {
+    ++Scan_Position;
+    return false;
+  }
+  Unicode::General_Category cat = Unicode::Category_Of(code);
+  auto identifier = [&] {
+    Scan_Position = start;
+    Wide_Char_Extra_Bytes = extra;
+    Scan_Identifier(false);
+    return true;
+  };
+  if (Unicode::Is_Letter(code)) return identifier();
+  if (cat == Unicode::Zs || cat == Unicode::Cf) return false;
+  if (Is_Line_Terminator_Code(code)) {
+    Scan_Position = start;
+    Wide_Char_Extra_Bytes = extra;
+    return Scan_Line_End();
+  }
+  if (cat == Unicode::Pc || cat == Unicode::Mn || cat == Unicode::Mc || cat == Unicode::Nd)
+    return identifier();
+  ++Scan_Position;
+  return false;
+}
+
+bool Directive_Word_Follows(Source_Ptr p) {
+  auto word = [&](const char* w) {
+    for (Source_Ptr k = 0; w[k] != 0; ++k)
+      if (At(p + k) != static_cast<unsigned char>(w[k])) return false;
+    return true;
+  };
+  return word("if") || word("elsif") || word("else") || word("end");
+}
+
+}  // namespace
+
+void Initialize() {
+  Reset_Special_Characters();
+  End_Of_Line_As_Token = false;
+  Comments_As_Tokens = false;
+  Last_Special_Character = ' ';
+  Wide_Char_Extra_Bytes = 0;
+}
+
+void Reset_Special_Characters() {
+  for (bool& b : Special_Character_Set) b = false;
+}
+void Set_Special_Character(char c) { Special_Character_Set[static_cast<unsigned char>(c)] = true; }
+void Set_End_Of_Line_As_Token(bool value) { End_Of_Line_As_Token = value; }
+
+void Add_To_Checksum(char c) { Add(static_cast<unsigned char>(c)); }
+
+bool Wide_Char_At_Scan_Pointer() { return Wide_Char_At(Scan_Position); }
+
+void Start_Scanning_Text(const char* text, Source_Ptr first, Source_Ptr last) {
+  Enter_Keywords();
+  Build_Character_Tables();
+  Text_Base = reinterpret_cast<const unsigned char*>(text);
+  Text_First = first;
+  Text_Last = last;
+  Scan_Position = Token_Position = Line_Position = first;
+  Current_Token = NO_TOKEN;
+  Token_Node_Ref = 0;
+  Token_Name_Ref = Types::No_Name;
+  int32_t column = Skip_To_First_Nonblank();
+  Token_Column = static_cast<int16_t>(column > 32'767 ? 32'767 : column);
+  First_Nonblank_Position = Scan_Position;
+  Wide_Char_Extra_Bytes = 0;
+  Running_Checksum = 0xFFFF'FFFF;
+}
+
+void Scan_Token() {
+  Token_Name_Ref = Types::Error_Name;
+  Previous_Token = Current_Token;
+  Previous_Token_Position = Token_Position;
+  for (;;) {
+    while (At(Scan_Position) == ' ') ++Scan_Position;
+    Token_Position = Scan_Position;
+    unsigned char c = At(Scan_Position);
+    auto one = [&](Token_Kind kind) {
+      Add(c);
+      ++Scan_Position;
+      Current_Token = kind;
+    };
+    switch (c) {
+      case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'h': case 'i':
+      case 'j': case 'k': case 'l': case 'm': case 'n': case 'o': case 'p': case 'q': case 'r':
+      case 's': case 't': case 'u': case 'v': case 'w': case 'x': case 'y': case 'z':
+      case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': case 'H': case 'I':
+      case 'J': case 'K': case 'L': case 'M': case 'N': case 'O': case 'P': case 'Q': case 'R':
+      case 'S': case 'T': case 'U': case 'V': case 'W': case 'X': case 'Y': case 'Z':
+        if ((c == 'f' || c == 'F') && At(Scan_Position + 1) == '"' &&
+            Opt::Language_Version_In_Force > Opt::Ada_2022) {
+          if (c == 'f') Add('"');
+          ++Scan_Position;
+          Current_Token = TOK_LEFT_INTERPOLATED_STRING;
+          return;
+        }
+        Scan_Identifier(false);
+        return;
+      case '0': case '1': case '2': case '3': case '4':
+      case '5': case '6': case '7': case '8': case '9':
+        Scan_Numeric_Literal();
+        return;
+      case '_':
+        Scan_Identifier(true);
+        return;
+      case '"': case '%':
+        Scan_String_Token();
+        return;
+      case '\'':
+        Scan_Apostrophe();
+        return;
+      case '(': one(TOK_LEFT_PAREN); return;
+      case ')': one(TOK_RIGHT_PAREN); return;
+      case ',': one(TOK_COMMA); return;
+      case ';': one(TOK_SEMICOLON); return;
+      case '+': one(TOK_PLUS); return;
+      case '&':
+        if (At(Scan_Position + 1) == '&') {
+          Add(c);
+          Scan_Position += 2;
+          Current_Token = TOK_AND;
+        } else {
+          one(TOK_AMPERSAND);
+        }
+        return;
+      case '|':
+        if (At(Scan_Position + 1) == '|') {
+          Add(c);
+          Scan_Position += 2;
+          Current_Token = TOK_OR;
+        } else {
+          one(TOK_VERTICAL_BAR);
+        }
+        return;
+      case '!':
+        if (At(Scan_Position + 1) == '=') {
+          Add(c);
+          Scan_Position += 2;
+          Current_Token = TOK_NOT_EQUAL;
+        } else {
+          one(TOK_VERTICAL_BAR);
+        }
+        return;
+      case '*':
+        Add(c);
+        if (At(Scan_Position + 1) == '*') {
+          Add('*');
+          Scan_Position += 2;
+          Current_Token = TOK_DOUBLE_ASTERISK;
+        } else {
+          ++Scan_Position;
+          Current_Token = TOK_ASTERISK;
+        }
+        return;
+      case '/':
+        Add(c);
+        if (Accept_Double_Char('=')) {
+          Current_Token = TOK_NOT_EQUAL;
+        } else {
+          ++Scan_Position;
+          Current_Token = TOK_SLASH;
+        }
+        return;
+      case '<':
+        Add(c);
+        if (Accept_Double_Char('=')) {
+          Current_Token = TOK_LESS_EQUAL;
+        } else if (Accept_Double_Char('>')) {
+          Current_Token = TOK_BOX;
+        } else if (Accept_Double_Char('<')) {
+          Current_Token = TOK_LESS_LESS;
+        } else {
+          ++Scan_Position;
+          Current_Token = TOK_LESS;
+        }
+        return;
+      case '>':
+        Add(c);
+        if (Accept_Double_Char('=')) {
+          Current_Token = TOK_GREATER_EQUAL;
+        } else if (Accept_Double_Char('>')) {
+          Current_Token = TOK_GREATER_GREATER;
+        } else {
+          ++Scan_Position;
+          Current_Token = TOK_GREATER;
+        }
+        return;
+      case '=':
+        Add(c);
+        if (Accept_Double_Char('>')) {
+          Current_Token = TOK_ARROW;
+        } else {
+          Scan_Position += At(Scan_Position + 1) == '=' ? 2 : 1;
+          Current_Token = TOK_EQUAL;
+        }
+        return;
+      case ':':
+        Add(c);
+        if (Accept_Double_Char('=')) {
+          Current_Token = TOK_COLON_EQUAL;
+        } else if (At(Scan_Position + 1) == '-' && At(Scan_Position + 2) != '-') {
+          Scan_Position += 2;
+          Current_Token = TOK_COLON_EQUAL;
+        } else {
+          ++Scan_Position;
+          Current_Token = TOK_COLON;
+        }
+        return;
+      case '.':
+        Add(c);
+        if (Accept_Double_Char('.')) {
+          Current_Token = TOK_DOT_DOT;
+        } else if (Is_Digit(At(Scan_Position + 1))) {
+          ++Scan_Position;
+          Token_Position = Scan_Position;
+          Scan_Numeric_Literal();
+        } else {
+          ++Scan_Position;
+          Current_Token = TOK_DOT;
+        }
+        return;
+      case '-':
+        if (At(Scan_Position + 1) == '>') {
+          Scan_Position += 2;
+          Current_Token = TOK_ARROW;
+          return;
+        }
+        if (At(Scan_Position + 1) == '-') {
+          Scan_Position += 2;
+          if (Comments_As_Tokens) {
+            Current_Token = TOK_COMMENT;
+            return;
+          }
+          Skip_Comment_Text();
+          continue;
+        }
+        one(TOK_MINUS);
+        return;
+      case '@':
+        Tree_Messages::Post_Ada_2022_Feature_Error("target name", Scan_Position);
+        one(TOK_AT_SIGN);
+        return;
+      case '[':
+        if (Opt::Language_Version_In_Force > Opt::Ada_2012) {
+          ++Scan_Position;
+          Current_Token = TOK_LEFT_BRACKET;
+          return;
+        }
+        if (At(Scan_Position + 1) == '"') {
+          if (Scan_Wide_Character_Start()) return;
+          continue;
+        }
+        ++Scan_Position;
+        Current_Token = TOK_LEFT_PAREN;
+        return;
+      case ']':
+        ++Scan_Position;
+        Current_Token =
+            Opt::Language_Version_In_Force > Opt::Ada_2012 ? TOK_RIGHT_BRACKET : TOK_RIGHT_PAREN;
+        return;
+      case '{':
+        ++Scan_Position;
+        Current_Token =
+            Opt::Language_Version_In_Force > Opt::Ada_2022 ? TOK_LEFT_CURLY_BRACKET : TOK_LEFT_PAREN;
+        return;
+      case '}':
+        ++Scan_Position;
+        Current_Token = Opt::Language_Version_In_Force > Opt::Ada_2022 ? TOK_RIGHT_CURLY_BRACKET
+                                                                        : TOK_RIGHT_PAREN;
+        return;
+      case '\n': case 0x0B: case 0x0C: case '\r':
+        if (Scan_Line_End()) return;
+        continue;
+      case 0x1A:
+        if (Scan_Position >= Text_Last) {
+          Check_Line_Length();
+          Current_Token = TOK_EOF;
+          return;
+        }
+        ++Scan_Position;
+        continue;
+      case 0x1B:
+        if (Identifier_Char_Table[0x1B]) {
+          if (Scan_Wide_Character_Start()) return;
+          continue;
+        }
+        ++Scan_Position;
+        continue;
+      case '#':
+      case '$':
+        if (Special_Character_Set[c]) {
+          Last_Special_Character = static_cast<char>(c);
+          ++Scan_Position;
+          Current_Token = TOK_SPECIAL;
+          return;
+        }
+        if (c == '#' && Directive_Word_Follows(Scan_Position + 1)) {
+          Skip_Comment_Text();
+          continue;
+        }
+        ++Scan_Position;
+        continue;
+      default:
+        if (c >= 0x80) {
+          if (Opt::Upper_Half_Is_Encoding) {
+            if (Scan_Wide_Character_Start()) return;
+            continue;
+          }
+          if (Identifier_Char_Table[c]) {
+            Scan_Identifier(false);
+            return;
+          }
+        }
+        ++Scan_Position;  // a character that adds nothing
+        continue;
+    }
+  }
+}
+
+Checksum_Word Compute_Text_Checksum(const char* text, Source_Ptr first, Source_Ptr last) {
+  Start_Scanning_Text(text, first, last);
+  do Scan_Token();
+  while (Current_Token != TOK_EOF);
+  return Running_Checksum;
+}
+
+Checksum_Word Compute_Source_Checksum(std::string_view path) {
+  std::string name(path);
+  if (name.empty()) return No_Checksum;
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return No_Checksum;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX - 4'096 - Text_Padding) {
+    ::close(fd);
+    return No_Checksum;
+  }
+  size_t length = static_cast<size_t>(info.st_size);
+  std::unique_ptr<char[]> buffer(new char[length + 1 + Text_Padding]);
+  size_t got = 0;
+  while (got < length) {
+    ssize_t n = ::read(fd, buffer.get() + got, length - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  std::memset(buffer.get() + got, End_Of_File_Character, 1 + Text_Padding);
+  return Compute_Text_Checksum(buffer.get(), 0, static_cast<Source_Ptr>(got));
+}
+
+Numeric_Literal_Parts Last_Numeric_Literal() {
+  return {Literal.Mantissa.Image(), Literal.Base,        Literal.Scale,
+          Literal.Is_Real,          Literal.Value_Computed,
+          Literal.Value_Computed ? Literal.Value.Image() : std::string()};
+}
+
+}  // namespace ALI::Util

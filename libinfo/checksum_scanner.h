@@ -1,0 +1,77 @@
+// The checksum scanner: reads one loaded text token by token, leaves each
+// token in the token state of Scans and adds the characters of significant
+// tokens to Scans::Running_Checksum, a CRC-32 (reflected table of 16#EDB88320#,
+// start value all ones, no final inversion).  Layout, comments, letter case of
+// names and underscores of decimal numbers do not change the checksum.
+//
+// A text is given as a buffer: Text[0] is the character at location First,
+// Text[Last - First] is the end-of-file character 16#1A#, and at least
+// Text_Padding more bytes of 16#1A# follow it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/types.h"
+#include "source/scans.h"
+
+namespace ALI::Util {
+
+using Checksum_Word = uint32_t;
+inline constexpr Checksum_Word No_Checksum = 0xFFFF'FFFF;
+inline constexpr char End_Of_File_Character = 0x1A;
+inline constexpr int32_t Text_Padding = 8;
+
+// The checksum table and one step of the running CRC.
+extern const uint32_t Checksum_Table[256];
+inline Checksum_Word Checksum_Step(Checksum_Word c, uint8_t byte) {
+  return Checksum_Table[(c ^ byte) & 0xFF] ^ (c >> 8);
+}
+
+void Initialize();  // the scanner settings
+
+// Prepares a scan of the text from its first character (enters the reserved
+// words, resets the running checksum to all ones).
+void Start_Scanning_Text(const char* text, Types::Source_Ptr first, Types::Source_Ptr last);
+
+// Scans one token.  After TOK_EOF, further calls return TOK_EOF again.
+void Scan_Token();
+
+void Add_To_Checksum(char c);
+
+// The character at Scan_Position starts a wide-character sequence.
+bool Wide_Char_At_Scan_Pointer();
+
+// Optional modes (the checksum scan leaves them off).
+void Reset_Special_Characters();
+void Set_Special_Character(char c);
+void Set_End_Of_Line_As_Token(bool value);
+extern bool Comments_As_Tokens;
+extern char Last_Special_Character;
+
+// Wide-character state: characters read as sequences beyond their first, on
+// the current line.
+extern int32_t Wide_Char_Extra_Bytes;
+
+// The checksum of a whole text held in a buffer as described above.
+Checksum_Word Compute_Text_Checksum(const char* text, Types::Source_Ptr first,
+                                    Types::Source_Ptr last);
+
+// Reads the file at Path (with the end-of-file character and padding after
+// it) and computes its checksum; No_Checksum when it cannot be read.
+Checksum_Word Compute_Source_Checksum(std::string_view path);
+
+// The last numeric literal, as the scanner built it (its values are also in
+// Int_Literal_Value and Real_Literal_Value).
+struct Numeric_Literal_Parts {
+  std::string Mantissa;   // decimal image
+  int32_t Base;           // 10 unless based
+  int32_t Scale;          // real literals: the value is Mantissa x Base ** Scale
+  bool Is_Real;
+  bool Value_Computed;    // integer literals: false when the value is No_Uint
+  std::string Value;      // integer literals: decimal image of the value
+};
+Numeric_Literal_Parts Last_Numeric_Literal();
+
+}  // namespace ALI::Util

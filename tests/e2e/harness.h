@@ -1,0 +1,114 @@
+// End-to-end harness: runs a program of the staged install tree (or any
+// program) as a child process, in a fresh temporary directory, with a chosen
+// environment and standard input, and captures its standard output, standard
+// error and status so that tests compare them exactly.
+//
+//   E2e::Run_Result r = E2e::Run_Tool("vornkr", {.Args = {"ada.text_io"}});
+//   EXPECT_EQ(r.Stdout, "a-textio\n");
+//
+// Table-driven cases:
+//
+//   const E2e::Case cases[] = {
+//       {.Name = "no argument", .Stdout = "Usage: ...\n", .Status = 1},
+//   };
+//   for (const E2e::Case& c : cases) E2e::Expect_Case("vornkr", c);
+//
+// The staged tree is named by the environment variable VORN_STAGE_DIR, which
+// the build sets for every test.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace E2e {
+
+// The root of the staged tree ($VORN_STAGE_DIR) and a program in its bin
+// directory.  A missing variable fails the calling test (and gives "").
+std::string Stage_Dir();
+std::string Stage_Program(std::string_view tool);
+
+// The environment a program gets unless a test changes it: PATH (the staged
+// bin directory, then /usr/bin and /bin), HOME and TMPDIR (the work
+// directory) and LC_ALL=C.  Nothing is taken from the test's own environment.
+std::vector<std::string> Base_Environment(const std::string& work_dir);
+
+// Written with designated initializers; every member has a default.
+struct Run_Options {
+  std::vector<std::string> Args{};  // argument 1 on
+  // Changes to the base environment: "NAME=value" sets, a bare "NAME"
+  // removes.  With Replace_Environment the entries are the whole environment.
+  std::vector<std::string> Env{};
+  bool Replace_Environment = false;
+  std::optional<std::string> Stdin{};  // text on standard input; else /dev/null
+  // When set, standard output goes to this file (for example "/dev/full")
+  // instead of being captured.
+  std::string Stdout_File{};
+  // Argument 0; the program's path when empty.
+  std::string Argv0{};
+  // The directory to run in; a fresh temporary directory (removed after the
+  // run) when empty.
+  std::string Work_Dir{};
+  // Files to write into the work directory before the run: (relative path,
+  // contents); parent directories are created.
+  std::vector<std::pair<std::string, std::string>> Files{};
+  int Timeout_Seconds = 60;  // the child is killed after that
+};
+
+struct Run_Result {
+  int Status = -1;       // exit status; 128 + signal number after a signal
+  int Signal = 0;        // the signal that ended the child, 0 when none
+  bool Timed_Out = false;
+  std::string Stdout;    // empty when Stdout_File was given
+  std::string Stderr;
+  std::string Error;     // why the child could not be started, else empty
+};
+
+// Runs `program` (a path; not looked up on PATH) with the options.
+Run_Result Run(const std::string& program, const Run_Options& options = {});
+// Runs a program of the staged tree's bin directory.
+Run_Result Run_Tool(std::string_view tool, const Run_Options& options = {});
+
+// One table row: a run and its exact expected outcome.
+// Written with designated initializers; every member has a default.
+struct Case {
+  std::string Name{};  // shown when the case fails
+  std::vector<std::string> Args{};
+  std::string Stdout{};
+  std::string Stderr{};
+  int Status = 0;
+  std::vector<std::string> Env{};
+  std::optional<std::string> Stdin{};
+  std::string Stdout_File{};  // when set, Stdout is not compared
+};
+
+// Runs the case against the staged `tool` and checks standard output,
+// standard error and status with GoogleTest expectations.
+void Expect_Case(std::string_view tool, const Case& c);
+void Expect_Cases(std::string_view tool, const std::vector<Case>& cases);
+
+// A fresh temporary directory (mkdtemp under TMPDIR or /tmp), removed with
+// everything in it when the object goes away.
+class Temp_Dir {
+ public:
+  Temp_Dir();
+  ~Temp_Dir();
+  Temp_Dir(const Temp_Dir&) = delete;
+  Temp_Dir& operator=(const Temp_Dir&) = delete;
+  const std::string& Path() const { return Path_; }
+  std::string operator/(std::string_view name) const;
+
+ private:
+  std::string Path_;
+};
+
+// Small file helpers for tests (abort the test on failure with an
+// expectation; Read_File gives "" for a missing file).
+void Write_File(const std::string& path, std::string_view contents);
+std::string Read_File(const std::string& path);
+bool File_Exists(const std::string& path);
+void Remove_Tree(const std::string& path);
+
+}  // namespace E2e
