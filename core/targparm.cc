@@ -17,18 +17,30 @@ struct Parameter_Entry {
 };
 
 constexpr Parameter_Entry Parameters[Parameter_Count] = {
-    {"Always_Compatible_Rep", true},     {"Atomic_Sync_Default", true},
-    {"Backend_Divide_Checks", false},    {"Backend_Overflow_Checks", false},
-    {"Command_Line_Args", true},         {"Configurable_Run_Time", false},
-    {"Duration_32_Bits", false},         {"Denorm", false},
-    {"Exit_Status_Supported", true},     {"Machine_Overflows", false},
-    {"Machine_Rounds", true},            {"Preallocated_Stacks", false},
-    {"Support_Aggregates", true},        {"Support_Atomic_Primitives", false},
-    {"Support_Composite_Assign", true},  {"Support_Composite_Compare", true},
-    {"Stack_Check_Default", false},      {"Stack_Check_Limits", false},
-    {"Stack_Check_Probes", false},       {"Support_Long_Shifts", true},
-    {"Signed_Zeros", true},              {"Suppress_Standard_Library", false},
-    {"Use_Ada_Main_Program_Name", false}, {"ZCX_By_Default", false},
+    {"Always_Compatible_Rep", true},
+    {"Atomic_Sync_Default", true},
+    {"Backend_Divide_Checks", false},
+    {"Backend_Overflow_Checks", false},
+    {"Command_Line_Args", true},
+    {"Configurable_Run_Time", false},
+    {"Duration_32_Bits", false},
+    {"Denorm", false},
+    {"Exit_Status_Supported", true},
+    {"Machine_Overflows", false},
+    {"Machine_Rounds", true},
+    {"Preallocated_Stacks", false},
+    {"Support_Aggregates", true},
+    {"Support_Atomic_Primitives", false},
+    {"Support_Composite_Assign", true},
+    {"Support_Composite_Compare", true},
+    {"Stack_Check_Default", false},
+    {"Stack_Check_Limits", false},
+    {"Stack_Check_Probes", false},
+    {"Support_Long_Shifts", true},
+    {"Signed_Zeros", true},
+    {"Suppress_Standard_Library", false},
+    {"Use_Ada_Main_Program_Name", false},
+    {"ZCX_By_Default", false},
 };
 
 bool Values[Parameter_Count];
@@ -48,41 +60,76 @@ struct Profile_Entry {
 
 // The restriction entries of each profile.
 constexpr Profile_Entry Restricted_Entries[] = {
-    {"NO_ABORT_STATEMENTS", -1}, {"NO_ASYNCHRONOUS_CONTROL", -1}, {"NO_DYNAMIC_ATTACHMENT", -1},
-    {"NO_DYNAMIC_CPU_ASSIGNMENT", -1}, {"NO_DYNAMIC_PRIORITIES", -1}, {"NO_ENTRY_QUEUE", -1},
-    {"NO_LOCAL_PROTECTED_OBJECTS", -1}, {"NO_PROTECTED_TYPE_ALLOCATORS", -1},
-    {"NO_REQUEUE_STATEMENTS", -1}, {"NO_TASK_ALLOCATORS", -1},
-    {"NO_TASK_ATTRIBUTES_PACKAGE", -1}, {"NO_TASK_HIERARCHY", -1},
-    {"NO_TERMINATE_ALTERNATIVES", -1}, {"MAX_PROTECTED_ENTRIES", 1},
-    {"MAX_SELECT_ALTERNATIVES", 0}, {"MAX_TASK_ENTRIES", 0},
+    {"NO_ABORT_STATEMENTS", -1},
+    {"NO_ASYNCHRONOUS_CONTROL", -1},
+    {"NO_DYNAMIC_ATTACHMENT", -1},
+    {"NO_DYNAMIC_CPU_ASSIGNMENT", -1},
+    {"NO_DYNAMIC_PRIORITIES", -1},
+    {"NO_ENTRY_QUEUE", -1},
+    {"NO_LOCAL_PROTECTED_OBJECTS", -1},
+    {"NO_PROTECTED_TYPE_ALLOCATORS", -1},
+    {"NO_REQUEUE_STATEMENTS", -1},
+    {"NO_TASK_ALLOCATORS", -1},
+    {"NO_TASK_ATTRIBUTES_PACKAGE", -1},
+    {"NO_TASK_HIERARCHY", -1},
+    {"NO_TERMINATE_ALTERNATIVES", -1},
+    {"MAX_PROTECTED_ENTRIES", 1},
+    {"MAX_SELECT_ALTERNATIVES", 0},
+    {"MAX_TASK_ENTRIES", 0},
     {"MAX_ASYNCHRONOUS_SELECT_NESTING", 0},
 };
 // Ravenscar and the EDF variant share their restrictions.
 constexpr Profile_Entry Ravenscar_Entries[] = {
-    {"SIMPLE_BARRIERS", -1}, {"NO_ABORT_STATEMENTS", -1}, {"NO_ASYNCHRONOUS_CONTROL", -1},
-    {"NO_CALENDAR", -1}, {"NO_DYNAMIC_ATTACHMENT", -1}, {"NO_DYNAMIC_CPU_ASSIGNMENT", -1},
-    {"NO_DYNAMIC_PRIORITIES", -1}, {"NO_ENTRY_QUEUE", -1}, {"NO_IMPLICIT_HEAP_ALLOCATIONS", -1},
-    {"NO_LOCAL_TIMING_EVENTS", -1}, {"NO_LOCAL_PROTECTED_OBJECTS", -1},
-    {"NO_PROTECTED_TYPE_ALLOCATORS", -1}, {"NO_RELATIVE_DELAY", -1},
-    {"NO_REQUEUE_STATEMENTS", -1}, {"NO_SELECT_STATEMENTS", -1},
-    {"NO_SPECIFIC_TERMINATION_HANDLERS", -1}, {"NO_TASK_ALLOCATORS", -1},
-    {"NO_TASK_ATTRIBUTES_PACKAGE", -1}, {"NO_TASK_HIERARCHY", -1}, {"NO_TASK_TERMINATION", -1},
-    {"NO_TERMINATE_ALTERNATIVES", -1}, {"MAX_PROTECTED_ENTRIES", 1},
-    {"MAX_SELECT_ALTERNATIVES", 0}, {"MAX_TASK_ENTRIES", 0},
+    {"SIMPLE_BARRIERS", -1},
+    {"NO_ABORT_STATEMENTS", -1},
+    {"NO_ASYNCHRONOUS_CONTROL", -1},
+    {"NO_CALENDAR", -1},
+    {"NO_DYNAMIC_ATTACHMENT", -1},
+    {"NO_DYNAMIC_CPU_ASSIGNMENT", -1},
+    {"NO_DYNAMIC_PRIORITIES", -1},
+    {"NO_ENTRY_QUEUE", -1},
+    {"NO_IMPLICIT_HEAP_ALLOCATIONS", -1},
+    {"NO_LOCAL_TIMING_EVENTS", -1},
+    {"NO_LOCAL_PROTECTED_OBJECTS", -1},
+    {"NO_PROTECTED_TYPE_ALLOCATORS", -1},
+    {"NO_RELATIVE_DELAY", -1},
+    {"NO_REQUEUE_STATEMENTS", -1},
+    {"NO_SELECT_STATEMENTS", -1},
+    {"NO_SPECIFIC_TERMINATION_HANDLERS", -1},
+    {"NO_TASK_ALLOCATORS", -1},
+    {"NO_TASK_ATTRIBUTES_PACKAGE", -1},
+    {"NO_TASK_HIERARCHY", -1},
+    {"NO_TASK_TERMINATION", -1},
+    {"NO_TERMINATE_ALTERNATIVES", -1},
+    {"MAX_PROTECTED_ENTRIES", 1},
+    {"MAX_SELECT_ALTERNATIVES", 0},
+    {"MAX_TASK_ENTRIES", 0},
     {"MAX_ASYNCHRONOUS_SELECT_NESTING", 0},
 };
 // Jorvik and the extended Ravenscar profile share theirs.
 constexpr Profile_Entry Jorvik_Entries[] = {
-    {"PURE_BARRIERS", -1}, {"NO_ABORT_STATEMENTS", -1}, {"NO_ASYNCHRONOUS_CONTROL", -1},
-    {"NO_DYNAMIC_ATTACHMENT", -1}, {"NO_DYNAMIC_CPU_ASSIGNMENT", -1},
-    {"NO_DYNAMIC_PRIORITIES", -1}, {"NO_IMPLICIT_TASK_ALLOCATIONS", -1},
-    {"NO_IMPLICIT_PROTECTED_OBJECT_ALLOCATIONS", -1}, {"NO_LOCAL_TIMING_EVENTS", -1},
-    {"NO_LOCAL_PROTECTED_OBJECTS", -1}, {"NO_PROTECTED_TYPE_ALLOCATORS", -1},
-    {"NO_REQUEUE_STATEMENTS", -1}, {"NO_SELECT_STATEMENTS", -1},
-    {"NO_SPECIFIC_TERMINATION_HANDLERS", -1}, {"NO_TASK_ALLOCATORS", -1},
-    {"NO_TASK_ATTRIBUTES_PACKAGE", -1}, {"NO_TASK_HIERARCHY", -1}, {"NO_TASK_TERMINATION", -1},
-    {"NO_TERMINATE_ALTERNATIVES", -1}, {"MAX_SELECT_ALTERNATIVES", 0},
-    {"MAX_TASK_ENTRIES", 0}, {"MAX_ASYNCHRONOUS_SELECT_NESTING", 0},
+    {"PURE_BARRIERS", -1},
+    {"NO_ABORT_STATEMENTS", -1},
+    {"NO_ASYNCHRONOUS_CONTROL", -1},
+    {"NO_DYNAMIC_ATTACHMENT", -1},
+    {"NO_DYNAMIC_CPU_ASSIGNMENT", -1},
+    {"NO_DYNAMIC_PRIORITIES", -1},
+    {"NO_IMPLICIT_TASK_ALLOCATIONS", -1},
+    {"NO_IMPLICIT_PROTECTED_OBJECT_ALLOCATIONS", -1},
+    {"NO_LOCAL_TIMING_EVENTS", -1},
+    {"NO_LOCAL_PROTECTED_OBJECTS", -1},
+    {"NO_PROTECTED_TYPE_ALLOCATORS", -1},
+    {"NO_REQUEUE_STATEMENTS", -1},
+    {"NO_SELECT_STATEMENTS", -1},
+    {"NO_SPECIFIC_TERMINATION_HANDLERS", -1},
+    {"NO_TASK_ALLOCATORS", -1},
+    {"NO_TASK_ATTRIBUTES_PACKAGE", -1},
+    {"NO_TASK_HIERARCHY", -1},
+    {"NO_TASK_TERMINATION", -1},
+    {"NO_TERMINATE_ALTERNATIVES", -1},
+    {"MAX_SELECT_ALTERNATIVES", 0},
+    {"MAX_TASK_ENTRIES", 0},
+    {"MAX_ASYNCHRONOUS_SELECT_NESTING", 0},
 };
 
 template <size_t N>
@@ -97,9 +144,8 @@ constexpr Restriction_Set Make_Profile(const Profile_Entry (&entries)[N]) {
 }
 
 constexpr Restriction_Set Profiles[] = {
-    Make_Profile(Restricted_Entries), Make_Profile(Ravenscar_Entries),
-    Make_Profile(Jorvik_Entries),     Make_Profile(Jorvik_Entries),
-    Make_Profile(Ravenscar_Entries),
+    Make_Profile(Restricted_Entries), Make_Profile(Ravenscar_Entries), Make_Profile(Jorvik_Entries),
+    Make_Profile(Jorvik_Entries),     Make_Profile(Ravenscar_Entries),
 };
 
 // --- The parse over one text.  Positions are 0-based; Line_End is the
@@ -107,7 +153,9 @@ constexpr Restriction_Set Profiles[] = {
 std::string_view Text;
 bool Error_Found = false;
 
-bool At(size_t p, std::string_view literal) { return Text.substr(p, literal.size()) == literal; }
+bool At(size_t p, std::string_view literal) {
+  return Text.substr(p, literal.size()) == literal;
+}
 
 size_t End_Of_Line(size_t p) {
   while (p < Text.size() && Text[p] != '\n' && Text[p] != '\r') ++p;
@@ -128,7 +176,9 @@ void Report(std::string_view first, std::string_view second = {}, bool two_lines
   Error_Found = true;
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // The text at P, folded to upper case, begins with Name.
 bool Folded_At(size_t p, size_t line_end, std::string_view name) {
@@ -138,7 +188,9 @@ bool Folded_At(size_t p, size_t line_end, std::string_view name) {
   return true;
 }
 
-bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+bool Is_Digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // A restriction with a value: " => ", digits (with '_' between them) that
 // fit in 32 bits, then ")".  False when the rest does not have this shape.
@@ -369,10 +421,18 @@ Types::Name_Id Run_Time_Name = Types::No_Name;
 Types::Name_Id Executable_Extension = Types::No_Name;
 Restriction_Set Target_Restrictions = {};
 
-std::string_view Parameter_Name(Parameter p) { return Parameters[p].Name; }
-bool Parameter_Default(Parameter p) { return Parameters[p].Default; }
-bool Value_Of(Parameter p) { return Values[p]; }
-const Restriction_Set& Profile_Restrictions(Profile_Name p) { return Profiles[p]; }
+std::string_view Parameter_Name(Parameter p) {
+  return Parameters[p].Name;
+}
+bool Parameter_Default(Parameter p) {
+  return Parameters[p].Default;
+}
+bool Value_Of(Parameter p) {
+  return Values[p];
+}
+const Restriction_Set& Profile_Restrictions(Profile_Name p) {
+  return Profiles[p];
+}
 
 void Initialize() {
   Parameters_Read = false;

@@ -161,14 +161,20 @@ struct Restriction_Set {
   int32_t Value[Restriction_Count];  // meaningful for ids 90 to 99
 };
 
-enum Profile_Name : int32_t { Restricted, Ravenscar, Jorvik, Vorn_Extended_Ravenscar, Vorn_Ravenscar_EDF };
+enum Profile_Name : int32_t {
+  Restricted,
+  Ravenscar,
+  Jorvik,
+  Vorn_Extended_Ravenscar,
+  Vorn_Ravenscar_EDF
+};
 const Restriction_Set& Profile_Restrictions(Profile_Name p);
 
 // Results of the reading.
 extern bool Parameters_Read;
 extern bool Private_Address_Type;
-extern Types::Name_Id Run_Time_Name;          // No_Name until set
-extern Types::Name_Id Executable_Extension;   // No_Name until set
+extern Types::Name_Id Run_Time_Name;         // No_Name until set
+extern Types::Name_Id Executable_Extension;  // No_Name until set
 extern Restriction_Set Target_Restrictions;
 
 void Initialize();

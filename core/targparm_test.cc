@@ -65,8 +65,8 @@ TEST_F(TargparmTest, ParametersPragmasAndNames) {
       "   ZCX_By_Default : constant Boolean := True;\n"
       "   Machine_Rounds            : constant Boolean := False;\n"
       "   Signed_Zeros : constant Boolean := true;\n"
-      "  Denorm : constant Boolean := True;\n"      // two blanks: ignored
-      "    Denorm : constant Boolean := True;\n"    // four blanks: ignored
+      "  Denorm : constant Boolean := True;\n"    // two blanks: ignored
+      "    Denorm : constant Boolean := True;\n"  // four blanks: ignored
       "   Suppress_Standard_Library : constant Boolean :=    True;\n" +
       Tail + "   Command_Line_Args : constant Boolean := False;\n";
   ASSERT_EQ(Parse(text), "");
@@ -91,10 +91,9 @@ TEST_F(TargparmTest, ParametersPragmasAndNames) {
 
 TEST_F(TargparmTest, DefaultsWithoutLines) {
   ASSERT_EQ(Parse(Tail), "");
-  const bool expected[Targparm::Parameter_Count] = {true,  true,  false, false, true,  false,
-                                                    false, false, true,  false, true,  false,
-                                                    true,  false, true,  true,  false, false,
-                                                    false, true,  true,  false, false, false};
+  const bool expected[Targparm::Parameter_Count] = {
+      true, true,  false, false, true,  false, false, false, true, false, true,  false,
+      true, false, true,  true,  false, false, false, true,  true, false, false, false};
   for (int32_t k = 0; k < Targparm::Parameter_Count; ++k)
     EXPECT_EQ(Targparm::Value_Of(static_cast<Parameter>(k)), expected[k]) << k;
   EXPECT_EQ(Targparm::Parameter_Name(Targparm::Duration_32_Bits), "Duration_32_Bits");
@@ -194,7 +193,8 @@ TEST_F(TargparmTest, EveryErrorReportedThenOneException) {
 TEST_F(TargparmTest, MissingEndLine) {
   EXPECT_EQ(Parse("package System is\n   Denorm : constant Boolean := True;\n"),
             Types::Unrecoverable_Error);
-  EXPECT_EQ(Error_Text(), "fatal error, system.ads not formatted correctly\nunexpected end of file\n");
+  EXPECT_EQ(Error_Text(),
+            "fatal error, system.ads not formatted correctly\nunexpected end of file\n");
   EXPECT_TRUE(Targparm::Value_Of(Targparm::Denorm));
 }
 
@@ -271,7 +271,8 @@ TEST_F(TargparmTest, StandInRunTimeSystemParsesCleanly) {
   EXPECT_NE(Targparm::Run_Time_Name, Types::No_Name);
   std::string text = Read_File(dir + "/system.ads");
   for (int32_t k = 0; k < Targparm::Parameter_Count; ++k) {
-    std::string line = "\n   " + std::string(Targparm::Parameter_Name(static_cast<Parameter>(k))) + " ";
+    std::string line =
+        "\n   " + std::string(Targparm::Parameter_Name(static_cast<Parameter>(k))) + " ";
     EXPECT_NE(text.find(line), std::string::npos) << "not given explicitly: " << line;
   }
 }

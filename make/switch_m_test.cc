@@ -128,8 +128,9 @@ TEST_F(SwitchMTest, TheEFamily) {
       {"-vorne", {}},
       {"-vorneA", {"-vorneA"}},
       {"-vorneEF", {"-vorneE", "-vornF"}},
-      {"-vorneEeFeGeSeVeYeueLel", {"-vorneE", "-vorneF", "-vorneG", "-vorneS", "-vorneV", "-vorneY",
-                           "-vorneu", "-vorneL", "-vornel"}},
+      {"-vorneEeFeGeSeVeYeueLel",
+       {"-vorneE", "-vorneF", "-vorneG", "-vorneS", "-vorneV", "-vorneY", "-vorneu", "-vorneL",
+        "-vornel"}},
       {"-vorneI=2", {"-vorneI=2"}},
       {"-vorneI2", {"-vorneI2"}},
       {"-vornei12a", {"-vornei12", "-vorna"}},
@@ -179,8 +180,7 @@ TEST_F(SwitchMTest, OddBytesNeverFail) {
       seed = seed * 1'103'515'245u + 12'345u;
       s.push_back(static_cast<char>(seed >> 24));
     }
-    for (std::string_view c : Switch::M::Expanded_Compiler_Switches(s))
-      EXPECT_FALSE(c.empty());
+    for (std::string_view c : Switch::M::Expanded_Compiler_Switches(s)) EXPECT_FALSE(c.empty());
   }
 }
 
