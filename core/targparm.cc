@@ -58,88 +58,58 @@ struct Profile_Entry {
   int32_t Value;  // -1 for a restriction without a value
 };
 
-// The restriction entries of each profile.
+// The restriction entries of the profiles: those of every profile, then
+// each profile's own.
+constexpr Profile_Entry Common_Entries[] = {
+    {"NO_ABORT_STATEMENTS", -1},
+    {"NO_ASYNCHRONOUS_CONTROL", -1},
+    {"NO_DYNAMIC_ATTACHMENT", -1},
+    {"NO_DYNAMIC_CPU_ASSIGNMENT", -1},
+    {"NO_DYNAMIC_PRIORITIES", -1},
+    {"NO_LOCAL_PROTECTED_OBJECTS", -1},
+    {"NO_PROTECTED_TYPE_ALLOCATORS", -1},
+    {"NO_REQUEUE_STATEMENTS", -1},
+    {"NO_TASK_ALLOCATORS", -1},
+    {"NO_TASK_ATTRIBUTES_PACKAGE", -1},
+    {"NO_TASK_HIERARCHY", -1},
+    {"NO_TERMINATE_ALTERNATIVES", -1},
+    {"MAX_SELECT_ALTERNATIVES", 0},
+    {"MAX_TASK_ENTRIES", 0},
+    {"MAX_ASYNCHRONOUS_SELECT_NESTING", 0},
+};
 constexpr Profile_Entry Restricted_Entries[] = {
-    {"NO_ABORT_STATEMENTS", -1},
-    {"NO_ASYNCHRONOUS_CONTROL", -1},
-    {"NO_DYNAMIC_ATTACHMENT", -1},
-    {"NO_DYNAMIC_CPU_ASSIGNMENT", -1},
-    {"NO_DYNAMIC_PRIORITIES", -1},
     {"NO_ENTRY_QUEUE", -1},
-    {"NO_LOCAL_PROTECTED_OBJECTS", -1},
-    {"NO_PROTECTED_TYPE_ALLOCATORS", -1},
-    {"NO_REQUEUE_STATEMENTS", -1},
-    {"NO_TASK_ALLOCATORS", -1},
-    {"NO_TASK_ATTRIBUTES_PACKAGE", -1},
-    {"NO_TASK_HIERARCHY", -1},
-    {"NO_TERMINATE_ALTERNATIVES", -1},
     {"MAX_PROTECTED_ENTRIES", 1},
-    {"MAX_SELECT_ALTERNATIVES", 0},
-    {"MAX_TASK_ENTRIES", 0},
-    {"MAX_ASYNCHRONOUS_SELECT_NESTING", 0},
 };
-// Ravenscar and the EDF variant share their restrictions.
+// Ravenscar and the EDF variant.
 constexpr Profile_Entry Ravenscar_Entries[] = {
-    {"SIMPLE_BARRIERS", -1},
-    {"NO_ABORT_STATEMENTS", -1},
-    {"NO_ASYNCHRONOUS_CONTROL", -1},
-    {"NO_CALENDAR", -1},
-    {"NO_DYNAMIC_ATTACHMENT", -1},
-    {"NO_DYNAMIC_CPU_ASSIGNMENT", -1},
-    {"NO_DYNAMIC_PRIORITIES", -1},
-    {"NO_ENTRY_QUEUE", -1},
-    {"NO_IMPLICIT_HEAP_ALLOCATIONS", -1},
-    {"NO_LOCAL_TIMING_EVENTS", -1},
-    {"NO_LOCAL_PROTECTED_OBJECTS", -1},
-    {"NO_PROTECTED_TYPE_ALLOCATORS", -1},
-    {"NO_RELATIVE_DELAY", -1},
-    {"NO_REQUEUE_STATEMENTS", -1},
-    {"NO_SELECT_STATEMENTS", -1},
-    {"NO_SPECIFIC_TERMINATION_HANDLERS", -1},
-    {"NO_TASK_ALLOCATORS", -1},
-    {"NO_TASK_ATTRIBUTES_PACKAGE", -1},
-    {"NO_TASK_HIERARCHY", -1},
-    {"NO_TASK_TERMINATION", -1},
-    {"NO_TERMINATE_ALTERNATIVES", -1},
-    {"MAX_PROTECTED_ENTRIES", 1},
-    {"MAX_SELECT_ALTERNATIVES", 0},
-    {"MAX_TASK_ENTRIES", 0},
-    {"MAX_ASYNCHRONOUS_SELECT_NESTING", 0},
+    {"SIMPLE_BARRIERS", -1},        {"NO_CALENDAR", -1},
+    {"NO_ENTRY_QUEUE", -1},         {"NO_IMPLICIT_HEAP_ALLOCATIONS", -1},
+    {"NO_LOCAL_TIMING_EVENTS", -1}, {"NO_RELATIVE_DELAY", -1},
+    {"NO_SELECT_STATEMENTS", -1},   {"NO_SPECIFIC_TERMINATION_HANDLERS", -1},
+    {"NO_TASK_TERMINATION", -1},    {"MAX_PROTECTED_ENTRIES", 1},
 };
-// Jorvik and the extended Ravenscar profile share theirs.
+// Jorvik and the extended Ravenscar profile.
 constexpr Profile_Entry Jorvik_Entries[] = {
     {"PURE_BARRIERS", -1},
-    {"NO_ABORT_STATEMENTS", -1},
-    {"NO_ASYNCHRONOUS_CONTROL", -1},
-    {"NO_DYNAMIC_ATTACHMENT", -1},
-    {"NO_DYNAMIC_CPU_ASSIGNMENT", -1},
-    {"NO_DYNAMIC_PRIORITIES", -1},
     {"NO_IMPLICIT_TASK_ALLOCATIONS", -1},
     {"NO_IMPLICIT_PROTECTED_OBJECT_ALLOCATIONS", -1},
     {"NO_LOCAL_TIMING_EVENTS", -1},
-    {"NO_LOCAL_PROTECTED_OBJECTS", -1},
-    {"NO_PROTECTED_TYPE_ALLOCATORS", -1},
-    {"NO_REQUEUE_STATEMENTS", -1},
     {"NO_SELECT_STATEMENTS", -1},
     {"NO_SPECIFIC_TERMINATION_HANDLERS", -1},
-    {"NO_TASK_ALLOCATORS", -1},
-    {"NO_TASK_ATTRIBUTES_PACKAGE", -1},
-    {"NO_TASK_HIERARCHY", -1},
     {"NO_TASK_TERMINATION", -1},
-    {"NO_TERMINATE_ALTERNATIVES", -1},
-    {"MAX_SELECT_ALTERNATIVES", 0},
-    {"MAX_TASK_ENTRIES", 0},
-    {"MAX_ASYNCHRONOUS_SELECT_NESTING", 0},
 };
 
 template <size_t N>
-constexpr Restriction_Set Make_Profile(const Profile_Entry (&entries)[N]) {
+constexpr Restriction_Set Make_Profile(const Profile_Entry (&own)[N]) {
   Restriction_Set set{};
-  for (const Profile_Entry& e : entries) {
+  auto add = [&set](const Profile_Entry& e) {
     int32_t id = Id_Of(e.Restriction);
     set.Set[id] = true;
     if (id >= First_Named_Restriction) set.Value[id] = e.Value;
-  }
+  };
+  for (const Profile_Entry& e : Common_Entries) add(e);
+  for (const Profile_Entry& e : own) add(e);
   return set;
 }
 
