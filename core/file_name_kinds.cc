@@ -20,9 +20,8 @@ bool Has_Unit_Extension(std::string_view text) {
 }  // namespace
 
 bool Text_Is_Renaming_File(std::string_view Name) {
-  static constexpr std::string_view Renamings[] = {"calendar", "machcode", "unchconv",
-                                                   "unchdeal", "directio", "ioexcept",
-                                                   "sequenio", "text_io."};
+  static constexpr std::string_view Renamings[] = {"calendar", "machcode", "unchconv", "unchdeal",
+                                                   "directio", "ioexcept", "sequenio", "text_io."};
   if (Name.size() < 8 || Name.size() > 12) return false;
   for (std::string_view r : Renamings)
     if (Begins(Name, r)) return true;

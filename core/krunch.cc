@@ -39,7 +39,9 @@ struct Crunch_State {
   }
 };
 
-bool Is_Separator(char c) { return c == '-' || c == '_' || c == ' '; }
+bool Is_Separator(char c) {
+  return c == '-' || c == '_' || c == ' ';
+}
 
 bool Starts_With(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -50,7 +52,7 @@ bool Starts_With(std::string_view text, std::string_view prefix) {
 int32_t Replace_Wide_Wide(char* text, int32_t s, int32_t c) {
   constexpr std::string_view Word = "wide_wide";
   constexpr int32_t Word_Length = 9;
-  int32_t read = s;   // 1-based positions
+  int32_t read = s;  // 1-based positions
   int32_t write = s;
   int32_t length = c;
   while (read <= c) {
@@ -162,31 +164,37 @@ void Crunch_Name(char* Buffer, int32_t Buffer_First, int32_t& Length, int32_t Ma
     k_given = true;
   };
 
+  // Parents abbreviated to one letter (the longer forms first); a name of
+  // fewer than 9 characters after the rewrite is the result.
+  struct Parent_Rewrite {
+    std::string_view Parent, Short_Form;
+  };
+  static constexpr Parent_Rewrite Parents[] = {
+      {"ada-wide_text_io-", "a-wt-"},
+      {"ada-wide_wide_text_io-", "a-zt-"},
+      {"ada-long_long_long_integer_", "a-long_long_long_"},
+      {"ada-", "a-"},
+      {"vorn-", "v-"},
+  };
+  const Parent_Rewrite* parent = nullptr;
   if (!No_Predefined) {
-    if (b.Begins("ada-wide_text_io-") || b.Begins("ada-wide_wide_text_io-")) {
-      if (b.Begins("ada-wide_text_io-"))
-        b.Replace_Front(17, "a-wt-");
-      else
-        b.Replace_Front(22, "a-zt-");
-      if (b.C < 9) {
-        Length = b.C;
-        return;
+    for (const Parent_Rewrite& r : Parents) {
+      if (b.Begins(r.Parent)) {
+        parent = &r;
+        break;
       }
-      set_predefined(8);
-    } else if (b.Begins("ada-long_long_long_integer_")) {
-      b.Replace_Front(27, "a-long_long_long_");
-      set_predefined(8);
-    } else if (b.Begins("ada-") || b.Begins("vorn-")) {
-      if (b.Begins("ada-"))
-        b.Replace_Front(4, "a-");
-      else
-        b.Replace_Front(5, "v-");
-      if (b.C < 9) {
-        Length = b.C;
-        return;
-      }
-      set_predefined(8);
-    } else if (b.Begins("system-")) {
+    }
+  }
+
+  if (parent != nullptr) {
+    b.Replace_Front(static_cast<int32_t>(parent->Parent.size()), parent->Short_Form);
+    if (b.C < 9) {
+      Length = b.C;
+      return;
+    }
+    set_predefined(8);
+  } else if (!No_Predefined) {
+    if (b.Begins("system-")) {
       b.Replace_Front(7, "s-");
       std::string_view child = b.Child();
       if (b.C == 2 || b.C == 3) {
@@ -243,8 +251,8 @@ void Crunch_Name(char* Buffer, int32_t Buffer_First, int32_t& Length, int32_t Ma
         set_predefined(8);
       }
     } else if (b.Is("direct_io") || b.Is("interfaces") || b.Is("machine_code") ||
-               b.Is("io_exceptions") || b.Is("sequential_io") ||
-               b.Is("unchecked_conversion") || b.Is("unchecked_deallocation")) {
+               b.Is("io_exceptions") || b.Is("sequential_io") || b.Is("unchecked_conversion") ||
+               b.Is("unchecked_deallocation")) {
       k = 8;
       k_given = true;
     } else if (L >= 2 && b.At(2) == '-' &&

@@ -133,7 +133,9 @@ TEST(KrunchTest, ShorteningAgreesWithTheStepByStepRule) {
 }
 
 TEST(KrunchTest, EscapeCharacterLeavesTheNameAsGiven) {
-  std::string name = "ada-very_long\x1b" "name_here";
+  std::string name =
+      "ada-very_long\x1b"
+      "name_here";
   std::string given = name;
   EXPECT_EQ(Crunched(name, 8), given);
   std::string user = "user_\x1b_long_unit_name";
