@@ -24,6 +24,22 @@ bool No_Standard_Object_Dirs = false;
 bool Terse_Output = false;
 char* Run_Time_Source_Dirs = nullptr;
 char* Run_Time_Object_Dirs = nullptr;
+bool Brief_Binder_Messages = false;
+int32_t Main_Unit_Index = 0;
+
+char Task_Dispatching_Policy = ' ';
+int32_t Task_Dispatching_Policy_Sloc = -1;
+char Locking_Policy = ' ';
+int32_t Locking_Policy_Sloc = -1;
+char Queuing_Policy = ' ';
+int32_t Queuing_Policy_Sloc = -1;
+char Partition_Elaboration_Policy = ' ';
+int32_t Partition_Elaboration_Policy_Sloc = -1;
+bool Detect_Blocking = false;
+bool Discard_Names = false;
+bool Normalize_Scalars = false;
+bool Init_Or_Norm_Scalars = false;
+bool Suppress_Exception_Locations = false;
 
 const char* Ada_Init_Name = "adainit";
 const char* Ada_Final_Name = "adafinal";
@@ -44,7 +60,7 @@ constexpr Config_Switch_Set Config_Defaults = {
     .Default_Scalar_Storage_Order = ' ',
     .Dynamic_Elaboration_Checks = false,
     .Exception_Extra_Info = false,
-    .Exception_Locations_Suppressed = false,
+    .Suppress_Exception_Locations = false,
     .Fast_Math = false,
     .Koral_Mode = 0,
     .Optimize_Alignment = 'O',
@@ -71,7 +87,6 @@ bool Check_Float_Overflow = Config_Defaults.Check_Float_Overflow;
 char Default_Scalar_Storage_Order = Config_Defaults.Default_Scalar_Storage_Order;
 bool Dynamic_Elaboration_Checks = Config_Defaults.Dynamic_Elaboration_Checks;
 bool Exception_Extra_Info = Config_Defaults.Exception_Extra_Info;
-bool Exception_Locations_Suppressed = Config_Defaults.Exception_Locations_Suppressed;
 bool Fast_Math = Config_Defaults.Fast_Math;
 uint8_t Koral_Mode = Config_Defaults.Koral_Mode;
 char Optimize_Alignment = Config_Defaults.Optimize_Alignment;
@@ -103,7 +118,7 @@ Config_Switch_Set Save_Config_Switches() {
           Default_Scalar_Storage_Order,
           Dynamic_Elaboration_Checks,
           Exception_Extra_Info,
-          Exception_Locations_Suppressed,
+          Suppress_Exception_Locations,
           Fast_Math,
           Koral_Mode,
           Optimize_Alignment,
@@ -131,7 +146,7 @@ void Restore_Config_Switches(const Config_Switch_Set& s) {
   Default_Scalar_Storage_Order = s.Default_Scalar_Storage_Order;
   Dynamic_Elaboration_Checks = s.Dynamic_Elaboration_Checks;
   Exception_Extra_Info = s.Exception_Extra_Info;
-  Exception_Locations_Suppressed = s.Exception_Locations_Suppressed;
+  Suppress_Exception_Locations = s.Suppress_Exception_Locations;
   Fast_Math = s.Fast_Math;
   Koral_Mode = s.Koral_Mode;
   Optimize_Alignment = s.Optimize_Alignment;
@@ -178,6 +193,19 @@ void Set_Config_Switches(bool internal_unit) {
 }
 
 void Initialize() {
+  Task_Dispatching_Policy = ' ';
+  Task_Dispatching_Policy_Sloc = -1;
+  Locking_Policy = ' ';
+  Locking_Policy_Sloc = -1;
+  Queuing_Policy = ' ';
+  Queuing_Policy_Sloc = -1;
+  Partition_Elaboration_Policy = ' ';
+  Partition_Elaboration_Policy_Sloc = -1;
+  Detect_Blocking = false;
+  Discard_Names = false;
+  Normalize_Scalars = false;
+  Init_Or_Norm_Scalars = false;
+  Suppress_Exception_Locations = false;
   Table_Size_Factor = 1;
   Wide_Char_Method = 6;
   Upper_Half_Is_Encoding = false;
@@ -200,6 +228,8 @@ void Initialize() {
   Terse_Output = false;
   Run_Time_Source_Dirs = nullptr;
   Run_Time_Object_Dirs = nullptr;
+  Brief_Binder_Messages = false;
+  Main_Unit_Index = 0;
   Ada_Init_Name = "adainit";
   Ada_Final_Name = "adafinal";
   Ada_Main_Name = "ada_main";

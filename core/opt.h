@@ -56,6 +56,25 @@ extern bool Terse_Output;                  // the build tool's "-q"
 // until set; the setter owns them (checked allocations).
 extern char* Run_Time_Source_Dirs;
 extern char* Run_Time_Object_Dirs;
+extern bool Brief_Binder_Messages;        // the binder's "-b": messages on standard error
+extern int32_t Main_Unit_Index;            // "-eI": the unit's index in a multi-unit source; 0 none
+
+// Configuration pragmas in force (the run time's system.ads may set them):
+// each policy is the first letter of its name, ' ' when none, with the
+// location of the pragma that set it.
+extern char Task_Dispatching_Policy;
+extern int32_t Task_Dispatching_Policy_Sloc;
+extern char Locking_Policy;
+extern int32_t Locking_Policy_Sloc;
+extern char Queuing_Policy;
+extern int32_t Queuing_Policy_Sloc;
+extern char Partition_Elaboration_Policy;
+extern int32_t Partition_Elaboration_Policy_Sloc;
+extern bool Detect_Blocking;
+extern bool Discard_Names;
+extern bool Normalize_Scalars;
+extern bool Init_Or_Norm_Scalars;          // scalars are initialised or normalised
+extern bool Suppress_Exception_Locations;
 
 // The names the binder gives the generated elaboration procedure, the
 // finalisation procedure and the main unit ("adainit", "adafinal",
@@ -70,7 +89,8 @@ inline bool All_Extensions_Allowed() {
 }
 inline bool Core_Extensions_Allowed() { return Language_Version_In_Force > Ada_2022; }
 
-// Settings of configuration pragmas.  Besides Language_Version_In_Force:
+// Further settings of configuration pragmas.  Config_Switch_Set gathers them
+// with Language_Version_In_Force and Suppress_Exception_Locations:
 extern Language_Version Language_Version_Explicit;  // the version given explicitly
 extern Types::Node_Id Version_Pragma_Node;           // Empty: no pragma set it
 extern Types::Node_Id Check_Policy_List;
@@ -83,7 +103,6 @@ extern bool Check_Float_Overflow;
 extern char Default_Scalar_Storage_Order;  // ' ' none, 'H' high, 'L' low order first
 extern bool Dynamic_Elaboration_Checks;
 extern bool Exception_Extra_Info;
-extern bool Exception_Locations_Suppressed;
 extern bool Fast_Math;
 extern uint8_t Koral_Mode;                   // 0 none, 1 off, 2 on
 extern char Optimize_Alignment;              // 'O' off, 'S' space, 'T' time
@@ -111,7 +130,7 @@ struct Config_Switch_Set {
   char Default_Scalar_Storage_Order;
   bool Dynamic_Elaboration_Checks;
   bool Exception_Extra_Info;
-  bool Exception_Locations_Suppressed;
+  bool Suppress_Exception_Locations;
   bool Fast_Math;
   uint8_t Koral_Mode;
   char Optimize_Alignment;
