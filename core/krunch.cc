@@ -75,15 +75,16 @@ int32_t Replace_Wide_Wide(char* text, int32_t s, int32_t c) {
   return length;
 }
 
-// Steps 5 to 7: separators from S on become word breaks; the longest word
-// (the first of equally long ones) loses its last character until the
-// characters that are not separators number at most K; then the separators
-// go.  The repeated shortening is computed at once: every word is cut to a
-// common level H, and the first R words that reach H lose one more.
+// Steps 5 to 7: '-' and '_' from S on become blanks, which break words; the
+// longest word (the first of equally long ones) loses its last character
+// until the length less the number of '-' and '_' is at most K (a blank that
+// was in the text already breaks words too but counts as a character); then
+// the blanks go.  The repeated shortening is computed at once: every word is
+// cut to a common level H, and the first R words that reach H lose one more.
 int32_t Shorten_Words(char* text, int32_t s, int32_t c, int32_t k) {
   int32_t separators = 0;
   for (int32_t j = s; j <= c; ++j)
-    if (Is_Separator(text[j - 1])) ++separators;
+    if (text[j - 1] == '-' || text[j - 1] == '_') ++separators;
 
   std::vector<int32_t> words;  // lengths of the words from S on, in order
   int32_t run = 0;

@@ -85,6 +85,9 @@ TEST(KrunchTest, TiesCutTheFirstLongestWord) {
   EXPECT_EQ(Crunched("abcd_efgh_ijkl_mnop", 7), "aefijmn");
   EXPECT_EQ(Crunched("abcd_efgh_ijkl_mnop", 9), "abefijmno");
   EXPECT_EQ(Crunched("aaa_bbbbb_cc", 6), "aabbcc");
+  // Blanks already in the text separate words but are not among the
+  // separators subtracted from the length.
+  EXPECT_EQ(Crunched("abc def", 4), "ade");
 }
 
 // The shortening done one character at a time, as the rule states it.
@@ -124,7 +127,11 @@ TEST(KrunchTest, ShorteningAgreesWithTheStepByStepRule) {
     int32_t length = 1 + static_cast<int32_t>(next() % 40);
     for (int32_t i = 0; i < length; ++i) {
       uint32_t r = next() % 10;
-      name.push_back(r == 0 ? '_' : r == 1 ? '-' : static_cast<char>('b' + next() % 20));
+      name.push_back(r == 0   ? '_'
+                     : r == 1 ? '-'
+                     : r == 2 && round % 4 == 0
+                         ? ' '  // a blank breaks words but counts as a character
+                         : static_cast<char>('b' + next() % 20));
     }
     int32_t maximum = static_cast<int32_t>(next() % 12);
     EXPECT_EQ(Crunched(name, maximum, true), Shortened_Step_By_Step(name, maximum))
