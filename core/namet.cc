@@ -545,16 +545,17 @@ void Strip_Qualifiers(std::string& s) {
   } else {
     j = len - 1;
   }
+  // A suffix found at J is cut off and the scan goes on at J - 1.
   int32_t cut = len;
   while (j >= 2) {
     char c = s[j - 1];
     if (c == '$') {
       cut = j - 1;
-      j = cut - 1;
+      j = cut;
     } else if (c == '_' && j + 1 <= cut && s[j] == '_') {
       if (j + 2 <= cut && Is_Digit(s[j + 1])) {
         cut = j - 1;
-        j = cut - 1;
+        j = cut;
       } else {
         s = s.substr(j + 1, cut - (j + 1));
         return;

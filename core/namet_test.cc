@@ -259,6 +259,8 @@ TEST_F(NametTest, StripQualifiers) {
       {"ada__text_io__put", "put"}, {"fooXb", "foo"}, {"foo$3", "foo"}, {"fooXbnp", "foo"},
       {"fooX", "foo"}, {"a__b__1", "b"}, {"a$1$2", "a"}, {"pkg__'a'", "'a'"},
       {"plain", "plain"}, {"x", "x"}, {"__x", "__x"}, {"aXz", "aXz"}, {"p__q__2__r", "r"},
+      // The scan goes on with the character right before a suffix.
+      {"ab$$1", "ab"}, {"a$__1", "a"}, {"p__q$$2", "q"},
   };
   for (const Case& c : cases) {
     Namet::Local_Name_Builder<64> b;
