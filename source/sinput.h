@@ -98,6 +98,9 @@ struct Source_File_Entry {
 extern Source_Index Scanned_Source;  // the source a scanner reads (No_Source: a bare text)
 extern Source_Buffer Scanned_Text;   // its text
 extern Source_Index Report_Source;   // the main source of a tool's run
+// Debugging of generated sources: a source reference then leaves the names
+// that locations are written with as they were.  False at start.
+extern bool Debug_Generated_Code;
 
 void Initialize();  // tables empty, entry 0 of Instances Unknown_Location
 
@@ -188,6 +191,8 @@ void Set_Owning_Unit(Source_Index source, Unit_Index unit);
 void Set_Reserved_Word_Case(Source_Index source, uint8_t casing);
 void Set_Identifier_Case(Source_Index source, uint8_t casing);
 void Set_Spare_Kind(Source_Index source, uint8_t value);
+// A load leaves the stamp blank; a caller that knows the file's stamp sets it.
+void Set_Stamp(Source_Index source, const Osint::Time_Stamp_Text& stamp);
 
 // --- Table maintenance.
 void Reset_Source_Tables();
