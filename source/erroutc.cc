@@ -171,6 +171,7 @@ bool Errors_Were_Found() {
 }
 
 void Count_Message(const Message_Entry& e) {
+  if (e.Msg_Cont) return;
   if (e.Info_Message) {
     if (e.Warn) {
       ++Warning_Info_Count;
@@ -189,6 +190,7 @@ void Count_Message(const Message_Entry& e) {
 }
 
 void Uncount_Message(const Message_Entry& e) {
+  if (e.Msg_Cont) return;
   if (e.Info_Message) {
     if (e.Warn) {
       --Warning_Info_Count;
@@ -281,7 +283,8 @@ void Purge_Messages_In(Source_Ptr from, Source_Ptr to) {
     Message_Entry& e = Error[m];
     Message_Id next = e.Next;
     if (e.Sptr.Ptr > from && e.Sptr.Ptr < to) {
-      if (e.Warn || e.Style) {
+      if (e.Msg_Cont) {
+      } else if (e.Warn || e.Style) {
         --Warning_Count;
       } else {
         --Error_Count;
@@ -555,15 +558,15 @@ void Add_Location_Insertion(Source_Ptr location, Source_Ptr flag) {
       return;
     }
     bool after_from = Message_Buffer_Text().ends_with(" from ");
-    if (l < 0) {
+    Source_Index ls = Owning_Source(l);
+    if (l < 0 || ls == Sinput::No_Source) {
       if (!after_from) Append_Raw("at ");
       Append_Raw("unknown location");
       return;
     }
     if (!after_from) Append_Raw("at ");
-    Source_Index ls = Sinput::Source_Index_Of(l);
-    bool same_file = flag >= 0 && Sinput::Path_Name_Of(Sinput::Source_Index_Of(flag)) ==
-                                      Sinput::Path_Name_Of(ls);
+    Source_Index fs = flag >= 0 ? Owning_Source(flag) : Sinput::No_Source;
+    bool same_file = fs != Sinput::No_Source && Sinput::Path_Name_Of(fs) == Sinput::Path_Name_Of(ls);
     if (same_file) {
       Append_Raw("line ");
       Add_Message_Int(Sinput::Mapped_Line_Of_Location(l));
@@ -772,6 +775,24 @@ void Write_Message_Text(Message_Id id) {
   Output::Put_String(rest);
 }
 
+Source_Index Owning_Source(Source_Ptr location) {
+  Source_Index last = Sinput::Source_Count();
+  if (last < 1 || location < Types::System_Location) return Sinput::No_Source;
+  if (location < 0) return 1;
+  Source_Index lo = 1;
+  Source_Index hi = last;
+  while (lo < hi) {  // the last source whose text starts at or before Location
+    Source_Index mid = lo + (hi - lo + 1) / 2;
+    if (Sinput::Text_First_Of(mid) <= location)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  if (location < Sinput::Text_First_Of(lo) || location > Sinput::Text_Last_Of(lo))
+    return Sinput::No_Source;
+  return lo;
+}
+
 bool Message_Source_Loaded(Message_Id id) {
   const Message_Entry& e = Error[id];
   return Valid_Source(e.Sfile) && Sinput::Path_Name_Of(e.Sfile) == e.Path_Name;
@@ -943,7 +964,8 @@ bool Ranges_Kept() {
   return Opt::Warnings_Handling != Opt::Suppress;
 }
 bool In_Plain_Source(Source_Ptr location) {
-  return location >= 0 && Sinput::Instance_Index_Of(Sinput::Source_Index_Of(location)) == 0;
+  Source_Index s = location >= 0 ? Owning_Source(location) : Sinput::No_Source;
+  return s != Sinput::No_Source && Sinput::Instance_Index_Of(s) == 0;
 }
 bool Last_Range_Covers(Source_Ptr location) {
   if (Warnings.Last_Index() < 1) return false;
@@ -956,7 +978,7 @@ void Warnings_Off_At(Source_Ptr location, String_Id reason) {
   if (!In_Plain_Source(location) || !Ranges_Kept()) return;
   if (Last_Range_Covers(location)) return;
   Append_Warnings_Range(
-      {location, Sinput::Text_Last_Of(Sinput::Source_Index_Of(location)), reason});
+      {location, Sinput::Text_Last_Of(Owning_Source(location)), reason});
 }
 
 void Warnings_On_At(Source_Ptr location) {
@@ -969,8 +991,8 @@ void Specific_Warning_Off(Source_Ptr location, std::string_view pattern, String_
   int32_t start = Pattern_Texts.Last_Index() + 1;
   Pattern_Texts.Set_Last_Index(start + static_cast<int32_t>(pattern.size()) - 1);
   std::copy(pattern.begin(), pattern.end(), Pattern_Texts.Data() + start);
-  Source_Ptr stop = location >= 0 ? Sinput::Text_Last_Of(Sinput::Source_Index_Of(location))
-                                  : location;
+  Source_Index s = location >= 0 ? Owning_Source(location) : Sinput::No_Source;
+  Source_Ptr stop = s != Sinput::No_Source ? Sinput::Text_Last_Of(s) : location;
   Specific_Warnings.Add_Item({location, stop, reason, start,
                               static_cast<int32_t>(pattern.size()), true, used,
                               config_pragma});
@@ -981,7 +1003,7 @@ bool Specific_Warning_On(Source_Ptr location, std::string_view pattern) {
     Pattern_Warning_Entry& e = Specific_Warnings[i];
     if (Pattern_Of(e) != pattern || !e.Still_Off || e.Start_Location >= location) continue;
     if (e.Start_Location < 0 || location < 0 ||
-        Sinput::Source_Index_Of(e.Start_Location) != Sinput::Source_Index_Of(location))
+        Owning_Source(e.Start_Location) != Owning_Source(location))
       continue;
     e.Stop_Location = location;
     e.Still_Off = false;
@@ -1011,9 +1033,10 @@ String_Id Specific_Warning_Suppresses(Source_Ptr location, std::string_view text
   for (int32_t i = 1; i <= Specific_Warnings.Last_Index(); ++i) {
     Pattern_Warning_Entry& e = Specific_Warnings[i];
     bool covers = e.Config_Pragma;
-    for (Source_Ptr l = location; !covers && l >= 0;
-         l = Sinput::Instantiation_Site_Of_Location(l)) {
+    for (Source_Ptr l = location; !covers && l >= 0;) {
       covers = e.Start_Location <= l && l <= e.Stop_Location;
+      if (Owning_Source(l) == Sinput::No_Source) break;
+      l = Sinput::Instantiation_Site_Of_Location(l);
     }
     if (!covers) continue;
     std::string_view p = Pattern_Of(e);
@@ -1036,7 +1059,7 @@ String_Id Warning_Suppression_Reason(Source_Ptr location) {
         const Warnings_Range& r = Warnings[i];
         if (r.From_Location <= l && l <= r.To_Location) return r.Reason_Text;
       }
-      if (l < 0) break;
+      if (l < 0 || Owning_Source(l) == Sinput::No_Source) break;
       l = Sinput::Instantiation_Site_Of_Location(l);
       if (l == Sinput::Unknown_Location) break;
     }

@@ -171,7 +171,8 @@ void Delete_Message(Message_Id del, Message_Id keep);
 bool Same_Message_Text(Message_Id m1, Message_Id m2);
 void Merge_Duplicate_Messages(Message_Id m1, Message_Id m2);
 void Purge_Messages_In(Source_Ptr from, Source_Ptr to);
-// Adds one linked message to its counter, and takes it back off.
+// Adds one linked message to its counter, and takes it back off; a
+// continuation is part of its message and is not counted.
 void Count_Message(const Message_Entry& e);
 void Uncount_Message(const Message_Entry& e);
 
@@ -231,6 +232,10 @@ std::string Colour_Error();
 std::string Colour_Warning();
 std::string Colour_Info();
 std::string Colour_Locus();
+
+// The loaded source whose text holds Location (-4 .. -1: source 1 when one
+// is loaded); No_Source for a location in no loaded text.
+Source_Index Owning_Source(Source_Ptr location);
 
 // Does the message's source still hold the text it was posted against?
 bool Message_Source_Loaded(Message_Id id);

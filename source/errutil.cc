@@ -122,9 +122,7 @@ void Expand_Tool_Message(std::string_view templ, Source_Ptr flag) {
   Literal_Quotes_Mode = false;
   Kind_Continuation = false;
   Message_Length = 0;
-  Flag_Source_Index = Sinput::Source_Count() >= 1 && flag >= -4
-                          ? Sinput::Source_Index_Of(flag)
-                          : Sinput::No_Source;
+  Flag_Source_Index = Owning_Source(flag);
   std::string_view t = templ;
   if (t.size() > 6 && t.substr(0, 6) == "info: ") t.remove_prefix(6);
   size_t i = 0;
@@ -188,8 +186,8 @@ void Post_Tool_Message(Source_Ptr flag) {
   Message_Entry e{};
   Set_Entry_Text(e, Message_Buffer_Text());
   e.Next = e.Prev = No_Message;
-  bool loaded = Sinput::Source_Count() >= 1 && flag >= -4;
-  e.Sfile = loaded ? Sinput::Source_Index_Of(flag) : Sinput::No_Source;
+  e.Sfile = Owning_Source(flag);
+  bool loaded = e.Sfile != Sinput::No_Source;
   e.Sptr = e.Optr = {flag, flag, flag};
   e.Insertion_Location = Sinput::Unknown_Location;
   e.Line = loaded ? Sinput::Line_Of_Any_Location(flag) : 1;
