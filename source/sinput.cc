@@ -285,7 +285,9 @@ void Allocate_Line_Tables(Source_File_Entry& entry, int32_t size) {
   size_t bytes = static_cast<size_t>(size < 1 ? 1 : size);
   entry.Line_Starts = static_cast<Source_Ptr*>(
       Util::checked_realloc(entry.Line_Starts, bytes * sizeof(Source_Ptr)));
-  if (entry.Reference_Pragma_Count != 0)
+  // The mapped lines grow with the line starts whenever they exist (a
+  // reference without a file name makes them while the count stays 0).
+  if (entry.Reference_Pragma_Count != 0 || entry.Mapped_Lines != nullptr)
     entry.Mapped_Lines = static_cast<int32_t*>(
         Util::checked_realloc(entry.Mapped_Lines, bytes * sizeof(int32_t)));
   entry.Line_Table_Size = size;

@@ -256,6 +256,20 @@ TEST_F(SinputTest, SourceReferencesMapLines) {
   EXPECT_EQ(Namet::Name_Text(Full_Message_Name_Of(s)), "/x/orig.adb");
 }
 
+// A reference without a file name still makes the mapped lines, which must
+// then grow with the line table.
+TEST_F(SinputTest, MappedLinesGrowWithTheLineTable) {
+  std::string text;
+  for (int i = 0; i < 1'200; ++i) text += "x\n";
+  Source_Index s = Load(text);
+  Scanned_Source = s;
+  Register_Source_Reference(Types::No_Name, Types::No_Name, 10, 1);
+  EXPECT_EQ(Reference_Pragma_Count_Of(s), 0);
+  Pass_Line_Ends(s);
+  EXPECT_EQ(Line_Count_Of(s), 1'200);
+  EXPECT_EQ(Entry_Of(s).Mapped_Lines[1'199], 10 + 1'199);
+}
+
 TEST_F(SinputTest, StampsInBothForms) {
   Source_Index s = Load("x");
   auto image = [&](const char (&stamp)[15]) {
