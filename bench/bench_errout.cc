@@ -9,20 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/csets.h"
-#include "core/debug.h"
-#include "core/namet.h"
-#include "core/opt.h"
-#include "core/output.h"
-#include "core/widechar.h"
-#include "source/err_vars.h"
 #include "source/erroutc.h"
 #include "source/errutil.h"
-#include "source/scans.h"
+#include "source/message_test_setup.h"
 #include "source/sinput.h"
-#include "source/stringt.h"
-#include "source/switch_settings.h"
-#include "source/uintp.h"
 
 namespace {
 
@@ -46,24 +36,7 @@ double Post_Random(int count, Types::Source_Ptr first, uint32_t seed) {
 }  // namespace
 
 int main() {
-  Opt::Initialize();
-  Debug::Initialize();
-  Output::Initialize();
-  Csets::Initialize();
-  Csets::Build_Character_Tables();
-  Namet::Initialize();
-  Wide_Chars::Initialize();
-  Uintp::Initialize();
-  Uintp::Reset_Uint_Tables();
-  Stringt::Initialize();
-  Stringt::Reset_String_Tables();
-  Scans::Initialize();
-  Sinput::Initialize();
-  Err_Vars::Initialize();
-  Stylesw::Initialize();
-  Warnsw::Initialize();
-  Erroutc::Initialize();
-  Errutil::Initialize();
+  Message_Testing::Initialize_Message_Units();
 
   char dir[] = "/tmp/bench_errout_XXXXXX";
   if (mkdtemp(dir) == nullptr) return 1;

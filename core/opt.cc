@@ -23,7 +23,6 @@ Operating_Mode_Kind Front_End_Mode = Generate_Code;
 bool No_Standard_Object_Dirs = false;
 bool Terse_Output = false;
 bool Full_Paths_In_Brief_Messages = false;
-bool Brief_Binder_Messages = false;
 bool Full_Listing = false;
 char* Run_Time_Source_Dirs = nullptr;
 char* Run_Time_Object_Dirs = nullptr;
@@ -79,7 +78,6 @@ void Initialize() {
   No_Standard_Object_Dirs = false;
   Terse_Output = false;
   Full_Paths_In_Brief_Messages = false;
-  Brief_Binder_Messages = false;
   Full_Listing = false;
   Run_Time_Source_Dirs = nullptr;
   Run_Time_Object_Dirs = nullptr;

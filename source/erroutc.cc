@@ -7,9 +7,11 @@
 #include "core/casing.h"
 #include "core/csets.h"
 #include "core/debug.h"
+#include "core/file_name_kinds.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/output.h"
+#include "core/targparm.h"
 #include "core/widechar.h"
 #include "source/err_vars.h"
 #include "source/sinput.h"
@@ -89,7 +91,6 @@ bool Subprogram_Prefix_Wanted = false;
 Subprogram_Name_Function Subprogram_Name_Of = nullptr;
 int32_t Message_Line_Length = 0;
 bool Suppress_Instance_Locations = false;
-Name_Id Run_Time_Name = Types::No_Name;
 
 void Initialize() {
   Reset_Error_Table();
@@ -107,7 +108,6 @@ void Initialize() {
   Kind_Double_Bang = Kind_Empty_Brackets = Kind_Location_Mark = false;
   Kind_Warn_Chr[0] = Kind_Warn_Chr[1] = ' ';
   Angle_Is_Warning = false;
-  Run_Time_Name = Types::No_Name;
 }
 
 // --- Table and counters.
@@ -170,43 +170,30 @@ bool Errors_Were_Found() {
   return false;
 }
 
-void Count_Message(const Message_Entry& e) {
+namespace {
+// Adds Delta to the counter of a linked message.
+void Adjust_Counters(const Message_Entry& e, int32_t delta) {
   if (e.Msg_Cont) return;
   if (e.Info_Message) {
     if (e.Warn) {
-      ++Warning_Info_Count;
-      ++Warning_Count;
+      Warning_Info_Count += delta;
+      Warning_Count += delta;
     } else {
-      ++Info_Count;
+      Info_Count += delta;
     }
   } else if (e.Warn || e.Style) {
-    ++Warning_Count;
+    Warning_Count += delta;
   } else if (e.Check_Message) {
-    ++Check_Count;
+    Check_Count += delta;
   } else {
-    ++Error_Count;
-    if (e.Serious) ++Serious_Error_Count;
+    Error_Count += delta;
+    if (e.Serious) Serious_Error_Count += delta;
   }
 }
+}  // namespace
 
-void Uncount_Message(const Message_Entry& e) {
-  if (e.Msg_Cont) return;
-  if (e.Info_Message) {
-    if (e.Warn) {
-      --Warning_Info_Count;
-      --Warning_Count;
-    } else {
-      --Info_Count;
-    }
-  } else if (e.Warn || e.Style) {
-    --Warning_Count;
-  } else if (e.Check_Message) {
-    --Check_Count;
-  } else {
-    --Error_Count;
-    if (e.Serious) --Serious_Error_Count;
-  }
-}
+void Count_Message(const Message_Entry& e) { Adjust_Counters(e, 1); }
+void Uncount_Message(const Message_Entry& e) { Adjust_Counters(e, -1); }
 
 namespace {
 // The continuation that follows M, if any.
@@ -530,11 +517,12 @@ void Drop_Trailing_Message_Word(std::string_view text) {
 // --- Insertions.
 
 void Add_System_Name_Suffix() {
-  if (Run_Time_Name == Types::No_Name) return;
+  Name_Id run_time = Targparm::Run_Time_Name;
+  if (run_time == Types::No_Name) return;
   Add_Message_Blank_Before_Name();
   Add_Message_Char('(');
   Namet::Local_Name_Builder<1'024> b;
-  Namet::Append_Name_Decoded(b, Run_Time_Name);
+  Namet::Append_Name_Decoded(b, run_time);
   Letter_Case::Set_Buffer_Casing(b, Letter_Case::Mixed_Case);
   Append_Raw(b.Text());
   Add_Message_Char(')');
@@ -571,12 +559,13 @@ void Add_Location_Insertion(Source_Ptr location, Source_Ptr flag) {
       Append_Raw("line ");
       Add_Message_Int(Sinput::Mapped_Line_Of_Location(l));
     } else {
-      Append_Raw(Namet::Name_View(Sinput::Message_Name_Of(ls)));
-      // Under the debug flag ".k" a run-time file is named without its line;
-      // the test of run-time file names is not part of these units, so every
-      // file is taken as a user file.
-      Add_Message_Char(':');
-      Add_Message_Int(Sinput::Mapped_Line_Of_Location(l));
+      Name_Id file = Sinput::Message_Name_Of(ls);
+      Append_Raw(Namet::Name_View(file));
+      // Under the debug flag ".k" a run-time file is named without its line.
+      if (!(Debug::Dotted_Flag('k') && File_Name_Kinds::Names_Internal_File(file))) {
+        Add_Message_Char(':');
+        Add_Message_Int(Sinput::Mapped_Line_Of_Location(l));
+      }
     }
     Source_Ptr site = Sinput::Instantiation_Site_Of_Source(ls);
     if (site == Sinput::Unknown_Location || Suppress_Instance_Locations) return;
@@ -677,29 +666,33 @@ void Add_Class_Suffix() {
 
 // --- Output.
 
-std::string Warning_Switch_Tag(Message_Id id) {
+namespace {
+// The switch text and the bracketed tag of a warning or style message.
+struct Tags {
+  std::string Switch;
+  std::string Bracketed;
+};
+Tags Tags_Of(Message_Id id) {
   const Message_Entry& e = Error[id];
   if (!e.Warn && !e.Style) return {};
   char a = e.Warn_Chr[0];
   char b = e.Warn_Chr[1];
   if (a == ' ' && b == ' ') return {};
-  if (a == '?' && b == ' ') return {};
-  if (a == '*' && b == ' ') return "-vornw*";
-  if (a == '$' && b == ' ') return "-vornel";
-  if (b == ' ') return std::string(e.Style ? "-vorny" : "-vornw") + a;
-  return std::string("-vornw") + a + b;
+  if (a == '?' && b == ' ') return {"", "[enabled by default]"};
+  if (a == '*' && b == ' ') return {"-vornw*", "[restriction warning]"};
+  std::string text;
+  if (a == '$' && b == ' ')
+    text = "-vornel";
+  else if (b == ' ')
+    text = std::string(e.Style ? "-vorny" : "-vornw") + a;
+  else
+    text = std::string("-vornw") + a + b;
+  return {text, "[" + text + "]"};
 }
+}  // namespace
 
-std::string Message_Tag_Text(Message_Id id) {
-  const Message_Entry& e = Error[id];
-  if (!e.Warn && !e.Style) return {};
-  char a = e.Warn_Chr[0];
-  char b = e.Warn_Chr[1];
-  if (a == ' ' && b == ' ') return {};
-  if (a == '?' && b == ' ') return "[enabled by default]";
-  if (a == '*' && b == ' ') return "[restriction warning]";
-  return "[" + Warning_Switch_Tag(id) + "]";
-}
+std::string Warning_Switch_Tag(Message_Id id) { return Tags_Of(id).Switch; }
+std::string Message_Tag_Text(Message_Id id) { return Tags_Of(id).Bracketed; }
 
 std::string Colour_Sequence(std::string_view parameters) {
   if (!Colour_Messages) return {};

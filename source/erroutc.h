@@ -125,9 +125,6 @@ using Subprogram_Name_Function = std::string (*)(Node_Id node);
 extern Subprogram_Name_Function Subprogram_Name_Of;
 extern int32_t Message_Line_Length;  // 0: no wrapping
 extern bool Suppress_Instance_Locations;
-// The run time's name ("in package System (...)"); No_Name until the
-// target parameters set it.
-extern Name_Id Run_Time_Name;
 
 // Warnings-off ranges.
 struct Warnings_Range {

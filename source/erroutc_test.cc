@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/casing.h"
+#include "core/targparm.h"
 #include "source/message_test_fixture.h"
 
 namespace {
@@ -168,8 +169,9 @@ TEST_F(ErroutcTest, LocationInsertions) {
   Err_Vars::Insert_Location = Types::Standard_Location;
   EXPECT_EQ(Expanded("defined#", 0), "defined in package Standard");
   Err_Vars::Insert_Location = Types::System_Location;
-  Run_Time_Name = Namet::Find_Name_For_Text("light");
+  Targparm::Run_Time_Name = Namet::Find_Name_For_Text("light");
   EXPECT_EQ(Expanded("defined#", 0), "defined in package System (Light)");
+  Targparm::Run_Time_Name = Types::No_Name;
 }
 
 TEST_F(ErroutcTest, BufferLimitsAndEnds) {

@@ -25,6 +25,7 @@
 #include "source/stringt.h"
 #include "source/switch_settings.h"
 #include "source/uintp.h"
+#include "source/message_test_setup.h"
 
 namespace Message_Testing {
 
@@ -37,24 +38,7 @@ inline void Capture(std::string_view piece) {
 class Message_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    Opt::Initialize();
-    Debug::Initialize();
-    Output::Initialize();
-    Csets::Initialize();
-    Csets::Build_Character_Tables();
-    Namet::Initialize();
-    Wide_Chars::Initialize();
-    Uintp::Initialize();
-    Uintp::Reset_Uint_Tables();
-    Stringt::Initialize();
-    Stringt::Reset_String_Tables();
-    Scans::Initialize();
-    Sinput::Initialize();
-    Err_Vars::Initialize();
-    Stylesw::Initialize();
-    Warnsw::Initialize();
-    Erroutc::Initialize();
-    Errutil::Initialize();
+    Initialize_Message_Units();
     Errutil::Reset_Tool_Messages();
     char templ[] = "/tmp/message_test_XXXXXX";
     ASSERT_NE(mkdtemp(templ), nullptr);
