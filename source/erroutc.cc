@@ -13,9 +13,10 @@
 #include "core/output.h"
 #include "core/targparm.h"
 #include "core/widechar.h"
-#include "source/err_vars.h"
+#include "core/err_vars.h"
 #include "source/sinput.h"
-#include "source/switch_settings.h"
+#include "core/stylesw.h"
+#include "core/warnsw.h"
 #include "source/uintp.h"
 
 namespace Erroutc {
@@ -442,15 +443,6 @@ void Append_Cased(std::string_view text, bool reserved_words,
   Append_Raw(b.Text());
 }
 
-void Shift_Names() {
-  using namespace Err_Vars;
-  Insert_Name_1 = Insert_Name_2;
-  Insert_Name_2 = Insert_Name_3;
-  Insert_Name_3 = Insert_Name_4;
-  Insert_Name_4 = Insert_Name_5;
-  Insert_Name_5 = Insert_Name_6;
-}
-
 void Append_Name_As_Is(Name_Id name) {
   if (name == Types::No_Name) return;
   if (name == Types::Error_Name) {
@@ -577,13 +569,13 @@ void Add_Location_Insertion(Source_Ptr location, Source_Ptr flag) {
 void Add_Name_Insertion() {
   Name_Id name = Err_Vars::Insert_Name_1;
   if (name == Types::No_Name) {
-    Shift_Names();
+    Err_Vars::Shift_Names();
     return;
   }
   if (name == Types::Error_Name) {
     Add_Message_Blank();
     Append_Raw("<error>");
-    Shift_Names();
+    Err_Vars::Shift_Names();
     return;
   }
   Add_Message_Blank_Before_Name();
@@ -600,12 +592,12 @@ void Add_Name_Insertion() {
     Append_Cased(t, false, Letter_Case::Mixed_Case);
     Add_Message_Quote();
   }
-  Shift_Names();
+  Err_Vars::Shift_Names();
 }
 
 void Add_Name_Insertion_As_Is() {
   Append_Name_As_Is(Err_Vars::Insert_Name_1);
-  Shift_Names();
+  Err_Vars::Shift_Names();
 }
 
 void Add_Keyword_Name_Insertion() {
@@ -618,17 +610,15 @@ void Add_Keyword_Name_Insertion() {
 }
 
 void Add_File_Name_Insertion() {
-  using namespace Err_Vars;
-  Append_Name_As_Is(Insert_File_1);
-  Insert_File_1 = Insert_File_2;
-  Insert_File_2 = Insert_File_3;
+  Append_Name_As_Is(Err_Vars::Insert_File_1);
+  Err_Vars::Shift_Files();
 }
 
 void Add_Uint_Insertion() {
   Add_Message_Blank();
   if (!Uintp::Is_No_Uint(Err_Vars::Insert_Uint_1))
     Append_Raw(Uintp::Uint_Image(Err_Vars::Insert_Uint_1, Uintp::Auto));
-  Err_Vars::Insert_Uint_1 = Err_Vars::Insert_Uint_2;
+  Err_Vars::Shift_Uints();
 }
 
 int32_t Add_Reserved_Word_Insertion(std::string_view templ, int32_t position) {
@@ -711,7 +701,7 @@ void Write_Message_Text(Message_Id id) {
   const Message_Entry& e = Error[id];
   std::string t(Message_Text(id));
   std::string tag = Message_Tag_Text(id);
-  if (!tag.empty() && Warnsw::Warning_Doc_Switch()) t += " " + tag;
+  if (!tag.empty() && Warnsw::Warning_On(Warnsw::Warning_Doc_Switch)) t += " " + tag;
   if (Subprogram_Prefix_Wanted && Subprogram_Name_Of != nullptr &&
       (!tag.empty() || e.Warn || e.Style))
     t = Subprogram_Name_Of(e.Node) + ": " + t;
@@ -1007,7 +997,7 @@ bool Specific_Warning_On(Source_Ptr location, std::string_view pattern) {
 }
 
 void Report_Unmatched_Warning_Pragmas(Post_Procedure post) {
-  if (!Warnsw::Warn_On_Warnings_Off()) return;
+  if (!Warnsw::Warning_On(Warnsw::Warn_On_Warnings_Off)) return;
   for (int32_t i = 1; i <= Specific_Warnings.Last_Index(); ++i) {
     const Pattern_Warning_Entry e = Specific_Warnings[i];
     if (e.Config_Pragma) continue;

@@ -100,7 +100,7 @@ TEST_F(ErroutcTest, TagsAndWrittenTexts) {
   EXPECT_EQ(Message_Tag_Text(s), "[-vornyM]");
   EXPECT_EQ(Written_Text(Post("info: note", 4)), "info: note\n");
   EXPECT_EQ(Written_Text(Post("plain", 5)), "plain\n");
-  Warnsw::Set_Flag(Warnsw::Warning_Doc_Switch_Bit, false);
+  Warnsw::Set_Warning(Warnsw::Warning_Doc_Switch, false);
   EXPECT_EQ(Written_Text(u), "warning: three\n");
 }
 
@@ -147,7 +147,7 @@ TEST_F(ErroutcTest, NameFileNumberAndWordInsertions) {
   Err_Vars::Set_Insert_String("given");
   EXPECT_EQ(Expanded("text ~!$&}|"), "text given");
   EXPECT_EQ(Expanded("info: x?u?"), "x");
-  Stylesw::Check_Layout = true;
+  Stylesw::Style_Check_Layout = true;
   Opt::Style_Checking_On = true;
   Err_Vars::Insert_Column = 4;
   EXPECT_EQ(Expanded("bad@"), "bad in column 5");
@@ -247,7 +247,7 @@ TEST_F(ErroutcTest, WarningRangesAndPatterns) {
   Report_Unmatched_Warning_Pragmas(
       [](std::string_view t, Types::Source_Ptr) { posted.emplace_back(t); });
   EXPECT_TRUE(posted.empty());  // the flag is off by default
-  Warnsw::Set_Flag(Warnsw::Warn_On_Warnings_Off_Bit, true);
+  Warnsw::Set_Warning(Warnsw::Warn_On_Warnings_Off, true);
   Report_Unmatched_Warning_Pragmas(
       [](std::string_view t, Types::Source_Ptr) { posted.emplace_back(t); });
   EXPECT_EQ(posted, (std::vector<std::string>{

@@ -5,11 +5,12 @@
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/output.h"
-#include "source/err_vars.h"
+#include "core/err_vars.h"
 #include "source/scans.h"
 #include "source/sinput.h"
 #include "source/stringt.h"
-#include "source/switch_settings.h"
+#include "core/stylesw.h"
+#include "core/warnsw.h"
 
 namespace Errutil {
 
@@ -141,7 +142,7 @@ void Expand_Tool_Message(std::string_view templ, Source_Ptr flag) {
       case '*': Add_Keyword_Name_Insertion(); break;
       case '#': Add_Location_Insertion(Err_Vars::Insert_Location, flag); break;
       case '^': Add_Uint_Insertion(); break;
-      case '~': Add_Message_Text(Err_Vars::Insert_String_Text()); break;
+      case '~': Add_Message_Text(Err_Vars::Insert_String_View()); break;
       case '@':
         if (Stylesw::Layout_Check_Active()) {
           Add_Message_Text(" in column ");

@@ -8,13 +8,14 @@
 #include "core/opt.h"
 #include "core/output.h"
 #include "core/widechar.h"
-#include "source/err_vars.h"
+#include "core/err_vars.h"
 #include "source/erroutc.h"
 #include "source/errutil.h"
 #include "source/scans.h"
 #include "source/sinput.h"
 #include "source/stringt.h"
-#include "source/switch_settings.h"
+#include "core/stylesw.h"
+#include "core/warnsw.h"
 #include "source/uintp.h"
 
 namespace Message_Testing {

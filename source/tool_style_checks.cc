@@ -5,11 +5,12 @@
 #include "core/casing.h"
 #include "core/csets.h"
 #include "core/opt.h"
-#include "source/err_vars.h"
+#include "core/err_vars.h"
 #include "source/errutil.h"
 #include "source/scans.h"
 #include "source/sinput.h"
-#include "source/switch_settings.h"
+#include "core/stylesw.h"
+#include "core/warnsw.h"
 
 namespace Tool_Style_Checks {
 
@@ -44,7 +45,7 @@ std::string_view Token_Text() {
 }
 
 void Spacing_Around() {
-  if (!Check_Token_Spacing) return;
+  if (!Style_Check_Tokens) return;
   Require_Blank_Before();
   Require_Blank_After();
 }
@@ -98,11 +99,11 @@ bool Comment_Ends_With_Dashes() {
 }
 
 void Style_Apostrophe_Spacing() {
-  if (Check_Token_Spacing) Style_No_Blank_After();
+  if (Style_Check_Tokens) Style_No_Blank_After();
 }
 
 void Style_Comma_Spacing() {
-  if (!Check_Token_Spacing) return;
+  if (!Style_Check_Tokens) return;
   Style_No_Blank_Before();
   Require_Blank_After();
 }
@@ -110,14 +111,14 @@ void Style_Comma_Spacing() {
 void Style_Semicolon_Spacing() { Style_Comma_Spacing(); }
 
 void Style_Left_Paren_Spacing() {
-  if (!Check_Token_Spacing) return;
+  if (!Style_Check_Tokens) return;
   if (Token_Position > Text_First() && Csets::Is_Identifier_Char(static_cast<char>(C(Token_Position - 1))))
     Post("(style) space required?t?", Token_Position);
   Style_No_Blank_After();
 }
 
 void Style_Right_Paren_Spacing() {
-  if (!Check_Token_Spacing) return;
+  if (!Style_Check_Tokens) return;
   if (Csets::Is_Identifier_Char(static_cast<char>(C(Token_Position + 1))))
     Post("(style) space required?t?", Token_Position + 1);
   Style_No_Blank_Before();
@@ -130,12 +131,12 @@ void Style_Dot_Dot_Spacing() { Spacing_Around(); }
 void Style_Binary_Operator_Spacing() { Spacing_Around(); }
 
 void Style_Box_Spacing() {
-  if (Check_Token_Spacing && Scans::Previous_Token != Scans::TOK_LEFT_PAREN)
+  if (Style_Check_Tokens && Scans::Previous_Token != Scans::TOK_LEFT_PAREN)
     Require_Blank_Before();
 }
 
 void Style_Arrow_Spacing(bool plus_may_follow) {
-  if (!Check_Token_Spacing) return;
+  if (!Style_Check_Tokens) return;
   Require_Blank_Before();
   if (!plus_may_follow) {
     Require_Blank_After();
@@ -150,26 +151,26 @@ void Style_Arrow_Spacing(bool plus_may_follow) {
 
 void Style_Comment_Layout() {
   Source_Ptr p = Scan_Position;
-  if (Check_Comments && p > Text_First() + 3 && C(p - 1) > 32)
+  if (Style_Check_Comments && p > Text_First() + 3 && C(p - 1) > 32)
     Post("(style) space required?c?", p);
   if (p != Scans::First_Nonblank_Position) {
-    if (Check_Comments && C(p + 2) > 32 && !Is_Special(C(p + 2)))
+    if (Style_Check_Comments && C(p + 2) > 32 && !Is_Special(C(p + 2)))
       Post("(style) space required?c?", p + 2);
     return;
   }
-  int32_t level = Indentation_Level;
+  int32_t level = Style_Check_Indentation;
   if (level != 0 && Scans::Token_Column % level != 0) {
     if (!Comment_Lines_Up(p)) Post("(style) bad column?0?", p);
     return;
   }
-  if (!Check_Comments) return;
+  if (!Style_Check_Comments) return;
   unsigned char c = C(p + 2);
   if (c == ' ') {
-    if (C(p + 3) <= 32 || Comment_Spacing == 1 || Comment_Ends_With_Dashes()) return;
+    if (C(p + 3) <= 32 || Style_Check_Comments_Spacing == 1 || Comment_Ends_With_Dashes()) return;
     Post("(style) space required?t?", p + 3);
   } else if (c <= 31 || Is_Special(c)) {
     return;
-  } else if (Comment_Ends_With_Dashes() || Comment_Spacing == 1) {
+  } else if (Comment_Ends_With_Dashes() || Style_Check_Comments_Spacing == 1) {
     Post("(style) space required?t?", p + 2);
   } else {
     Post("(style) two spaces required?c?", p + 2);
@@ -177,12 +178,12 @@ void Style_Comment_Layout() {
 }
 
 void Style_No_Tabs() {
-  if (Check_Horizontal_Tabs) Post("(style) horizontal tab not allowed?h?", Scan_Position);
+  if (Style_Check_Horizontal_Tabs) Post("(style) horizontal tab not allowed?h?", Scan_Position);
 }
 
 void Style_Line_Length(int32_t length) {
-  if (Check_Max_Line_Length && length > Max_Line_Length)
-    Post("(style) this line is too long?M?", Scans::Line_Position + Max_Line_Length);
+  if (Style_Check_Max_Line_Length && length > Style_Max_Line_Length)
+    Post("(style) this line is too long?M?", Scans::Line_Position + Style_Max_Line_Length);
 }
 
 void Style_Line_End_Checks(int32_t length) {
@@ -190,25 +191,25 @@ void Style_Line_End_Checks(int32_t length) {
   using Errutil::First_Blank_Line_Location;
   if (Sinput::Mapped_Line_Of_Location(Scan_Position) == 1) Blank_Line_Count = 0;
   unsigned char c = C(Scan_Position);
-  if (Check_Form_Feeds) {
+  if (Style_Check_Form_Feeds) {
     if (c == 0x0C)
       Post("(style) form feed not allowed?f?", Scan_Position);
     else if (c == 0x0B)
       Post("(style) vertical tab not allowed?f?", Scan_Position);
   }
-  if (Check_Line_Terminator && c != '\n' && c != Eof)
+  if (Style_Check_Line_Terminator && c != '\n' && c != Eof)
     Post("(style) incorrect line terminator?d?", Scan_Position);
   if (length > 0) {
     int32_t blanks = 0;
     while (blanks < length && (C(Scan_Position - 1 - blanks) == ' ' ||
                                C(Scan_Position - 1 - blanks) == '\t'))
       ++blanks;
-    if (blanks > 0 && Check_Trailing_Blanks)
+    if (blanks > 0 && Style_Check_Blanks_At_End)
       Post("(style) trailing spaces not permitted?b?", Scan_Position - blanks);
     length -= blanks;
   }
   if (length > 0) {
-    if (Check_Blank_Lines && Blank_Line_Count > 1)
+    if (Style_Check_Blank_Lines && Blank_Line_Count > 1)
       Post("(style) multiple blank lines?u?", First_Blank_Line_Location);
     Blank_Line_Count = 0;
   } else {
@@ -218,7 +219,7 @@ void Style_Line_End_Checks(int32_t length) {
 }
 
 void Style_Blank_Lines_At_End() {
-  if (!Check_Blank_Lines) return;
+  if (!Style_Check_Blank_Lines) return;
   if (Errutil::Blank_Line_Count == 2)
     Post("(style) blank line not allowed at end of file?u?", Errutil::First_Blank_Line_Location);
   else if (Errutil::Blank_Line_Count > 2)
@@ -245,28 +246,28 @@ void Nothing_After_Then_Else_Check() {
 }
 
 void Style_Nothing_After_Then_Else() {
-  if (Check_Separate_Statements) Nothing_After_Then_Else_Check();
+  if (Style_Check_Separate_Statements) Nothing_After_Then_Else_Check();
 }
 
 void Style_Reserved_Word_Case() {
-  if (Check_Keyword_Casing)
+  if (Style_Check_Keyword_Casing)
     Errutil::Post_Style_Message_At_Token("(style) reserved words must be all lower case?k?");
 }
 
 void Style_Not_In_Spacing() {
-  if (!Check_Token_Spacing) return;
+  if (!Style_Check_Tokens) return;
   if (C(Token_Position - 1) != ' ' || Token_Position - Previous_Token_Position != 4)
     Post("(style) single space must separate NOT and IN?t?", Token_Position - 1);
 }
 
 void Style_Space_Required_After() {
-  if (!Check_Token_Spacing) return;
+  if (!Style_Check_Tokens) return;
   unsigned char c = C(Scan_Position);
   if (c != ' ' && c != '\n' && c != '\r') Post("(style) space required?t?", Scan_Position);
 }
 
 void Style_Unary_Operator_Spacing(bool blank_required) {
-  if (!Check_Token_Spacing) return;
+  if (!Style_Check_Tokens) return;
   if (blank_required)
     Require_Blank_After();
   else
@@ -274,43 +275,43 @@ void Style_Unary_Operator_Spacing(bool blank_required) {
 }
 
 void Style_End_Label(Node_Id name_node) {
-  if (!Check_End_Labels) return;
+  if (!Style_Check_End_Labels) return;
   Err_Vars::Insert_Node = name_node;
   Post("(style) `END &` required?e?", Previous_Token_Position);
 }
 
 void Style_Exit_Label(Node_Id name_node) {
-  if (!Check_End_Labels) return;
+  if (!Style_Check_End_Labels) return;
   Err_Vars::Insert_Node = name_node;
   Post("(style) `EXIT &` required?e?", Previous_Token_Position);
 }
 
 void Style_Attribute_Casing() {
-  if (Check_Attribute_Casing && Letter_Case::Detect_Casing(Token_Text()) != Letter_Case::Mixed_Case)
+  if (Style_Check_Attribute_Casing && Letter_Case::Detect_Casing(Token_Text()) != Letter_Case::Mixed_Case)
     Errutil::Post_Style_Message_At_Token("(style) bad capitalization, mixed case required?a?");
 }
 
 void Style_Pragma_Casing() {
-  if (Check_Pragma_Casing && Letter_Case::Detect_Casing(Token_Text()) != Letter_Case::Mixed_Case)
+  if (Style_Check_Pragma_Casing && Letter_Case::Detect_Casing(Token_Text()) != Letter_Case::Mixed_Case)
     Errutil::Post_Style_Message_At_Token("(style) bad capitalization, mixed case required?p?");
 }
 
 void Style_Defining_Identifier_Casing() {
-  if (!Check_Mixed_Case_Identifiers) return;
+  if (!Style_Check_Mixed_Case_Decls) return;
   Letter_Case::Letter_Casing c = Letter_Case::Detect_Casing(Token_Text());
   if (c == Letter_Case::All_Upper_Case || c == Letter_Case::All_Lower_Case)
     Errutil::Post_Style_Message_At_Token("(style) bad capitalization, mixed case required?D?");
 }
 
 void Style_Indentation() {
-  int32_t level = Indentation_Level;
+  int32_t level = Style_Check_Indentation;
   if (level == 0) return;
   if (Scans::First_Nonblank_Position == Token_Position && Scans::Token_Column % level != 0)
     Errutil::Post_Style_Message_At_Token("(style) bad indentation?0?");
 }
 
 void Style_Then_Placement(Source_Ptr if_location) {
-  if (!Check_If_Then_Layout) return;
+  if (!Style_Check_If_Then_Layout) return;
   if (Sinput::Line_Of_Any_Location(if_location) != Sinput::Line_Of_Any_Location(Token_Position) &&
       Scans::First_Nonblank_Position != Token_Position)
     Errutil::Post_Style_Message_At_Token("(style) misplaced THEN?i?");
@@ -320,6 +321,6 @@ void Style_Short_Circuit_Operator(Node_Id) {}
 void Style_Redundant_Parens(Node_Id) {}
 void Style_Redundant_Parens_Second(Node_Id) {}
 
-bool Style_Letter_I_Active() { return Opt::Style_Checking_On && Check_Mode_In; }
+bool Style_Letter_I_Active() { return Opt::Style_Checking_On && Style_Check_Mode_In; }
 
 }  // namespace Tool_Style_Checks

@@ -42,8 +42,8 @@ class StyleChecksTest : public Message_Testing::Message_Test {
 };
 
 TEST_F(StyleChecksTest, CommentSpacing) {
-  Stylesw::Check_Comments = true;
-  Stylesw::Comment_Spacing = 2;
+  Stylesw::Style_Check_Comments = true;
+  Stylesw::Style_Check_Comments_Spacing = 2;
   struct Case {
     const char* Text;
     Posts Expected;
@@ -67,14 +67,14 @@ TEST_F(StyleChecksTest, CommentSpacing) {
   }
   Sinput::Clear_Source_Files();
   Errutil::Reset_Tool_Messages();
-  Stylesw::Comment_Spacing = 1;
+  Stylesw::Style_Check_Comments_Spacing = 1;
   Load("-- x\n");
   Comment_At("--");
   EXPECT_EQ(Posted(), Posts{});
 }
 
 TEST_F(StyleChecksTest, CommentColumnUnderIndentation) {
-  Stylesw::Indentation_Level = 3;
+  Stylesw::Style_Check_Indentation = 3;
   struct Case {
     const char* Text;
     const char* Comment;
@@ -137,13 +137,13 @@ TEST_F(StyleChecksTest, LineEnds) {
     Stylesw::Reset_Style_Checks();
     Errutil::Blank_Line_Count = 0;
     switch (c.Letter) {
-      case 'b': Stylesw::Check_Trailing_Blanks = true; break;
-      case 'd': Stylesw::Check_Line_Terminator = true; break;
-      case 'u': Stylesw::Check_Blank_Lines = true; break;
-      case 'f': Stylesw::Check_Form_Feeds = true; break;
+      case 'b': Stylesw::Style_Check_Blanks_At_End = true; break;
+      case 'd': Stylesw::Style_Check_Line_Terminator = true; break;
+      case 'u': Stylesw::Style_Check_Blank_Lines = true; break;
+      case 'f': Stylesw::Style_Check_Form_Feeds = true; break;
       case 'M':
-        Stylesw::Check_Max_Line_Length = true;
-        Stylesw::Max_Line_Length = 4;
+        Stylesw::Style_Check_Max_Line_Length = true;
+        Stylesw::Style_Max_Line_Length = 4;
         break;
     }
     Load(c.Text);
@@ -153,7 +153,7 @@ TEST_F(StyleChecksTest, LineEnds) {
 }
 
 TEST_F(StyleChecksTest, NothingAfterThenOrElse) {
-  Stylesw::Check_Separate_Statements = true;
+  Stylesw::Style_Check_Separate_Statements = true;
   struct Case {
     const char* Text;
     Scans::Token_Kind Token;
@@ -179,7 +179,7 @@ TEST_F(StyleChecksTest, NothingAfterThenOrElse) {
 }
 
 TEST_F(StyleChecksTest, TokenSpacing) {
-  Stylesw::Check_Token_Spacing = true;
+  Stylesw::Style_Check_Tokens = true;
   // One check a line: a second style message on a line is dropped.
   Load("F(A ,B);\nX:=1;\nY(C);\nC );\n");
   auto token = [](std::string_view needle, size_t length, size_t skip = 0) {
@@ -202,8 +202,8 @@ TEST_F(StyleChecksTest, TokenSpacing) {
 }
 
 TEST_F(StyleChecksTest, TabsAndKeywordCase) {
-  Stylesw::Check_Horizontal_Tabs = true;
-  Stylesw::Check_Keyword_Casing = true;
+  Stylesw::Style_Check_Horizontal_Tabs = true;
+  Stylesw::Style_Check_Keyword_Casing = true;
   Load("\tBEGIN\n");
   Scans::Scan_Position = 0;
   Style_No_Tabs();

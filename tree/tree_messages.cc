@@ -5,7 +5,7 @@
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/table.h"
-#include "source/err_vars.h"
+#include "core/err_vars.h"
 #include "source/errutil.h"
 
 namespace Tree_Messages {
