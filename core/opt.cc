@@ -22,6 +22,8 @@ bool Quillmap_Mode = false;
 Operating_Mode_Kind Front_End_Mode = Generate_Code;
 bool No_Standard_Object_Dirs = false;
 bool Terse_Output = false;
+bool Full_Paths_In_Brief_Messages = false;
+bool Full_Listing = false;
 char* Run_Time_Source_Dirs = nullptr;
 char* Run_Time_Object_Dirs = nullptr;
 bool Brief_Binder_Messages = false;
@@ -226,6 +228,8 @@ void Initialize() {
   Front_End_Mode = Generate_Code;
   No_Standard_Object_Dirs = false;
   Terse_Output = false;
+  Full_Paths_In_Brief_Messages = false;
+  Full_Listing = false;
   Run_Time_Source_Dirs = nullptr;
   Run_Time_Object_Dirs = nullptr;
   Brief_Binder_Messages = false;

@@ -52,6 +52,10 @@ extern bool Quillmap_Mode;                // "-vorncC": analysis-tool compilatio
 extern Operating_Mode_Kind Front_End_Mode;
 extern bool No_Standard_Object_Dirs;       // "-nostdlib"
 extern bool Terse_Output;                  // the build tool's "-q"
+// Tool message reports: the brief form with full file names, and the full
+// listing of the report source.
+extern bool Full_Paths_In_Brief_Messages;
+extern bool Full_Listing;
 // The source and object path lists of a run time named by "--RTS=": null
 // until set; the setter owns them (checked allocations).
 extern char* Run_Time_Source_Dirs;
