@@ -466,6 +466,170 @@ TEST_F(Standin, CompilesBindsLinksAndRuns) {
   EXPECT_EQ(r.Out, "Greet elaborated\nHello from Greet\nSay \"quoted\"\n");
 }
 
+// A copy of the staged tree (real files, no links) moved elsewhere: its
+// stand-in finds the run time of the copy, and ZQL_ROOT and PLMQ_ROOT move
+// the run time of any installation.
+TEST_F(Standin, RelocatedTreeFindsItsOwnRunTime) {
+  std::string tree = Path("tree");
+  ASSERT_EQ(Run("/bin/cp", {"cp", "-RpL", Stage_Dir(), tree}).Status, 0);
+  std::string tree_zql = tree + "/bin/mipsel-linux-qob-zql-14";
+  std::string tree_rts = tree + "/lib/zql/mipsel-linux-qob/14/";
+  struct stat st;
+  ASSERT_EQ(::lstat(tree_zql.c_str(), &st), 0);
+  ASSERT_TRUE(S_ISREG(st.st_mode));
+  // A unit that only the copy's run time holds, and a run-time source whose
+  // stamp differs from the staged one.
+  std::ofstream(tree_rts + "adainclude/only_here.ads") << "package Only_Here is\nend Only_Here;\n";
+  struct utimbuf times = {1600000000, 1600000000};
+  ASSERT_EQ(::utime((tree_rts + "adainclude/a-textio.ads").c_str(), &times), 0);
+  ::mkdir(Path("empty").c_str(), 0755);
+  Write("main.adb",
+        "with Only_Here;\nwith Ada.Text_IO;\nprocedure Main is\nbegin\n"
+        "   Ada.Text_IO.Put_Line (\"relocated\");\nend Main;\n");
+  std::string path_with_tree = tree + "/bin:/usr/bin:/bin";
+  struct Case {
+    const char* what;
+    std::string program, argv0;
+    std::map<std::string, std::string> env;
+    std::string errors;  // "" when the copy's run time is found
+  } cases[] = {
+      {"copy by its path", tree_zql, tree_zql, {}, ""},
+      {"copy found on PATH", tree_zql, "mipsel-linux-qob-zql-14", {{"PATH", path_with_tree}}, ""},
+      {"staged tree", Zql(), Zql(), {}, "main.adb:1:6: error: file \"only_here.ads\" not found\n"},
+      {"ZQL_ROOT", Zql(), Zql(), {{"ZQL_ROOT", tree}}, ""},
+      {"PLMQ_ROOT", Zql(), Zql(), {{"PLMQ_ROOT", tree}}, ""},
+      {"copy with ZQL_ROOT elsewhere", tree_zql, tree_zql, {{"ZQL_ROOT", Path("empty")}},
+       "main.adb:1:6: error: file \"only_here.ads\" not found\n"
+       "main.adb:2:6: error: file \"a-textio.ads\" not found\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(Path("main.ali").c_str());
+    std::map<std::string, std::string> env = c.env;
+    env.emplace("ZQL_STANDIN_OBJECTS", "empty");
+    env.emplace("ZQL_ROOT", "");
+    env.emplace("PLMQ_ROOT", "");
+    env.emplace("ADA_INCLUDE_PATH", "");
+    Run_Result r = Run(c.program, {c.argv0, "-c", "main.adb"}, env);
+    if (!c.errors.empty()) {
+      EXPECT_EQ(r.Status, 1);
+      EXPECT_EQ(r.Err, c.errors);
+      EXPECT_FALSE(Exists(Path("main.ali")));
+      continue;
+    }
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out + r.Err, "");
+    std::vector<std::string> d = Lines_Of(Read(Path("main.ali")), 'D');
+    EXPECT_EQ(d, (std::vector<std::string>{
+                     D_Line("a-textio.ads", tree_rts + "adainclude/a-textio.ads", "ada.text_io%s"),
+                     D_Line("ada.ads", tree_rts + "adainclude/ada.ads", "ada%s"),
+                     D_Line("main.adb", Path("main.adb"), "main%b"),
+                     D_Line("only_here.ads", tree_rts + "adainclude/only_here.ads", "only_here%s")}));
+  }
+
+  // The copy compiles, binds and links a program against its own run time,
+  // with no -L or --RTS= for it.
+  Write_Program();
+  for (const char* source : {"main.adb", "greet.adb", "say.adb"}) {
+    Run_Result r = Run(tree_zql, {tree_zql, "-c", source}, {{"ZQL_STANDIN_OBJECTS", ""}});
+    ASSERT_EQ(r.Status, 0) << source << ": " << r.Err;
+  }
+  Write("b~main.adb", Binder_Body());
+  ASSERT_EQ(Run(tree_zql, {tree_zql, "-c", "b~main.adb"}, {{"ZQL_STANDIN_OBJECTS", ""}}).Status, 0);
+  std::vector<std::string> link = {tree_zql, "b~main.o", "greet.o", "say.o", "main.o", "-o", "main", "-lvorn-14"};
+  Run_Result r = Run(tree_zql, link, {{"ZQL_ROOT", Path("empty")}});
+  EXPECT_NE(r.Status, 0) << "linked without the run time";
+  r = Run(tree_zql, link, {{"ZQL_ROOT", ""}, {"PLMQ_ROOT", ""}});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  r = Run(Path("main"), {"main"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, "Greet elaborated\nHello from Greet\nSay \"quoted\"\n");
+}
+
+// The source search order: the source's own directory (unless -I-), the -I
+// directories, ADA_INCLUDE_PATH (empty elements skipped), the run time.
+TEST_F(Standin, SourceSearchOrder) {
+  Write("src/main.adb", "with A;\nwith B;\nprocedure Main is\nbegin\n   null;\nend Main;\n");
+  Write("src/a.ads", "package A is\n   --  beside the main\nend A;\n");
+  Write("inc/a.ads", "package A is\n   --  in -I\nend A;\n");
+  Write("lib1/a.ads", "package A is\n   --  first in ADA_INCLUDE_PATH\nend A;\n");
+  Write("lib2/a.ads", "package A is\n   --  second in ADA_INCLUDE_PATH\nend A;\n");
+  Write("lib2/b.ads", "package B is\nend B;\n");
+  std::string include_path = ":" + Path("lib1") + "::lib2:";
+  struct Case {
+    std::vector<std::string> args;
+    std::string include_path;
+    std::string found_a;  // "" when A is not found
+  } cases[] = {
+      {{"-c", "src/main.adb"}, include_path, "src/a.ads"},
+      {{"-c", "-Iinc", "src/main.adb"}, include_path, "src/a.ads"},
+      {{"-c", "-I-", "-Iinc", "src/main.adb"}, include_path, "inc/a.ads"},
+      {{"-c", "-I-", "src/main.adb"}, include_path, "lib1/a.ads"},
+      {{"-c", "-I-", "src/main.adb"}, "lib2", "lib2/a.ads"},
+      {{"-c", "-I-", "-I", "lib2", "src/main.adb"}, "", "lib2/a.ads"},
+      {{"-c", "-I-", "src/main.adb"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace + "ADA_INCLUDE_PATH=" + c.include_path);
+    ::unlink(Path("main.ali").c_str());
+    Run_Result r = Zql_Run(c.args, {{"ADA_INCLUDE_PATH", c.include_path}});
+    if (c.found_a.empty()) {
+      EXPECT_EQ(r.Status, 1);
+      EXPECT_EQ(r.Err, "main.adb:1:6: error: file \"a.ads\" not found\n"
+                       "main.adb:2:6: error: file \"b.ads\" not found\n");
+      continue;
+    }
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    std::vector<std::string> d = Lines_Of(Read(Path("main.ali")), 'D');
+    EXPECT_EQ(d, (std::vector<std::string>{D_Line("a.ads", Path(c.found_a), "a%s"),
+                                           D_Line("b.ads", Path("lib2/b.ads"), "b%s"),
+                                           D_Line("main.adb", Path("src/main.adb"), "main%b")}));
+  }
+}
+
+// --RTS= names a run time by its directory (absolute or relative), which
+// holds adainclude/ and adalib/ or lists its directories in ada_source_path
+// and ada_object_path; one it cannot find fails as the tools fail.
+TEST_F(Standin, RunTimeSelectedByRtsSwitch) {
+  std::string staged_rts = Stage_Dir() + "/lib/zql/mipsel-linux-qob/14";
+  ASSERT_EQ(Run("/bin/cp", {"cp", "-RpL", staged_rts, Path("myrts")}).Status, 0);
+  ::mkdir(Path("listed").c_str(), 0755);
+  ASSERT_EQ(Run("/bin/cp", {"cp", "-RpL", staged_rts + "/adainclude", Path("listed/sources")}).Status, 0);
+  ASSERT_EQ(Run("/bin/cp", {"cp", "-RpL", staged_rts + "/adalib", Path("listed/objects")}).Status, 0);
+  Write("listed/ada_source_path", "sources\n");
+  Write("listed/ada_object_path", "objects\n");
+  ::mkdir(Path("half").c_str(), 0755);
+  ::mkdir(Path("half/adainclude").c_str(), 0755);
+  Write("p.adb", "with Ada.Text_IO;\nprocedure P is\nbegin\n   null;\nend P;\n");
+  struct Case {
+    std::string rts;
+    std::string text_io;  // the a-textio.ads found, or the message
+    int status;
+  } cases[] = {
+      {"myrts", Path("myrts/adainclude/a-textio.ads"), 0},
+      {Path("myrts"), Path("myrts/adainclude/a-textio.ads"), 0},
+      {Path("listed") + "/", Path("listed/sources/a-textio.ads"), 0},
+      {"nowhere", "zql: RTS path not valid: missing adainclude and adalib directories\n", 1},
+      {"half", "zql: RTS path not valid: missing adalib directory\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rts);
+    ::unlink(Path("p.ali").c_str());
+    Run_Result r = Zql_Run({"-c", "--RTS=" + c.rts, "p.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+    EXPECT_EQ(r.Status, c.status) << r.Err;
+    if (c.status != 0) {
+      EXPECT_EQ(r.Err, c.text_io);
+      EXPECT_FALSE(Exists(Path("p.ali")));
+      continue;
+    }
+    std::vector<std::string> d = Lines_Of(Read(Path("p.ali")), 'D');
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0], D_Line("a-textio.ads", c.text_io, "ada.text_io%s"));
+  }
+}
+
 TEST_F(Standin, RunTimeLibraryFilesAreReadOnlyAndCurrent) {
   for (const char* stem : {"ada", "system", "a-textio", "s-stalib"}) {
     std::string ali = Adalib() + stem + ".ali";
