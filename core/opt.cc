@@ -24,8 +24,37 @@ bool No_Standard_Object_Dirs = false;
 bool Terse_Output = false;
 char* Run_Time_Source_Dirs = nullptr;
 char* Run_Time_Object_Dirs = nullptr;
+bool Brief_Binder_Messages = false;
+int32_t Main_Unit_Index = 0;
+
+char Task_Dispatching_Policy = ' ';
+int32_t Task_Dispatching_Policy_Sloc = -1;
+char Locking_Policy = ' ';
+int32_t Locking_Policy_Sloc = -1;
+char Queuing_Policy = ' ';
+int32_t Queuing_Policy_Sloc = -1;
+char Partition_Elaboration_Policy = ' ';
+int32_t Partition_Elaboration_Policy_Sloc = -1;
+bool Detect_Blocking = false;
+bool Discard_Names = false;
+bool Normalize_Scalars = false;
+bool Init_Or_Norm_Scalars = false;
+bool Suppress_Exception_Locations = false;
 
 void Initialize() {
+  Task_Dispatching_Policy = ' ';
+  Task_Dispatching_Policy_Sloc = -1;
+  Locking_Policy = ' ';
+  Locking_Policy_Sloc = -1;
+  Queuing_Policy = ' ';
+  Queuing_Policy_Sloc = -1;
+  Partition_Elaboration_Policy = ' ';
+  Partition_Elaboration_Policy_Sloc = -1;
+  Detect_Blocking = false;
+  Discard_Names = false;
+  Normalize_Scalars = false;
+  Init_Or_Norm_Scalars = false;
+  Suppress_Exception_Locations = false;
   Table_Size_Factor = 1;
   Wide_Char_Method = 6;
   Upper_Half_Is_Encoding = false;
@@ -48,6 +77,8 @@ void Initialize() {
   Terse_Output = false;
   Run_Time_Source_Dirs = nullptr;
   Run_Time_Object_Dirs = nullptr;
+  Brief_Binder_Messages = false;
+  Main_Unit_Index = 0;
 }
 
 }  // namespace Opt

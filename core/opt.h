@@ -54,6 +54,25 @@ extern bool Terse_Output;                  // the build tool's "-q"
 // until set; the setter owns them (checked allocations).
 extern char* Run_Time_Source_Dirs;
 extern char* Run_Time_Object_Dirs;
+extern bool Brief_Binder_Messages;        // the binder's "-b": messages on standard error
+extern int32_t Main_Unit_Index;            // "-eI": the unit's index in a multi-unit source; 0 none
+
+// Configuration pragmas in force (the run time's system.ads may set them):
+// each policy is the first letter of its name, ' ' when none, with the
+// location of the pragma that set it.
+extern char Task_Dispatching_Policy;
+extern int32_t Task_Dispatching_Policy_Sloc;
+extern char Locking_Policy;
+extern int32_t Locking_Policy_Sloc;
+extern char Queuing_Policy;
+extern int32_t Queuing_Policy_Sloc;
+extern char Partition_Elaboration_Policy;
+extern int32_t Partition_Elaboration_Policy_Sloc;
+extern bool Detect_Blocking;
+extern bool Discard_Names;
+extern bool Normalize_Scalars;
+extern bool Init_Or_Norm_Scalars;          // scalars are initialised or normalised
+extern bool Suppress_Exception_Locations;
 
 void Initialize();
 

@@ -579,11 +579,27 @@ class Parser {
         Parse_Subprogram_Declaration(u, is_body);
       } else if (Is("begin") || Is("end")) {
         return;
+      } else if (is_package && !is_body &&
+                 (Is("type") || Is("subtype") || Cur().Kind == Token_Kind::Identifier)) {
+        Skip_Spec_Declaration();
       } else {
         if (At_End()) Fail("unexpected end of file, \"end\" expected");
         Fail("declaration not supported by the stand-in");
       }
     }
+  }
+
+  // Object, number, type and subtype declarations of a package spec (such as
+  // those of the run time's package System) make no code: they are passed
+  // over up to their ";" outside parentheses.
+  void Skip_Spec_Declaration() {
+    int depth = 0;
+    while (!At_End() && !(depth == 0 && Is(";"))) {
+      if (Is("(")) ++depth;
+      if (Is(")") && depth > 0) --depth;
+      Advance();
+    }
+    Expect(";");
   }
 
   void Parse_Subprogram_Declaration(Unit& u, bool in_body) {

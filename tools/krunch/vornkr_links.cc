@@ -1,7 +1,7 @@
-// TEMPORARY SEAM: stands in for Version_Info, Osint and Krunch until they
-// are merged.
+// TEMPORARY SEAM: stands in for Version_Info until it is merged.
 #include "tools/krunch/vornkr_links.h"
 
+#include "core/krunch.h"
 #include "core/osint.h"
 
 namespace Vornkr::Links {
@@ -18,11 +18,10 @@ std::string_view Free_Software_Notice() {
 
 void Terminate_Success() { Osint::Terminate_With_Code(Osint::E_Success); }
 
-const bool Crunch_Name_Merged = false;
+const bool Crunch_Name_Merged = true;
 
 int32_t Crunch_Name(std::string& name, int32_t limit) {
-  (void)limit;
-  return static_cast<int32_t>(name.size());
+  return Krunch::Crunch_Name(name, limit, false);
 }
 
 }  // namespace Vornkr::Links
