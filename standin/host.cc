@@ -23,6 +23,7 @@
 #include "core/output.h"
 #include "core/util.h"
 #include "libinfo/checksum_scanner.h"
+#include "make/switch_m.h"
 #include "source/scans.h"
 #include "source/stringt.h"
 #include "source/uintp.h"
@@ -48,6 +49,7 @@ void Initialize() {
   Scans::Initialize();
   Tree_Messages::Initialize();
   ALI::Util::Initialize();
+  Switch::M::Initialize();
 }
 
 std::string File_Stamp(const std::string& path) {
@@ -56,11 +58,10 @@ std::string File_Stamp(const std::string& path) {
 
 uint32_t Source_Checksum(const std::string& path) { return ALI::Util::Compute_Source_Checksum(path); }
 
-// Provisional: the switch normalisation unit.  One component per switch,
-// the switch itself.
 std::vector<std::string> Switch_Components(const std::string& switch_text) {
-  if (switch_text.size() < 2 || switch_text[0] != '-') return {};
-  return {switch_text};
+  std::vector<std::string> components;
+  for (std::string_view c : Switch::M::Expanded_Compiler_Switches(switch_text)) components.emplace_back(c);
+  return components;
 }
 
 bool Is_Directory(const std::string& path) {

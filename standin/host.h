@@ -5,9 +5,8 @@
 //
 // Stamps, search paths, relocation and program lookup are the OS
 // interface's and checksums the project's checksum scanner's, so that the
-// tools and the stand-in find the same files and agree byte for byte.
-// SEAM: the switch components stay one per switch until the switch
-// normalisation unit lands.
+// tools and the stand-in find the same files and agree byte for byte; the
+// A lines hold the build tool's normalised switch components.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +26,8 @@ std::string File_Stamp(const std::string& path);
 // The checksum recorded in D lines for a source file.
 uint32_t Source_Checksum(const std::string& path);
 
-// The normalised components that one compiler switch is recorded as.
+// The normalised components that one compiler switch is recorded as (the
+// build tool's switch normalisation; none for a switch it leaves out).
 std::vector<std::string> Switch_Components(const std::string& switch_text);
 
 // Selects the run time named by --RTS= as the tools do: its source and

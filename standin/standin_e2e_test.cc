@@ -215,13 +215,25 @@ TEST_F(Standin, OutputNamesAndUnitIndex) {
   EXPECT_EQ(r.Err, "multi.adb:3:1: error: end of file expected, file can have only one compilation unit\n");
 }
 
-TEST_F(Standin, RecordsSwitchesButNotFileOrBracketSwitches) {
+TEST_F(Standin, RecordsNormalisedSwitchesButNotFileOrBracketSwitches) {
   Write("p.ads", "package P is\nend P;\n");
   Run_Result r = Zql_Run({"-vornea", "-c", "-O2", "-I./", "-vorng", "-g", "-x", "ada", "-vornwa",
                           "-vorneI0", "-o", "p.o", "-vornem=map", "p.ads", "-I-", "-vornez"});
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(Lines_Of(Read(Path("p.ali")), 'A'),
             (std::vector<std::string>{"A -O2", "A -g", "A -vornwa"}));
+
+  // The switches a build passes on to the compiler are recorded as their
+  // normalised components: several settings in one switch, other spellings,
+  // and none for a switch that takes no part in the comparison.
+  std::string rts = "--RTS=" + Stage_Dir() + "/lib/zql/mipsel-linux-qob/14";
+  r = Zql_Run({"-c", "-vornwae", "-Wall", "-w", "-pg", "-nostdinc", "-vornaJ", "-fstack-check",
+               "-vorng83", rts, "-vornR2s", "p.ads"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Lines_Of(Read(Path("p.ali")), 'A'),
+            (std::vector<std::string>{"A -vornwa", "A -vornwe", "A -vornwa", "A -Wall", "A -vornws",
+                                      "A -w", "A -p", "A -fstack-check=specific", "A -vorng",
+                                      "A -vorn83", "A " + rts, "A -vornR2s"}));
 }
 
 TEST_F(Standin, ErrorsWriteNothing) {
