@@ -1,0 +1,219 @@
+#include "libinfo/ali_writer.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Ali_Writer;
+
+std::string Temp_Dir() {
+  char tmpl[] = "/tmp/ali_writer_test_XXXXXX";
+  char* dir = ::mkdtemp(tmpl);
+  EXPECT_NE(dir, nullptr);
+  return dir ? dir : "/tmp";
+}
+
+std::string Read_File(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(AliWriter, MinimalFileHasVersionConfigurationRestrictionsAndUnit) {
+  Library_File f;
+  Unit_Line u;
+  u.Unit_Name = "hello%b";
+  u.Source_File = "hello.adb";
+  f.Units.push_back(u);
+  EXPECT_EQ(Render_Library_File(f),
+            "V \"VORN Lib v14\"\n"
+            "P\n"
+            "R " + std::string(90, 'n') + std::string(20, 'n') + "\n"
+            "U hello%b hello.adb 00000000\n");
+}
+
+TEST(AliWriter, EveryLineKindInFormatOrder) {
+  Library_File f;
+  f.Has_Main_Line = true;
+  f.Main.Kind = 'F';
+  f.Main.Priority = 10;
+  f.Main.Time_Slice = 5;
+  f.Main.CPU = 2;
+  f.Arguments = {"-O2 -g", "-vornwa"};
+  f.Kernels = {"kern"};
+  f.Configuration = {"NO", "ZX"};
+  f.Restrictions.Boolean_States[0] = 'r';
+  f.Restrictions.Boolean_States[89] = 'v';
+  f.Restrictions.Valued[0].Applies = true;
+  f.Restrictions.Valued[0].Value = 10;
+  f.Restrictions.Valued[1].Violated = true;
+  f.Restrictions.Valued[1].Count = 3;
+  f.Restrictions.Valued[1].Count_Is_Lower_Bound = true;
+  f.Restrictions.No_Dependences = {"ada.calendar"};
+  f.Interrupt_States.push_back({2, 'u', 7});
+  f.Dispatching.push_back({'F', 1, 9, 12});
+  Unit_Line b;
+  b.Unit_Name = "p%b";
+  b.Source_File = "p.adb";
+  b.Version = "0123abcd";
+  b.Attributes = {"NE", "PK"};
+  With_Line w;
+  w.Unit_Name = "q%s";
+  w.Source_File = "q.adb";
+  w.Library_File = "q.ali";
+  w.Elaborate = true;
+  w.Elaborate_All = true;
+  w.Elab_All_Desirable = true;
+  w.Elab_Desirable = true;
+  b.Withs.push_back(w);
+  With_Line y;
+  y.Key = 'Y';
+  y.Unit_Name = "r%s";
+  b.Withs.push_back(y);
+  b.Has_Stacks_Line = true;
+  b.Primary_Stacks = 1;
+  b.Secondary_Stacks = 2;
+  b.Linker_Options = {"-lm", "say \"hi\"\n{x}~"};
+  b.Notes.push_back({'a', 3, 4, "", ""});
+  b.Notes.push_back({'b', 5, 6, "other.adb", "some text"});
+  Unit_Line s;
+  s.Unit_Name = "p%s";
+  s.Source_File = "p.ads";
+  s.Attributes = {"EB", "PK", "PR"};
+  f.Units = {b, s};
+  f.Tokens = {"tok"};
+  f.Dependencies.push_back({"p.ads", "20240102030405", 0x0a1b2c3d, "p%s", 0, ""});
+  f.Dependencies.push_back({"my file.adb", "20240102030405", 0xffffffff, "p.sub", 12, "x.prep"});
+  Graph_Line ga;
+  ga.Kind = 'a';
+  ga.Encoding = 'e';
+  Graph_Line gc;
+  gc.Kind = 'c';
+  gc.Construct_Kind = 'b';
+  gc.Spec_Placement = 's';
+  gc.Body_Placement = 'b';
+  gc.First = {"p", "p", 1, 9, "none"};
+  Graph_Line gr;
+  gr.Kind = 'r';
+  gr.Relation_Kind = 'c';
+  gr.First = {"p", "p", 1, 9, "none"};
+  gr.Target = {"q", "q", 2, 4, "none"};
+  f.Graph = {ga, gc, gr};
+  f.Cross_References = {"1 p.ads"};
+
+  std::string positional = std::string("r") + std::string(88, 'n') + "v" + "r10n" + "nv3+" +
+                           std::string(16, 'n');
+  EXPECT_EQ(Render_Library_File(f),
+            "V \"VORN Lib v14\"\n"
+            "M F 10 T=5 C=2 W=b\n"
+            "A -O2 -g\n"
+            "A -vornwa\n"
+            "K kern\n"
+            "P NO ZX\n"
+            "R " + positional + "\n"
+            "R ada.calendar\n"
+            "I 2 u 7\n"
+            "S F 1 9 12\n"
+            "U p%b p.adb 0123abcd NE PK\n"
+            "W q%s q.adb q.ali E EA AD ED\n"
+            "Y r%s\n"
+            "T 1 2\n"
+            "L \"-lm\"\n"
+            "L \"say \"\"hi\"\"{0A}{7B}x}~\"\n"
+            "N a3:4\n"
+            "N b5:6:other.adb some text\n"
+            "U p%s p.ads 00000000 EB PK PR\n"
+            "E tok\n"
+            "D p.ads 20240102030405 0a1b2c3d p%s\n"
+            "D \"my file.adb\" 20240102030405 ffffffff p.sub 12:x.prep\n"
+            "G a e\n"
+            "G c b s b [p p 1 9 none]\n"
+            "G r c none [p p 1 9 none] [q q 2 4 none]\n"
+            "X 1 p.ads\n");
+}
+
+TEST(AliWriter, MainLineForms) {
+  struct Case {
+    Main_Line main;
+    const char* text;
+  } cases[] = {
+      {{'P', -1, -1, -1, 'b', false}, "M P\n"},
+      {{'P', -1, -1, -1, 'b', true}, "M P W=b\n"},
+      {{'P', 7, -1, -1, '8', true}, "M P 7 W=8\n"},
+      {{'F', -1, -1, 3, 'b', true}, "M F C=3 W=b\n"},
+  };
+  for (const Case& c : cases) {
+    Library_File f;
+    f.Has_Main_Line = true;
+    f.Main = c.main;
+    std::string text = Render_Library_File(f);
+    size_t at = text.find("\nM ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(text.substr(at + 1, text.find('\n', at + 1) - at), c.text);
+  }
+}
+
+TEST(AliWriter, NamedRestrictionsForm) {
+  Library_File f;
+  f.Restrictions.Named_Form = true;
+  f.Restrictions.Named.push_back({false, "MAX_TASKS", true, 4, false});
+  f.Restrictions.Named.push_back({true, "NO_DELAY", false, 0, false});
+  f.Restrictions.Named.push_back({true, "MAX_TASKS", true, 2, true});
+  f.Restrictions.No_Dependences = {"ada.text_io"};
+  EXPECT_EQ(Render_Library_File(f),
+            "V \"VORN Lib v14\"\nP\nRN\nRR MAX_TASKS=4\nRV NO_DELAY\nRV MAX_TASKS=2+\n"
+            "R ada.text_io\n");
+}
+
+TEST(AliWriter, FragmentsQuoteAndEscape) {
+  EXPECT_EQ(Render_Checksum(0), "00000000");
+  EXPECT_EQ(Render_Checksum(0xDEADBEEF), "deadbeef");
+  EXPECT_EQ(Quote_File_Name_If_Needed("a.adb"), "a.adb");
+  EXPECT_EQ(Quote_File_Name_If_Needed("a b.adb"), "\"a b.adb\"");
+  EXPECT_EQ(Quote_File_Name_If_Needed("\"q.adb"), "\"\"\"q.adb\"");
+  EXPECT_EQ(Escape_Linker_Option(std::string("a\0b", 3)), "a{00}b");
+  EXPECT_EQ(Escape_Linker_Option("\x7f"), "{7F}");
+}
+
+TEST(AliWriter, WritesThroughRenameAndReplacesOldFile) {
+  std::string dir = Temp_Dir();
+  std::string path = dir + "/x.ali";
+  Library_File f;
+  std::string error;
+  {
+    std::ofstream old(path);
+    old << "old";
+  }
+  ASSERT_TRUE(Write_Library_File(path, f, error)) << error;
+  EXPECT_EQ(Read_File(path), Render_Library_File(f));
+  EXPECT_EQ(::rmdir(dir.c_str()), -1);  // only the file is there
+  ::unlink(path.c_str());
+  EXPECT_EQ(::rmdir(dir.c_str()), 0);
+}
+
+TEST(AliWriter, FailureLeavesNothingBehind) {
+  std::string dir = Temp_Dir();
+  std::string error;
+  Library_File f;
+  EXPECT_FALSE(Write_Library_File(dir + "/missing/x.ali", f, error));
+  EXPECT_NE(error.find("cannot create"), std::string::npos);
+  // A directory in the way of the rename: the temporary file is removed.
+  std::string blocked = dir + "/blocked.ali";
+  ASSERT_EQ(::mkdir(blocked.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((blocked + "/inner").c_str(), 0755), 0);
+  EXPECT_FALSE(Write_Library_File(blocked, f, error));
+  EXPECT_NE(error.find("cannot rename"), std::string::npos);
+  ::rmdir((blocked + "/inner").c_str());
+  ::rmdir(blocked.c_str());
+  EXPECT_EQ(::rmdir(dir.c_str()), 0);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// The generic companion stand-in, installed under the names of the project
+// tools and other companions that the tools start: it appends its name, its
+// argument vector and $VORN_DRIVER_COMMAND_LINE to $STANDIN_LOG and exits
+// with $STANDIN_STATUS (default 0).
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string Json_String(const char* s) {
+  std::string out = "\"";
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
+    if (*p == '"' || *p == '\\') {
+      out += '\\';
+      out += static_cast<char>(*p);
+    } else if (*p < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", *p);
+      out += buf;
+    } else {
+      out += static_cast<char>(*p);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* self = argc > 0 ? argv[0] : "";
+  const char* slash = self;
+  for (const char* p = self; *p; ++p)
+    if (*p == '/') slash = p + 1;
+  if (const char* log = std::getenv("STANDIN_LOG"); log && *log) {
+    std::string line = std::string(slash) + " [";
+    for (int i = 0; i < argc; ++i) line += (i ? "," : "") + Json_String(argv[i]);
+    const char* cmd = std::getenv("VORN_DRIVER_COMMAND_LINE");
+    line += "] " + (cmd ? Json_String(cmd) : std::string("null")) + "\n";
+    int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ssize_t n = ::write(fd, line.data(), line.size());
+      (void)n;
+      ::close(fd);
+    }
+  }
+  const char* status = std::getenv("STANDIN_STATUS");
+  return status && *status ? std::atoi(status) : 0;
+}

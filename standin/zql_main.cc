@@ -1,0 +1,376 @@
+// The stand-in compiler driver.  It is started four ways: to compile an Ada
+// source (-c), to compile the binder's generated main program (-c on a
+// "b~" body), to answer the library-variant query (-print-multi-directory),
+// and to link (anything else).  See standin/README.md.
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/time.h>
+#include <unistd.h>
+#include <vector>
+
+#include "libinfo/ali_writer.h"
+#include "standin/binder_body.h"
+#include "standin/compile.h"
+#include "standin/host.h"
+
+namespace {
+
+std::vector<std::string> Args;
+std::string Mode = "link";
+double Start_Time = 0;
+
+double Now() {
+  struct timeval tv;
+  ::gettimeofday(&tv, nullptr);
+  return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6;
+}
+
+std::string Json_String(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// One line per run: pid, start and end times, mode, argument vector.
+void Log_Run(const std::string& mode) {
+  const char* log = std::getenv("ZQL_STANDIN_LOG");
+  if (!log || !*log) return;
+  char times[96];
+  std::snprintf(times, sizeof times, " %.6f %.6f ", Start_Time, Now());
+  std::string line = std::to_string(::getpid()) + times + mode + " [";
+  for (size_t i = 0; i < Args.size(); ++i) line += (i ? "," : "") + Json_String(Args[i]);
+  line += "]\n";
+  int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  ssize_t n = ::write(fd, line.data(), line.size());
+  (void)n;
+  ::close(fd);
+}
+
+[[noreturn]] void Finish(int status) {
+  Log_Run(Mode);
+  std::exit(status);
+}
+
+void Check_Interrupt() {
+  if (Standin_Host::Interrupted) {
+    Log_Run("interrupted");
+    std::_Exit(130);
+  }
+}
+
+void On_Interrupt(int) { Standin_Host::Interrupted = 1; }
+
+void Put_Error(const std::string& line) {
+  std::string text = line + "\n";
+  ssize_t n = ::write(2, text.data(), text.size());
+  (void)n;
+}
+
+void Delay_If_Asked() {
+  const char* d = std::getenv("ZQL_STANDIN_DELAY_MS");
+  if (!d || !*d) return;
+  long ms = std::strtol(d, nullptr, 10);
+  double until = Now() + static_cast<double>(ms) / 1000.0;
+  while (Now() < until) {
+    Check_Interrupt();
+    struct timespec ts = {0, 5'000'000};
+    ::nanosleep(&ts, nullptr);
+  }
+  Check_Interrupt();
+}
+
+// A relocatable ELF object with no contents but its section names.
+std::string Minimal_Object() {
+#if defined(__aarch64__)
+  const uint16_t machine = 183;
+#else
+  const uint16_t machine = 62;
+#endif
+  const char names[] = "\0.shstrtab";  // 11 bytes with the final NUL
+  std::string o(64, '\0');
+  auto put16 = [&](size_t at, uint16_t v) { o[at] = char(v & 0xFF); o[at + 1] = char(v >> 8); };
+  auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) o[at + i] = char((v >> (8 * i)) & 0xFF); };
+  auto put64 = [&](size_t at, uint64_t v) { for (int i = 0; i < 8; ++i) o[at + i] = char((v >> (8 * i)) & 0xFF); };
+  o[0] = 0x7F; o[1] = 'E'; o[2] = 'L'; o[3] = 'F';
+  o[4] = 2;  // 64-bit
+  o[5] = 1;  // little endian
+  o[6] = 1;  // version
+  put16(16, 1);  // relocatable
+  put16(18, machine);
+  put32(20, 1);
+  const size_t names_at = 64, shoff = 80;
+  put64(40, shoff);
+  put16(52, 64);  // header size
+  put16(58, 64);  // section header size
+  put16(60, 2);   // sections
+  put16(62, 1);   // names section
+  o.append(names, sizeof names);
+  o.resize(shoff, '\0');
+  o.resize(shoff + 128, '\0');
+  size_t sh = shoff + 64;
+  put32(sh + 0, 1);  // name ".shstrtab"
+  put32(sh + 4, 3);  // string table
+  put64(sh + 24, names_at);
+  put64(sh + 32, sizeof names);
+  put64(sh + 48, 1);
+  return o;
+}
+
+std::string Temp_Name(const std::string& suffix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = tmp && *tmp && std::strlen(tmp) < 1000 ? tmp : "/tmp";
+  std::string name = dir + "/vorn-standin-XXXXXX" + suffix;
+  std::vector<char> buf(name.begin(), name.end());
+  buf.push_back('\0');
+  int fd = ::mkstemps(buf.data(), static_cast<int>(suffix.size()));
+  if (fd < 0) return "";
+  ::close(fd);
+  return buf.data();
+}
+
+// Compiles C text into a file through the host C compiler; false with the
+// compiler's messages left on standard error.
+bool Compile_C(const std::string& c_text, const std::string& output, bool assembly) {
+  std::string c_file = Temp_Name(".c");
+  std::string error;
+  if (c_file.empty() || !Ali_Writer::Write_File_Atomically(c_file, c_text, error)) return false;
+  std::string cc = Standin_Host::Locate_On_Path("cc");
+  int status = -1;
+  if (!cc.empty())
+    status = Standin_Host::Run_Program(
+        cc, {"cc", assembly ? "-S" : "-c", "-x", "c", "-O0", "-w", "-fno-common", "-o", output, c_file});
+  ::unlink(c_file.c_str());
+  Check_Interrupt();
+  return status == 0;
+}
+
+// Makes the object (or assembly) into a temporary file beside it; returns
+// that file's name, or "" on failure.
+std::string Make_Object(const std::string& object, const std::string& c_text, bool empty, bool assembly,
+                        const std::string& source) {
+  std::string temp = object + ".tmp" + std::to_string(::getpid());
+  std::string error;
+  if (empty) {
+    if (!Ali_Writer::Write_File_Atomically(temp, Minimal_Object(), error)) {
+      Put_Error(Standin_Host::Simple_Name(source) + ":1:1: error: " + error);
+      return "";
+    }
+    return temp;
+  }
+  if (!Compile_C(c_text, temp, assembly)) {
+    ::unlink(temp.c_str());
+    Put_Error(Standin_Host::Simple_Name(source) + ":1:1: error: the host C compiler failed on the translation");
+    return "";
+  }
+  return temp;
+}
+
+bool Starts(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+int Run_Query() {
+  Mode = "query";
+  const char* answer = std::getenv("ZQL_STANDIN_MULTIDIR");
+  std::string text = std::string(answer ? answer : ".") + "\n";
+  ssize_t n = ::write(1, text.data(), text.size());
+  (void)n;
+  const char* status = std::getenv("ZQL_STANDIN_QUERY_STATUS");
+  return status && *status ? std::atoi(status) : 0;
+}
+
+int Run_Link() {
+  Mode = "link";
+  std::vector<std::string> cc_args{"cc"};
+  std::string output, rts;
+  for (size_t i = 1; i < Args.size(); ++i) {
+    const std::string& a = Args[i];
+    if (a == "-o" && i + 1 < Args.size()) {
+      output = Args[i + 1];
+      cc_args.push_back(a);
+      cc_args.push_back(Args[++i]);
+    } else if (a == "-Xlinker" && i + 1 < Args.size()) {
+      cc_args.push_back(a);
+      cc_args.push_back(Args[++i]);
+    } else if (Starts(a, "--RTS=")) {
+      rts = a.substr(6);
+    } else if (a == "-B" && i + 1 < Args.size()) {
+      ++i;
+    } else if (a == "-shared-libzql" || a == "-static-libzql" || a == "-v" || Starts(a, "-B") ||
+               Starts(a, "-m") || Starts(a, "-vorn")) {
+      // Means nothing to the host linker.
+    } else {
+      cc_args.push_back(a);
+    }
+  }
+  const char* fail = std::getenv("ZQL_STANDIN_LINK_FAIL");
+  if (fail && *fail && output == fail) {
+    Put_Error("zql: link of " + output + " failed (ZQL_STANDIN_LINK_FAIL)");
+    return 1;
+  }
+  Standin_Host::Runtime_Dirs dirs = Standin_Host::Find_Runtime(Args[0], rts);
+  if (!dirs.Objects.empty()) cc_args.push_back("-L" + dirs.Objects);
+  std::string cc = Standin_Host::Locate_On_Path("cc");
+  if (cc.empty()) {
+    Put_Error("zql: cannot find the host C compiler \"cc\" on PATH");
+    return 1;
+  }
+  int status = Standin_Host::Run_Program(cc, cc_args);
+  Check_Interrupt();
+  return status == 0 ? 0 : 1;
+}
+
+int Run_Binder_Body(const std::string& source, const std::string& object_arg, bool empty) {
+  Mode = "binder-body";
+  Delay_If_Asked();
+  std::string text;
+  std::string simple = Standin_Host::Simple_Name(source);
+  if (!Standin_Host::Read_File(source, text)) {
+    Put_Error(simple + ": error: cannot read file");
+    return 1;
+  }
+  Binder_Body::Main_Program program;
+  std::string error;
+  if (!Binder_Body::Recognise(text, program, error)) {
+    Put_Error(simple + ":1:1: error: " + error);
+    return 1;
+  }
+  std::string stem = simple.substr(0, simple.rfind('.'));
+  std::string object = object_arg.empty() ? stem + ".o" : object_arg;
+  std::string temp = Make_Object(object, Binder_Body::Translate(program), empty, false, source);
+  if (temp.empty()) return 1;
+  Check_Interrupt();
+  if (::rename(temp.c_str(), object.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    Put_Error(simple + ":1:1: error: cannot write " + object + ": " + std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+int Run_Compile() {
+  Mode = "compile";
+  Standin_Compile::Options opt;
+  std::string rts;
+  bool assembly = false;
+  std::vector<std::string> sources;
+  for (size_t i = 1; i < Args.size(); ++i) {
+    const std::string& a = Args[i];
+    if (a == "-c" || a == "-vornea" || a == "-vornez" || a == "-vorng") continue;
+    if (a == "-o" || a == "-x" || a == "-B") {
+      if (i + 1 < Args.size()) {
+        if (a == "-o") opt.Object = Args[i + 1];
+        ++i;
+      }
+      continue;
+    }
+    if (a == "-I-") {
+      opt.No_Primary_Dir = true;
+      continue;
+    }
+    if (Starts(a, "-I")) {
+      if (a.size() > 2)
+        opt.Include_Dirs.push_back(a.substr(2));
+      else if (i + 1 < Args.size())
+        opt.Include_Dirs.push_back(Args[++i]);
+      continue;
+    }
+    if (Starts(a, "-vorneI")) {
+      opt.Unit_Index = std::atoi(a.c_str() + 7);
+      continue;
+    }
+    if (Starts(a, "-vornem=")) {
+      opt.Mapping_File = a.substr(8);
+      continue;
+    }
+    if (a.empty() || a[0] != '-') {
+      sources.push_back(a);
+      continue;
+    }
+    if (a == "-vornc") opt.Semantics_Only = true;
+    if (a == "-vorns") opt.Syntax_Only = true;
+    if (a == "-S") assembly = true;
+    if (a == "-nostdinc") opt.No_Standard_Dirs = true;
+    if (Starts(a, "--RTS=")) rts = a.substr(6);
+    opt.Recorded_Switches.push_back(a);
+  }
+  const char* objects = std::getenv("ZQL_STANDIN_OBJECTS");
+  opt.Empty_Objects = objects && std::strcmp(objects, "empty") == 0;
+  if (sources.size() != 1) {
+    Put_Error(sources.empty() ? "zql: no input files" : "zql: -c takes exactly one source");
+    return 1;
+  }
+  opt.Source = sources[0];
+  if (Starts(Standin_Host::Simple_Name(opt.Source), "b~"))
+    return Run_Binder_Body(opt.Source, opt.Object, opt.Empty_Objects);
+  Delay_If_Asked();
+  Standin_Host::Runtime_Dirs dirs = Standin_Host::Find_Runtime(Args[0], rts);
+  opt.Runtime_Include = dirs.Include;
+  Standin_Compile::Result res;
+  if (!Standin_Compile::Compile(opt, res)) {
+    for (const std::string& e : res.Errors) Put_Error(e);
+    return 1;
+  }
+  Check_Interrupt();
+  if (!res.Write_Library) return 0;  // syntax check only
+  std::string temp;
+  std::string object = res.Object_Path;
+  if (res.Make_Object) {
+    if (assembly) {
+      size_t dot = object.rfind('.');
+      object = (dot == std::string::npos ? object : object.substr(0, dot)) + ".s";
+    }
+    temp = Make_Object(object, res.C_Text, opt.Empty_Objects, assembly, opt.Source);
+    if (temp.empty()) return 1;
+  }
+  Check_Interrupt();
+  std::string error;
+  if (!Ali_Writer::Write_Library_File(res.Library_Path, res.Library, error)) {
+    if (!temp.empty()) ::unlink(temp.c_str());
+    Put_Error(Standin_Host::Simple_Name(opt.Source) + ":1:1: error: " + error);
+    return 1;
+  }
+  if (!temp.empty() && ::rename(temp.c_str(), object.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    ::unlink(res.Library_Path.c_str());
+    Put_Error(Standin_Host::Simple_Name(opt.Source) + ":1:1: error: cannot write " + object + ": " +
+              std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Start_Time = Now();
+  for (int i = 0; i < argc; ++i) Args.push_back(argv[i]);
+  if (Args.empty()) Args.push_back("zql");
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = On_Interrupt;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGINT, &sa, nullptr);
+  bool query = false, compile = false;
+  for (size_t i = 1; i < Args.size(); ++i) {
+    if (Args[i] == "-print-multi-directory") query = true;
+    if (Args[i] == "-c") compile = true;
+  }
+  int status = query ? Run_Query() : compile ? Run_Compile() : Run_Link();
+  Finish(status);
+}
