@@ -24,6 +24,13 @@ bool No_Standard_Object_Dirs = false;
 bool Terse_Output = false;
 char* Run_Time_Source_Dirs = nullptr;
 char* Run_Time_Object_Dirs = nullptr;
+bool Detect_Blocking_In_Force = false;
+bool No_Run_Time_Mode_In_Force = false;
+bool Configurable_Run_Time_In_Force = false;
+bool Secondary_Stack_In_Use = false;
+bool Minimal_Rebuild = false;
+bool Locate_Sources = true;
+bool All_Sources_Required = false;
 
 void Initialize() {
   Table_Size_Factor = 1;
@@ -48,6 +55,13 @@ void Initialize() {
   Terse_Output = false;
   Run_Time_Source_Dirs = nullptr;
   Run_Time_Object_Dirs = nullptr;
+  Detect_Blocking_In_Force = false;
+  No_Run_Time_Mode_In_Force = false;
+  Configurable_Run_Time_In_Force = false;
+  Secondary_Stack_In_Use = false;
+  Minimal_Rebuild = false;
+  Locate_Sources = true;
+  All_Sources_Required = false;
 }
 
 }  // namespace Opt

@@ -54,6 +54,16 @@ extern bool Terse_Output;                  // the build tool's "-q"
 // until set; the setter owns them (checked allocations).
 extern char* Run_Time_Source_Dirs;
 extern char* Run_Time_Object_Dirs;
+// Set by the library-file reader from the configuration codes it reads.
+extern bool Detect_Blocking_In_Force;        // "DB"
+extern bool No_Run_Time_Mode_In_Force;       // "NR"
+extern bool Configurable_Run_Time_In_Force;  // "NR"
+extern bool Secondary_Stack_In_Use;          // "SS"
+// Sources against library files: checksums under the build tool's "-m";
+// the binder's "-x" clears Locate_Sources, its "-s" sets both.
+extern bool Minimal_Rebuild;
+extern bool Locate_Sources;
+extern bool All_Sources_Required;
 
 void Initialize();
 
