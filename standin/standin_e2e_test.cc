@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include "libinfo/ali.h"
 #include "libinfo/ali_writer.h"
+#include "core/output.h"
 #include "core/osint_search.h"
 #include "libinfo/checksum_scanner.h"
 #include "standin/host.h"
@@ -177,6 +179,64 @@ TEST_F(Standin, CompilesMainWithPackageIntoLibraryFiles) {
                                       D_Line("greet.adb", Path("greet.adb"), "greet%b"),
                                       D_Line("greet.ads", Path("greet.ads"), "greet%s")}));
   EXPECT_EQ(Lines_Of(ali, 'M').size(), 0u);
+}
+
+struct Strict_Format_Error {};
+[[noreturn]] void Throw_Format_Error() { throw Strict_Format_Error{}; }
+std::string Reader_Messages;
+void Capture_Reader_Message(std::string_view text) { Reader_Messages += text; }
+
+// The library files the stand-in writes are read by the tools' reader in
+// strict mode (no message, no tolerated error), and each D line carries the
+// OS interface's stamp of its source (clamped to SOURCE_DATE_EPOCH when that
+// is set) and the checksum scanner's checksum of it.
+TEST_F(Standin, LibraryFilesReadStrictlyWithMatchingStampsAndChecksums) {
+  Write_Program();
+  struct utimbuf future = {2000000000, 2000000000};  // 2033-05-18 03:33:20
+  ASSERT_EQ(::utime(Path("greet.ads").c_str(), &future), 0);
+  for (const char* epoch : {"", "1700000000"}) {
+    SCOPED_TRACE(std::string("SOURCE_DATE_EPOCH=") + epoch);
+    for (const char* source : {"main.adb", "greet.adb", "say.adb"}) {
+      Run_Result r = Zql_Run({"-vornea", "-c", source, "-vornez"}, {{"SOURCE_DATE_EPOCH", epoch}});
+      ASSERT_EQ(r.Status, 0) << source << ": " << r.Err;
+    }
+    // The reader's view of the same clock.
+    Osint::Source_Date_Epoch_Limit = *epoch ? 1700000000 : -1;
+    ALI::Initialize();
+    ALI::Fatal_Exit = Throw_Format_Error;
+    Reader_Messages.clear();
+    Output::Set_Output_Hook(Capture_Reader_Message);
+    std::map<std::string, ALI::ALI_Index> read;
+    for (const char* lib : {"main.ali", "greet.ali", "say.ali"}) {
+      std::string text = Read(Path(lib)) + '\x1A';
+      ALI::ALI_Index id = 0;
+      EXPECT_NO_THROW(id = ALI::Scan_ALI(Namet::Find_Name_For_Text(lib), text, false, "", false, true))
+          << lib;
+      ASSERT_NE(id, 0) << lib;
+      read[lib] = id;
+      const ALI::ALI_Entry& entry = ALI::ALIs[id];
+      ASSERT_LE(entry.First_Sdep_Index, entry.Last_Sdep_Index) << lib;
+      for (ALI::Sdep_Index d = entry.First_Sdep_Index; d <= entry.Last_Sdep_Index; ++d) {
+        std::string file = Namet::Name_Text(ALI::Sdep[d].Sfile);
+        std::string path = Exists(Path(file)) ? Path(file) : Adainclude() + file;
+        SCOPED_TRACE(std::string(lib) + ": " + file);
+        EXPECT_EQ(ALI::Sdep[d].Source_Checksum, ALI::Util::Compute_Source_Checksum(path));
+        EXPECT_EQ(ALI::Sdep[d].Time_Stamp.View(), Osint::File_Stamp_Of_Path(path).View());
+        if (file == "greet.ads") {
+          EXPECT_EQ(ALI::Sdep[d].Time_Stamp.View(), *epoch ? "20231114221320" : "20330518033320");
+        }
+      }
+    }
+    Output::Clear_Output_Hook();
+    ALI::Fatal_Exit = nullptr;
+    EXPECT_EQ(Reader_Messages, "");
+    EXPECT_EQ(ALI::ALIs[read["main.ali"]].Main_Kind, ALI::Proc);
+    const ALI::ALI_Entry& greet = ALI::ALIs[read["greet.ali"]];
+    ASSERT_EQ(greet.Last_Unit_Index - greet.First_Unit_Index, 1);  // body, then spec
+    EXPECT_EQ(Namet::Name_Text(ALI::Unit[greet.First_Unit_Index].Full_Unit_Name), "greet%b");
+    EXPECT_EQ(Namet::Name_Text(ALI::Unit[greet.Last_Unit_Index].Full_Unit_Name), "greet%s");
+  }
+  Osint::Source_Date_Epoch_Limit = -1;
 }
 
 TEST_F(Standin, StampsAreClampedToSourceDateEpoch) {
@@ -643,8 +703,14 @@ TEST_F(Standin, RunTimeSelectedByRtsSwitch) {
 }
 
 TEST_F(Standin, RunTimeLibraryFilesAreReadOnlyAndCurrent) {
+  ALI::Initialize();
+  ALI::Fatal_Exit = Throw_Format_Error;
   for (const char* stem : {"ada", "system", "a-textio", "s-stalib"}) {
     std::string ali = Adalib() + stem + ".ali";
+    EXPECT_NO_THROW(EXPECT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(ali), Read(ali) + '\x1A', false,
+                                            "", false, false),
+                              0))
+        << ali;
     struct stat st;
     ASSERT_EQ(::stat(ali.c_str(), &st), 0) << ali;
     EXPECT_EQ(st.st_mode & 0222, 0u) << ali;
@@ -654,6 +720,7 @@ TEST_F(Standin, RunTimeLibraryFilesAreReadOnlyAndCurrent) {
           << ali;
     }
   }
+  ALI::Fatal_Exit = nullptr;
 }
 
 TEST_F(Standin, CompanionLogsAndTakesItsStatus) {
