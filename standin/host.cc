@@ -1,11 +1,9 @@
 #include "standin/host.h"
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -62,11 +60,6 @@ std::vector<std::string> Switch_Components(const std::string& switch_text) {
   std::vector<std::string> components;
   for (std::string_view c : Switch::M::Expanded_Compiler_Switches(switch_text)) components.emplace_back(c);
   return components;
-}
-
-bool Is_Directory(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool Is_Regular_File(const std::string& path) {

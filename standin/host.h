@@ -67,7 +67,6 @@ extern volatile int Interrupted;
 
 bool Read_File(const std::string& path, std::string& text);
 bool Is_Regular_File(const std::string& path);
-bool Is_Directory(const std::string& path);
 std::string Directory_Of(const std::string& path);  // with "/", or "" for none
 std::string Simple_Name(const std::string& path);
 
