@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/harness.h"
-#include "tools/krunch/vornkr_links.h"
 
 namespace {
 
