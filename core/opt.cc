@@ -42,6 +42,13 @@ bool Discard_Names = false;
 bool Normalize_Scalars = false;
 bool Init_Or_Norm_Scalars = false;
 bool Suppress_Exception_Locations = false;
+bool Detect_Blocking_In_Force = false;
+bool No_Run_Time_Mode_In_Force = false;
+bool Configurable_Run_Time_In_Force = false;
+bool Secondary_Stack_In_Use = false;
+bool Minimal_Rebuild = false;
+bool Locate_Sources = true;
+bool All_Sources_Required = false;
 
 const char* Ada_Init_Name = "adainit";
 const char* Ada_Final_Name = "adafinal";
@@ -234,6 +241,13 @@ void Initialize() {
   Run_Time_Object_Dirs = nullptr;
   Brief_Binder_Messages = false;
   Main_Unit_Index = 0;
+  Detect_Blocking_In_Force = false;
+  No_Run_Time_Mode_In_Force = false;
+  Configurable_Run_Time_In_Force = false;
+  Secondary_Stack_In_Use = false;
+  Minimal_Rebuild = false;
+  Locate_Sources = true;
+  All_Sources_Required = false;
   Ada_Init_Name = "adainit";
   Ada_Final_Name = "adafinal";
   Ada_Main_Name = "ada_main";

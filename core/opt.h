@@ -79,6 +79,16 @@ extern bool Discard_Names;
 extern bool Normalize_Scalars;
 extern bool Init_Or_Norm_Scalars;          // scalars are initialised or normalised
 extern bool Suppress_Exception_Locations;
+// Set by the library-file reader from the configuration codes it reads.
+extern bool Detect_Blocking_In_Force;        // "DB"
+extern bool No_Run_Time_Mode_In_Force;       // "NR"
+extern bool Configurable_Run_Time_In_Force;  // "NR"
+extern bool Secondary_Stack_In_Use;          // "SS"
+// Sources against library files: checksums under the build tool's "-m";
+// the binder's "-x" clears Locate_Sources, its "-s" sets both.
+extern bool Minimal_Rebuild;
+extern bool Locate_Sources;
+extern bool All_Sources_Required;
 
 // The names the binder gives the generated elaboration procedure, the
 // finalisation procedure and the main unit ("adainit", "adafinal",
