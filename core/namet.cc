@@ -85,7 +85,7 @@ uint32_t Index_Hash(std::string_view text) {
     h ^= h >> 29;
   }
   uint64_t w = 0;
-  std::memcpy(&w, p, n);
+  if (n != 0) std::memcpy(&w, p, n);  // an empty view may have no storage
   h = (h ^ w) * 0x94D0'49BB'1331'11EBULL;
   h ^= h >> 32;
   h *= 0xD6E8'FEB8'6659'FD93ULL;
@@ -118,7 +118,8 @@ void Grow_Index() {
 
 bool Same_Text(const Name_Table_Entry& e, std::string_view text) {
   return e.Name_Length == static_cast<int32_t>(text.size()) &&
-         std::memcmp(&Name_Chars[e.Chars_Offset + 1], text.data(), text.size()) == 0;
+         (text.empty() ||
+          std::memcmp(&Name_Chars[e.Chars_Offset + 1], text.data(), text.size()) == 0);
 }
 
 Name_Id New_Entry(std::string_view text) {
@@ -135,7 +136,7 @@ Name_Id New_Entry(std::string_view text) {
   Name_Entries.Add_Item(e);
   Name_Chars.Set_Last_Index(Name_Chars.Last_Index() + static_cast<int32_t>(text.size()) + 1);
   char* dest = &Name_Chars[e.Chars_Offset + 1];
-  std::memcpy(dest, text.data(), text.size());
+  if (!text.empty()) std::memcpy(dest, text.data(), text.size());
   dest[text.size()] = '\0';
   return Name_Entries.Last_Index();
 }
@@ -419,6 +420,7 @@ void Append_Char(char c) { Append_Char_To(Shared_Name_Buffer, c); }
 void Append_Text_To(Name_Builder& b, std::string_view text) {
   if (static_cast<int64_t>(b.Current_Length) + static_cast<int64_t>(text.size()) > b.Max_Length)
     Overflow(b);
+  if (text.empty()) return;  // an empty view may have no storage
   std::memmove(b.Characters + b.Current_Length, text.data(), text.size());
   b.Current_Length += static_cast<int32_t>(text.size());
 }

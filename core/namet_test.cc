@@ -59,7 +59,10 @@ TEST_F(NametTest, EmptyTextIsEnteredOnceInBucketZero) {
   Name_Id e = Namet::Find_Name_For_Text("");
   EXPECT_EQ(e, First_Name_Id + 256);
   EXPECT_EQ(Namet::Find_Name_For_Text(""), e);
+  EXPECT_EQ(Namet::Find_Name_For_Text(std::string_view()), e);  // a view without storage
   EXPECT_EQ(Namet::First_Name_In_Chain(0), e);
+  Namet::Append_Text(std::string_view());
+  EXPECT_NE(Namet::Enter_Name_For_Text(std::string_view()), e);
   EXPECT_EQ(Namet::Name_Length_Of(e), 0);
 }
 
