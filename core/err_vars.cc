@@ -22,7 +22,7 @@ bool Class_Suffix_Pending = false;
 void Set_Insert_String(std::string_view text) {
   size_t n = text.size() < static_cast<size_t>(Insert_String_Max) ? text.size()
                                                                    : Insert_String_Max;
-  std::memcpy(Insert_String, text.data(), n);
+  if (n != 0) std::memcpy(Insert_String, text.data(), n);  // an empty view may be storage-less
   Insert_String_Length = static_cast<int32_t>(n);
 }
 

@@ -22,6 +22,8 @@ TEST(ErrVarsTest, InsertionsMoveDown) {
   EXPECT_EQ(Insert_File_2, 3);
   Set_Insert_String(std::string(5000, 'q'));
   EXPECT_EQ(Insert_String_View(), std::string(Insert_String_Max, 'q'));
+  Set_Insert_String(std::string_view());  // an empty view without storage
+  EXPECT_TRUE(Insert_String_View().empty());
   Initialize();
   EXPECT_EQ(Insert_Name_6, Types::No_Name);
   EXPECT_TRUE(Insert_String_View().empty());
