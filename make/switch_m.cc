@@ -219,14 +219,14 @@ void Add_Switch_Component(std::string_view Text, Switch_List& Switches, int32_t&
   for (int32_t i = 1; i <= Normalized_Switches.Last_Index(); ++i) {
     const Stored_Text& t = Normalized_Switches[i];
     if (static_cast<size_t>(t.Length) == Text.size() &&
-        std::memcmp(t.Chars, Text.data(), Text.size()) == 0) {
+        (Text.empty() || std::memcmp(t.Chars, Text.data(), Text.size()) == 0)) {
       stored = {t.Chars, Text.size()};
       break;
     }
   }
   if (stored.data() == nullptr) {
     char* copy = static_cast<char*>(Util::checked_malloc(Text.size() + 1));
-    std::memcpy(copy, Text.data(), Text.size());
+    if (!Text.empty()) std::memcpy(copy, Text.data(), Text.size());  // a view may be storage-less
     copy[Text.size()] = '\0';
     Normalized_Switches.Add_Item({copy, static_cast<int32_t>(Text.size())});
     stored = {copy, Text.size()};

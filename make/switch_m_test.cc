@@ -169,6 +169,14 @@ TEST_F(SwitchMTest, ListsAreReusedAndTextsShared) {
   EXPECT_EQ(Switch::M::Expanded_Compiler_Switches("-Wall")[0].data(), first.data());
   EXPECT_LE(Switch::M::Normalized_Switch_Count(), before + 2);
   EXPECT_TRUE(Switch::M::Expanded_Compiler_Switches("-c").empty());
+
+  // An empty text, even a view without storage, is stored once like any other.
+  last = 0;
+  Switch::M::Add_Switch_Component(std::string_view(), list, last);
+  Switch::M::Add_Switch_Component(std::string_view(), list, last);
+  ASSERT_EQ(last, 2);
+  EXPECT_EQ(list.Element(1).data(), list.Element(2).data());
+  EXPECT_TRUE(list.Element(2).empty());
 }
 
 TEST_F(SwitchMTest, OddBytesNeverFail) {
