@@ -82,11 +82,16 @@ void Initialize() {
 }
 
 void Reset_ALI_Tables() {
+  // A tolerated unit line without a name holds Error_Name, which has no info.
   for (ALI_Index a = 1; a <= ALIs.Last_Index(); ++a) {
-    Namet::Set_Name_Int_Info(ALIs[a].Lib_Info_File, 0);
+    if (Namet::Is_Valid_Name_Id(ALIs[a].Lib_Info_File)) {
+      Namet::Set_Name_Int_Info(ALIs[a].Lib_Info_File, 0);
+    }
   }
   for (U_Id u = 1; u <= Unit.Last_Index(); ++u) {
-    Namet::Set_Name_Int_Info(Unit[u].Full_Unit_Name, 0);
+    if (Namet::Is_Valid_Name_Id(Unit[u].Full_Unit_Name)) {
+      Namet::Set_Name_Int_Info(Unit[u].Full_Unit_Name, 0);
+    }
   }
   for (int32_t i = 1; i <= Args.Last_Index(); ++i) {
     std::free(Args[i].Chars);

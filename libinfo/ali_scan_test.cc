@@ -416,6 +416,12 @@ TEST_F(ALI_Scan, ToleratedErrors) {
   EXPECT_TRUE(Unit[1].Elaborate_Body);
   EXPECT_EQ(ALIs[a].Invocation_Graph_Encoding, Full_Path_Encoding);
 
+  // A unit line without a name keeps Error_Name, which a reset steps over.
+  ALI::Initialize();
+  ASSERT_NE(Scan(Head + "U \n", false, true), 0);
+  EXPECT_EQ(Unit[1].Full_Unit_Name, Types::Error_Name);
+  Reset_ALI_Tables();
+
   // Still rejected when tolerating: an M line letter, no U line, a bad
   // checksum.
   for (std::string text : {std::string(File_With("")).insert(17, "M X\n"), Head + Dep,
