@@ -16,11 +16,20 @@ inline bool Is_Flag_Character(char c) {
   return (c >= '1' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-inline bool Plain_Flag(char c) { return Plain.Flags[static_cast<unsigned char>(c) & 127]; }
-inline bool Dotted_Flag(char c) { return Dotted.Flags[static_cast<unsigned char>(c) & 127]; }
-inline bool Underscore_Flag(char c) {
-  return Underscore.Flags[static_cast<unsigned char>(c) & 127];
+// A character that names no flag ('0', punctuation, upper-half characters)
+// reads as False in every family.
+inline bool Flag_Of(const Debug_Flag_Set& family, char c) {
+  return Is_Flag_Character(c) && family.Flags[static_cast<unsigned char>(c)];
 }
+inline bool Plain_Flag(char c) { return Flag_Of(Plain, c); }
+inline bool Dotted_Flag(char c) { return Flag_Of(Dotted, c); }
+inline bool Underscore_Flag(char c) { return Flag_Of(Underscore, c); }
+
+// Set a flag of one family to the value ("-dX", "-d.X", "-d_X").  A
+// character that names no flag changes nothing.
+void Store_Debug_Flag(char c, bool value);
+void Store_Dotted_Debug_Flag(char c, bool value);
+void Store_Underscore_Debug_Flag(char c, bool value);
 
 void Initialize();
 

@@ -33,9 +33,20 @@ constinit Tables::Table<Name_Table_Entry, Types::First_Name_Id, 6'000, 100> Name
 // The hash index: 65,536 chains of names with the same 16-bit hash, each
 // name linked to the next by its Chain_Link.  Chain_Tail keeps the last name
 // of each chain, so that a new name is linked at the end without a walk.
+// Buckets hold a name's offset from First_Name_Id plus 1, so that an empty
+// bucket is 0 and the arrays start out as untouched zero pages: a program
+// that enters few names pays nothing for the index at start-up.
 constexpr int32_t Hash_Buckets = 65'536;
-Name_Id Hash_Table[Hash_Buckets];
-Name_Id Chain_Tail[Hash_Buckets];
+uint32_t Bucket_Head[Hash_Buckets];
+uint32_t Bucket_Tail[Hash_Buckets];
+bool Buckets_Used = false;
+
+constexpr uint32_t Bucket_Key(Name_Id id) {
+  return static_cast<uint32_t>(id - Types::First_Name_Id) + 1;
+}
+constexpr Name_Id Bucket_Name(uint32_t key) {
+  return key == 0 ? Types::No_Name : static_cast<Name_Id>(key - 1) + Types::First_Name_Id;
+}
 
 // Lookups go through a second, growable index of the hashed names (open
 // addressing on a 32-bit hash of the whole text), so that the cost of a
@@ -309,7 +320,11 @@ void Reset_Name_Table() {
     New_Entry(std::string_view(&ch, 1));
     Name_Entries[Name_Entries.Last_Index()].Flag_Bits = No_Encodings_Bit;
   }
-  for (int32_t i = 0; i < Hash_Buckets; ++i) Hash_Table[i] = Chain_Tail[i] = Types::No_Name;
+  if (Buckets_Used) {
+    std::memset(Bucket_Head, 0, sizeof Bucket_Head);
+    std::memset(Bucket_Tail, 0, sizeof Bucket_Tail);
+    Buckets_Used = false;
+  }
   Reset_Index(Initial_Index_Slots);
 }
 
@@ -325,18 +340,19 @@ Name_Id Find_Name_For_Text(std::string_view text) {
   }
   uint16_t bucket = Hash(text);
   Name_Id id = New_Entry(text);
-  if (Chain_Tail[bucket] == Types::No_Name)
-    Hash_Table[bucket] = id;
+  if (Bucket_Tail[bucket] == 0)
+    Bucket_Head[bucket] = Bucket_Key(id);
   else
-    Name_Entries[Chain_Tail[bucket]].Chain_Link = id;
-  Chain_Tail[bucket] = id;
+    Name_Entries[Bucket_Name(Bucket_Tail[bucket])].Chain_Link = id;
+  Bucket_Tail[bucket] = Bucket_Key(id);
+  Buckets_Used = true;
   if ((Index_Used + 1) * 2 > Index_Mask + 1) Grow_Index();
   Index_Insert(static_cast<uint32_t>(id - Types::First_Name_Id) + 1, h);
   return id;
 }
 
 uint16_t Name_Hash(std::string_view text) { return Hash(text); }
-Name_Id First_Name_In_Chain(uint16_t bucket) { return Hash_Table[bucket]; }
+Name_Id First_Name_In_Chain(uint16_t bucket) { return Bucket_Name(Bucket_Head[bucket]); }
 Name_Id Next_Name_In_Chain(Name_Id id) { return Entry(id).Chain_Link; }
 
 Name_Id Enter_Name(const Name_Builder& b) { return New_Entry(b.Text()); }
@@ -650,7 +666,7 @@ void Report_Name_Table_Statistics() {
   int32_t longest = 0;
   for (int32_t bucket = 0; bucket < Hash_Buckets; ++bucket) {
     int32_t n = 0;
-    for (Name_Id id = Hash_Table[bucket]; id != Types::No_Name; id = Name_Entries[id].Chain_Link)
+    for (Name_Id id = Bucket_Name(Bucket_Head[bucket]); id != Types::No_Name; id = Name_Entries[id].Chain_Link)
       ++n;
     ++counts[n < Max_Counted ? n : Max_Counted];
     if (n == 0) continue;

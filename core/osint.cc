@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/config.h"
+#include "core/default_paths.h"
 #include "core/namet.h"
 #include "core/os_services.h"
 #include "core/output.h"
@@ -42,7 +43,7 @@ std::string_view Command_Name() {
 }
 
 std::string Target_Hyphen() {
-  std::string t = VORN_TARGET "/";
+  std::string t = Default_Paths::Target_Name_Text();
   t.back() = '-';
   return t;
 }

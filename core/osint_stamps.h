@@ -1,30 +1,22 @@
 // Time stamps of files: 14 characters YYYYMMDDhhmmss in UTC, 14 blanks when
-// there is no file, and their comparisons (two stamps of the same date
-// within 2 seconds match).
+// there is no file.  The stamp type and its comparisons belong to Types; the
+// OS interface names them here for its callers.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+
+#include "core/types.h"
 
 namespace Osint {
 
-struct Time_Stamp_Text {
-  char Chars[14];
-  std::string_view View() const { return {Chars, 14}; }
-  bool operator==(const Time_Stamp_Text&) const = default;
-};
-
-inline constexpr Time_Stamp_Text Empty_Time_Stamp = {
-    {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}};
+using Types::Compose_Time_Stamp;
+using Types::Empty_Time_Stamp;
+using Types::Stamp_Before;
+using Types::Stamps_Match;
+using Types::Time_Stamp_Text;
 
 // Seconds since the epoch; -1 is the invalid time.
 using OS_Time = int64_t;
 inline constexpr OS_Time Invalid_Time = -1;
-
-Time_Stamp_Text Compose_Time_Stamp(int32_t year, int32_t month, int32_t day, int32_t hour,
-                                   int32_t minute, int32_t second);
-bool Stamps_Match(const Time_Stamp_Text& left, const Time_Stamp_Text& right);
-// "<" of two stamps: False when they match, else the character comparison.
-bool Stamp_Before(const Time_Stamp_Text& left, const Time_Stamp_Text& right);
 
 }  // namespace Osint

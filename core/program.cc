@@ -1,5 +1,6 @@
 #include "core/program.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -32,20 +33,49 @@ void Report_Unhandled(const char* name, const char* message) {
   }
 }
 
+namespace {
+
+// Writes the line for the exception in flight, if any.
+void Report_Current_Exception() {
+  std::exception_ptr current = std::current_exception();
+  if (current == nullptr) {
+    Report_Unhandled(Types::Program_Error, "terminate called without an exception");
+    return;
+  }
+  try {
+    std::rethrow_exception(current);
+  } catch (const Types::Ada_Exception& e) {
+    Report_Unhandled(e.Name, e.Message.c_str());
+  } catch (const std::bad_alloc&) {
+    Report_Unhandled("STORAGE_ERROR", "allocation failed");
+  } catch (const std::exception& e) {
+    Report_Unhandled(Types::Program_Error, e.what());
+  } catch (...) {
+    Report_Unhandled(Types::Program_Error, "unknown exception");
+  }
+}
+
+// An exception that leaves a function that may not throw ends the program
+// the same way as one that reaches the entry.
+[[noreturn]] void On_Terminate() {
+  Report_Current_Exception();
+  std::_Exit(Unhandled_Status);
+}
+
+}  // namespace
+
 int Run(int argc, char** argv, char** envp, Initialiser initialise_units,
         Main_Procedure main_procedure) {
   Argument_Count = argc;
   Argument_Vector = argv;
   Environment = envp;
+  std::set_terminate(On_Terminate);
   try {
     initialise_units();
     return main_procedure();
-  } catch (const Types::Ada_Exception& e) {
+  } catch (...) {
     Output::Flush_Buffer();
-    Report_Unhandled(e.Name, e.Message.c_str());
-  } catch (const std::bad_alloc&) {
-    Output::Flush_Buffer();
-    Report_Unhandled("STORAGE_ERROR", "allocation failed");
+    Report_Current_Exception();
   }
   return Unhandled_Status;
 }

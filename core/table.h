@@ -73,7 +73,7 @@ class Table {
     Growth_Locked = false;
     Last_Used = Lowest_Index - 1;
     int32_t old_length = Allocated_Length;
-    Allocated_Length = Initial_Length * Opt::Table_Size_Factor;
+    Allocated_Length = Initial_Allocation();
     Last_Allocated = Lowest_Index + Allocated_Length - 1;
     if (Allocated_Length != old_length || Items == nullptr) Reallocate();
   }
@@ -131,7 +131,7 @@ class Table {
     Table_Snapshot<T> snapshot{Last_Used, Last_Allocated, Items};
     Items = nullptr;
     Growth_Locked = false;
-    Allocated_Length = Initial_Length * Opt::Table_Size_Factor;
+    Allocated_Length = Initial_Allocation();
     Last_Used = Lowest_Index - 1;
     Last_Allocated = Lowest_Index + Allocated_Length - 1;
     if (Opt::Table_Size_Factor != 0) Reallocate();
@@ -149,6 +149,14 @@ class Table {
  private:
   void Check_Unlocked(const char* operation) const {
     if (Growth_Locked) Check_Failed(operation, Site);
+  }
+
+  // Initial_Length x Table_Size_Factor, in 64 bits: a length past the 32-bit
+  // index range ends as memory exhausted.
+  int32_t Initial_Allocation() const {
+    int64_t length = int64_t{Initial_Length} * Opt::Table_Size_Factor;
+    if (int64_t{Lowest_Index} + length - 1 > INT32_MAX) Memory_Exhausted(Display_Name, Site);
+    return static_cast<int32_t>(length);
   }
 
   void Increment_Last() {

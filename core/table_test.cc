@@ -148,4 +148,19 @@ TEST_F(TableTest, IndexBeyond32BitsEndsAsExhaustion) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "available memory exhausted\n");
 }
 
+TEST_F(TableTest, InitialLengthBeyond32BitsEndsAsExhaustion) {
+  Tables::Table<Rec, 1, 1000, 100> t{"T"};
+  Opt::Table_Size_Factor = 3'000'000;  // 3e9 elements: past the index range
+  Output::Clear_Output_Hook();
+  testing::internal::CaptureStderr();
+  try {
+    t.Reset_Table();
+    FAIL();
+  } catch (const Types::Ada_Exception& e) {
+    EXPECT_STREQ(e.Name, "TYPES.UNRECOVERABLE_ERROR");
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "available memory exhausted\n");
+  Opt::Table_Size_Factor = 1;
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 // Id types shared by every unit, time stamps, and the internal exceptions.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Types {
 
@@ -54,10 +56,74 @@ inline constexpr Source_Ptr Standard_Location = -2;
 inline constexpr Source_Ptr Standard_ASCII_Location = -3;
 inline constexpr Source_Ptr System_Location = -4;
 
+// A stretch of source: the flagged position, then the first and the last
+// position.  One location L gives the span (L, L, L).
+struct Location_Span {
+  Source_Ptr Ptr;
+  Source_Ptr First;
+  Source_Ptr Last;
+};
+inline constexpr Location_Span To_Span(Source_Ptr location) {
+  return {location, location, location};
+}
+inline constexpr bool Present(Source_Ptr location) { return location != No_Location; }
+
 using Source_Index = int32_t;
 inline constexpr Source_Index No_Source_Index = 0;
 
+// Codes up to 16#FF# are characters, up to 16#FFFF# wide characters, larger
+// ones wide-wide characters.
 using Character_Code = uint32_t;  // 0 .. 16#7FFF_FFFF#
+
+inline constexpr Character_Code Char_To_Code(char c) {
+  return static_cast<unsigned char>(c);
+}
+inline constexpr bool Code_In_Char_Range(Character_Code code) { return code < 256; }
+inline constexpr bool Code_In_Wide_Char_Range(Character_Code code) { return code < 0x10000; }
+// Both fail an internal check for a code outside their range; callers test
+// the range first.
+char Code_To_Char(Character_Code code);
+char16_t Code_To_Wide_Char(Character_Code code);
+
+// Eight lower-case hexadecimal digits, most significant first.
+std::array<char, 8> Hex_Image_Of_Word(uint32_t word);
+
+// A file's modification time as 14 characters YYYYMMDDhhmmss (UTC); 14
+// blanks when there is no file.
+struct Time_Stamp_Text {
+  char Chars[14];
+  constexpr std::string_view View() const { return {Chars, 14}; }
+  bool operator==(const Time_Stamp_Text&) const = default;
+};
+
+inline constexpr Time_Stamp_Text Empty_Time_Stamp = {
+    {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}};
+
+// Makes a stamp from its fields (4 digits of the year, 2 of each other).
+Time_Stamp_Text Compose_Time_Stamp(int32_t year, int32_t month, int32_t day, int32_t hour,
+                                   int32_t minute, int32_t second);
+struct Time_Stamp_Fields {
+  int32_t Year, Month, Day, Hour, Minute, Second;
+};
+// The inverse: each field read as decimal digits.
+Time_Stamp_Fields Decompose_Time_Stamp(const Time_Stamp_Text& stamp);
+
+// Two stamps match when they are identical, or when neither starts with a
+// blank and they have the same date and times of day within 2 seconds (so
+// stamps on either side of midnight never match).
+bool Stamps_Match(const Time_Stamp_Text& left, const Time_Stamp_Text& right);
+// "<", "<=", ">", ">=": matching stamps answer False, True, False, True;
+// otherwise the plain comparison of the 14 characters.
+bool Stamp_Before(const Time_Stamp_Text& left, const Time_Stamp_Text& right);
+bool Stamp_Not_After(const Time_Stamp_Text& left, const Time_Stamp_Text& right);
+bool Stamp_After(const Time_Stamp_Text& left, const Time_Stamp_Text& right);
+bool Stamp_Not_Before(const Time_Stamp_Text& left, const Time_Stamp_Text& right);
+
+// A text buffer of a file that was not read is a null reference.
+template <typename Buffer>
+constexpr bool Buffer_Is_Absent(const Buffer* buffer) {
+  return buffer == nullptr;
+}
 
 // Internal exceptions.  A raised exception that no tool handles ends the
 // program through the entry wrapper (core/program.h) with one line naming
@@ -74,6 +140,10 @@ inline constexpr const char* Assert_Failure = "SYSTEM.ASSERTIONS.ASSERT_FAILURE"
 inline constexpr const char* Program_Error = "PROGRAM_ERROR";
 
 [[noreturn]] void Raise(const char* name, std::string message = {});
+
+// Registers the internal exceptions (their names are constants: nothing to
+// allocate).
+void Initialize();
 
 // Check of an internal invariant: raises Assert_Failure with the site text.
 inline void Internal_Check(bool condition, const char* site) {

@@ -1,18 +1,17 @@
 #include "libinfo/checksum_scanner.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
-#include <cstring>
-#include <memory>
 #include <vector>
 
+#include "core/csets.h"
 #include "core/debug.h"
 #include "core/namet.h"
 #include "core/opt.h"
+#include "core/snames.h"
 #include "core/unicode.h"
+#include "core/widechar.h"
+#include "source/sinput.h"
 #include "source/stringt.h"
 #include "source/uintp.h"
 #include "source/urealp.h"
@@ -53,7 +52,6 @@ const uint32_t Checksum_Table[256] = {
 
 bool Comments_As_Tokens = false;
 char Last_Special_Character = ' ';
-int32_t Wide_Char_Extra_Bytes = 0;
 
 namespace {
 
@@ -63,6 +61,8 @@ namespace {
 bool Special_Character_Set[256];
 bool End_Of_Line_As_Token = false;
 
+// The text being scanned is Sinput::Scanned_Text; these copy its base and
+// bounds for the inner loops.
 const unsigned char* Text_Base = nullptr;  // the character at Text_First
 Source_Ptr Text_First = 0;
 Source_Ptr Text_Last = -1;
@@ -81,169 +81,28 @@ void Add_Code_Bytes(Character_Code code) {
 }
 
 // ---------------------------------------------------------------------------
-// Identifier characters and letter folding of the Latin-1 character set, as
-// the character-set unit gives them for the tools' default set '1' (and 'w').
+// Character tables (Csets) and wide-character sequences (Wide_Chars).
 
-bool Identifier_Char_Table[256];
-unsigned char Fold_Lower_Table[256];
-
-void Build_Character_Tables() {
-  for (int c = 0; c < 256; ++c) {
-    Fold_Lower_Table[c] = static_cast<unsigned char>(c);
-    bool letter_or_digit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '_';
-    bool upper_half_letter = c >= 0xC0 && c != 0xD7 && c != 0xF7;
-    Identifier_Char_Table[c] = letter_or_digit || upper_half_letter;
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-      Fold_Lower_Table[c] = static_cast<unsigned char>(c + 0x20);
-  }
-  Identifier_Char_Table['['] = Opt::Language_Version_In_Force <= Opt::Ada_2012;
-  Identifier_Char_Table[0x1B] = Opt::Identifier_Char_Set_Code == 'w' && Opt::Wide_Char_Method == 1;
+inline bool Identifier_Char(unsigned char c) { return Csets::Identifier_Char_Table[c]; }
+inline unsigned char Fold_Lower(unsigned char c) {
+  return static_cast<unsigned char>(Csets::Fold_Lower_Table[c]);
 }
 
-// ---------------------------------------------------------------------------
-// Wide-character sequences under the encoding method in force.
-
-inline int Hex_Value(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+// Decodes the sequence at P under the method in force.  On success P moves
+// after it and the result is true; on a malformed sequence P is left at the
+// character that broke it and Code is 0.
+inline bool Read_Wide_Char(Source_Ptr& p, Character_Code& code) {
+  bool bad;
+  Wide_Chars::Read_Wide_Char(Sinput::Scanned_Text, p, code, bad);
+  return !bad;
 }
 
-// Decodes the sequence at P.  On success P moves after it and the result is
-// true; on a malformed sequence P is left at the character that broke it.
-bool Read_Wide_Char(Source_Ptr& p, Character_Code& code) {
-  Source_Ptr start = p;
-  unsigned char c = At(p);
-  code = 0;
-  auto done = [&](Source_Ptr after) {
-    Wide_Char_Extra_Bytes += after - start - 1;
-    p = after;
-    return true;
-  };
-  auto bad = [&](Source_Ptr at) {
-    p = at;
-    code = 0;
-    return false;
-  };
-  if (c == '[') {
-    Source_Ptr q = p + 1;
-    if (At(q) != '"') return bad(q);
-    ++q;
-    uint64_t value = 0;
-    for (int i = 0; i < 2; ++i, ++q) {
-      int h = Hex_Value(At(q));
-      if (h < 0) return bad(q);
-      value = value * 16 + static_cast<uint64_t>(h);
-    }
-    bool closed = false;
-    for (int k = 0; k < 3 && !closed; ++k) {
-      if (At(q) == '"') {
-        closed = true;
-        break;
-      }
-      for (int i = 0; i < 2; ++i, ++q) {
-        int h = Hex_Value(At(q));
-        if (h < 0) return bad(q);
-        value = value * 16 + static_cast<uint64_t>(h);
-      }
-    }
-    if (!closed && (value > 0x7FFF'FFFF || At(q) != '"')) return bad(q);
-    ++q;
-    if (At(q) != ']') return bad(q);
-    code = static_cast<Character_Code>(value);
-    return done(q + 1);
-  }
-  switch (Opt::Wide_Char_Method) {
-    case 1:  // ESC and four hexadecimal digits
-      if (c == 0x1B) {
-        Source_Ptr q = p + 1;
-        Character_Code value = 0;
-        for (int i = 0; i < 4; ++i, ++q) {
-          int h = Hex_Value(At(q));
-          if (h < 0) return bad(q);
-          value = value * 16 + static_cast<Character_Code>(h);
-        }
-        code = value;
-        return done(q);
-      }
-      break;
-    case 2:  // upper half: two bytes
-      if (c >= 0x80) {
-        code = c * 256u + At(p + 1);
-        return done(p + 2);
-      }
-      break;
-    case 3:  // Shift_JIS byte pair to its JIS X 0208 code
-      if (c >= 0x80) {
-        unsigned char s2 = At(p + 1);
-        bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF);
-        bool trail = (s2 >= 0x40 && s2 <= 0x7E) || (s2 >= 0x80 && s2 <= 0xFC);
-        if (!lead) return bad(p);
-        if (!trail) return bad(p + 1);
-        int adjust = s2 < 0x9F ? 1 : 0;
-        int row_offset = c < 0xA0 ? 0x70 : 0xB0;
-        int cell_offset = adjust ? (s2 > 0x7F ? 0x20 : 0x1F) : 0x7E;
-        int j1 = ((c - row_offset) << 1) - adjust;
-        int j2 = s2 - cell_offset;
-        code = static_cast<Character_Code>(j1 * 256 + j2);
-        return done(p + 2);
-      }
-      break;
-    case 4:  // EUC-JP
-      if (c >= 0x80) {
-        unsigned char b = At(p + 1);
-        if (c == 0x8E) {
-          if (b < 0xA0 || b > 0xFE) return bad(p + 1);
-          code = b;
-          return done(p + 2);
-        }
-        if (c < 0xA1 || c > 0xFE) return bad(p);
-        if (b < 0xA1 || b > 0xFE) return bad(p + 1);
-        code = (c - 0x80u) * 256u + (b - 0x80u);
-        return done(p + 2);
-      }
-      break;
-    case 5:  // UTF-8
-      if (c >= 0x80) {
-        int more;
-        Character_Code value;
-        if ((c & 0xE0) == 0xC0) {
-          more = 1, value = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-          more = 2, value = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-          more = 3, value = c & 0x07;
-        } else if ((c & 0xFC) == 0xF8) {
-          more = 4, value = c & 0x03;
-        } else if ((c & 0xFE) == 0xFC) {
-          more = 5, value = c & 0x01;
-        } else {
-          return bad(p);
-        }
-        Source_Ptr q = p + 1;
-        for (int i = 0; i < more; ++i, ++q) {
-          unsigned char b = At(q);
-          if ((b & 0xC0) != 0x80) return bad(q);
-          value = (value << 6) | (b & 0x3F);
-        }
-        code = value;
-        return done(q);
-      }
-      break;
-    default:
-      break;
-  }
-  code = c;
-  return done(p + 1);
-}
-
+// The scanner's own test for a sequence at P (see Wide_Char_At_Scan_Pointer).
 bool Wide_Char_At(Source_Ptr p) {
   unsigned char c = At(p);
   if (c == 0x1B) return Opt::Wide_Char_Method == 1;
   if (c >= 0x80) return Opt::Upper_Half_Is_Encoding;
-  return c == '[' && At(p + 1) == '"' && Identifier_Char_Table[At(p + 2)];
+  return c == '[' && At(p + 1) == '"' && Identifier_Char(At(p + 2));
 }
 
 inline bool Is_Line_Terminator_Code(Character_Code code) {
@@ -363,24 +222,6 @@ inline void Append(char c) {
     Namet::Append_Char(c);  // reports the overflow
 }
 
-void Append_Encoded_Char(Character_Code code) {
-  static constexpr char Hex[] = "0123456789abcdef";
-  if (code < 256) {
-    if ((code >= 'a' && code <= 'z') || (code >= '0' && code <= '9')) {
-      Append(static_cast<char>(code));
-    } else {
-      Append('U');
-      Append(Hex[code >> 4]);
-      Append(Hex[code & 15]);
-    }
-    return;
-  }
-  int digits = code < 0x10000 ? 4 : 8;
-  Append('W');
-  if (digits == 8) Append('W');
-  for (int i = digits - 1; i >= 0; --i) Append(Hex[(code >> (4 * i)) & 15]);
-}
-
 // ---------------------------------------------------------------------------
 // Lines.
 
@@ -399,7 +240,7 @@ int32_t Skip_To_First_Nonblank() {
 }
 
 void Check_Line_Length() {
-  int64_t length = int64_t{Scan_Position} - Line_Position - Wide_Char_Extra_Bytes;
+  int64_t length = int64_t{Scan_Position} - Line_Position - Wide_Chars::Wide_Char_Extra_Bytes;
   if (length > 4'095) {
     int64_t column = 1;
     for (Source_Ptr p = Line_Position; p < Scan_Position; ++p) {
@@ -410,32 +251,16 @@ void Check_Line_Length() {
       if (column > 32'766) Types::Raise(Types::Unrecoverable_Error, "line too long");
     }
   }
-  Wide_Char_Extra_Bytes = 0;
-}
-
-// Steps over the line terminator at Scan_Position; tells whether a physical
-// line ended.
-bool Skip_Line_End() {
-  unsigned char c = At(Scan_Position);
-  if (c == '\r') {
-    Scan_Position += At(Scan_Position + 1) == '\n' ? 2 : 1;
-  } else if (c == '\n') {
-    ++Scan_Position;
-  } else if (c == 0x0B || c == 0x0C) {
-    ++Scan_Position;
-    return false;
-  } else {
-    Character_Code code;
-    if (!Read_Wide_Char(Scan_Position, code)) ++Scan_Position;
-  }
-  return true;
+  Wide_Chars::Wide_Char_Extra_Bytes = 0;
 }
 
 // A line end at Scan_Position.  True when a token (TOK_END_OF_LINE) results.
 bool Scan_Line_End() {
   Check_Line_Length();
   if (End_Of_Line_As_Token) Token_Position = Scan_Position;
-  if (!Skip_Line_End()) return false;
+  bool new_line;
+  Sinput::Skip_Line_End(Scan_Position, new_line);
+  if (!new_line) return false;
   Line_Position = Scan_Position;
   int32_t column = Skip_To_First_Nonblank();
   Token_Column = static_cast<int16_t>(column > 32'767 ? 32'767 : column);
@@ -458,13 +283,13 @@ void Skip_Comment_Text() {
     if ((c >= 0x0A && c <= 0x0D) || c == 0x1A) return;
     if (Wide_Char_At(Scan_Position)) {
       Source_Ptr start = Scan_Position;
-      int32_t extra = Wide_Char_Extra_Bytes;
+      int32_t extra = Wide_Chars::Wide_Char_Extra_Bytes;
       Character_Code code;
       if (!Read_Wide_Char(Scan_Position, code)) {
         ++Scan_Position;
       } else if (Is_Line_Terminator_Code(code)) {
         Scan_Position = start;
-        Wide_Char_Extra_Bytes = extra;
+        Wide_Chars::Wide_Char_Extra_Bytes = extra;
         return;
       }
       continue;
@@ -494,7 +319,7 @@ inline bool Is_Digit(unsigned char c) { return c >= '0' && c <= '9'; }
 void Finish_Identifier() {
   Token_Name_Ref = Namet::Find_Name(Buffer());
   Add(TOK_IDENTIFIER);
-  if (Is_Reserved_Word_Name(Token_Name_Ref)) {
+  if (Snames::Is_Reserved_Word_Name(Token_Name_Ref)) {
     Current_Token = static_cast<Token_Kind>(Namet::Name_Byte_Info(Token_Name_Ref));
     Token_Name_Ref = Types::No_Name;
   } else {
@@ -532,17 +357,17 @@ void Scan_Identifier_Rest() {
     }
     bool wide;
     if (c == '[')
-      wide = Identifier_Char_Table['['] && At(Scan_Position + 1) == '"';
+      wide = Identifier_Char('[') && At(Scan_Position + 1) == '"';
     else if (c == 0x1B)
-      wide = Identifier_Char_Table[0x1B];
+      wide = Identifier_Char(0x1B);
     else if (c >= 0x80)
       wide = Opt::Upper_Half_Is_Encoding;
     else
       break;
     if (!wide) {
-      if (c < 0x80 || !Identifier_Char_Table[c]) break;
+      if (c < 0x80 || !Identifier_Char(c)) break;
       crc = Checksum_Step(crc, c);
-      Append_Encoded_Char(Fold_Lower_Table[c]);
+      Namet::Append_Encoded_Char(Fold_Lower(c));
       underscore_flag = false;
       ++Scan_Position;
       continue;
@@ -556,14 +381,14 @@ void Scan_Identifier_Rest() {
       continue;
     }
     bool ends = false;
-    if (code < 256 && Identifier_Char_Table[code]) {
+    if (code < 256 && Identifier_Char(static_cast<unsigned char>(code))) {
       Add(static_cast<unsigned char>(code));
-      Append_Encoded_Char(Fold_Lower_Table[code]);
+      Namet::Append_Encoded_Char(Fold_Lower(static_cast<unsigned char>(code)));
       underscore_flag = false;
     } else {
       Unicode::General_Category cat = Unicode::Category_Of(code);
       if (cat == Unicode::Cf) {
-        ends = !Identifier_Char_Table[At(Scan_Position)];
+        ends = !Identifier_Char(At(Scan_Position));
       } else if (cat == Unicode::Zs) {
         ends = true;
       } else if (Unicode::Changed_By_NFKC(code)) {
@@ -571,15 +396,15 @@ void Scan_Identifier_Rest() {
       } else if (Unicode::Is_Letter(code)) {
         Character_Code upper = Unicode::Upper_Case_Of(code);
         Add_Code_Bytes(upper);
-        Append_Encoded_Char(upper);
+        Namet::Append_Encoded_Char(upper);
         underscore_flag = false;
       } else if (cat == Unicode::Nd || cat == Unicode::Mn || cat == Unicode::Mc) {
         Add_Code_Bytes(code);
-        Append_Encoded_Char(code);
+        Namet::Append_Encoded_Char(code);
         underscore_flag = false;
       } else if (cat == Unicode::Pc) {
         Add_Code_Bytes(code);
-        if (!underscore_flag) Append_Encoded_Char(code);
+        if (!underscore_flag) Namet::Append_Encoded_Char(code);
         underscore_flag = !underscore_flag;
       }
     }
@@ -634,7 +459,7 @@ int Extended_Digit_Value(unsigned char c) {
 
 void Scan_Numeric_Literal() {
   unsigned char next = At(Scan_Position + 1);
-  if (Identifier_Char_Table[next] && !Is_Digit(next) && next != '_') {
+  if (Identifier_Char(next) && !Is_Digit(next) && next != '_') {
     unsigned char after = At(Scan_Position + 2);
     bool exponent = (next == 'E' || next == 'e') &&
                     (after == '+' || after == '-' || after == '_' || Is_Digit(after));
@@ -757,10 +582,10 @@ void Scan_Numeric_Literal() {
   // Format characters right after the literal are stepped over.
   while (Wide_Char_At(Scan_Position)) {
     Source_Ptr p = Scan_Position;
-    int32_t extra = Wide_Char_Extra_Bytes;
+    int32_t extra = Wide_Chars::Wide_Char_Extra_Bytes;
     Character_Code code;
     if (!Read_Wide_Char(p, code) || Unicode::Category_Of(code) != Unicode::Cf) {
-      Wide_Char_Extra_Bytes = extra;
+      Wide_Chars::Wide_Char_Extra_Bytes = extra;
       break;
     }
     Scan_Position = p;
@@ -895,9 +720,7 @@ void Finish_Char_Literal(Character_Code code) {
   Add('\'');
   Current_Token = TOK_CHAR_LITERAL;
   Char_Literal_Code = code;
-  Buffer().Current_Length = 0;
-  Append('Q');
-  Append_Encoded_Char(code);
+  Namet::Load_Char_Literal_Name(code);
   Token_Name_Ref = Namet::Find_Name(Buffer());
 }
 
@@ -953,7 +776,7 @@ void Scan_Apostrophe() {
 // results.
 bool Scan_Wide_Character_Start() {
   Source_Ptr start = Scan_Position;
-  int32_t extra = Wide_Char_Extra_Bytes;
+  int32_t extra = Wide_Chars::Wide_Char_Extra_Bytes;
   Character_Code code;
   if (!Read_Wide_Char(Scan_Position, code)) {
     ++Scan_Position;
@@ -962,7 +785,7 @@ bool Scan_Wide_Character_Start() {
   Unicode::General_Category cat = Unicode::Category_Of(code);
   auto identifier = [&] {
     Scan_Position = start;
-    Wide_Char_Extra_Bytes = extra;
+    Wide_Chars::Wide_Char_Extra_Bytes = extra;
     Scan_Identifier(false);
     return true;
   };
@@ -970,7 +793,7 @@ bool Scan_Wide_Character_Start() {
   if (cat == Unicode::Zs || cat == Unicode::Cf) return false;
   if (Is_Line_Terminator_Code(code)) {
     Scan_Position = start;
-    Wide_Char_Extra_Bytes = extra;
+    Wide_Chars::Wide_Char_Extra_Bytes = extra;
     return Scan_Line_End();
   }
   if (cat == Unicode::Pc || cat == Unicode::Mn || cat == Unicode::Mc || cat == Unicode::Nd)
@@ -995,7 +818,6 @@ void Initialize() {
   End_Of_Line_As_Token = false;
   Comments_As_Tokens = false;
   Last_Special_Character = ' ';
-  Wide_Char_Extra_Bytes = 0;
 }
 
 void Reset_Special_Characters() {
@@ -1008,21 +830,46 @@ void Add_To_Checksum(char c) { Add(static_cast<unsigned char>(c)); }
 
 bool Wide_Char_At_Scan_Pointer() { return Wide_Char_At(Scan_Position); }
 
-void Start_Scanning_Text(const char* text, Source_Ptr first, Source_Ptr last) {
+namespace {
+
+// Starts a scan of Sinput::Scanned_Text from its first character.
+void Start_Scanning_Scanned_Text() {
   Enter_Keywords();
-  Build_Character_Tables();
-  Text_Base = reinterpret_cast<const unsigned char*>(text);
-  Text_First = first;
-  Text_Last = last;
-  Scan_Position = Token_Position = Line_Position = first;
+  // The identifier characters depend on the language version ('[').
+  Csets::Build_Character_Tables();
+  const Sinput::Source_Buffer& text = Sinput::Scanned_Text;
+  Text_Base = reinterpret_cast<const unsigned char*>(text.Chars);
+  Text_First = text.First;
+  Text_Last = text.Last;
+  Scan_Position = Token_Position = Line_Position = Text_First;
   Current_Token = NO_TOKEN;
   Token_Node_Ref = 0;
   Token_Name_Ref = Types::No_Name;
   int32_t column = Skip_To_First_Nonblank();
   Token_Column = static_cast<int16_t>(column > 32'767 ? 32'767 : column);
   First_Nonblank_Position = Scan_Position;
-  Wide_Char_Extra_Bytes = 0;
+  Wide_Chars::Wide_Char_Extra_Bytes = 0;
   Running_Checksum = 0xFFFF'FFFF;
+}
+
+Checksum_Word Scan_To_End() {
+  do Scan_Token();
+  while (Current_Token != TOK_EOF);
+  return Running_Checksum;
+}
+
+}  // namespace
+
+void Start_Scanning_Source(Types::Source_Index source) {
+  Sinput::Scanned_Source = source;
+  Sinput::Scanned_Text = Sinput::Text_Of(source);
+  Start_Scanning_Scanned_Text();
+}
+
+void Start_Scanning_Text(const char* text, Source_Ptr first, Source_Ptr last) {
+  Sinput::Scanned_Source = Sinput::No_Source;
+  Sinput::Scanned_Text = {text, first, last};
+  Start_Scanning_Scanned_Text();
 }
 
 void Scan_Token() {
@@ -1238,7 +1085,7 @@ void Scan_Token() {
         ++Scan_Position;
         continue;
       case 0x1B:
-        if (Identifier_Char_Table[0x1B]) {
+        if (Identifier_Char(0x1B)) {
           if (Scan_Wide_Character_Start()) return;
           continue;
         }
@@ -1264,7 +1111,7 @@ void Scan_Token() {
             if (Scan_Wide_Character_Start()) return;
             continue;
           }
-          if (Identifier_Char_Table[c]) {
+          if (Identifier_Char(c)) {
             Scan_Identifier(false);
             return;
           }
@@ -1277,32 +1124,18 @@ void Scan_Token() {
 
 Checksum_Word Compute_Text_Checksum(const char* text, Source_Ptr first, Source_Ptr last) {
   Start_Scanning_Text(text, first, last);
-  do Scan_Token();
-  while (Current_Token != TOK_EOF);
-  return Running_Checksum;
+  return Scan_To_End();
+}
+
+Checksum_Word Compute_Source_Checksum(Types::Source_Index source) {
+  Start_Scanning_Source(source);
+  return Scan_To_End();
 }
 
 Checksum_Word Compute_Source_Checksum(std::string_view path) {
-  std::string name(path);
-  if (name.empty()) return No_Checksum;
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return No_Checksum;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX - 4'096 - Text_Padding) {
-    ::close(fd);
-    return No_Checksum;
-  }
-  size_t length = static_cast<size_t>(info.st_size);
-  std::unique_ptr<char[]> buffer(new char[length + 1 + Text_Padding]);
-  size_t got = 0;
-  while (got < length) {
-    ssize_t n = ::read(fd, buffer.get() + got, length - got);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  std::memset(buffer.get() + got, End_Of_File_Character, 1 + Text_Padding);
-  return Compute_Text_Checksum(buffer.get(), 0, static_cast<Source_Ptr>(got));
+  Types::Source_Index source = Sinput::C::Load_File(path);
+  if (source == Sinput::No_Source) return No_Checksum;
+  return Compute_Source_Checksum(source);
 }
 
 Numeric_Literal_Parts Last_Numeric_Literal() {

@@ -4,9 +4,11 @@
 // start value all ones, no final inversion).  Layout, comments, letter case of
 // names and underscores of decimal numbers do not change the checksum.
 //
-// A text is given as a buffer: Text[0] is the character at location First,
-// Text[Last - First] is the end-of-file character 16#1A#, and at least
-// Text_Padding more bytes of 16#1A# follow it.
+// The text scanned is a loaded source (Sinput), or a bare buffer laid out as
+// a loaded text is: Text[0] is the character at location First, Text[Last -
+// First] is the end-of-file character 16#1A#, and at least Text_Padding more
+// bytes of 16#1A# follow it.  Line ends go through Sinput::Skip_Line_End, so
+// that a loaded source's line table is recorded as it is scanned.
 #pragma once
 
 #include <cstdint>
@@ -15,13 +17,14 @@
 
 #include "core/types.h"
 #include "source/scans.h"
+#include "source/sinput.h"
 
 namespace ALI::Util {
 
 using Checksum_Word = uint32_t;
 inline constexpr Checksum_Word No_Checksum = 0xFFFF'FFFF;
-inline constexpr char End_Of_File_Character = 0x1A;
-inline constexpr int32_t Text_Padding = 8;
+inline constexpr char End_Of_File_Character = Sinput::End_Of_File_Character;
+inline constexpr int32_t Text_Padding = Sinput::Text_Padding;
 
 // The checksum table and one step of the running CRC.
 extern const uint32_t Checksum_Table[256];
@@ -31,8 +34,11 @@ inline Checksum_Word Checksum_Step(Checksum_Word c, uint8_t byte) {
 
 void Initialize();  // the scanner settings
 
-// Prepares a scan of the text from its first character (enters the reserved
-// words, resets the running checksum to all ones).
+// Prepares a scan of a loaded source from its first character (enters the
+// reserved words, builds the character tables for the options in force,
+// resets the running checksum to all ones).  No byte-order mark is looked for.
+void Start_Scanning_Source(Types::Source_Index source);
+// The same for a bare buffer (no source: no line table is recorded).
 void Start_Scanning_Text(const char* text, Types::Source_Ptr first, Types::Source_Ptr last);
 
 // Scans one token.  After TOK_EOF, further calls return TOK_EOF again.
@@ -50,16 +56,15 @@ void Set_End_Of_Line_As_Token(bool value);
 extern bool Comments_As_Tokens;
 extern char Last_Special_Character;
 
-// Wide-character state: characters read as sequences beyond their first, on
-// the current line.
-extern int32_t Wide_Char_Extra_Bytes;
-
 // The checksum of a whole text held in a buffer as described above.
 Checksum_Word Compute_Text_Checksum(const char* text, Types::Source_Ptr first,
                                     Types::Source_Ptr last);
 
-// Reads the file at Path (with the end-of-file character and padding after
-// it) and computes its checksum; No_Checksum when it cannot be read.
+// The checksum of a loaded source (scanned from its start; its line table
+// is recorded on the way).
+Checksum_Word Compute_Source_Checksum(Types::Source_Index source);
+// Loads the file at Path as a new source (it stays loaded) and computes its
+// checksum; No_Checksum when it cannot be loaded.
 Checksum_Word Compute_Source_Checksum(std::string_view path);
 
 // The last numeric literal, as the scanner built it (its values are also in

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/csets.h"
 #include "core/debug.h"
 #include "core/namet.h"
 #include "core/opt.h"
+#include "core/snames.h"
+#include "core/widechar.h"
 #include "source/scans.h"
+#include "source/sinput.h"
 #include "source/stringt.h"
 #include "source/uintp.h"
 #include "source/urealp.h"
@@ -61,6 +65,10 @@ class ChecksumScannerTest : public ::testing::Test {
     Opt::Initialize();
     Debug::Initialize();
     Namet::Initialize();
+    Csets::Initialize();
+    Wide_Chars::Initialize();
+    Snames::Initialize();
+    Sinput::Initialize();
     Stringt::Initialize();
     Stringt::Reset_String_Tables();
     Uintp::Initialize();
@@ -70,7 +78,10 @@ class ChecksumScannerTest : public ::testing::Test {
     Tree_Messages::Initialize();
     ALI::Util::Initialize();
   }
-  void TearDown() override { Opt::Initialize(); }
+  void TearDown() override {
+    Sinput::Clear_Source_Files();
+    Opt::Initialize();
+  }
 
   // Starts a scan of the text (placed at location 100).
   void Start(std::string_view text) {
@@ -411,11 +422,37 @@ TEST_F(ChecksumScannerTest, ChecksumOfAFile) {
   EXPECT_EQ(ca, ALI::Util::Compute_Source_Checksum(b));
   EXPECT_NE(ca, ALI::Util::Compute_Source_Checksum(c));
   EXPECT_EQ(ca, Crc_Of("procedure\5a\5is\5begin\5null\5;end\5a\5;"));
+  EXPECT_EQ(Sinput::Source_Count(), 3);  // the sources stay loaded
+  EXPECT_EQ(ALI::Util::Compute_Source_Checksum(Types::Source_Index{2}), ca);
   EXPECT_EQ(ALI::Util::Compute_Source_Checksum(dir + "/missing.adb"), ALI::Util::No_Checksum);
   EXPECT_EQ(ALI::Util::Compute_Source_Checksum(dir), ALI::Util::No_Checksum);
   EXPECT_EQ(ALI::Util::Compute_Source_Checksum(""), ALI::Util::No_Checksum);
   for (const char* name : {"a.adb", "b.adb", "c.adb"}) unlink((dir + "/" + name).c_str());
   rmdir(dir.c_str());
+}
+
+// Scanning a loaded source records its line table as the line ends pass,
+// so that token positions come back as lines and columns.
+TEST_F(ChecksumScannerTest, ScanningASourceRecordsItsLines) {
+  char dir_template[] = "/tmp/vorn-checksum-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  std::string path = std::string(dir_template) + "/p.adb";
+  std::ofstream(path, std::ios::binary) << "package P is\r\n\tX : T;\x0C\n  Y\n";
+  Types::Source_Index s = Sinput::C::Load_File(path);
+  ASSERT_EQ(s, 1);
+  EXPECT_EQ(Sinput::Line_Count_Of(s), 1);
+  ALI::Util::Start_Scanning_Source(s);
+  EXPECT_EQ(Sinput::Scanned_Source, s);
+  std::vector<std::string> places;
+  for (ALI::Util::Scan_Token(); Current_Token != TOK_EOF; ALI::Util::Scan_Token())
+    places.push_back(std::to_string(Sinput::Line_Of_Location(Token_Position)) + ":" +
+                     std::to_string(Sinput::Column_Of_Location(Token_Position)));
+  EXPECT_EQ(places, (std::vector<std::string>{"1:1", "1:9", "1:11", "2:9", "2:11", "2:13", "2:14",
+                                              "3:3"}));
+  EXPECT_EQ(Sinput::Line_Count_Of(s), 3);  // FF ends no line; the last LF adds none
+  EXPECT_EQ(Running_Checksum, Crc_Of("package\5p\5is\5x\5:t\5;y\5"));
+  unlink(path.c_str());
+  rmdir(dir_template);
 }
 
 TEST_F(ChecksumScannerTest, OptionalModes) {

@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "core/namet.h"
+#include "core/osint.h"
 #include "core/output.h"
-#include "make/switch_links.h"
+#include "core/version_info.h"
+#include "core/widechar.h"
 
 namespace Switch {
 
@@ -17,18 +20,21 @@ bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
 int32_t Length(std::string_view s) { return static_cast<int32_t>(s.size()); }
 
+constexpr std::string_view Rights_Lead_In = "Copyright (C) ";
+constexpr std::string_view Release_Year = "2024";
+
 }  // namespace
 
 // ---------------------------------------------------------------- failures
 
 void Reject_Switch(std::string_view switch_text) {
-  Links::Fail_Tool(std::string("invalid switch: ").append(switch_text));
+  Osint::Fail_Tool(std::string("invalid switch: ").append(switch_text));
 }
 
 void Reject_Switch_Character(char c) {
   std::string message = "invalid switch: ";
   message += c;
-  Links::Fail_Tool(message);
+  Osint::Fail_Tool(message);
 }
 
 // ------------------------------------------------------------------- tests
@@ -64,7 +70,7 @@ bool Natural_Present(std::string_view s, int32_t max, int32_t ptr) {
 
 int32_t Scan_Natural(std::string_view s, int32_t max, int32_t& ptr, char c) {
   if (!Natural_Present(s, max, ptr)) {
-    Links::Fail_Tool(std::string("missing numeric value for switch: ") + c);
+    Osint::Fail_Tool(std::string("missing numeric value for switch: ") + c);
   }
   if (s[ptr] == '=') ++ptr;
   int32_t last = max < Length(s) ? max : Length(s) - 1;
@@ -73,7 +79,7 @@ int32_t Scan_Natural(std::string_view s, int32_t max, int32_t& ptr, char c) {
     value = value * 10 + (s[ptr] - '0');
     ++ptr;
     if (value > Max_Switch_Value) {
-      Links::Fail_Tool(std::string("numeric value out of range for switch: ") + c);
+      Osint::Fail_Tool(std::string("numeric value out of range for switch: ") + c);
     }
   }
   return value;
@@ -82,7 +88,7 @@ int32_t Scan_Natural(std::string_view s, int32_t max, int32_t& ptr, char c) {
 int32_t Scan_Positive(std::string_view s, int32_t max, int32_t& ptr, char c) {
   int32_t value = Scan_Natural(s, max, ptr, c);
   if (value == 0) {
-    Links::Fail_Tool(std::string("numeric value out of range for switch: ") + c);
+    Osint::Fail_Tool(std::string("numeric value out of range for switch: ") + c);
   }
   return value;
 }
@@ -96,12 +102,12 @@ void Show_Version_Help_Lines() {
 }
 
 void Put_Rights_Notice(std::string_view first_year) {
-  Put_String(Links::Rights_Lead_In);
+  Put_String(Rights_Lead_In);
   Put_String(first_year);
   Put_String("-");
-  Put_String(Links::Release_Year);
+  Put_String(Release_Year);
   Put_String(", ");
-  Put_String(Links::Rights_Holder_Text());
+  Put_String(Version_Info::Rights_Holder_Text());
 }
 
 void Show_Version(std::string_view tool_name, std::string_view first_year,
@@ -450,10 +456,9 @@ void Show_Parameters(const Usage_Line (&lines)[N]) {
 
 void Show_Wide_Character_Methods() {
   Put_String("Wide character encoding method (?=");
-  const std::string_view letters = Links::Encoding_Letters();
-  for (size_t i = 0; i < letters.size(); ++i) {
-    if (i > 0) Put_String("/");
-    Output::Put_Char(letters[i]);
+  for (uint8_t method = 1; method <= 6; ++method) {
+    if (method > 1) Put_String("/");
+    Output::Put_Char(Wide_Chars::Encoding_Letter(method));
   }
   Put_String(")");
   Put_Line_End();
@@ -462,7 +467,8 @@ void Show_Wide_Character_Methods() {
 // The head names the build tool when the program is installed under its
 // name (either in lower or in upper case).
 bool Named_As_Build_Tool() {
-  std::string_view name = Links::Load_Program_Name();
+  Osint::Load_Program_Name();
+  std::string_view name = Namet::Shared_Name_Buffer.Text();
   if (name.size() <= 7) return false;
   std::string_view tail = name.substr(name.size() - 8);
   return tail == "vornmake" || tail == "VORNMAKE";
@@ -477,7 +483,7 @@ void Show_Compiler_Usage() {
     Put_Line_End();
   } else {
     Put_String("Usage: ");
-    Links::Put_Program_Name();
+    Osint::Put_Program_Name();
     Put_String(" switches sfile");
     Put_Line_End();
     Put_Line_End();
@@ -510,7 +516,7 @@ void Show_Compiler_Usage() {
 
 void Show_Build_Usage() {
   Put_String("Usage: ");
-  Links::Put_Program_Name();
+  Osint::Put_Program_Name();
   Put_String("  opts  name  ");
   Put_String("{[-cargs opts] [-bargs opts] [-largs opts] [-margs opts]}");
   Put_Line_End();

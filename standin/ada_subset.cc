@@ -139,6 +139,8 @@ class Parser {
     try {
       while (!At_End()) {
         Unit u;
+        u.Line = Cur().Line;
+        u.Column = Cur().Column;
         Parse_Context(u);
         if (At_End()) break;  // trailing pragmas
         Parse_Unit(u);
@@ -327,8 +329,6 @@ class Parser {
   }
 
   void Parse_Unit(Unit& u) {
-    u.Line = Cur().Line;
-    u.Column = Cur().Column;
     if (Accept("separate")) {
       Expect("(");
       u.Separate_Parent = Parse_Name();
@@ -579,11 +579,27 @@ class Parser {
         Parse_Subprogram_Declaration(u, is_body);
       } else if (Is("begin") || Is("end")) {
         return;
+      } else if (is_package && !is_body &&
+                 (Is("type") || Is("subtype") || Cur().Kind == Token_Kind::Identifier)) {
+        Skip_Spec_Declaration();
       } else {
         if (At_End()) Fail("unexpected end of file, \"end\" expected");
         Fail("declaration not supported by the stand-in");
       }
     }
+  }
+
+  // Object, number, type and subtype declarations of a package spec (such as
+  // those of the run time's package System) make no code: they are passed
+  // over up to their ";" outside parentheses.
+  void Skip_Spec_Declaration() {
+    int depth = 0;
+    while (!At_End() && !(depth == 0 && Is(";"))) {
+      if (Is("(")) ++depth;
+      if (Is(")") && depth > 0) --depth;
+      Advance();
+    }
+    Expect(";");
   }
 
   void Parse_Subprogram_Declaration(Unit& u, bool in_body) {
@@ -649,6 +665,7 @@ class Parser {
         continue;
       } else if (Cur().Kind == Token_Kind::Identifier) {
         std::string name = Parse_Name();
+        if (!Is(";") && !Is("(")) Fail("statement not supported by the stand-in");
         std::string last = name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1);
         std::string prefix = name.size() > last.size() ? name.substr(0, name.size() - last.size() - 1) : "";
         bool text_io = prefix.empty() || prefix == "ada.text_io" || prefix == "text_io";

@@ -95,7 +95,7 @@ struct Unit {
   std::vector<Subprogram> Subprograms;  // declared or defined at the unit's level
   std::vector<Statement> Statements;    // body statements (package or subprogram)
   bool Has_Begin = false;
-  int Line = 1;  // of the unit header
+  int Line = 1;  // where the unit (its context clause) starts
   int Column = 1;
   int Last_Line = 1;
 };

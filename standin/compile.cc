@@ -111,6 +111,7 @@ class Compilation {
   };
   std::map<std::string, Dependency> Deps;  // simple file name -> dependency
   std::string Main_File;                   // simple name of the compiled source
+  const std::vector<Unit>* Main_Units = nullptr;  // all units of the compiled source
 
   void Error(const std::string& file, int line, int col, const std::string& text) {
     Res.Errors.push_back(file + ":" + std::to_string(line) + ":" + std::to_string(col) +
@@ -246,6 +247,20 @@ Ali_Writer::With_Line Compilation::Make_With(const Ada_Subset::With_Clause& w,
     line.Unit_Name = w.Unit + "%s";  // not in the stand-in run time: no files
     return line;
   }
+  if (Main_Units && Main_Units->size() > 1) {
+    // Another unit of the same file: its library file carries its index.
+    for (size_t i = 0; i < Main_Units->size(); ++i) {
+      const Unit& other = (*Main_Units)[i];
+      if (other.Name != w.Unit || !other.Separate_Parent.empty()) continue;
+      line.Unit_Name = w.Unit + (Is_Spec_Kind(other.Kind) ? "%s" : "%b");
+      if (!other.Is_Generic) {
+        line.Source_File = Main_File;
+        line.Library_File = Stem_Of_File(Main_File) + "~" + std::to_string(i + 1) + ".ali";
+      }
+      Specs[w.Unit] = &other;
+      return line;
+    }
+  }
   bool has_spec = false, has_body = false;
   std::string body_file;
   const Unit* u = Read_Dependency(w.Unit, has_spec, has_body, body_file);
@@ -293,6 +308,7 @@ bool Compilation::Run() {
   }
   const Source_File* main_file = Load(Opt.Source, code_mode);
   if (!main_file) return false;
+  Main_Units = &main_file->Units;
   if (main_file->Units.empty()) {
     Error(Main_File, 1, 1, "compilation unit expected");
     return false;
@@ -415,7 +431,7 @@ bool Compilation::Run() {
     return lines;
   };
 
-  uint32_t own_checksum = Standin_Host::Source_Checksum(main_file->Text);
+  uint32_t own_checksum = Standin_Host::Source_Checksum(main_file->Path);
   Ali_Writer::Unit_Line first;
   first.Unit_Name = unit.Name + (is_body ? "%b" : "%s");
   first.Source_File = Main_File;
@@ -436,7 +452,7 @@ bool Compilation::Run() {
     Ali_Writer::Unit_Line second;
     second.Unit_Name = unit.Name + "%s";
     second.Source_File = spec_file;
-    second.Version = Ali_Writer::Render_Checksum(Standin_Host::Source_Checksum(Loaded[spec_file].Text));
+    second.Version = Ali_Writer::Render_Checksum(Standin_Host::Source_Checksum(Loaded[spec_file].Path));
     second.Attributes = Unit_Attributes(*spec, true, false);
     second.Withs = with_lines(*spec, spec_file, {}, true);
     lib.Units.push_back(second);
@@ -446,13 +462,7 @@ bool Compilation::Run() {
     Ali_Writer::Source_Dependency d;
     d.File = file;
     d.Stamp = Standin_Host::File_Stamp(dep.Path);
-    const auto& loaded = Loaded.find(file);
-    std::string dep_text;
-    if (loaded != Loaded.end())
-      dep_text = loaded->second.Text;
-    else
-      Standin_Host::Read_File(dep.Path, dep_text);
-    d.Checksum = Standin_Host::Source_Checksum(dep_text);
+    d.Checksum = Standin_Host::Source_Checksum(dep.Path);
     d.Unit_Or_Subunit = dep.Unit_Ref;
     lib.Dependencies.push_back(d);
   }

@@ -13,62 +13,41 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "standin/ada_subset.h"
+#include "core/debug.h"
+#include "core/namet.h"
+#include "core/opt.h"
+#include "core/osint_search.h"
+#include "libinfo/checksum_scanner.h"
+#include "source/scans.h"
+#include "source/stringt.h"
+#include "source/uintp.h"
+#include "source/urealp.h"
+#include "tree/tree_messages.h"
 
 namespace Standin_Host {
 
 volatile int Interrupted = 0;
 
-// Provisional: the OS interface's stamp service.
-std::string File_Stamp(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return std::string(14, ' ');
-  time_t t = st.st_mtime;
-  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
-    char* end = nullptr;
-    errno = 0;
-    long long e = std::strtoll(epoch, &end, 10);
-    if (errno == 0 && end && *end == '\0' && e >= 0 && e < t) t = static_cast<time_t>(e);
-  }
-  struct tm tm;
-  ::gmtime_r(&t, &tm);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return buf;
+void Initialize() {
+  Opt::Initialize();
+  Debug::Initialize();
+  Namet::Initialize();
+  Stringt::Initialize();
+  Stringt::Reset_String_Tables();
+  Uintp::Initialize();
+  Uintp::Reset_Uint_Tables();
+  Urealp::Initialize();
+  Scans::Initialize();
+  Tree_Messages::Initialize();
+  ALI::Util::Initialize();
+  Osint::Initialize_Search();
 }
 
-// Provisional: the project's checksum scanner.  A CRC-32 (reflected table,
-// start value all ones, no final inversion) over the characters of the
-// significant tokens, identifiers and reserved words in lower case.
-uint32_t Source_Checksum(const std::string& text) {
-  static uint32_t table[256];
-  static bool made = false;
-  if (!made) {
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[i] = c;
-    }
-    made = true;
-  }
-  uint32_t crc = 0xFFFFFFFFu;
-  auto feed = [&](const std::string& s) {
-    for (unsigned char ch : s) crc = table[(crc ^ ch) & 0xFF] ^ (crc >> 8);
-  };
-  std::vector<Ada_Subset::Token> tokens;
-  Ada_Subset::Error err;
-  if (!Ada_Subset::Scan_Tokens(text, tokens, err)) {
-    feed(text);
-    return crc;
-  }
-  for (const Ada_Subset::Token& t : tokens) {
-    if (t.Kind == Ada_Subset::Token_Kind::String) feed("\"" + t.Text + "\"");
-    else if (t.Kind == Ada_Subset::Token_Kind::Character) feed("'" + t.Text + "'");
-    else feed(t.Text);
-  }
-  return crc;
+std::string File_Stamp(const std::string& path) {
+  return std::string(Osint::File_Stamp_Of_Path(path).View());
 }
+
+uint32_t Source_Checksum(const std::string& path) { return ALI::Util::Compute_Source_Checksum(path); }
 
 // Provisional: the switch normalisation unit.  One component per switch,
 // the switch itself.

@@ -2,11 +2,12 @@
 // shared services: source stamps, source checksums, the normalised switch
 // components of the A lines, the run time's directories, and child programs.
 //
-// SEAMS: the stamps, the run time's directories and the program search are
-// to come from the OS interface, the checksum from the project's checksum
-// scanner, and the switch components from the switch normalisation unit.
-// Until those land, the provisional versions below stand in for them; each
-// is marked "provisional" where it is defined.
+// The stamps come from the OS interface and the checksums from the
+// project's checksum scanner, so that the tools and the stand-in agree byte
+// for byte.  SEAMS: the source search and the run time's directories are
+// still the stand-in's own (marked "provisional"), to be replaced by the OS
+// interface's search paths, and the switch components by the switch
+// normalisation unit when it lands.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +16,16 @@
 
 namespace Standin_Host {
 
+// Runs the initialisation of the shared units that the services below use,
+// once, in unit order.
+void Initialize();
+
 // Modification time of a file as YYYYMMDDHHMMSS in UTC, clamped to
 // SOURCE_DATE_EPOCH when that is set; 14 blanks when there is no file.
 std::string File_Stamp(const std::string& path);
 
-// The checksum recorded in D lines for a source text.
-uint32_t Source_Checksum(const std::string& text);
+// The checksum recorded in D lines for a source file.
+uint32_t Source_Checksum(const std::string& path);
 
 // The normalised components that one compiler switch is recorded as.
 std::vector<std::string> Switch_Components(const std::string& switch_text);

@@ -359,6 +359,7 @@ int Run_Compile() {
 
 int main(int argc, char** argv) {
   Start_Time = Now();
+  Standin_Host::Initialize();
   for (int i = 0; i < argc; ++i) Args.push_back(argv[i]);
   if (Args.empty()) Args.push_back("zql");
   struct sigaction sa;

@@ -1,13 +1,15 @@
 #include "tools/krunch/vornkr.h"
 
 #include "core/debug.h"
+#include "core/krunch.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/osint.h"
 #include "core/output.h"
 #include "core/program.h"
+#include "core/types.h"
+#include "core/version_info.h"
 #include "make/switch.h"
-#include "tools/krunch/vornkr_links.h"
 
 namespace Vornkr {
 
@@ -59,9 +61,11 @@ Split_Name Split_And_Normalise(std::string_view argument) {
 }
 
 void Initialize_Units() {
-  Debug::Initialize();
-  Links::Initialize_Core_Units();
+  Types::Initialize();
+  Host_Params::Initialize();
+  Version_Info::Initialize();
   Opt::Initialize();
+  Debug::Initialize();
   Output::Initialize();
   Namet::Initialize();
   Osint::Initialize();
@@ -80,18 +84,18 @@ int Vornkr() {
   }
   if (version) {
     Output::Select_Standard_Output();
-    Switch::Show_Version("VORNKR", "1992", Links::Version_String());
-    Output::Put_String(Links::Free_Software_Notice());
+    Switch::Show_Version("VORNKR", "1992", Version_Info::Version_String());
+    Output::Put_String(Version_Info::Free_Software_Notice());
     Output::Put_Line_End();
     Output::Put_Line_End();
-    Links::Terminate_Success();
+    Osint::Terminate_With_Code(Osint::E_Success);
   }
   if (help) {
     Output::Select_Standard_Output();
     Put_Usage_Line();
     Output::Put_Line_End();
     Switch::Put_Bug_Report_Line();
-    Links::Terminate_Success();
+    Osint::Terminate_With_Code(Osint::E_Success);
   }
 
   if (argc < 2 || argc > 3) {
@@ -109,7 +113,7 @@ int Vornkr() {
   }
 
   Split_Name split = Split_And_Normalise(argv[1]);
-  int32_t length = Links::Crunch_Name(split.Name, limit);
+  int32_t length = Krunch::Crunch_Name(split.Name, limit, false);
   Output::Put_String(std::string_view(split.Name).substr(0, static_cast<size_t>(length)));
   Output::Put_String(split.Extension);
   Output::Put_Line_End();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/harness.h"
-#include "tools/krunch/vornkr_links.h"
 
 namespace {
 
@@ -103,7 +102,6 @@ TEST(VornkrTest, CommandLines) {
 
 // The results that depend on the crunching rules themselves.
 TEST(VornkrTest, CrunchedNames) {
-  if (!Vornkr::Links::Crunch_Name_Merged) GTEST_SKIP() << "the crunching unit is not merged yet";
   E2e::Expect_Cases("vornkr", {
       {.Name = "the switches are whole and case-sensitive", .Args = {"--VERSION"},
        .Stdout = "version\n"},
@@ -112,8 +110,10 @@ TEST(VornkrTest, CrunchedNames) {
        .Stdout = "hellworl.adb\n"},
       {.Name = "unit name and upper-case extension", .Args = {"Ada.Text_IO.ADS"},
        .Stdout = "a-textio.ADS\n"},
-      {.Name = "predefined names keep 8 whatever the count", .Args = {"ada.text_io", "0"},
-       .Stdout = "a-textio\n"},
+      {.Name = "predefined names keep 8 whatever the count", .Args = {"ada.text_io.ads", "0"},
+       .Stdout = "a-textio.ads\n"},
+      {.Name = "the last dot starts the extension", .Args = {"ada.text_io"},
+       .Stdout = "ada.text_io\n"},
       {.Name = "blanks inside the count", .Args = {"my_very_long_package_name", " 1 2 "},
        .Stdout = "myvelopacnam\n"},
       {.Name = "user unit that looks predefined", .Args = {"a.b.c"}, .Stdout = "a~b.c\n"},

@@ -1,0 +1,374 @@
+// Search paths, lookup, whole-file reading and time stamps.
+#include "core/osint_search.h"
+
+#include <gtest/gtest.h>
+
+#include "core/osint_test_support.h"
+
+using namespace Osint_Test;
+using Osint::Empty_File_Attributes;
+using Osint::File_Attributes;
+
+namespace {
+
+class SearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"ADA_INCLUDE_PATH", "ADA_OBJECTS_PATH", "ADA_PRJ_INCLUDE_FILE",
+                          "ADA_PRJ_OBJECTS_FILE", "SOURCE_DATE_EPOCH", "ZQL_ROOT",
+                          "VORN_FILE_NAME_CASE_SENSITIVE"})
+      env.Set(v, std::nullopt);
+    dir = Make_Temp_Dir();
+    env.Set("PLMQ_ROOT", dir + "/root");
+    Set_Command_Name("vornmake");
+    Start_Units();
+    char cwd[4096];
+    saved_cwd = ::getcwd(cwd, sizeof cwd);
+  }
+  void TearDown() override {
+    if (::chdir(saved_cwd.c_str()) != 0) {
+    }
+    Output::Clear_Output_Hook();
+    OS_Services::Reset_Services();
+    Remove_Tree(dir);
+  }
+  std::vector<std::string> Source_Dirs() {
+    std::vector<std::string> dirs;
+    for (int32_t n = 1; n <= Osint::Source_Dir_Count(); ++n) dirs.push_back(Osint::Source_Search_Dir(n));
+    return dirs;
+  }
+  std::vector<std::string> Library_Dirs() {
+    std::vector<std::string> dirs;
+    for (int32_t n = 1; n <= Osint::Library_Dir_Count(); ++n)
+      dirs.push_back(Osint::Library_Search_Dir(n));
+    return dirs;
+  }
+  std::string Rts() { return dir + "/root/lib/zql/mipsel-linux-qob/14/"; }
+  Env_Guard env;
+  std::string dir, saved_cwd;
+};
+
+TEST_F(SearchTest, DirectoryNamesGetTheirSeparator) {
+  EXPECT_EQ(Osint::Dir_Name_With_Separator(""), "./");
+  EXPECT_EQ(Osint::Dir_Name_With_Separator("a/"), "a/");
+  EXPECT_EQ(Osint::Dir_Name_With_Separator("a"), "a/");
+  EXPECT_EQ(Osint::Dir_Name_With_Separator("'a b'"), "a b/");
+  EXPECT_EQ(Osint::Dir_Name_With_Separator("\"q\""), "q/");
+  EXPECT_EQ(Osint::Dir_Name_With_Separator("'a\""), "'a\"/");
+  EXPECT_EQ(Osint::Dir_Name_With_Separator("'"), "'/");
+}
+
+TEST_F(SearchTest, PathElementsSkipEmptyOnes) {
+  Osint::Start_Path_Elements("::a::b c:");
+  std::vector<std::string> got;
+  while (auto e = Osint::Next_Path_Element()) got.push_back(*e);
+  EXPECT_EQ(got, (std::vector<std::string>{"a", "b c"}));
+  Osint::Start_Path_Elements("");
+  EXPECT_FALSE(Osint::Next_Path_Element());
+}
+
+TEST_F(SearchTest, LibraryDirectoriesAreNotRepeated) {
+  Make_Dirs(dir + "/d");
+  Osint::Add_Library_Dir(dir + "/d");
+  Osint::Add_Library_Dir(dir + "/d/");
+  Osint::Add_Library_Dir(dir + "/./d");
+  Osint::Add_To_Source_Path(dir + "/d");
+  Osint::Add_To_Source_Path(dir + "/d");
+  EXPECT_EQ(Library_Dirs(), (std::vector<std::string>{"", dir + "/d/"}));
+  EXPECT_EQ(Source_Dirs(), (std::vector<std::string>{"", dir + "/d/", dir + "/d/"}));
+  EXPECT_EXIT(Osint::Add_To_Source_Path(""), ::testing::ExitedWithCode(4),
+              "^vornmake: missing source directory name\n$");
+  EXPECT_EXIT(Osint::Add_Library_Dir(""), ::testing::ExitedWithCode(4),
+              "^vornmake: missing library directory name\n$");
+}
+
+TEST_F(SearchTest, DefaultDirectoriesInTheirOrder) {
+  Write_File(dir + "/prj_inc", "/p1\n\n/p2\r\n/p3");
+  Write_File(dir + "/prj_obj", "/o1\x0c/o2");
+  env.Set("ADA_PRJ_INCLUDE_FILE", dir + "/prj_inc");
+  env.Set("ADA_PRJ_OBJECTS_FILE", dir + "/prj_obj");
+  env.Set("ADA_INCLUDE_PATH", ":/e1::/e2:");
+  env.Set("ADA_OBJECTS_PATH", "/eo1");
+  Write_File(Rts() + "ada_source_path", "adainclude\n\n/abs\n");  // no object list file
+  Osint::Add_To_Source_Path("cmd");
+  Osint::Add_Library_Dir("/cmdlib");
+  Osint::Add_Default_Dirs();
+  EXPECT_EQ(Source_Dirs(), (std::vector<std::string>{"", "cmd/", "/p1/", "/p2/", "/p3/", "/e1/",
+                                                      "/e2/", Rts() + "adainclude/", "/abs/"}));
+  EXPECT_EQ(Library_Dirs(), (std::vector<std::string>{"", "/cmdlib/", "/o1/", "/o2/", "/eo1/",
+                                                       Rts() + "adalib/"}));
+}
+
+TEST_F(SearchTest, RunTimeSwitchesAndNoStandardDirs) {
+  Opt::No_Standard_Source_Dirs = true;
+  Opt::No_Standard_Object_Dirs = true;
+  Osint::Add_Default_Dirs();
+  EXPECT_EQ(Source_Dirs(), std::vector<std::string>{""});
+  EXPECT_EQ(Library_Dirs(), std::vector<std::string>{""});
+
+  Osint::Initialize();
+  char src[] = "/rs1:/rs2", obj[] = "/ro";
+  Opt::Run_Time_Source_Dirs = src;
+  Opt::Run_Time_Object_Dirs = obj;
+  Osint::Add_Default_Dirs();
+  Opt::Run_Time_Source_Dirs = Opt::Run_Time_Object_Dirs = nullptr;
+  EXPECT_EQ(Source_Dirs(), (std::vector<std::string>{"", "/rs1/", "/rs2/"}));
+  EXPECT_EQ(Library_Dirs(), (std::vector<std::string>{"", "/ro/"}));
+}
+
+TEST_F(SearchTest, RuntimeDirOfLooksInItsThreePlaces) {
+  // Absolute: the list file, else the default subdirectory.
+  Make_Dirs(dir + "/abs/adainclude");
+  EXPECT_EQ(Osint::Runtime_Dir_Of(dir + "/abs", Osint::Include), dir + "/abs/adainclude");
+  EXPECT_EQ(Osint::Runtime_Dir_Of(dir + "/abs", Osint::Objects), std::nullopt);
+  Write_File(dir + "/abs/ada_object_path", "lib1\n/x");
+  EXPECT_EQ(Osint::Runtime_Dir_Of(dir + "/abs/", Osint::Objects), dir + "/abs/lib1:/x:");
+  // Relative: the current directory, the run-time prefix, its "rts-" form.
+  ASSERT_EQ(::chdir(dir.c_str()), 0);
+  EXPECT_EQ(Osint::Runtime_Dir_Of("abs", Osint::Include), dir + "/abs/adainclude");
+  Make_Dirs(Rts() + "sjlj/adalib");
+  EXPECT_EQ(Osint::Runtime_Dir_Of("sjlj", Osint::Objects), Rts() + "sjlj/adalib");
+  Make_Dirs(Rts() + "rts-zfp/adainclude");
+  EXPECT_EQ(Osint::Runtime_Dir_Of("zfp", Osint::Include), Rts() + "rts-zfp/adainclude");
+  EXPECT_EQ(Osint::Runtime_Dir_Of("nowhere", Osint::Include), std::nullopt);
+
+  OS_Services::Service_Table services = OS_Services::Platform_Services;
+  services.Get_Current_Dir = []() -> std::optional<std::string> { return std::nullopt; };
+  OS_Services::Set_Services(services);
+  EXPECT_THROW(Osint::Runtime_Dir_Of("abs", Osint::Include), Types::Ada_Exception);
+}
+
+TEST_F(SearchTest, LookupOrderAndPrimaryDirectory) {
+  Write_File(dir + "/main/a.adb", "main");
+  Write_File(dir + "/one/a.adb", "one");
+  Write_File(dir + "/two/b.adb", "two");
+  Osint::Add_To_Source_Path(dir + "/one");
+  Osint::Add_To_Source_Path(dir + "/two");
+  Osint::Set_Primary_Directory(Osint::Source, dir + "/main/");
+  File_Attributes attr;
+  EXPECT_EQ(T(Osint::Find_Path(N("a.adb"), Osint::Source, attr)), dir + "/main/a.adb");
+  EXPECT_EQ(T(Osint::Find_Path(N("b.adb"), Osint::Source, attr)), dir + "/two/b.adb");
+  EXPECT_EQ(T(Osint::Find_Path(N("c.adb"), Osint::Source, attr)), "<none>");
+  EXPECT_EQ(T(Osint::Find_Path(N("a.adb"), Osint::Library, attr)), "<none>");
+  EXPECT_EQ(T(Osint::Find_Path(N(dir + "/two/b.adb"), Osint::Source, attr)), dir + "/two/b.adb");
+
+  // "-I-": entry 0 is neither searched nor counted.
+  Opt::Primary_Dir_Lookup = false;
+  EXPECT_EQ(Osint::Source_Dir_Count(), 2);
+  EXPECT_EQ(Osint::Source_Search_Dir(1), dir + "/one/");
+  EXPECT_EQ(T(Osint::Find_Path(N("a.adb"), Osint::Source, attr)), dir + "/one/a.adb");
+  Opt::Primary_Dir_Lookup = true;
+
+  // The main file looked for in the primary directory only.
+  Osint::Current_Main_File = N("b.adb");
+  Osint::Main_Only_In_Primary_Dir = true;
+  EXPECT_EQ(T(Osint::Find_Path(N("b.adb"), Osint::Source, attr)), "<none>");
+  Osint::Main_Only_In_Primary_Dir = false;
+
+  // Config: the name itself, made absolute when asked.
+  ASSERT_EQ(::chdir((dir + "/two").c_str()), 0);
+  EXPECT_EQ(T(Osint::Find_Path(N("b.adb"), Osint::Config, attr)), "b.adb");
+  EXPECT_EQ(T(Osint::Find_Path(N("b.adb"), Osint::Config, attr, true)), dir + "/two/b.adb");
+  EXPECT_EQ(T(Osint::Find_Path(N("a.adb"), Osint::Config, attr, true)), "<none>");
+}
+
+TEST_F(SearchTest, CacheKeepsFoundPathsAndSearchesMissesAgain) {
+  Osint::Add_To_Source_Path(dir + "/src");
+  Write_File(dir + "/src/x.adb", "x");
+  Osint::Enable_Lookup_Cache(true);
+  File_Attributes attr;
+  EXPECT_EQ(T(Osint::Find_Path_Cached(N("x.adb"), Osint::Source, attr)), dir + "/src/x.adb");
+  ::unlink((dir + "/src/x.adb").c_str());
+  attr.Status = 0;
+  EXPECT_EQ(T(Osint::Source_Path_With_Attributes(N("x.adb"), attr)), dir + "/src/x.adb");
+  EXPECT_EQ(attr.Status, Empty_File_Attributes.Status) << "attributes are queried afresh";
+
+  EXPECT_EQ(T(Osint::Source_Path_Of(N("y.adb"))), "<none>");
+  Write_File(dir + "/src/y.adb", "y");  // made by a compilation in between
+  EXPECT_EQ(T(Osint::Source_Path_Of(N("y.adb"))), dir + "/src/y.adb");
+}
+
+TEST_F(SearchTest, AttributesAreFilledOnFirstUse) {
+  Write_File(dir + "/f", "12345");
+  File_Attributes attr = Empty_File_Attributes;
+  EXPECT_EQ(attr.Status, -2);
+  EXPECT_TRUE(Osint::Regular_File_From_Attributes(dir + "/f", attr));
+  ::unlink((dir + "/f").c_str());
+  EXPECT_EQ(Osint::Length_From_Attributes(dir + "/f", attr), 5) << "from the first query";
+  EXPECT_FALSE(Osint::Directory_From_Attributes(dir + "/f", attr));
+  File_Attributes none = Empty_File_Attributes;
+  EXPECT_FALSE(Osint::File_Exists_From_Attributes(dir + "/f", none));
+  EXPECT_EQ(Osint::Modification_Time_From_Attributes(dir + "/f", none), Osint::Invalid_Time);
+}
+
+TEST_F(SearchTest, TextFilesEndWithTheEndOfFileCharacter) {
+  std::string binary("a\0b\x1A\xff\n", 6);
+  Write_File(dir + "/src/bin.adb", binary);
+  Write_File(dir + "/src/empty.adb", "");
+  Osint::Add_To_Source_Path(dir + "/src");
+
+  Osint::Text_File_Result r = Osint::Load_Text_File(N("bin.adb"), 1, Osint::Source);
+  ASSERT_NE(r.Buffer, nullptr);
+  EXPECT_EQ(r.High, 7);
+  EXPECT_EQ(r.Buffer->Low, 1);
+  EXPECT_EQ(r.Buffer->Text(), binary);
+  EXPECT_EQ(r.Buffer->At(7), '\x1A');
+  EXPECT_GE(r.Status, 0);
+  EXPECT_EQ(T(Osint::Last_Text_Path()), dir + "/src/bin.adb");
+  Osint::Free_Text_Buffer(r.Buffer);
+
+  r = Osint::Load_Text_File(N("empty.adb"), 0, Osint::Source);
+  ASSERT_NE(r.Buffer, nullptr);
+  EXPECT_EQ(r.High, 0);
+  EXPECT_EQ(r.Buffer->At(0), '\x1A');
+  Osint::Free_Text_Buffer(r.Buffer);
+
+  r = Osint::Load_Text_File(N("missing.adb"), 1, Osint::Source);
+  EXPECT_EQ(r.Buffer, nullptr);
+  EXPECT_EQ(r.High, -1);
+  EXPECT_EQ(r.Status, -2);
+  EXPECT_EQ(Osint::Last_Text_Stamp(), Osint::Empty_Time_Stamp);
+
+  Osint::Current_Main_File = N("main.adb");
+  EXPECT_EXIT(Osint::Load_Text_File(N("main.adb"), 1, Osint::Source), ::testing::ExitedWithCode(4),
+              "^vornmake: Cannot find: main.adb\n$");
+}
+
+TEST_F(SearchTest, LoadTraceBelongsToTheDottedFlag) {
+  Write_File(dir + "/src/t.adb", "t");
+  Osint::Add_To_Source_Path(dir + "/src");
+  Start_Capture();
+  Debug::Plain.Flags['n'] = true;
+  Osint::Free_Text_Buffer(Osint::Load_Text_File(N("t.adb"), 1, Osint::Source).Buffer);
+  EXPECT_EQ(Captured_Text(), "");
+  Debug::Dotted.Flags['n'] = true;
+  Osint::Free_Text_Buffer(Osint::Load_Text_File(N("t.adb"), 1, Osint::Source).Buffer);
+  EXPECT_EQ(Captured_Text(), dir + "/src/t.adb\n");
+}
+
+TEST_F(SearchTest, UnreadableTextFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
+  Write_File(dir + "/locked.adb", "x");
+  ::chmod((dir + "/locked.adb").c_str(), 0);
+  Osint::Add_To_Source_Path(dir);
+  Osint::Text_File_Result r = Osint::Load_Text_File(N("locked.adb"), 1, Osint::Source);
+  EXPECT_EQ(r.Buffer, nullptr);
+  EXPECT_EQ(r.Status, -1);
+}
+
+TEST_F(SearchTest, LibraryFilesAndTheirMessages) {
+  Osint::Add_Library_Dir(dir + "/obj");
+  Write_File(dir + "/obj/p.ali", "V \"VORN Lib v14\"\n");
+  Osint::Source_Text_Buffer b = Osint::Load_Library_File(N("p.ali"), true);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Low, 0);
+  EXPECT_EQ(b->Text(), "V \"VORN Lib v14\"\n");
+  EXPECT_EQ(b->At(b->High), '\x1A');
+  EXPECT_EQ(T(Osint::Last_Library_Path()), dir + "/obj/p.ali");
+  EXPECT_EQ(T(Osint::Last_Object_Path()), dir + "/obj/p.o");
+  Osint::Free_Text_Buffer(b);
+
+  EXPECT_EQ(Osint::Load_Library_File(N("q.ali"), false), nullptr);
+  EXPECT_EQ(Osint::Last_Object_Path(), Types::No_Name);
+  // The message names the library file, whatever the name buffer holds.
+  EXPECT_EXIT(
+      {
+        Namet::Shared_Name_Buffer.Clear();
+        Namet::Append_Text("something else");
+        Osint::Load_Library_File(N("q.ali"), true);
+      },
+      ::testing::ExitedWithCode(4), "^vornmake: Cannot find: q.ali\n$");
+  File_Attributes attr = Empty_File_Attributes;
+  EXPECT_EXIT(Osint::Load_Library_File_From_Path(N(dir + "/obj/gone.ali"), attr, true),
+              ::testing::ExitedWithCode(4), "^vornmake: Cannot open: " + dir + "/obj/gone.ali\n$");
+}
+
+TEST_F(SearchTest, LengthComesFromTheOpenFile) {
+  std::string path = dir + "/obj/r.ali";
+  Write_File(path, "short");
+  File_Attributes attr = Empty_File_Attributes;
+  EXPECT_EQ(Osint::Length_From_Attributes(path, attr), 5);
+  Write_File(path, "rewritten by a compilation");
+  Osint::Source_Text_Buffer b = Osint::Load_Library_File_From_Path(N(path), attr, false);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Text(), "rewritten by a compilation");
+  Osint::Free_Text_Buffer(b);
+}
+
+TEST_F(SearchTest, ObjectConsistencyChecks) {
+  Opt::Object_Consistency_Checked = true;
+  std::string ali = dir + "/obj/u.ali", obj = dir + "/obj/u.o";
+  Write_File(ali, "V\n");
+  Set_Mtime(ali, Utc(2024, 3, 7, 9, 5, 1));
+  File_Attributes attr = Empty_File_Attributes;
+  // Object missing, library file writable: out of date, or fatal.
+  EXPECT_EQ(Osint::Load_Library_File_From_Path(N(ali), attr, false), nullptr);
+  EXPECT_EXIT(Osint::Load_Library_File_From_Path(N(ali), attr, true), ::testing::ExitedWithCode(4),
+              "^vornmake: Cannot find: " + obj + "\n$");
+  // Object older: out of date; within two seconds or newer: read, with the stamps.
+  Write_File(obj, "");
+  Set_Mtime(obj, Utc(2024, 3, 7, 9, 4, 58));
+  EXPECT_EQ(Osint::Load_Library_File_From_Path(N(ali), attr, false), nullptr);
+  Set_Mtime(obj, Utc(2024, 3, 7, 9, 4, 59));
+  Osint::Source_Text_Buffer b = Osint::Load_Library_File_From_Path(N(ali), attr, false);
+  ASSERT_NE(b, nullptr);
+  Osint::Free_Text_Buffer(b);
+  EXPECT_EQ(Osint::Last_Library_Stamp().View(), "20240307090501");
+  EXPECT_EQ(Osint::Last_Object_Stamp().View(), "20240307090459");
+}
+
+TEST_F(SearchTest, StampsFromModificationTimesInUtc) {
+  std::string f = dir + "/s.adb";
+  Write_File(f, "");
+  Set_Mtime(f, Utc(2024, 3, 7, 9, 5, 1));
+  EXPECT_EQ(Osint::File_Stamp_Of(N(f)).View(), "20240307090501");
+  EXPECT_EQ(Osint::File_Stamp_Of(Types::No_Name), Osint::Empty_Time_Stamp);
+  EXPECT_EQ(Osint::File_Stamp_Of(N(dir + "/none")), Osint::Empty_Time_Stamp);
+  EXPECT_EQ(Osint::Stamp_Of_Time(-1), Osint::Empty_Time_Stamp);
+  EXPECT_EQ(Osint::Stamp_Of_Time(0).View(), "19700101000000");
+
+  struct Case {
+    const char* epoch;
+    const char* stamp;
+  } cases[] = {{"1700000000", "20231114221320"}, {"17e8", "20240307090501"},
+               {"-5", "20240307090501"},         {"", "20240307090501"},
+               {"99999999999999999999", "20240307090501"}};
+  for (const Case& c : cases) {
+    env.Set("SOURCE_DATE_EPOCH", c.epoch);
+    Osint::Initialize();
+    EXPECT_EQ(Osint::File_Stamp_Of(N(f)).View(), c.stamp) << c.epoch;
+  }
+
+  env.Set("SOURCE_DATE_EPOCH", "1700000000");
+  Osint::Initialize();
+  Osint::Add_To_Source_Path(dir);
+  EXPECT_EQ(Osint::Source_Stamp_Of(N("s.adb")).View(), "20231114221320");
+  EXPECT_EQ(T(Osint::Find_Source_With_Stamp(N("s.adb"), Osint::Compose_Time_Stamp(2023, 11, 14, 22, 13, 22))),
+            dir + "/s.adb");
+  EXPECT_EQ(T(Osint::Find_Source_With_Stamp(N("s.adb"), Osint::Compose_Time_Stamp(2023, 11, 14, 22, 13, 23))),
+            "<none>");
+}
+
+TEST_F(SearchTest, StampComparisons) {
+  auto s = [](int h, int m, int sec, int day = 7) { return Osint::Compose_Time_Stamp(2024, 3, day, h, m, sec); };
+  EXPECT_EQ(s(9, 5, 1).View(), "20240307090501");
+  EXPECT_TRUE(Osint::Stamps_Match(s(12, 0, 0), s(12, 0, 2)));
+  EXPECT_FALSE(Osint::Stamps_Match(s(12, 0, 0), s(12, 0, 3)));
+  EXPECT_FALSE(Osint::Stamps_Match(s(23, 59, 59), s(0, 0, 0, 8)));
+  EXPECT_TRUE(Osint::Stamps_Match(Osint::Empty_Time_Stamp, Osint::Empty_Time_Stamp));
+  EXPECT_FALSE(Osint::Stamps_Match(Osint::Empty_Time_Stamp, s(1, 0, 0)));
+  EXPECT_TRUE(Osint::Stamp_Before(Osint::Empty_Time_Stamp, s(1, 0, 0)));
+  EXPECT_FALSE(Osint::Stamp_Before(s(12, 0, 0), s(12, 0, 2)));
+  EXPECT_TRUE(Osint::Stamp_Before(s(12, 0, 0), s(12, 0, 3)));
+}
+
+TEST_F(SearchTest, ReadOnlyLibraryFile) {
+  EXPECT_THROW(Osint::Library_File_Is_Read_Only(N("x.o")), Types::Ada_Exception);
+  Write_File(dir + "/w.ali", "");
+  EXPECT_FALSE(Osint::Library_File_Is_Read_Only(N(dir + "/w.ali")));
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  ::chmod((dir + "/w.ali").c_str(), 0444);
+  EXPECT_TRUE(Osint::Library_File_Is_Read_Only(N(dir + "/w.ali")));
+}
+
+}  // namespace

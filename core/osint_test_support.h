@@ -1,0 +1,179 @@
+// Helpers of the OS interface's tests: fresh temporary trees, files with
+// chosen contents and times, environment settings undone at the end, the
+// units started in order, and a capture of the output writer.
+#pragma once
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/debug.h"
+#include "core/fmap.h"
+#include "core/namet.h"
+#include "core/opt.h"
+#include "core/os_services.h"
+#include "core/osint.h"
+#include "core/output.h"
+#include "core/program.h"
+
+namespace Osint_Test {
+
+inline std::string Make_Temp_Dir() {
+  char pattern[] = "/tmp/osint-test-XXXXXX";
+  char* dir = ::mkdtemp(pattern);
+  return dir != nullptr ? std::string(dir) : std::string();
+}
+
+inline void Remove_Tree(const std::string& root) {
+  ::nftw(
+      root.c_str(),
+      [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 16,
+      FTW_DEPTH | FTW_PHYS);
+}
+
+inline void Make_Dirs(const std::string& path) {
+  for (size_t i = 1; i <= path.size(); ++i)
+    if (i == path.size() || path[i] == '/') ::mkdir(path.substr(0, i).c_str(), 0777);
+}
+
+inline void Write_File(const std::string& path, const std::string& content) {
+  size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0) Make_Dirs(path.substr(0, slash));
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return;
+  if (::write(fd, content.data(), content.size()) < 0) {
+  }
+  ::close(fd);
+}
+
+inline std::string Read_File(const std::string& path) {
+  std::string text;
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return "<missing>";
+  char chunk[4096];
+  ssize_t n;
+  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(n));
+  ::close(fd);
+  return text;
+}
+
+inline bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+inline void Set_Mtime(const std::string& path, time_t when) {
+  struct timespec times[2] = {{when, 0}, {when, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+inline time_t Utc(int year, int month, int day, int hour, int minute, int second) {
+  struct tm t = {};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return ::timegm(&t);
+}
+
+// Environment settings, undone when the guard goes.
+class Env_Guard {
+ public:
+  void Set(const std::string& name, const std::optional<std::string>& value) {
+    if (Saved.find(name) == Saved.end()) {
+      const char* old = std::getenv(name.c_str());
+      Saved[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value)
+      ::setenv(name.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(name.c_str());
+  }
+  ~Env_Guard() {
+    for (auto& [name, value] : Saved) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> Saved;
+};
+
+// Argument 0 of the fake command line.
+inline std::string Command_Name_Storage;
+inline char* Fake_Argv[2];
+
+inline void Set_Command_Name(const std::string& name) {
+  Command_Name_Storage = name;
+  Fake_Argv[0] = Command_Name_Storage.data();
+  Fake_Argv[1] = nullptr;
+  Program::Argument_Count = 1;
+  Program::Argument_Vector = Fake_Argv;
+}
+
+inline void Start_Units() {
+  Debug::Initialize();
+  Opt::Initialize();
+  Output::Initialize();
+  Namet::Initialize();
+  OS_Services::Reset_Services();
+  Osint::Initialize();
+  Fmap::Initialize();
+}
+
+// What the output writer wrote, with the destination of each piece.
+struct Captured_Piece {
+  int Destination;
+  std::string Text;
+};
+inline std::vector<Captured_Piece> Captured;
+inline void Capture_Hook(std::string_view piece) {
+  Captured.push_back({Output::Current_Destination(), std::string(piece)});
+}
+inline void Start_Capture() {
+  Captured.clear();
+  Output::Set_Output_Hook(Capture_Hook);
+}
+inline std::string Captured_Text() {
+  std::string all;
+  for (auto& p : Captured) all += p.Text;
+  return all;
+}
+
+inline Types::Name_Id N(std::string_view text) { return Namet::Find_Name_For_Text(text); }
+inline std::string T(Types::Name_Id id) {
+  return id == Types::No_Name ? "<none>" : id == Types::Error_Name ? "<error>" : Namet::Name_Text(id);
+}
+
+// A test of the units of a tool named "vornmake" with no installation root,
+// case-sensitive file names and a fresh temporary directory.
+class Unit_Fixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env.Set("VORN_FILE_NAME_CASE_SENSITIVE", std::nullopt);
+    env.Set("PLMQ_ROOT", "/nonexistent-root");
+    Set_Command_Name("vornmake");
+    Start_Units();
+    dir = Make_Temp_Dir();
+  }
+  void TearDown() override {
+    Output::Clear_Output_Hook();
+    Remove_Tree(dir);
+  }
+  Env_Guard env;
+  std::string dir;
+};
+
+}  // namespace Osint_Test

@@ -1,0 +1,497 @@
+// End-to-end tests of the staged stand-in compiler and companion: each runs
+// the staged program in a fresh temporary directory.
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "libinfo/ali_writer.h"
+#include "core/osint_search.h"
+#include "libinfo/checksum_scanner.h"
+#include "standin/host.h"
+
+namespace {
+
+std::string Stage_Dir() {
+  if (const char* s = std::getenv("VORN_STAGE_DIR"); s && *s) return s;
+  char exe[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  std::string self = n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
+  return self.substr(0, self.rfind("/tests/")) + "/stage";
+}
+
+std::string Zql() { return Stage_Dir() + "/bin/mipsel-linux-qob-zql-14"; }
+std::string Adalib() { return Stage_Dir() + "/lib/zql/mipsel-linux-qob/14/adalib/"; }
+std::string Adainclude() { return Stage_Dir() + "/lib/zql/mipsel-linux-qob/14/adainclude/"; }
+
+struct Run_Result {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+std::string Read(const std::string& path) {
+  std::string text;
+  Standin_Host::Read_File(path, text);
+  return text;
+}
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+class Standin : public ::testing::Test {
+ protected:
+  std::string Dir;
+  void SetUp() override {
+    Standin_Host::Initialize();
+    char tmpl[] = "/tmp/standin_e2e_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    Dir = tmpl;
+  }
+  void TearDown() override {
+    Run_Result r = Run("/bin/rm", {"rm", "-rf", Dir}, {}, "/");
+    (void)r;
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::string path = Dir + "/" + name;
+    std::string dir = Standin_Host::Directory_Of(path);
+    ::mkdir(dir.c_str(), 0755);
+    std::ofstream(path) << text;
+  }
+  std::string Path(const std::string& name) { return Dir + "/" + name; }
+
+  // Runs a program in Cwd (default the test directory) with extra
+  // environment variables (an empty value unsets one).
+  Run_Result Run(const std::string& program, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env = {}, std::string cwd = "") {
+    if (cwd.empty()) cwd = Dir;
+    std::string out = Dir + "/.out", err = Dir + "/.err";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+      for (const auto& [k, v] : env) {
+        if (v.empty())
+          ::unsetenv(k.c_str());
+        else
+          ::setenv(k.c_str(), v.c_str(), 1);
+      }
+      int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Run_Result r;
+    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.Out = Read(out);
+    r.Err = Read(err);
+    ::unlink(out.c_str());
+    ::unlink(err.c_str());
+    return r;
+  }
+  Run_Result Zql_Run(std::vector<std::string> args, const std::map<std::string, std::string>& env = {}) {
+    args.insert(args.begin(), Zql());
+    std::map<std::string, std::string> e = env;
+    e.emplace("ZQL_STANDIN_OBJECTS", "");
+    e.emplace("ZQL_STANDIN_LOG", "");
+    return Run(Zql(), args, e);
+  }
+
+  void Write_Program() {
+    Write("greet.ads", "package Greet is\n   procedure Hello;\nend Greet;\n");
+    Write("greet.adb",
+          "with Ada.Text_IO; use Ada.Text_IO;\npackage body Greet is\n   procedure Hello is\n"
+          "   begin\n      Put_Line (\"Hello from Greet\");\n   end Hello;\nbegin\n"
+          "   Put_Line (\"Greet elaborated\");\nend Greet;\n");
+    Write("say.adb",
+          "with Ada.Text_IO;\nprocedure Say is\nbegin\n   Ada.Text_IO.Put (\"Say \");\n"
+          "   Ada.Text_IO.Put_Line (\"\"\"quoted\"\"\");\nend Say;\n");
+    Write("main.adb",
+          "with Greet;\nwith Say;\nprocedure Main is\nbegin\n   Greet.Hello;\n   Say;\n   null;\nend Main;\n");
+  }
+};
+
+std::vector<std::string> Lines_Of(const std::string& text, char key) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty() && line[0] == key) out.push_back(line);
+  return out;
+}
+
+std::string D_Line(const std::string& file, const std::string& path, const std::string& unit) {
+  return "D " + file + " " + std::string(Osint::File_Stamp_Of_Path(path).View()) + " " +
+         Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(path)) + " " + unit;
+}
+
+TEST_F(Standin, CompilesMainWithPackageIntoLibraryFiles) {
+  Write_Program();
+  Run_Result r = Zql_Run({"-vornea", "-c", "-I./", "main.adb", "-I-", "-vornez"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Err, "");
+  std::string ali = Read(Path("main.ali"));
+  EXPECT_EQ(ali.substr(0, ali.find('\n', ali.find("\nR ") + 1) + 1),
+            "V \"VORN Lib v14\"\nM P W=b\nP\nR " + std::string(110, 'n') + "\n");
+  EXPECT_EQ(Lines_Of(ali, 'U'), std::vector<std::string>{"U main%b main.adb " +
+                                                         Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(Path("main.adb"))) +
+                                                         " NE SU"});
+  EXPECT_EQ(Lines_Of(ali, 'W'),
+            (std::vector<std::string>{"W greet%s greet.adb greet.ali", "W say%b say.adb say.ali"}));
+  EXPECT_EQ(Lines_Of(ali, 'D'),
+            (std::vector<std::string>{D_Line("a-textio.ads", Adainclude() + "a-textio.ads", "ada.text_io%s"),
+                                      D_Line("ada.ads", Adainclude() + "ada.ads", "ada%s"),
+                                      D_Line("greet.ads", Path("greet.ads"), "greet%s"),
+                                      D_Line("main.adb", Path("main.adb"), "main%b"),
+                                      D_Line("say.adb", Path("say.adb"), "say%b")}));
+  EXPECT_TRUE(Exists(Path("main.o")));
+
+  r = Zql_Run({"-c", "greet.adb"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  ali = Read(Path("greet.ali"));
+  EXPECT_EQ(Lines_Of(ali, 'U'),
+            (std::vector<std::string>{
+                "U greet%b greet.adb " + Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(Path("greet.adb"))) + " PK",
+                "U greet%s greet.ads " + Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(Path("greet.ads"))) + " NE PK"}));
+  EXPECT_EQ(Lines_Of(ali, 'W'), std::vector<std::string>{"W ada.text_io%s a-textio.adb a-textio.ali"});
+  EXPECT_EQ(Lines_Of(ali, 'D'),
+            (std::vector<std::string>{D_Line("a-textio.ads", Adainclude() + "a-textio.ads", "ada.text_io%s"),
+                                      D_Line("ada.ads", Adainclude() + "ada.ads", "ada%s"),
+                                      D_Line("greet.adb", Path("greet.adb"), "greet%b"),
+                                      D_Line("greet.ads", Path("greet.ads"), "greet%s")}));
+  EXPECT_EQ(Lines_Of(ali, 'M').size(), 0u);
+}
+
+TEST_F(Standin, StampsAreClampedToSourceDateEpoch) {
+  Write("p.ads", "package P is\nend P;\n");
+  struct utimbuf times = {2000000000, 2000000000};  // 2033-05-18 03:33:20
+  ASSERT_EQ(::utime(Path("p.ads").c_str(), &times), 0);
+  Run_Result r = Zql_Run({"-c", "p.ads"}, {{"SOURCE_DATE_EPOCH", "1700000000"}});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  std::vector<std::string> d = Lines_Of(Read(Path("p.ali")), 'D');
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].substr(0, 22), "D p.ads 20231114221320");
+  r = Zql_Run({"-c", "p.ads"}, {{"SOURCE_DATE_EPOCH", ""}});
+  EXPECT_EQ(Lines_Of(Read(Path("p.ali")), 'D')[0].substr(0, 22), "D p.ads 20330518033320");
+}
+
+TEST_F(Standin, OutputNamesAndUnitIndex) {
+  Write("src/x.ads", "package X is\nend X;\n");
+  ::mkdir(Path("obj").c_str(), 0755);
+  Run_Result r = Zql_Run({"-c", "-o", "obj/x.o", "src/x.ads"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_TRUE(Exists(Path("obj/x.ali")));
+  EXPECT_TRUE(Exists(Path("obj/x.o")));
+  EXPECT_FALSE(Exists(Path("x.ali")));
+
+  Write("multi.adb",
+        "package A is\nend A;\nwith A;\nprocedure B is\nbegin\n   null;\nend B;\n");
+  r = Zql_Run({"-c", "-vorneI2", "multi.adb"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  std::string ali = Read(Path("multi~2.ali"));
+  EXPECT_TRUE(Exists(Path("multi~2.o")));
+  EXPECT_NE(ali.find("M P W=b\n"), std::string::npos);
+  EXPECT_NE(ali.find("U b%b multi.adb "), std::string::npos);
+  EXPECT_EQ(Lines_Of(ali, 'W'), std::vector<std::string>{"W a%s multi.adb multi~1.ali"});
+  r = Zql_Run({"-c", "multi.adb"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, "multi.adb:3:1: error: end of file expected, file can have only one compilation unit\n");
+}
+
+TEST_F(Standin, RecordsSwitchesButNotFileOrBracketSwitches) {
+  Write("p.ads", "package P is\nend P;\n");
+  Run_Result r = Zql_Run({"-vornea", "-c", "-O2", "-I./", "-vorng", "-g", "-x", "ada", "-vornwa",
+                          "-vorneI0", "-o", "p.o", "-vornem=map", "p.ads", "-I-", "-vornez"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Lines_Of(Read(Path("p.ali")), 'A'),
+            (std::vector<std::string>{"A -O2", "A -g", "A -vornwa"}));
+}
+
+TEST_F(Standin, ErrorsWriteNothing) {
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"e1.adb", "procedure E1 is\nbegin\n   X := 1;\nend E1;\n",
+       "e1.adb:3:6: error: statement not supported by the stand-in\n"},
+      {"e2.adb", "procedure E2 is\n   pragma Stand_In_Error;\nbegin\n   null;\nend E2;\n",
+       "e2.adb:2:1: error: stand-in error marker\n"},
+      {"e3.adb", "with Missing;\nprocedure E3 is\nbegin\n   null;\nend E3;\n",
+       "e3.adb:1:6: error: file \"missing.ads\" not found\n"},
+      {"e4.adb", "procedure E4 is\nbegin\n   Nowhere;\nend E4;\n",
+       "e4.adb:3:4: error: \"nowhere\" is not a visible parameterless library-level procedure\n"},
+      {"e5.adb", "procedure E5 is\nbegin\n   Put_Line (\"x\");\nend E5;\n",
+       "e5.adb:3:4: error: \"put_line\" is not visible (Ada.Text_IO must be withed and used)\n"},
+  };
+  for (const Case& c : cases) {
+    Write(c.file, c.text);
+    Run_Result r = Zql_Run({"-c", c.file});
+    EXPECT_EQ(r.Status, 1) << c.file;
+    EXPECT_EQ(r.Err, c.message);
+    std::string stem = std::string(c.file).substr(0, 2);
+    EXPECT_FALSE(Exists(Path(stem + ".ali"))) << c.file;
+    EXPECT_FALSE(Exists(Path(stem + ".o"))) << c.file;
+  }
+}
+
+TEST_F(Standin, PredefinedUnitsOutsideTheRunTimeHaveNoDependency) {
+  Write("p.adb", "with Ada.Containers;\nprocedure P is\nbegin\n   null;\nend P;\n");
+  Run_Result r = Zql_Run({"-c", "p.adb"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  std::string ali = Read(Path("p.ali"));
+  EXPECT_EQ(Lines_Of(ali, 'W'), std::vector<std::string>{"W ada.containers%s"});
+  EXPECT_EQ(Lines_Of(ali, 'D').size(), 1u);
+}
+
+TEST_F(Standin, SemanticsAndSyntaxOnly) {
+  Write("p.ads", "package P is\nend P;\n");
+  Run_Result r = Zql_Run({"-c", "-vornc", "p.ads"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(Read(Path("p.ali")).find("\nP NO\n"), std::string::npos);
+  EXPECT_FALSE(Exists(Path("p.o")));
+  ::unlink(Path("p.ali").c_str());
+  r = Zql_Run({"-c", "-vorns", "p.ads"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_FALSE(Exists(Path("p.ali")));
+}
+
+TEST_F(Standin, EmptyObjectsSkipWhatFollowsTheHeaders) {
+  Write("big.ads", "with Ada.Text_IO;\ngeneric\n   type T is private;\npackage Big is\n"
+                   "   type R is record X : T; end record;\n   function F (X : T) return T;\nend Big;\n");
+  Write("big.adb", "package body Big is\n   function F (X : T) return T is (X);\n"
+                   "   procedure S is separate;\nend Big;\n");
+  Write("big-s.adb", "separate (Big)\nprocedure S is\n   X : Integer := 3;\nbegin\n   X := X + 1;\nend S;\n");
+  Run_Result r = Zql_Run({"-c", "big.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}, {"PATH", "/nonexistent"}});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  std::string object = Read(Path("big.o"));
+  EXPECT_EQ(object.substr(0, 4), "\x7f" "ELF");
+  std::string ali = Read(Path("big.ali"));
+  EXPECT_NE(ali.find("U big%b big.adb "), std::string::npos);
+  EXPECT_NE(ali.find(" GE NE PK\n"), std::string::npos);
+  EXPECT_NE(ali.find(D_Line("big-s.adb", Path("big-s.adb"), "big.s")), std::string::npos);
+  r = Run("/usr/bin/env", {"env", "cc", "-c", "-x", "c", "/dev/null", "-o", Path("x.o")});
+  if (r.Status == 0) {
+    r = Run("/usr/bin/env", {"env", "ld", "-r", "-o", Path("y.o"), Path("big.o"), Path("x.o")});
+    EXPECT_EQ(r.Status, 0) << r.Err;  // the minimal object is one that the linker takes
+  }
+}
+
+TEST_F(Standin, LibraryVariantQuery) {
+  Run_Result r = Zql_Run({"-mcpu=x", "-print-multi-directory"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, ".\n");
+  r = Zql_Run({"-print-multi-directory"}, {{"ZQL_STANDIN_MULTIDIR", "lib64"}, {"ZQL_STANDIN_QUERY_STATUS", "3"}});
+  EXPECT_EQ(r.Status, 3);
+  EXPECT_EQ(r.Out, "lib64\n");
+}
+
+TEST_F(Standin, LogAndInterrupt) {
+  Write("p.ads", "package P is\nend P;\n");
+  std::string log = Path("log");
+  Run_Result r = Zql_Run({"-c", "p.ads"}, {{"ZQL_STANDIN_LOG", log}});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  std::string text = Read(log);
+  std::string pid_and_times = text.substr(0, text.find(" compile "));
+  EXPECT_NE(text.find(" compile [\"" + Zql() + "\",\"-c\",\"p.ads\"]\n"), std::string::npos) << text;
+  double start = 0, end = 0;
+  int pid = 0;
+  ASSERT_EQ(std::sscanf(pid_and_times.c_str(), "%d %lf %lf", &pid, &start, &end), 3);
+  EXPECT_LE(start, end);
+
+  ::unlink(log.c_str());
+  ::unlink(Path("p.ali").c_str());
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::setenv("ZQL_STANDIN_LOG", log.c_str(), 1);
+    ::setenv("ZQL_STANDIN_DELAY_MS", "5000", 1);
+    if (::chdir(Dir.c_str()) != 0) ::_exit(126);
+    ::execl(Zql().c_str(), Zql().c_str(), "-c", "p.ads", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::usleep(300000);
+  ::kill(child, SIGINT);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_NE(Read(log).find(" interrupted ["), std::string::npos);
+  EXPECT_FALSE(Exists(Path("p.ali")));
+}
+
+TEST_F(Standin, LinkFailureHook) {
+  Run_Result r = Zql_Run({"x.o", "-o", "prog"}, {{"ZQL_STANDIN_LINK_FAIL", "prog"}});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_FALSE(Exists(Path("prog")));
+}
+
+// The binder's generated body for the program of Write_Program, as the binder
+// lays it out.
+std::string Binder_Body() {
+  return
+      "pragma Warnings (Off);\n"
+      "pragma Ada_95;\n"
+      "pragma Source_File_Name (ada_main, Spec_File_Name => \"b~main.ads\");\n"
+      "pragma Source_File_Name (ada_main, Body_File_Name => \"b~main.adb\");\n"
+      "pragma Suppress (Overflow_Check);\n"
+      "\n"
+      "package body ada_main is\n"
+      "\n"
+      "   Local_Priority_Specific_Dispatching : constant String := \"\";\n"
+      "   Local_Interrupt_States : constant String := \"\";\n"
+      "\n"
+      "   Is_Elaborated : Boolean := False;\n"
+      "\n"
+      "   procedure adafinal is\n"
+      "      procedure s_stalib_adafinal;\n"
+      "      pragma Import (Ada, s_stalib_adafinal, \"system__standard_library__adafinal\");\n"
+      "\n"
+      "      procedure Runtime_Finalize;\n"
+      "      pragma Import (C, Runtime_Finalize, \"__vorn_runtime_finalize\");\n"
+      "\n"
+      "   begin\n"
+      "      if not Is_Elaborated then\n"
+      "         return;\n"
+      "      end if;\n"
+      "      Is_Elaborated := False;\n"
+      "      Runtime_Finalize;\n"
+      "      s_stalib_adafinal;\n"
+      "   end adafinal;\n"
+      "\n"
+      "   type No_Param_Proc is access procedure;\n"
+      "   pragma Favor_Top_Level (No_Param_Proc);\n"
+      "\n"
+      "   procedure adainit is\n"
+      "      Main_Priority : Integer;\n"
+      "      pragma Import (C, Main_Priority, \"__gl_main_priority\");\n"
+      "\n"
+      "      procedure Runtime_Initialize (Install_Handler : Integer);\n"
+      "      pragma Import (C, Runtime_Initialize, \"__vorn_runtime_initialize\");\n"
+      "\n"
+      "      Finalize_Library_Objects : No_Param_Proc;\n"
+      "      pragma Import (C, Finalize_Library_Objects, \"__vorn_finalize_library_objects\");\n"
+      "   begin\n"
+      "      if Is_Elaborated then\n"
+      "         return;\n"
+      "      end if;\n"
+      "      Is_Elaborated := True;\n"
+      "      Main_Priority := -1;\n"
+      "\n"
+      "      Runtime_Initialize (1);\n"
+      "\n"
+      "      Finalize_Library_Objects := null;\n"
+      "\n"
+      "      Ada.Text_Io'Elab_Body;\n"
+      "      System.Standard_Library'Elab_Body;\n"
+      "      Greet'Elab_Body;\n"
+      "   end adainit;\n"
+      "\n"
+      "   procedure Ada_Main_Program;\n"
+      "   pragma Import (Ada, Ada_Main_Program, \"_ada_main\");\n"
+      "\n"
+      "   function main\n"
+      "     (argc : Integer;\n"
+      "      argv : System.Address;\n"
+      "      envp : System.Address)\n"
+      "      return Integer\n"
+      "   is\n"
+      "      procedure Initialize (Addr : System.Address);\n"
+      "      pragma Import (C, Initialize, \"__vorn_initialize\");\n"
+      "\n"
+      "      procedure Finalize;\n"
+      "      pragma Import (C, Finalize, \"__vorn_finalize\");\n"
+      "      SEH : aliased array (1 .. 2) of Integer;\n"
+      "\n"
+      "   begin\n"
+      "      if vorn_argc = 0 then\n"
+      "         vorn_argc := argc;\n"
+      "         vorn_argv := argv;\n"
+      "      end if;\n"
+      "      vorn_envp := envp;\n"
+      "\n"
+      "      Initialize (SEH'Address);\n"
+      "      adainit;\n"
+      "      Ada_Main_Program;\n"
+      "      adafinal;\n"
+      "      Finalize;\n"
+      "      return (vorn_exit_status);\n"
+      "   end;\n"
+      "\n"
+      "--  BEGIN Object file/option list\n"
+      "   --   ./greet.o\n"
+      "   --   ./say.o\n"
+      "   --   ./main.o\n"
+      "   --   -L./\n"
+      "   --   -shared\n"
+      "   --   -lvorn-14\n"
+      "--  END Object file/option list   \n"
+      "\n"
+      "end ada_main;\n";
+}
+
+TEST_F(Standin, CompilesBindsLinksAndRuns) {
+  Write_Program();
+  for (const char* source : {"main.adb", "greet.adb", "say.adb"}) {
+    Run_Result r = Zql_Run({"-vornea", "-c", source, "-vornez"});
+    ASSERT_EQ(r.Status, 0) << source << ": " << r.Err;
+  }
+  Write("b~main.adb", Binder_Body());
+  Run_Result r = Zql_Run({"-c", "-vornA", "-vornWb", "-vorniw", "-vornws", Path("b~main.adb")});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
+  ASSERT_TRUE(Exists(Path("b~main.o")));
+  r = Zql_Run({"b~main.o", "./greet.o", "./say.o", "./main.o", "-L./", "-L" + Adalib(), "-o", "main",
+               "-lvorn-14", "-shared-libzql", "--RTS=" + Stage_Dir() + "/lib/zql/mipsel-linux-qob/14", "-g"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out + r.Err, "");
+  r = Run(Path("main"), {"main"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, "Greet elaborated\nHello from Greet\nSay \"quoted\"\n");
+}
+
+TEST_F(Standin, RunTimeLibraryFilesAreReadOnlyAndCurrent) {
+  for (const char* stem : {"ada", "system", "a-textio", "s-stalib"}) {
+    std::string ali = Adalib() + stem + ".ali";
+    struct stat st;
+    ASSERT_EQ(::stat(ali.c_str(), &st), 0) << ali;
+    EXPECT_EQ(st.st_mode & 0222, 0u) << ali;
+    for (const std::string& d : Lines_Of(Read(ali), 'D')) {
+      std::string file = d.substr(2, d.find(' ', 2) - 2);
+      EXPECT_EQ(d.substr(0, d.rfind(' ')), D_Line(file, Adainclude() + file, "").substr(0, d.rfind(' ')))
+          << ali;
+    }
+  }
+}
+
+TEST_F(Standin, CompanionLogsAndTakesItsStatus) {
+  std::string log = Path("log");
+  Run_Result r = Run(Stage_Dir() + "/bin/wuxls", {"wuxls", "-Pprj", "a b"},
+                     {{"STANDIN_LOG", log}, {"STANDIN_STATUS", "3"}, {"VORN_DRIVER_COMMAND_LINE", "vorn list -Pprj"}});
+  EXPECT_EQ(r.Status, 3);
+  EXPECT_EQ(Read(log), "wuxls [\"wuxls\",\"-Pprj\",\"a b\"] \"vorn list -Pprj\"\n");
+  struct stat a, b;
+  ASSERT_EQ(::lstat((Stage_Dir() + "/bin/wuxclean").c_str(), &a), 0);
+  EXPECT_TRUE(S_ISREG(a.st_mode));
+  ASSERT_EQ(::stat((Stage_Dir() + "/bin/wuxbuild").c_str(), &b), 0);
+  r = Run(Stage_Dir() + "/bin/wuxbuild", {"wuxbuild"}, {{"STANDIN_LOG", ""}, {"STANDIN_STATUS", ""}});
+  EXPECT_EQ(r.Status, 0);
+}
+
+}  // namespace
