@@ -1,5 +1,6 @@
 #include "libinfo/ali_util.h"
 
+#include <string>
 #include <vector>
 
 #include "core/debug.h"
@@ -139,11 +140,12 @@ void Register_Sources_Of_All_Libraries() {
   for (ALI_Index a = 1; a <= ALIs.Last_Index(); ++a) Register_Sources_Of_Library(a);
 }
 
-Checksum_Word Compute_Source_Checksum(File_Name_Id source_file) {
+Checksum_Word Compute_File_Checksum(File_Name_Id source_file) {
   if (!Valid(source_file)) return No_Checksum;
   Types::Path_Name_Id path = Osint::Find_Path_Direct(source_file, Osint::Source, false);
   if (!Valid(path)) return No_Checksum;
-  return Compute_Source_Checksum(Namet::Name_View(path));
+  const std::string text(Namet::Name_View(path));  // the view would not outlive the load
+  return Compute_Source_Checksum(std::string_view(text));
 }
 
 File_Name_Id Find_Stale_Source(ALI_Index A, bool read_only) {
@@ -154,7 +156,7 @@ File_Name_Id Find_Stale_Source(ALI_Index A, bool read_only) {
     if (s <= 0 || s > Source.Last_Index()) continue;  // not registered
     if (Opt::Minimal_Rebuild && !Osint::Stamps_Match(Sdep[d].Time_Stamp, Source[s].Time_Stamp)) {
       Stringt::Mark_String_Tables();
-      Checksum_Word computed = Compute_Source_Checksum(f);
+      Checksum_Word computed = Compute_File_Checksum(f);
       if (Source_Checksums_Equal(computed, Source[s].Source_Checksum)) {
         if (Opt::Verbose_Reasons) {
           Output::Put_String("   ");

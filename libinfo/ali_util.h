@@ -51,7 +51,7 @@ File_Name_Id Find_Stale_Source(ALI_Index A, bool Read_Only = false);
 
 // The checksum of the source found along the source path; No_Checksum when
 // it is not found or cannot be read.
-Checksum_Word Compute_Source_Checksum(File_Name_Id Source_File);
+Checksum_Word Compute_File_Checksum(File_Name_Id Source_File);
 
 inline bool Source_Checksums_Equal(Checksum_Word c1, Checksum_Word c2) {
   return c1 == c2 && c1 != No_Checksum;

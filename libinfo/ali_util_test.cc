@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/csets.h"
 #include "core/fmap.h"
+#include "core/snames.h"
+#include "core/widechar.h"
+#include "source/sinput.h"
 #include "core/osint.h"
 #include "source/scans.h"
 #include "source/stringt.h"
@@ -27,6 +31,10 @@ class Source_Records : public Ali_Test::Reader_Test {
     Reader_Test::SetUp();
     Fmap::Initialize();
     Osint::Initialize();
+    Csets::Initialize();
+    Wide_Chars::Initialize();
+    Snames::Initialize();
+    Sinput::Initialize();
     Stringt::Initialize();
     Stringt::Reset_String_Tables();
     Uintp::Initialize();
@@ -96,7 +104,7 @@ TEST_F(Source_Records, StampsWithinTwoSecondsAgreeAndChecksumsAreCompared) {
 TEST_F(Source_Records, StaleMissingAndChecksumModeSources) {
   Make_File("s.adb", "procedure S is begin null; end S;\n");
   std::string on_disk = Stamp_On_Disk("s.adb");
-  Checksum_Word sum = Compute_Source_Checksum(Namet::Find_Name_For_Text("s.adb"));
+  Checksum_Word sum = Compute_File_Checksum(Namet::Find_Name_For_Text("s.adb"));
   ASSERT_NE(sum, No_Checksum);
   char hex[9];
   std::snprintf(hex, sizeof hex, "%08x", sum);
@@ -139,7 +147,7 @@ TEST_F(Source_Records, StaleMissingAndChecksumModeSources) {
   Register_Sources_Of_Library(d);
   EXPECT_EQ(Text_Of(Find_Stale_Source(d, false)), "gone.adb");
   EXPECT_EQ(Find_Stale_Source(d, true), No_Name);
-  EXPECT_EQ(Compute_Source_Checksum(Namet::Find_Name_For_Text("gone.adb")), No_Checksum);
+  EXPECT_EQ(Compute_File_Checksum(Namet::Find_Name_For_Text("gone.adb")), No_Checksum);
 }
 
 TEST_F(Source_Records, WithedLibrariesAreReadRecursively) {
