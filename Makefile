@@ -39,7 +39,7 @@ sanitize: $(ASAN_BUILD)/CMakeCache.txt
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SOURCES := libinfo/fuzz/ali_fuzz.cc libinfo/ali.cc libinfo/ali_scan.cc \
-  libinfo/ali_invocation.cc libinfo/ali_restrictions.cc
+  libinfo/ali_invocation.cc libinfo/ali_restrictions.cc libinfo/butil.cc
 fuzz: build
 	@mkdir -p $(FUZZ_BUILD)
 	clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \

@@ -37,7 +37,6 @@ bool Seen_Stack_Check = false;
 ALI_Restriction_Info Merged_Restrictions = {};
 
 Fatal_Exit_Routine Fatal_Exit = nullptr;
-Internal_File_Test Names_Internal_File = nullptr;
 
 namespace {
 

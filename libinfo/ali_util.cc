@@ -7,6 +7,7 @@
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/output.h"
+#include "libinfo/binderr.h"
 #include "source/stringt.h"
 
 namespace ALI::Util {
@@ -14,7 +15,6 @@ namespace ALI::Util {
 constinit Tables::Table<Source_Entry, 1, 1000, 200> Source{"Source"};
 
 bool Interface_Library_Seen = false;
-Binder_Error_Poster Post_Binder_Error = nullptr;
 
 namespace {
 
@@ -34,27 +34,10 @@ void Add_Interface_Library_Unit(File_Name_Id name) {
 bool Valid(File_Name_Id name) { return Namet::Is_Valid_Name_Id(name); }
 
 void Post(std::string_view text, File_Name_Id file_1, File_Name_Id file_2 = Types::No_Name) {
-  if (Post_Binder_Error != nullptr) {
-    Post_Binder_Error(text, file_1, file_2);
-    return;
-  }
-  Output::Select_Error_Output();
-  Output::Put_String("error: ");
-  int insertion = 0;
-  for (char c : text) {
-    if (c == '{') {
-      File_Name_Id f = insertion++ == 0 ? file_1 : file_2;
-      Output::Put_Char('"');
-      if (Valid(f)) Namet::Put_Name(f);
-      Output::Put_Char('"');
-    } else {
-      Output::Put_Char(c);
-    }
-  }
-  Output::Put_Line_End();
-  Output::Select_Standard_Output();
+  Binderr::Binder_Insert_File_1 = file_1;
+  Binderr::Binder_Insert_File_2 = file_2;
+  Binderr::Binder_Message(text);
 }
-
 
 bool Regular_File_Here(File_Name_Id name) {
   Osint::File_Attributes attr = Osint::Empty_File_Attributes;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "core/osint.h"
 #include "core/table.h"
@@ -59,13 +58,5 @@ inline bool Source_Checksums_Equal(Checksum_Word c1, Checksum_Word c2) {
 
 // Reads, recursively, the library files of the units that A's units with.
 void Load_Imported_Libraries(ALI_Index A);
-
-// How this unit posts a binder error: the text with '{' standing for File_1
-// and then File_2.  Null (the default) writes "error: " and the text on
-// standard error, each '{' as the file name in quotation marks, uncounted;
-// the binder installs its own poster.
-using Binder_Error_Poster = void (*)(std::string_view Text, File_Name_Id File_1,
-                                     File_Name_Id File_2);
-extern Binder_Error_Poster Post_Binder_Error;
 
 }  // namespace ALI::Util

@@ -18,6 +18,7 @@
 #include "source/urealp.h"
 #include "tree/tree_messages.h"
 #include "libinfo/ali_test_support.h"
+#include "libinfo/binderr.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ class Source_Records : public Ali_Test::Reader_Test {
     Scans::Initialize();
     Tree_Messages::Initialize();
     ALI::Util::Initialize();
+    Binderr::Initialize();
     Initialize_Source_Records();
     char tmpl[] = "/tmp/ali_util_test_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);

@@ -3,6 +3,7 @@
 // exception), with any skip set the input's first byte selects.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -39,7 +40,10 @@ void Read(const std::string& text, bool quiet, bool tolerate, const char* skip) 
   } catch (const Types::Ada_Exception& e) {
     // The one internal stop that input can cause: a signature longer than
     // its bounded buffer ends the program with the overflow message.
-    if (std::strcmp(e.Name, Types::Program_Error) != 0) __builtin_trap();
+    if (std::strcmp(e.Name, Types::Program_Error) != 0) {
+      std::fprintf(stderr, "unexpected %s: %s\n", e.Name, e.Message.c_str());
+      __builtin_trap();
+    }
   }
 }
 
