@@ -55,6 +55,7 @@ class Source_Records : public Ali_Test::Reader_Test {
   void TearDown() override {
     for (const std::string& f : Made) ::unlink((Dir + "/" + f).c_str());
     ::rmdir(Dir.c_str());
+    Sinput::Clear_Source_Files();  // the sources loaded for checksums
     Reader_Test::TearDown();
   }
 
