@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS      ?= $(shell nproc 2>/dev/null || echo 4)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build test demo bench sanitize clean
+.PHONY: all build test demo bench sanitize clean fuzz
 
 all: build
 
@@ -32,5 +32,21 @@ sanitize: $(ASAN_BUILD)/CMakeCache.txt
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The library-file reader's fuzz target (clang with libFuzzer only): the
+# reader compiled by clang with the fuzzer and sanitizers, linked with the
+# core library of the ordinary build, run for FUZZ_SECONDS over a temporary
+# copy of its seeds.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_SOURCES := libinfo/fuzz/ali_fuzz.cc libinfo/ali.cc libinfo/ali_scan.cc \
+  libinfo/ali_invocation.cc libinfo/ali_restrictions.cc libinfo/butil.cc
+fuzz: build
+	@mkdir -p $(FUZZ_BUILD)
+	clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+	  -include libinfo/fuzz/source_location_shim.h -I. -I$(BUILD)/generated $(FUZZ_SOURCES) $(BUILD)/core/libvorn_core.a -o $(FUZZ_BUILD)/ali_fuzz
+	@corpus=$$(mktemp -d) && cp libinfo/fuzz/seeds/* $$corpus/ && \
+	  $(FUZZ_BUILD)/ali_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -artifact_prefix=$(FUZZ_BUILD)/ \
+	    -rss_limit_mb=2048 -print_final_stats=1 $$corpus; status=$$?; rm -rf $$corpus; exit $$status
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) compile_commands.json
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) compile_commands.json

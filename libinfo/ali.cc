@@ -37,7 +37,6 @@ bool Seen_Stack_Check = false;
 ALI_Restriction_Info Merged_Restrictions = {};
 
 Fatal_Exit_Routine Fatal_Exit = nullptr;
-Internal_File_Test Names_Internal_File = nullptr;
 
 namespace {
 
@@ -82,11 +81,16 @@ void Initialize() {
 }
 
 void Reset_ALI_Tables() {
+  // A tolerated unit line without a name holds Error_Name, which has no info.
   for (ALI_Index a = 1; a <= ALIs.Last_Index(); ++a) {
-    Namet::Set_Name_Int_Info(ALIs[a].Lib_Info_File, 0);
+    if (Namet::Is_Valid_Name_Id(ALIs[a].Lib_Info_File)) {
+      Namet::Set_Name_Int_Info(ALIs[a].Lib_Info_File, 0);
+    }
   }
   for (U_Id u = 1; u <= Unit.Last_Index(); ++u) {
-    Namet::Set_Name_Int_Info(Unit[u].Full_Unit_Name, 0);
+    if (Namet::Is_Valid_Name_Id(Unit[u].Full_Unit_Name)) {
+      Namet::Set_Name_Int_Info(Unit[u].Full_Unit_Name, 0);
+    }
   }
   for (int32_t i = 1; i <= Args.Last_Index(); ++i) {
     std::free(Args[i].Chars);

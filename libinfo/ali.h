@@ -263,10 +263,4 @@ inline constexpr const char* Bad_R_Line = "ALI.SCAN_ALI.SCAN_RESTRICTIONS.BAD_R_
 using Fatal_Exit_Routine = void (*)();
 extern Fatal_Exit_Routine Fatal_Exit;
 
-// Whether a library file is an internal one (predefined or the tool set's,
-// renamings counted), for Linker_Option_Entry.From_Internal_Unit.  Null
-// (the default) answers False.
-using Internal_File_Test = bool (*)(File_Name_Id);
-extern Internal_File_Test Names_Internal_File;
-
 }  // namespace ALI

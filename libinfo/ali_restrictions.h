@@ -5,16 +5,19 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/targparm.h"
+
 namespace ALI {
 
 // Ids 0 .. 89 carry no value; 90 .. 99 carry a value and a violation count.
-inline constexpr int32_t Restriction_Count = 100;
+inline constexpr int32_t Restriction_Count = Targparm::Restriction_Count;
 inline constexpr int32_t First_Parameter_Restriction = 90;
 inline constexpr int32_t Parameter_Restriction_Count = 10;
 inline constexpr int32_t Not_A_Restriction_Id = 100;
 
-// Upper-case names of the ids 0 .. 99, then "NOT_A_RESTRICTION_ID".
-extern const std::string_view Restriction_Names[Restriction_Count + 1];
+// Upper-case names of the ids 0 .. 99, then "NOT_A_RESTRICTION_ID": the
+// target parameters' table.
+using Targparm::Restriction_Names;
 
 // The id of a name written exactly as in the table, or Not_A_Restriction_Id.
 int32_t Restriction_Id_Of(std::string_view name);

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "core/debug.h"
+#include "core/file_name_kinds.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/osint.h"
 #include "core/output.h"
 #include "core/util.h"
 #include "libinfo/ali.h"
+#include "libinfo/butil.h"
 
 namespace ALI {
 
@@ -43,26 +45,9 @@ bool Known_Key(char c) {
   }
 }
 
-// The unit-name tests of the binder utilities, on a unit name's text.
-bool Text_Names_Predefined_Unit(std::string_view n) {
-  static constexpr std::string_view Prefixes[] = {
-      "ada.", "system.", "interfaces.", "ada%", "calendar%", "direct_io%", "interfaces%",
-      "io_exceptions%", "machine_code%", "sequential_io%", "system%", "text_io%",
-      "unchecked_conversion%", "unchecked_deallocation%"};
-  if (n.size() < 4) return false;
-  for (std::string_view p : Prefixes) {
-    if (n.starts_with(p)) return true;
-  }
-  return n.size() >= 5 && (n.starts_with("vorn%") || n.starts_with("vorn."));
-}
-
 bool Valid(Name_Id id) { return Namet::Is_Valid_Name_Id(id); }
 
-void Put_Unit_Name(Name_Id unit) {
-  std::string_view n = Namet::Name_View(unit);
-  Output::Put_String(n.size() >= 2 ? n.substr(0, n.size() - 2) : n);
-  Output::Put_String(!n.empty() && n.back() == 's' ? " (spec)" : " (body)");
-}
+void Put_Unit_Name(Name_Id unit) { Butil::Put_Unit_Name(unit); }
 
 [[noreturn]] void End_Fatally() {
   Output::Select_Standard_Output();
@@ -827,9 +812,17 @@ void Reader::Scan_Unit() {
     std::memset(&e, 0, sizeof e);
     e.Owner_ALI = Id;
     e.Full_Unit_Name = Read_Name();
-    std::string_view name = Valid(e.Full_Unit_Name) ? Namet::Name_View(e.Full_Unit_Name) : "";
-    e.Predefined = Text_Names_Predefined_Unit(name);
-    e.Internal = e.Predefined;  // the tool set's own units are predefined ones too
+    if (Valid(e.Full_Unit_Name)) {
+      // A unit name carries its "%s" or "%b" suffix; every user of the
+      // name relies on it.
+      std::string_view n = Namet::Name_View(e.Full_Unit_Name);
+      if (n.size() < 3 || n[n.size() - 2] != '%' || (n.back() != 's' && n.back() != 'b')) {
+        Bad_Format();
+      }
+      Namet::Load_Name(e.Full_Unit_Name);
+      e.Predefined = Butil::Names_Predefined_Unit();
+      e.Internal = Butil::Names_Internal_Unit();
+    }
     e.Sfile = Read_File_Name(false);
     e.First_With_Index = Withs.Last_Index() + 1;
     e.Last_With_Index = Withs.Last_Index();
@@ -1051,7 +1044,7 @@ void Reader::Scan_Linker_Options(U_Id u) {
     Next_Key();
   }
   if (!text.empty()) {
-    bool internal = Names_Internal_File != nullptr && Valid(Lib) && Names_Internal_File(Lib);
+    bool internal = Valid(Lib) && File_Name_Kinds::Names_Internal_File(Lib, true);
     Linker_Options.Add_Item(Linker_Option_Entry{Namet::Enter_Name_For_Text(text), u, internal});
   }
 }

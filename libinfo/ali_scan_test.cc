@@ -88,6 +88,12 @@ TEST_F(ALI_Scan, UnitWithoutAttributesHasZeroVersion) {
   EXPECT_EQ(std::string(Unit[1].Version, 8), "00000000");
   EXPECT_EQ(Unit[1].Part, Is_Spec_Only);
   EXPECT_EQ(ALIs[1].First_Sdep_Index, ALIs[1].Last_Sdep_Index + 1);
+  EXPECT_FALSE(Unit[1].Predefined || Unit[1].Internal);
+  ASSERT_NE(Scan(Head + "U ada.text_io%s a-textio.ads\nL \"-lx\"\n", false, false, "X",
+                 "a-textio.ali"),
+            0);
+  EXPECT_TRUE(Unit[2].Predefined && Unit[2].Internal);
+  EXPECT_TRUE(Linker_Options[0].From_Internal_Unit);
 }
 
 struct Bad_Case {
@@ -111,6 +117,7 @@ std::vector<Bad_Case> Malformed_Files() {
       {"named R with a second letter X", "V \"VORN Lib v14\"\nP\nRN\nRX NO_DELAY\n" + Body_Unit},
       {"named R value without =", "V \"VORN Lib v14\"\nP\nRN\nRR MAX_TASKS\n" + Body_Unit},
       {"no U line", Head + Dep},
+      {"unit name without suffix", Head + "U pkg pkg.adb\n"},
       {"unknown U attribute", Head + "U pkg%b pkg.adb QQ\n"},
       {"unknown W attribute", File_With("", "W a%s a.ads a.ali XY\n")},
       {"escape in lower case", File_With("", "L \"a{7e}\"\n")},
@@ -415,6 +422,12 @@ TEST_F(ALI_Scan, ToleratedErrors) {
   ASSERT_NE(a, 0);
   EXPECT_TRUE(Unit[1].Elaborate_Body);
   EXPECT_EQ(ALIs[a].Invocation_Graph_Encoding, Full_Path_Encoding);
+
+  // A unit line without a name keeps Error_Name, which a reset steps over.
+  ALI::Initialize();
+  ASSERT_NE(Scan(Head + "U \n", false, true), 0);
+  EXPECT_EQ(Unit[1].Full_Unit_Name, Types::Error_Name);
+  Reset_ALI_Tables();
 
   // Still rejected when tolerating: an M line letter, no U line, a bad
   // checksum.

@@ -1,0 +1,210 @@
+#include "libinfo/ali_util.h"
+
+#include <string>
+#include <vector>
+
+#include "core/debug.h"
+#include "core/namet.h"
+#include "core/opt.h"
+#include "core/output.h"
+#include "libinfo/binderr.h"
+#include "source/stringt.h"
+
+namespace ALI::Util {
+
+constinit Tables::Table<Source_Entry, 1, 1000, 200> Source{"Source"};
+
+bool Interface_Library_Seen = false;
+
+namespace {
+
+constexpr size_t Interface_Buckets = 1001;
+std::vector<std::vector<File_Name_Id>> Interface_Library_Units;
+
+size_t Bucket_Of(File_Name_Id name) {
+  int64_t b = int64_t{name} % static_cast<int64_t>(Interface_Buckets);
+  return static_cast<size_t>(b < 0 ? b + Interface_Buckets : b);
+}
+
+void Add_Interface_Library_Unit(File_Name_Id name) {
+  if (Interface_Library_Units.empty()) Interface_Library_Units.resize(Interface_Buckets);
+  if (!Is_Interface_Library_Unit(name)) Interface_Library_Units[Bucket_Of(name)].push_back(name);
+}
+
+bool Valid(File_Name_Id name) { return Namet::Is_Valid_Name_Id(name); }
+
+void Post(std::string_view text, File_Name_Id file_1, File_Name_Id file_2 = Types::No_Name) {
+  Binderr::Binder_Insert_File_1 = file_1;
+  Binderr::Binder_Insert_File_2 = file_2;
+  Binderr::Binder_Message(text);
+}
+
+bool Regular_File_Here(File_Name_Id name) {
+  Osint::File_Attributes attr = Osint::Empty_File_Attributes;
+  return Osint::Regular_File_From_Attributes(Namet::Name_View(name), attr);
+}
+
+}  // namespace
+
+bool Is_Interface_Library_Unit(File_Name_Id name) {
+  if (Interface_Library_Units.empty()) return false;
+  for (File_Name_Id n : Interface_Library_Units[Bucket_Of(name)]) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
+void Initialize_Source_Records() {
+  Source.Reset_Table();
+  Interface_Library_Units.assign(Interface_Buckets, {});
+  Interface_Library_Seen = false;
+}
+
+void Reset_Source_Records() {
+  for (int32_t s = 1; s <= Source.Last_Index(); ++s) {
+    if (Valid(Source[s].Sfile)) Namet::Set_Name_Int_Info(Source[s].Sfile, 0);
+    Source[s].Found_On_Disk = false;
+  }
+  Source.Reset_Table();
+  Interface_Library_Units.assign(Interface_Buckets, {});
+}
+
+void Register_Sources_Of_Library(ALI_Index A) {
+  for (Sdep_Index d = ALIs[A].First_Sdep_Index; d <= ALIs[A].Last_Sdep_Index; ++d) {
+    File_Name_Id f = Sdep[d].Sfile;
+    if (!Valid(f)) continue;
+    const Osint::Time_Stamp_Text stamp = Sdep[d].Time_Stamp;
+    int32_t s = Namet::Name_Int_Info(f);
+    if (s <= 0 || s > Source.Last_Index() || Source[s].Sfile != f) {
+      Source_Entry e{};
+      e.Sfile = f;
+      e.Source_Checksum = Sdep[d].Source_Checksum;
+      e.Stamps_Agree = e.Checksums_Agree = true;
+      e.Time_Stamp = stamp;
+      e.Stamp_Origin = ALIs[A].Lib_Info_File;
+      if (Opt::Locate_Sources) {
+        Osint::Time_Stamp_Text found = Osint::Source_Stamp_Of(f);
+        if (found.Chars[0] != ' ') {
+          e.Time_Stamp = found;
+          e.Found_On_Disk = true;
+          e.Stamp_Origin = f;
+        } else if (Opt::All_Sources_Required) {
+          Post("cannot locate {", f);
+        }
+      }
+      Source.Add_Item(e);
+      Namet::Set_Name_Int_Info(f, Source.Last_Index());
+      continue;
+    }
+    Source_Entry& e = Source[s];
+    if (!Source_Checksums_Equal(Sdep[d].Source_Checksum, e.Source_Checksum)) {
+      e.Checksums_Agree = false;
+    }
+    if (!Osint::Stamps_Match(stamp, e.Time_Stamp)) {
+      e.Stamps_Agree = false;
+      if (!Opt::Locate_Sources && Regular_File_Here(f)) {
+        Osint::Time_Stamp_Text here = Osint::Source_Stamp_Of(f);
+        if (here.Chars[0] != ' ') {
+          e.Time_Stamp = here;
+          e.Found_On_Disk = true;
+          e.Stamp_Origin = f;
+        }
+      }
+      if (!e.Found_On_Disk && Osint::Stamp_Before(e.Time_Stamp, stamp)) {
+        e.Time_Stamp = stamp;
+        e.Stamp_Origin = ALIs[A].Lib_Info_File;
+      }
+    }
+    e.Source_Checksum = Sdep[d].Source_Checksum;
+  }
+}
+
+void Register_Sources_Of_All_Libraries() {
+  for (ALI_Index a = 1; a <= ALIs.Last_Index(); ++a) Register_Sources_Of_Library(a);
+}
+
+Checksum_Word Compute_File_Checksum(File_Name_Id source_file) {
+  if (!Valid(source_file)) return No_Checksum;
+  Types::Path_Name_Id path = Osint::Find_Path_Direct(source_file, Osint::Source, false);
+  if (!Valid(path)) return No_Checksum;
+  const std::string text(Namet::Name_View(path));  // the view would not outlive the load
+  return Compute_Source_Checksum(std::string_view(text));
+}
+
+File_Name_Id Find_Stale_Source(ALI_Index A, bool read_only) {
+  for (Sdep_Index d = ALIs[A].First_Sdep_Index; d <= ALIs[A].Last_Sdep_Index; ++d) {
+    File_Name_Id f = Sdep[d].Sfile;
+    if (!Valid(f)) continue;
+    int32_t s = Namet::Name_Int_Info(f);
+    if (s <= 0 || s > Source.Last_Index()) continue;  // not registered
+    if (Opt::Minimal_Rebuild && !Osint::Stamps_Match(Sdep[d].Time_Stamp, Source[s].Time_Stamp)) {
+      Stringt::Mark_String_Tables();
+      Checksum_Word computed = Compute_File_Checksum(f);
+      if (Source_Checksums_Equal(computed, Source[s].Source_Checksum)) {
+        if (Opt::Verbose_Reasons) {
+          Output::Put_String("   ");
+          Namet::Put_Name(f);
+          Output::Put_String(": up to date, different timestamps but same checksum");
+          Output::Put_Line_End();
+        }
+        Sdep[d].Time_Stamp = Source[s].Time_Stamp;
+      }
+      Stringt::Release_String_Tables();
+    }
+    const Source_Entry& e = Source[s];
+    if (!read_only && !e.Found_On_Disk) return e.Sfile;
+    if (e.Found_On_Disk && !Osint::Stamps_Match(Sdep[d].Time_Stamp, e.Time_Stamp)) {
+      if (Debug::Plain_Flag('t')) {
+        Output::Put_String("Source: \"");
+        Namet::Put_Name(f);
+        Output::Put_Char('"');
+        Output::Put_Line_End();
+        Output::Put_String("   time stamp expected: ");
+        Output::Put_String(Sdep[d].Time_Stamp.View());
+        Output::Put_Line_End();
+        Output::Put_String("      time stamp found: ");
+        Output::Put_String(e.Time_Stamp.View());
+        Output::Put_Line_End();
+      }
+      return e.Sfile;
+    }
+  }
+  return Types::No_Name;
+}
+
+void Load_Imported_Libraries(ALI_Index A) {
+  for (U_Id u = ALIs[A].First_Unit_Index; u <= ALIs[A].Last_Unit_Index; ++u) {
+    for (With_Index w = Unit[u].First_With_Index; w <= Unit[u].Last_With_Index; ++w) {
+      File_Name_Id lib = Withs[w].Lib_Info_File;
+      if (!Valid(lib)) continue;
+      if (Namet::Name_Int_Info(lib) != 0) {
+        if (Interface_Library_Seen && Is_Interface_Library_Unit(lib)) Withs[w].With_Mark = true;
+        continue;
+      }
+      Osint::Source_Text_Buffer text = Osint::Load_Library_File(lib, false);
+      if (text == nullptr) {
+        Post("{ not found, { must be compiled", lib, Withs[w].Sfile);
+        Namet::Set_Name_Int_Info(lib, 0);
+        return;
+      }
+      ALI_Index a = Scan_ALI(lib, *text, false, "X", false, false);
+      Osint::Free_Text_Buffer(text);
+      if (ALIs[a].Had_Compile_Errors) {
+        Post("{ had errors, must be fixed, and recompiled", Withs[w].Sfile);
+        Namet::Set_Name_Int_Info(lib, 0);
+      } else if (ALIs[a].No_Object_File) {
+        Post("{ must be recompiled", Withs[w].Sfile);
+        Namet::Set_Name_Int_Info(lib, 0);
+      }
+      if (ALIs[a].SAL_Interface) {
+        Interface_Library_Seen = true;
+        Withs[w].With_Mark = true;
+        Add_Interface_Library_Unit(lib);
+      } else {
+        Load_Imported_Libraries(a);
+      }
+    }
+  }
+}
+
+}  // namespace ALI::Util

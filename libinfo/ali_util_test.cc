@@ -1,0 +1,172 @@
+#include "libinfo/ali_util.h"
+
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/csets.h"
+#include "core/fmap.h"
+#include "core/snames.h"
+#include "core/widechar.h"
+#include "source/sinput.h"
+#include "core/osint.h"
+#include "source/scans.h"
+#include "source/stringt.h"
+#include "source/uintp.h"
+#include "source/urealp.h"
+#include "tree/tree_messages.h"
+#include "libinfo/ali_test_support.h"
+#include "libinfo/binderr.h"
+
+namespace {
+
+using namespace ALI;
+using namespace ALI::Util;
+using Ali_Test::Captured;
+
+class Source_Records : public Ali_Test::Reader_Test {
+ protected:
+  void SetUp() override {
+    Reader_Test::SetUp();
+    Fmap::Initialize();
+    Osint::Initialize();
+    Csets::Initialize();
+    Wide_Chars::Initialize();
+    Snames::Initialize();
+    Sinput::Initialize();
+    Stringt::Initialize();
+    Stringt::Reset_String_Tables();
+    Uintp::Initialize();
+    Uintp::Reset_Uint_Tables();
+    Urealp::Initialize();
+    Scans::Initialize();
+    Tree_Messages::Initialize();
+    ALI::Util::Initialize();
+    Binderr::Initialize();
+    Initialize_Source_Records();
+    char tmpl[] = "/tmp/ali_util_test_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    Dir = tmpl;
+    Osint::Add_To_Source_Path(Dir);
+    Osint::Add_Library_Dir(Dir);
+  }
+  void TearDown() override {
+    for (const std::string& f : Made) ::unlink((Dir + "/" + f).c_str());
+    ::rmdir(Dir.c_str());
+    Sinput::Clear_Source_Files();  // the sources loaded for checksums
+    Reader_Test::TearDown();
+  }
+
+  void Make_File(const std::string& name, const std::string& text) {
+    std::ofstream(Dir + "/" + name) << text;
+    Made.push_back(name);
+  }
+
+  std::string Stamp_On_Disk(const std::string& name) {
+    return std::string(Osint::File_Stamp_Of_Path(Dir + "/" + name).View());
+  }
+
+  static std::string Library_Text(const std::string& unit, const std::string& deps,
+                                  const std::string& withs = "", const std::string& p = "P") {
+    return "V \"VORN Lib v14\"\n" + p + "\nR " + std::string(110, 'n') + "\nU " + unit + " " +
+           unit.substr(0, unit.size() - 2) + ".adb\n" + withs + deps;
+  }
+
+  std::string Dir;
+  std::vector<std::string> Made;
+};
+
+TEST_F(Source_Records, StampsWithinTwoSecondsAgreeAndChecksumsAreCompared) {
+  Opt::Locate_Sources = false;
+  ALI_Index a = Scan(Library_Text("p%b", "D s.adb 20240101120000 00000001\n"));
+  ALI_Index b = Scan(Library_Text("q%b", "D s.adb 20240101120001 00000002\n"), false, false, "X",
+                     "q.ali");
+  Register_Sources_Of_Library(a);
+  Register_Sources_Of_Library(b);
+  ASSERT_EQ(Source.Last_Index(), 1);
+  EXPECT_TRUE(Source[1].Stamps_Agree);
+  EXPECT_FALSE(Source[1].Checksums_Agree);
+  EXPECT_EQ(Source[1].Source_Checksum, 2u);
+  EXPECT_FALSE(Source[1].Found_On_Disk);
+  EXPECT_EQ(Namet::Name_Int_Info(Namet::Find_Name_For_Text("s.adb")), 1);
+  ALI_Index c = Scan(Library_Text("r%b", "D s.adb 20240101130000 00000002\n"), false, false, "X",
+                     "r.ali");
+  Register_Sources_Of_Library(c);
+  EXPECT_FALSE(Source[1].Stamps_Agree);
+  EXPECT_EQ(Source[1].Time_Stamp.View(), "20240101130000");  // the later one
+  EXPECT_EQ(Source[1].Stamp_Origin, Namet::Find_Name_For_Text("r.ali"));
+  Reset_Source_Records();
+  EXPECT_EQ(Source.Last_Index(), 0);
+  EXPECT_EQ(Namet::Name_Int_Info(Namet::Find_Name_For_Text("s.adb")), 0);
+  EXPECT_FALSE(Source_Checksums_Equal(No_Checksum, No_Checksum));
+  EXPECT_TRUE(Source_Checksums_Equal(5, 5));
+}
+
+TEST_F(Source_Records, StaleMissingAndChecksumModeSources) {
+  Make_File("s.adb", "procedure S is begin null; end S;\n");
+  std::string on_disk = Stamp_On_Disk("s.adb");
+  Checksum_Word sum = Compute_File_Checksum(Namet::Find_Name_For_Text("s.adb"));
+  ASSERT_NE(sum, No_Checksum);
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", sum);
+
+  // Up to date, then a different stamp, then a missing source.
+  std::string current = "D s.adb " + on_disk + " " + hex + "\n";
+  std::string old = std::string("D s.adb 20000101000000 ") + hex + "\n";
+  ALI_Index a = Scan(Library_Text("p%b", current));
+  Register_Sources_Of_Library(a);
+  EXPECT_EQ(Find_Stale_Source(a), No_Name);
+
+  Reset_Source_Records();
+  ALI_Index b = Scan(Library_Text("q%b", old), false, false, "X", "q.ali");
+  Register_Sources_Of_Library(b);
+  Debug::Plain.Flags['t'] = true;
+  EXPECT_EQ(Text_Of(Find_Stale_Source(b)), "s.adb");
+  EXPECT_EQ(Captured(), "Source: \"s.adb\"\n   time stamp expected: 20000101000000\n"
+                        "      time stamp found: " + on_disk + "\n");
+  Debug::Plain.Flags['t'] = false;
+
+  // Under "-m" the same tokens make the source up to date.
+  Captured().clear();
+  Opt::Minimal_Rebuild = true;
+  Opt::Verbose_Reasons = true;
+  EXPECT_EQ(Find_Stale_Source(b), No_Name);
+  EXPECT_EQ(Captured(), "   s.adb: up to date, different timestamps but same checksum\n");
+  EXPECT_EQ(Sdep[ALIs[b].First_Sdep_Index].Time_Stamp.View(), on_disk);
+
+  // A recorded checksum of all ones never matches.
+  Reset_Source_Records();
+  ALI_Index c = Scan(Library_Text("r%b", "D s.adb 20000101000000 ffffffff\n"), false, false, "X",
+                     "r.ali");
+  Register_Sources_Of_Library(c);
+  EXPECT_EQ(Text_Of(Find_Stale_Source(c)), "s.adb");
+
+  // A source that is not on disk: missing, unless read only.
+  Reset_Source_Records();
+  ALI_Index d = Scan(Library_Text("t%b", "D gone.adb 20000101000000 00000000\n"), false, false,
+                     "X", "t.ali");
+  Register_Sources_Of_Library(d);
+  EXPECT_EQ(Text_Of(Find_Stale_Source(d, false)), "gone.adb");
+  EXPECT_EQ(Find_Stale_Source(d, true), No_Name);
+  EXPECT_EQ(Compute_File_Checksum(Namet::Find_Name_For_Text("gone.adb")), No_Checksum);
+}
+
+TEST_F(Source_Records, WithedLibrariesAreReadRecursively) {
+  Make_File("b.ali", Library_Text("b%s", "", "W c%s c.ads c.ali\nW d%s d.ads d.ali\n"));
+  Make_File("d.ali", Library_Text("d%s", "", "", "P CE"));
+  Make_File("e.ali", Library_Text("e%s", "", "", "P SL"));
+  ALI_Index a = Scan(Library_Text("a%b", "", "W b%s b.ads b.ali\nW e%s e.ads e.ali\n"), false,
+                     false, "X", "a.ali");
+  Load_Imported_Libraries(a);
+  // c.ali is missing: b's remaining withs are not read, a's are.
+  EXPECT_EQ(Captured(), "error: \"c.ali\" not found, \"c.ads\" must be compiled\n");
+  EXPECT_EQ(Namet::Name_Int_Info(Namet::Find_Name_For_Text("d.ali")), 0);
+  EXPECT_NE(Namet::Name_Int_Info(Namet::Find_Name_For_Text("b.ali")), 0);
+  EXPECT_TRUE(Interface_Library_Seen);
+  EXPECT_TRUE(Is_Interface_Library_Unit(Namet::Find_Name_For_Text("e.ali")));
+  EXPECT_TRUE(Withs[Unit[ALIs[a].First_Unit_Index].Last_With_Index].With_Mark);
+}
+
+}  // namespace
