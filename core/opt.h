@@ -52,6 +52,10 @@ extern bool Quillmap_Mode;                // "-vorncC": analysis-tool compilatio
 extern Operating_Mode_Kind Front_End_Mode;
 extern bool No_Standard_Object_Dirs;       // "-nostdlib"
 extern bool Terse_Output;                  // the build tool's "-q"
+// Tool message reports: the brief form with full file names, and the full
+// listing of the report source.
+extern bool Full_Paths_In_Brief_Messages;
+extern bool Full_Listing;
 // The source and object path lists of a run time named by "--RTS=": null
 // until set; the setter owns them (checked allocations).
 extern char* Run_Time_Source_Dirs;
@@ -75,6 +79,16 @@ extern bool Discard_Names;
 extern bool Normalize_Scalars;
 extern bool Init_Or_Norm_Scalars;          // scalars are initialised or normalised
 extern bool Suppress_Exception_Locations;
+// Set by the library-file reader from the configuration codes it reads.
+extern bool Detect_Blocking_In_Force;        // "DB"
+extern bool No_Run_Time_Mode_In_Force;       // "NR"
+extern bool Configurable_Run_Time_In_Force;  // "NR"
+extern bool Secondary_Stack_In_Use;          // "SS"
+// Sources against library files: checksums under the build tool's "-m";
+// the binder's "-x" clears Locate_Sources, its "-s" sets both.
+extern bool Minimal_Rebuild;
+extern bool Locate_Sources;
+extern bool All_Sources_Required;
 
 // The names the binder gives the generated elaboration procedure, the
 // finalisation procedure and the main unit ("adainit", "adafinal",

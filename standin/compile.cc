@@ -102,8 +102,6 @@ class Compilation {
  private:
   const Options& Opt;
   Result& Res;
-  std::vector<std::string> Search_Dirs;
-  std::map<std::string, std::string> Mapped_Paths;  // file name -> path
   std::map<std::string, Source_File> Loaded;        // simple file name -> contents
   struct Dependency {
     std::string Path;
@@ -118,7 +116,7 @@ class Compilation {
                          ": error: " + text);
   }
 
-  void Set_Search_Path();
+  bool Set_Search_Path();
   std::string Find_File(const std::string& simple);
   const Source_File* Load(const std::string& path, bool code_mode);
   void Add_Dependency(const std::string& path, const std::string& unit_ref) {
@@ -140,49 +138,20 @@ class Compilation {
   std::string Resolve_Call(const Unit& u, const Unit* spec, const Ada_Subset::Statement& s);
 };
 
-void Compilation::Set_Search_Path() {
-  if (!Opt.No_Primary_Dir) {
-    std::string dir = Standin_Host::Directory_Of(Opt.Source);
-    Search_Dirs.push_back(dir.empty() ? "./" : dir);
-  }
-  for (const std::string& d : Opt.Include_Dirs) Search_Dirs.push_back(d.back() == '/' ? d : d + "/");
-  if (const char* p = std::getenv("ADA_INCLUDE_PATH"); p && *p) {
-    std::string list = p;
-    size_t start = 0;
-    for (;;) {
-      size_t colon = list.find(':', start);
-      std::string d = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-      if (!d.empty()) Search_Dirs.push_back(d.back() == '/' ? d : d + "/");
-      if (colon == std::string::npos) break;
-      start = colon + 1;
+bool Compilation::Set_Search_Path() {
+  if (Opt.Run_Time_Given) {
+    std::string message = Standin_Host::Select_Run_Time(Opt.Run_Time);
+    if (!message.empty()) {
+      Res.Errors.push_back("zql: " + message);
+      return false;
     }
   }
-  if (!Opt.No_Standard_Dirs && !Opt.Runtime_Include.empty()) Search_Dirs.push_back(Opt.Runtime_Include);
-  if (!Opt.Mapping_File.empty()) {
-    std::string text;
-    if (Standin_Host::Read_File(Opt.Mapping_File, text)) {
-      std::vector<std::string> lines;
-      size_t start = 0;
-      while (start < text.size()) {
-        size_t nl = text.find('\n', start);
-        if (nl == std::string::npos) nl = text.size();
-        lines.push_back(text.substr(start, nl - start));
-        start = nl + 1;
-      }
-      for (size_t i = 0; i + 2 < lines.size(); i += 3) Mapped_Paths[lines[i + 1]] = lines[i + 2];
-    }
-  }
+  Standin_Host::Set_Source_Search_Path(Opt.Source, Opt.Include_Dirs, Opt.No_Primary_Dir,
+                                       Opt.No_Standard_Dirs, Opt.Mapping_File);
+  return true;
 }
 
-std::string Compilation::Find_File(const std::string& simple) {
-  auto m = Mapped_Paths.find(simple);
-  if (m != Mapped_Paths.end() && Standin_Host::Is_Regular_File(m->second)) return m->second;
-  for (const std::string& dir : Search_Dirs) {
-    std::string candidate = (dir == "./" ? std::string() : dir) + simple;
-    if (Standin_Host::Is_Regular_File(candidate)) return candidate;
-  }
-  return "";
-}
+std::string Compilation::Find_File(const std::string& simple) { return Standin_Host::Find_Source(simple); }
 
 const Source_File* Compilation::Load(const std::string& path, bool code_mode) {
   std::string simple = Simple_Name(path);
@@ -295,7 +264,7 @@ std::vector<std::string> Unit_Attributes(const Unit& u, bool is_spec_line, bool 
 
 bool Compilation::Run() {
   Main_File = Simple_Name(Opt.Source);
-  Set_Search_Path();
+  if (!Set_Search_Path()) return false;
   bool code_mode = !Opt.Empty_Objects && !Opt.Syntax_Only;
   std::string text;
   if (!Standin_Host::Read_File(Opt.Source, text) || !Standin_Host::Is_Regular_File(Opt.Source)) {

@@ -15,7 +15,8 @@ struct Options {
   std::vector<std::string> Include_Dirs;  // -I<dir>, in order
   bool No_Primary_Dir = false;            // -I-
   bool No_Standard_Dirs = false;          // -nostdinc
-  std::string Runtime_Include;            // the run time's source directory, "" for none
+  bool Run_Time_Given = false;            // --RTS=
+  std::string Run_Time;                   // its value
   std::string Mapping_File;               // -vornem=
   int Unit_Index = 0;                     // -vorneI<n>
   std::string Object;                     // -o

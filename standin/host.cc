@@ -1,11 +1,9 @@
 #include "standin/host.h"
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -14,10 +12,16 @@
 #include <unistd.h>
 
 #include "core/debug.h"
+#include "core/default_paths.h"
+#include "core/fmap.h"
 #include "core/namet.h"
 #include "core/opt.h"
-#include "core/osint_search.h"
+#include "core/os_services.h"
+#include "core/osint.h"
+#include "core/output.h"
+#include "core/util.h"
 #include "libinfo/checksum_scanner.h"
+#include "make/switch_m.h"
 #include "source/scans.h"
 #include "source/stringt.h"
 #include "source/uintp.h"
@@ -31,7 +35,10 @@ volatile int Interrupted = 0;
 void Initialize() {
   Opt::Initialize();
   Debug::Initialize();
+  Output::Initialize();
   Namet::Initialize();
+  Osint::Initialize();
+  Fmap::Initialize();
   Stringt::Initialize();
   Stringt::Reset_String_Tables();
   Uintp::Initialize();
@@ -40,7 +47,7 @@ void Initialize() {
   Scans::Initialize();
   Tree_Messages::Initialize();
   ALI::Util::Initialize();
-  Osint::Initialize_Search();
+  Switch::M::Initialize();
 }
 
 std::string File_Stamp(const std::string& path) {
@@ -49,16 +56,10 @@ std::string File_Stamp(const std::string& path) {
 
 uint32_t Source_Checksum(const std::string& path) { return ALI::Util::Compute_Source_Checksum(path); }
 
-// Provisional: the switch normalisation unit.  One component per switch,
-// the switch itself.
 std::vector<std::string> Switch_Components(const std::string& switch_text) {
-  if (switch_text.size() < 2 || switch_text[0] != '-') return {};
-  return {switch_text};
-}
-
-bool Is_Directory(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::vector<std::string> components;
+  for (std::string_view c : Switch::M::Expanded_Compiler_Switches(switch_text)) components.emplace_back(c);
+  return components;
 }
 
 bool Is_Regular_File(const std::string& path) {
@@ -86,81 +87,62 @@ bool Read_File(const std::string& path, std::string& text) {
 }
 
 std::string Locate_On_Path(const std::string& name) {
-  if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : "";
-  const char* path = std::getenv("PATH");
-  std::string list = path ? path : "";
-  size_t start = 0;
-  for (;;) {
-    size_t colon = list.find(':', start);
-    std::string dir = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-    if (dir.empty()) dir = ".";
-    std::string candidate = dir + "/" + name;
-    if (Is_Regular_File(candidate) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (colon == std::string::npos) break;
-    start = colon + 1;
-  }
-  return "";
+  return OS_Services::Locate_Program_On_Path(name).value_or("");
 }
 
 namespace {
 
-std::string With_Slash(std::string dir) {
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
-}
+// A checked copy for the option variables that own their path lists.
+char* Owned_Copy(const std::string& text) { return Util::checked_strdup(text.c_str()); }
 
-// The root that an executable's path implies: everything up to the last
-// "bin/" or "lib/" component (letter case ignored).
-std::string Installation_Prefix_Of(const std::string& exec_path) {
-  char resolved[PATH_MAX];
-  if (!::realpath(exec_path.c_str(), resolved)) return "";
-  std::string p = resolved;
-  for (size_t j = p.size(); j-- > 0;) {
-    if (p[j] != '/' || j + 5 >= p.size()) continue;
-    std::string three = p.substr(j + 1, 3);
-    for (char& c : three) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (three == "lib" || three == "bin") return p.substr(0, j + 1);
-  }
-  return "";
-}
-
-// Provisional: the OS interface's relocation of the configured run-time
-// prefix "/usr/lib/zql/mipsel-linux-qob/14/".
-std::string Runtime_Prefix(const std::string& own_path) {
-  std::string root;
-  if (const char* r = std::getenv("PLMQ_ROOT"); r && *r) {
-    root = With_Slash(r);
-  } else {
-    std::string exec = own_path.find('/') != std::string::npos ? own_path : Locate_On_Path(own_path);
-    if (!exec.empty()) root = Installation_Prefix_Of(exec);
-  }
-  if (root.empty()) root = "/usr/";
-  if (const char* z = std::getenv("ZQL_ROOT"); z && *z) root = With_Slash(z);
-  return root + "lib/zql/mipsel-linux-qob/14/";
+std::vector<std::string> Path_Elements(const std::string& list) {
+  std::vector<std::string> out;
+  Osint::Start_Path_Elements(list);
+  while (auto element = Osint::Next_Path_Element()) out.push_back(Osint::Dir_Name_With_Separator(*element));
+  return out;
 }
 
 }  // namespace
 
-// Provisional: the OS interface's Runtime_Dir_Of and default directories.
-Runtime_Dirs Find_Runtime(const std::string& own_path, const std::string& rts) {
-  Runtime_Dirs dirs;
-  std::string prefix = Runtime_Prefix(own_path);
-  std::vector<std::string> bases;
-  if (rts.empty()) {
-    bases.push_back(prefix);
-  } else if (rts[0] == '/') {
-    bases.push_back(With_Slash(rts));
-  } else {
-    char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd)) bases.push_back(With_Slash(cwd) + With_Slash(rts));
-    bases.push_back(prefix + With_Slash(rts));
-    bases.push_back(prefix + "rts-" + With_Slash(rts));
-  }
-  for (const std::string& base : bases) {
-    if (dirs.Include.empty() && Is_Directory(base + "adainclude")) dirs.Include = base + "adainclude/";
-    if (dirs.Objects.empty() && Is_Directory(base + "adalib")) dirs.Objects = base + "adalib/";
-  }
-  return dirs;
+std::string Select_Run_Time(const std::string& rts) {
+  if (rts.empty()) return "missing path for --RTS";
+  auto sources = Osint::Runtime_Dir_Of(rts, Osint::Include);
+  auto objects = Osint::Runtime_Dir_Of(rts, Osint::Objects);
+  if (!sources && !objects) return "RTS path not valid: missing adainclude and adalib directories";
+  if (!sources) return "RTS path not valid: missing adainclude directory";
+  if (!objects) return "RTS path not valid: missing adalib directory";
+  std::free(Opt::Run_Time_Source_Dirs);
+  std::free(Opt::Run_Time_Object_Dirs);
+  Opt::Run_Time_Source_Dirs = Owned_Copy(*sources);
+  Opt::Run_Time_Object_Dirs = Owned_Copy(*objects);
+  Opt::No_Standard_Source_Dirs = true;
+  Opt::No_Standard_Object_Dirs = true;
+  return "";
+}
+
+void Set_Source_Search_Path(const std::string& source, const std::vector<std::string>& include_dirs,
+                            bool no_primary_dir, bool no_standard_dirs,
+                            const std::string& mapping_file) {
+  Opt::Primary_Dir_Lookup = !no_primary_dir;
+  if (no_standard_dirs) Opt::No_Standard_Source_Dirs = true;
+  Osint::Set_Primary_Directory(Osint::Source, Directory_Of(source));
+  for (const std::string& dir : include_dirs) Osint::Add_To_Source_Path(dir);
+  Osint::Add_Default_Dirs();
+  if (!mapping_file.empty()) Fmap::Load_Mapping_File(mapping_file);
+}
+
+std::string Find_Source(const std::string& simple_name) {
+  Types::Path_Name_Id path = Osint::Source_Path_Of(Namet::Find_Name_For_Text(simple_name));
+  return path == Types::No_Name ? std::string() : std::string(Namet::Name_View(path));
+}
+
+std::vector<std::string> Run_Time_Object_Dirs() {
+  if (Opt::Run_Time_Object_Dirs != nullptr) return Path_Elements(Opt::Run_Time_Object_Dirs);
+  // The default object directories are those of the run time that the
+  // relocated prefix itself holds.
+  std::string prefix = Osint::Relocate_Run_Time_Path(Default_Paths::Default_Search_Dir_Prefix());
+  auto objects = Osint::Runtime_Dir_Of(prefix, Osint::Objects);
+  return objects ? Path_Elements(*objects) : std::vector<std::string>{};
 }
 
 int Run_Program(const std::string& path, const std::vector<std::string>& args, int stdout_fd) {

@@ -1,13 +1,12 @@
 // What the stand-in compiler takes from the host and from the tool set's
 // shared services: source stamps, source checksums, the normalised switch
-// components of the A lines, the run time's directories, and child programs.
+// components of the A lines, the search paths and the run time's
+// directories, and child programs.
 //
-// The stamps come from the OS interface and the checksums from the
-// project's checksum scanner, so that the tools and the stand-in agree byte
-// for byte.  SEAMS: the source search and the run time's directories are
-// still the stand-in's own (marked "provisional"), to be replaced by the OS
-// interface's search paths, and the switch components by the switch
-// normalisation unit when it lands.
+// Stamps, search paths, relocation and program lookup are the OS
+// interface's and checksums the project's checksum scanner's, so that the
+// tools and the stand-in find the same files and agree byte for byte; the
+// A lines hold the build tool's normalised switch components.
 #pragma once
 
 #include <cstdint>
@@ -27,19 +26,35 @@ std::string File_Stamp(const std::string& path);
 // The checksum recorded in D lines for a source file.
 uint32_t Source_Checksum(const std::string& path);
 
-// The normalised components that one compiler switch is recorded as.
+// The normalised components that one compiler switch is recorded as (the
+// build tool's switch normalisation; none for a switch it leaves out).
 std::vector<std::string> Switch_Components(const std::string& switch_text);
 
-// The run time's source and object directories (each ending in "/"): those
-// named by --RTS= when Rts is not empty, else the default ones of the
-// installation that Own_Path (argument 0) belongs to.  Empty when not found.
-struct Runtime_Dirs {
-  std::string Include;
-  std::string Objects;
-};
-Runtime_Dirs Find_Runtime(const std::string& own_path, const std::string& rts);
+// Selects the run time named by --RTS= as the tools do: its source and
+// object directories (Osint::Runtime_Dir_Of, relative names tried under the
+// current directory, the relocated run-time prefix and its "rts-" form)
+// replace the default ones.  Returns "" or the tools' message ("RTS path not
+// valid: missing adainclude directory", ...).
+std::string Select_Run_Time(const std::string& rts);
 
-// A program on PATH, or empty.
+// The OS interface's source search path for one compilation: entry 0 the
+// directory of Source (searched unless No_Primary_Dir, "-I-"), then the
+// Include_Dirs ("-I"), then Osint::Add_Default_Dirs (ADA_INCLUDE_PATH and the
+// run time's source directories, left out under No_Standard_Dirs,
+// "-nostdinc").  A mapping file, when named, is consulted first.
+void Set_Source_Search_Path(const std::string& source, const std::vector<std::string>& include_dirs,
+                            bool no_primary_dir, bool no_standard_dirs,
+                            const std::string& mapping_file);
+
+// The path of a source file found along that path, or "".
+std::string Find_Source(const std::string& simple_name);
+
+// The run time's object directories (each ending in "/"): those of the run
+// time selected by Select_Run_Time, else those under the relocated
+// installation (its "ada_object_path" list, else its adalib/).
+std::vector<std::string> Run_Time_Object_Dirs();
+
+// A program on PATH (the OS interface's lookup), or "".
 std::string Locate_On_Path(const std::string& name);
 
 // Runs a program with an argument vector (argument 0 included), waits, and
@@ -52,7 +67,6 @@ extern volatile int Interrupted;
 
 bool Read_File(const std::string& path, std::string& text);
 bool Is_Regular_File(const std::string& path);
-bool Is_Directory(const std::string& path);
 std::string Directory_Of(const std::string& path);  // with "/", or "" for none
 std::string Simple_Name(const std::string& path);
 

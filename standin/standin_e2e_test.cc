@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include "libinfo/ali.h"
 #include "libinfo/ali_writer.h"
+#include "core/output.h"
 #include "core/osint_search.h"
 #include "libinfo/checksum_scanner.h"
 #include "standin/host.h"
@@ -179,6 +181,64 @@ TEST_F(Standin, CompilesMainWithPackageIntoLibraryFiles) {
   EXPECT_EQ(Lines_Of(ali, 'M').size(), 0u);
 }
 
+struct Strict_Format_Error {};
+[[noreturn]] void Throw_Format_Error() { throw Strict_Format_Error{}; }
+std::string Reader_Messages;
+void Capture_Reader_Message(std::string_view text) { Reader_Messages += text; }
+
+// The library files the stand-in writes are read by the tools' reader in
+// strict mode (no message, no tolerated error), and each D line carries the
+// OS interface's stamp of its source (clamped to SOURCE_DATE_EPOCH when that
+// is set) and the checksum scanner's checksum of it.
+TEST_F(Standin, LibraryFilesReadStrictlyWithMatchingStampsAndChecksums) {
+  Write_Program();
+  struct utimbuf future = {2000000000, 2000000000};  // 2033-05-18 03:33:20
+  ASSERT_EQ(::utime(Path("greet.ads").c_str(), &future), 0);
+  for (const char* epoch : {"", "1700000000"}) {
+    SCOPED_TRACE(std::string("SOURCE_DATE_EPOCH=") + epoch);
+    for (const char* source : {"main.adb", "greet.adb", "say.adb"}) {
+      Run_Result r = Zql_Run({"-vornea", "-c", source, "-vornez"}, {{"SOURCE_DATE_EPOCH", epoch}});
+      ASSERT_EQ(r.Status, 0) << source << ": " << r.Err;
+    }
+    // The reader's view of the same clock.
+    Osint::Source_Date_Epoch_Limit = *epoch ? 1700000000 : -1;
+    ALI::Initialize();
+    ALI::Fatal_Exit = Throw_Format_Error;
+    Reader_Messages.clear();
+    Output::Set_Output_Hook(Capture_Reader_Message);
+    std::map<std::string, ALI::ALI_Index> read;
+    for (const char* lib : {"main.ali", "greet.ali", "say.ali"}) {
+      std::string text = Read(Path(lib)) + '\x1A';
+      ALI::ALI_Index id = 0;
+      EXPECT_NO_THROW(id = ALI::Scan_ALI(Namet::Find_Name_For_Text(lib), text, false, "", false, true))
+          << lib;
+      ASSERT_NE(id, 0) << lib;
+      read[lib] = id;
+      const ALI::ALI_Entry& entry = ALI::ALIs[id];
+      ASSERT_LE(entry.First_Sdep_Index, entry.Last_Sdep_Index) << lib;
+      for (ALI::Sdep_Index d = entry.First_Sdep_Index; d <= entry.Last_Sdep_Index; ++d) {
+        std::string file = Namet::Name_Text(ALI::Sdep[d].Sfile);
+        std::string path = Exists(Path(file)) ? Path(file) : Adainclude() + file;
+        SCOPED_TRACE(std::string(lib) + ": " + file);
+        EXPECT_EQ(ALI::Sdep[d].Source_Checksum, ALI::Util::Compute_Source_Checksum(path));
+        EXPECT_EQ(ALI::Sdep[d].Time_Stamp.View(), Osint::File_Stamp_Of_Path(path).View());
+        if (file == "greet.ads") {
+          EXPECT_EQ(ALI::Sdep[d].Time_Stamp.View(), *epoch ? "20231114221320" : "20330518033320");
+        }
+      }
+    }
+    Output::Clear_Output_Hook();
+    ALI::Fatal_Exit = nullptr;
+    EXPECT_EQ(Reader_Messages, "");
+    EXPECT_EQ(ALI::ALIs[read["main.ali"]].Main_Kind, ALI::Proc);
+    const ALI::ALI_Entry& greet = ALI::ALIs[read["greet.ali"]];
+    ASSERT_EQ(greet.Last_Unit_Index - greet.First_Unit_Index, 1);  // body, then spec
+    EXPECT_EQ(Namet::Name_Text(ALI::Unit[greet.First_Unit_Index].Full_Unit_Name), "greet%b");
+    EXPECT_EQ(Namet::Name_Text(ALI::Unit[greet.Last_Unit_Index].Full_Unit_Name), "greet%s");
+  }
+  Osint::Source_Date_Epoch_Limit = -1;
+}
+
 TEST_F(Standin, StampsAreClampedToSourceDateEpoch) {
   Write("p.ads", "package P is\nend P;\n");
   struct utimbuf times = {2000000000, 2000000000};  // 2033-05-18 03:33:20
@@ -215,13 +275,25 @@ TEST_F(Standin, OutputNamesAndUnitIndex) {
   EXPECT_EQ(r.Err, "multi.adb:3:1: error: end of file expected, file can have only one compilation unit\n");
 }
 
-TEST_F(Standin, RecordsSwitchesButNotFileOrBracketSwitches) {
+TEST_F(Standin, RecordsNormalisedSwitchesButNotFileOrBracketSwitches) {
   Write("p.ads", "package P is\nend P;\n");
   Run_Result r = Zql_Run({"-vornea", "-c", "-O2", "-I./", "-vorng", "-g", "-x", "ada", "-vornwa",
                           "-vorneI0", "-o", "p.o", "-vornem=map", "p.ads", "-I-", "-vornez"});
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(Lines_Of(Read(Path("p.ali")), 'A'),
             (std::vector<std::string>{"A -O2", "A -g", "A -vornwa"}));
+
+  // The switches a build passes on to the compiler are recorded as their
+  // normalised components: several settings in one switch, other spellings,
+  // and none for a switch that takes no part in the comparison.
+  std::string rts = "--RTS=" + Stage_Dir() + "/lib/zql/mipsel-linux-qob/14";
+  r = Zql_Run({"-c", "-vornwae", "-Wall", "-w", "-pg", "-nostdinc", "-vornaJ", "-fstack-check",
+               "-vorng83", rts, "-vornR2s", "p.ads"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Lines_Of(Read(Path("p.ali")), 'A'),
+            (std::vector<std::string>{"A -vornwa", "A -vornwe", "A -vornwa", "A -Wall", "A -vornws",
+                                      "A -w", "A -p", "A -fstack-check=specific", "A -vorng",
+                                      "A -vorn83", "A " + rts, "A -vornR2s"}));
 }
 
 TEST_F(Standin, ErrorsWriteNothing) {
@@ -466,9 +538,179 @@ TEST_F(Standin, CompilesBindsLinksAndRuns) {
   EXPECT_EQ(r.Out, "Greet elaborated\nHello from Greet\nSay \"quoted\"\n");
 }
 
+// A copy of the staged tree (real files, no links) moved elsewhere: its
+// stand-in finds the run time of the copy, and ZQL_ROOT and PLMQ_ROOT move
+// the run time of any installation.
+TEST_F(Standin, RelocatedTreeFindsItsOwnRunTime) {
+  std::string tree = Path("tree");
+  ASSERT_EQ(Run("/bin/cp", {"cp", "-RpL", Stage_Dir(), tree}).Status, 0);
+  std::string tree_zql = tree + "/bin/mipsel-linux-qob-zql-14";
+  std::string tree_rts = tree + "/lib/zql/mipsel-linux-qob/14/";
+  struct stat st;
+  ASSERT_EQ(::lstat(tree_zql.c_str(), &st), 0);
+  ASSERT_TRUE(S_ISREG(st.st_mode));
+  // A unit that only the copy's run time holds, and a run-time source whose
+  // stamp differs from the staged one.
+  std::ofstream(tree_rts + "adainclude/only_here.ads") << "package Only_Here is\nend Only_Here;\n";
+  struct utimbuf times = {1600000000, 1600000000};
+  ASSERT_EQ(::utime((tree_rts + "adainclude/a-textio.ads").c_str(), &times), 0);
+  ::mkdir(Path("empty").c_str(), 0755);
+  Write("main.adb",
+        "with Only_Here;\nwith Ada.Text_IO;\nprocedure Main is\nbegin\n"
+        "   Ada.Text_IO.Put_Line (\"relocated\");\nend Main;\n");
+  std::string path_with_tree = tree + "/bin:/usr/bin:/bin";
+  struct Case {
+    const char* what;
+    std::string program, argv0;
+    std::map<std::string, std::string> env;
+    std::string errors;  // "" when the copy's run time is found
+  } cases[] = {
+      {"copy by its path", tree_zql, tree_zql, {}, ""},
+      {"copy found on PATH", tree_zql, "mipsel-linux-qob-zql-14", {{"PATH", path_with_tree}}, ""},
+      {"staged tree", Zql(), Zql(), {}, "main.adb:1:6: error: file \"only_here.ads\" not found\n"},
+      {"ZQL_ROOT", Zql(), Zql(), {{"ZQL_ROOT", tree}}, ""},
+      {"PLMQ_ROOT", Zql(), Zql(), {{"PLMQ_ROOT", tree}}, ""},
+      {"copy with ZQL_ROOT elsewhere", tree_zql, tree_zql, {{"ZQL_ROOT", Path("empty")}},
+       "main.adb:1:6: error: file \"only_here.ads\" not found\n"
+       "main.adb:2:6: error: file \"a-textio.ads\" not found\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(Path("main.ali").c_str());
+    std::map<std::string, std::string> env = c.env;
+    env.emplace("ZQL_STANDIN_OBJECTS", "empty");
+    env.emplace("ZQL_ROOT", "");
+    env.emplace("PLMQ_ROOT", "");
+    env.emplace("ADA_INCLUDE_PATH", "");
+    Run_Result r = Run(c.program, {c.argv0, "-c", "main.adb"}, env);
+    if (!c.errors.empty()) {
+      EXPECT_EQ(r.Status, 1);
+      EXPECT_EQ(r.Err, c.errors);
+      EXPECT_FALSE(Exists(Path("main.ali")));
+      continue;
+    }
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out + r.Err, "");
+    std::vector<std::string> d = Lines_Of(Read(Path("main.ali")), 'D');
+    EXPECT_EQ(d, (std::vector<std::string>{
+                     D_Line("a-textio.ads", tree_rts + "adainclude/a-textio.ads", "ada.text_io%s"),
+                     D_Line("ada.ads", tree_rts + "adainclude/ada.ads", "ada%s"),
+                     D_Line("main.adb", Path("main.adb"), "main%b"),
+                     D_Line("only_here.ads", tree_rts + "adainclude/only_here.ads", "only_here%s")}));
+  }
+
+  // The copy compiles, binds and links a program against its own run time,
+  // with no -L or --RTS= for it.
+  Write_Program();
+  for (const char* source : {"main.adb", "greet.adb", "say.adb"}) {
+    Run_Result r = Run(tree_zql, {tree_zql, "-c", source}, {{"ZQL_STANDIN_OBJECTS", ""}});
+    ASSERT_EQ(r.Status, 0) << source << ": " << r.Err;
+  }
+  Write("b~main.adb", Binder_Body());
+  ASSERT_EQ(Run(tree_zql, {tree_zql, "-c", "b~main.adb"}, {{"ZQL_STANDIN_OBJECTS", ""}}).Status, 0);
+  std::vector<std::string> link = {tree_zql, "b~main.o", "greet.o", "say.o", "main.o", "-o", "main", "-lvorn-14"};
+  Run_Result r = Run(tree_zql, link, {{"ZQL_ROOT", Path("empty")}});
+  EXPECT_NE(r.Status, 0) << "linked without the run time";
+  r = Run(tree_zql, link, {{"ZQL_ROOT", ""}, {"PLMQ_ROOT", ""}});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  r = Run(Path("main"), {"main"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, "Greet elaborated\nHello from Greet\nSay \"quoted\"\n");
+}
+
+// The source search order: the source's own directory (unless -I-), the -I
+// directories, ADA_INCLUDE_PATH (empty elements skipped), the run time.
+TEST_F(Standin, SourceSearchOrder) {
+  Write("src/main.adb", "with A;\nwith B;\nprocedure Main is\nbegin\n   null;\nend Main;\n");
+  Write("src/a.ads", "package A is\n   --  beside the main\nend A;\n");
+  Write("inc/a.ads", "package A is\n   --  in -I\nend A;\n");
+  Write("lib1/a.ads", "package A is\n   --  first in ADA_INCLUDE_PATH\nend A;\n");
+  Write("lib2/a.ads", "package A is\n   --  second in ADA_INCLUDE_PATH\nend A;\n");
+  Write("lib2/b.ads", "package B is\nend B;\n");
+  std::string include_path = ":" + Path("lib1") + "::lib2:";
+  struct Case {
+    std::vector<std::string> args;
+    std::string include_path;
+    std::string found_a;  // "" when A is not found
+  } cases[] = {
+      {{"-c", "src/main.adb"}, include_path, "src/a.ads"},
+      {{"-c", "-Iinc", "src/main.adb"}, include_path, "src/a.ads"},
+      {{"-c", "-I-", "-Iinc", "src/main.adb"}, include_path, "inc/a.ads"},
+      {{"-c", "-I-", "src/main.adb"}, include_path, "lib1/a.ads"},
+      {{"-c", "-I-", "src/main.adb"}, "lib2", "lib2/a.ads"},
+      {{"-c", "-I-", "-I", "lib2", "src/main.adb"}, "", "lib2/a.ads"},
+      {{"-c", "-I-", "src/main.adb"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace + "ADA_INCLUDE_PATH=" + c.include_path);
+    ::unlink(Path("main.ali").c_str());
+    Run_Result r = Zql_Run(c.args, {{"ADA_INCLUDE_PATH", c.include_path}});
+    if (c.found_a.empty()) {
+      EXPECT_EQ(r.Status, 1);
+      EXPECT_EQ(r.Err, "main.adb:1:6: error: file \"a.ads\" not found\n"
+                       "main.adb:2:6: error: file \"b.ads\" not found\n");
+      continue;
+    }
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    std::vector<std::string> d = Lines_Of(Read(Path("main.ali")), 'D');
+    EXPECT_EQ(d, (std::vector<std::string>{D_Line("a.ads", Path(c.found_a), "a%s"),
+                                           D_Line("b.ads", Path("lib2/b.ads"), "b%s"),
+                                           D_Line("main.adb", Path("src/main.adb"), "main%b")}));
+  }
+}
+
+// --RTS= names a run time by its directory (absolute or relative), which
+// holds adainclude/ and adalib/ or lists its directories in ada_source_path
+// and ada_object_path; one it cannot find fails as the tools fail.
+TEST_F(Standin, RunTimeSelectedByRtsSwitch) {
+  std::string staged_rts = Stage_Dir() + "/lib/zql/mipsel-linux-qob/14";
+  ASSERT_EQ(Run("/bin/cp", {"cp", "-RpL", staged_rts, Path("myrts")}).Status, 0);
+  ::mkdir(Path("listed").c_str(), 0755);
+  ASSERT_EQ(Run("/bin/cp", {"cp", "-RpL", staged_rts + "/adainclude", Path("listed/sources")}).Status, 0);
+  ASSERT_EQ(Run("/bin/cp", {"cp", "-RpL", staged_rts + "/adalib", Path("listed/objects")}).Status, 0);
+  Write("listed/ada_source_path", "sources\n");
+  Write("listed/ada_object_path", "objects\n");
+  ::mkdir(Path("half").c_str(), 0755);
+  ::mkdir(Path("half/adainclude").c_str(), 0755);
+  Write("p.adb", "with Ada.Text_IO;\nprocedure P is\nbegin\n   null;\nend P;\n");
+  struct Case {
+    std::string rts;
+    std::string text_io;  // the a-textio.ads found, or the message
+    int status;
+  } cases[] = {
+      {"myrts", Path("myrts/adainclude/a-textio.ads"), 0},
+      {Path("myrts"), Path("myrts/adainclude/a-textio.ads"), 0},
+      {Path("listed") + "/", Path("listed/sources/a-textio.ads"), 0},
+      {"nowhere", "zql: RTS path not valid: missing adainclude and adalib directories\n", 1},
+      {"half", "zql: RTS path not valid: missing adalib directory\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rts);
+    ::unlink(Path("p.ali").c_str());
+    Run_Result r = Zql_Run({"-c", "--RTS=" + c.rts, "p.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+    EXPECT_EQ(r.Status, c.status) << r.Err;
+    if (c.status != 0) {
+      EXPECT_EQ(r.Err, c.text_io);
+      EXPECT_FALSE(Exists(Path("p.ali")));
+      continue;
+    }
+    std::vector<std::string> d = Lines_Of(Read(Path("p.ali")), 'D');
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0], D_Line("a-textio.ads", c.text_io, "ada.text_io%s"));
+  }
+}
+
 TEST_F(Standin, RunTimeLibraryFilesAreReadOnlyAndCurrent) {
+  ALI::Initialize();
+  ALI::Fatal_Exit = Throw_Format_Error;
   for (const char* stem : {"ada", "system", "a-textio", "s-stalib"}) {
     std::string ali = Adalib() + stem + ".ali";
+    EXPECT_NO_THROW(EXPECT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(ali), Read(ali) + '\x1A', false,
+                                            "", false, false),
+                              0))
+        << ali;
     struct stat st;
     ASSERT_EQ(::stat(ali.c_str(), &st), 0) << ali;
     EXPECT_EQ(st.st_mode & 0222, 0u) << ali;
@@ -478,6 +720,7 @@ TEST_F(Standin, RunTimeLibraryFilesAreReadOnlyAndCurrent) {
           << ali;
     }
   }
+  ALI::Fatal_Exit = nullptr;
 }
 
 TEST_F(Standin, CompanionLogsAndTakesItsStatus) {

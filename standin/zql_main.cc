@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/output.h"
+#include "core/program.h"
 #include "libinfo/ali_writer.h"
 #include "standin/binder_body.h"
 #include "standin/compile.h"
@@ -198,6 +200,7 @@ int Run_Link() {
   Mode = "link";
   std::vector<std::string> cc_args{"cc"};
   std::string output, rts;
+  bool rts_given = false;
   for (size_t i = 1; i < Args.size(); ++i) {
     const std::string& a = Args[i];
     if (a == "-o" && i + 1 < Args.size()) {
@@ -209,6 +212,7 @@ int Run_Link() {
       cc_args.push_back(Args[++i]);
     } else if (Starts(a, "--RTS=")) {
       rts = a.substr(6);
+      rts_given = true;
     } else if (a == "-B" && i + 1 < Args.size()) {
       ++i;
     } else if (a == "-shared-libzql" || a == "-static-libzql" || a == "-v" || Starts(a, "-B") ||
@@ -223,8 +227,14 @@ int Run_Link() {
     Put_Error("zql: link of " + output + " failed (ZQL_STANDIN_LINK_FAIL)");
     return 1;
   }
-  Standin_Host::Runtime_Dirs dirs = Standin_Host::Find_Runtime(Args[0], rts);
-  if (!dirs.Objects.empty()) cc_args.push_back("-L" + dirs.Objects);
+  if (rts_given) {
+    std::string message = Standin_Host::Select_Run_Time(rts);
+    if (!message.empty()) {
+      Put_Error("zql: " + message);
+      return 1;
+    }
+  }
+  for (const std::string& dir : Standin_Host::Run_Time_Object_Dirs()) cc_args.push_back("-L" + dir);
   std::string cc = Standin_Host::Locate_On_Path("cc");
   if (cc.empty()) {
     Put_Error("zql: cannot find the host C compiler \"cc\" on PATH");
@@ -266,7 +276,6 @@ int Run_Binder_Body(const std::string& source, const std::string& object_arg, bo
 int Run_Compile() {
   Mode = "compile";
   Standin_Compile::Options opt;
-  std::string rts;
   bool assembly = false;
   std::vector<std::string> sources;
   for (size_t i = 1; i < Args.size(); ++i) {
@@ -306,7 +315,10 @@ int Run_Compile() {
     if (a == "-vorns") opt.Syntax_Only = true;
     if (a == "-S") assembly = true;
     if (a == "-nostdinc") opt.No_Standard_Dirs = true;
-    if (Starts(a, "--RTS=")) rts = a.substr(6);
+    if (Starts(a, "--RTS=")) {
+      opt.Run_Time_Given = true;
+      opt.Run_Time = a.substr(6);
+    }
     opt.Recorded_Switches.push_back(a);
   }
   const char* objects = std::getenv("ZQL_STANDIN_OBJECTS");
@@ -319,8 +331,6 @@ int Run_Compile() {
   if (Starts(Standin_Host::Simple_Name(opt.Source), "b~"))
     return Run_Binder_Body(opt.Source, opt.Object, opt.Empty_Objects);
   Delay_If_Asked();
-  Standin_Host::Runtime_Dirs dirs = Standin_Host::Find_Runtime(Args[0], rts);
-  opt.Runtime_Include = dirs.Include;
   Standin_Compile::Result res;
   if (!Standin_Compile::Compile(opt, res)) {
     for (const std::string& e : res.Errors) Put_Error(e);
@@ -355,13 +365,13 @@ int Run_Compile() {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Zql_Main() {
   Start_Time = Now();
-  Standin_Host::Initialize();
-  for (int i = 0; i < argc; ++i) Args.push_back(argv[i]);
+  for (int i = 0; i < Program::Argument_Count; ++i) Args.push_back(Program::Argument_Vector[i]);
   if (Args.empty()) Args.push_back("zql");
+  // The OS interface's messages (a mapping file's warnings, fatal errors)
+  // go to standard error: on success nothing is written.
+  Output::Select_Error_Output();
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = On_Interrupt;
@@ -373,5 +383,12 @@ int main(int argc, char** argv) {
     if (Args[i] == "-c") compile = true;
   }
   int status = query ? Run_Query() : compile ? Run_Compile() : Run_Link();
+  Output::Flush_Buffer();
   Finish(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv, char** envp) {
+  return Program::Run(argc, argv, envp, Standin_Host::Initialize, Zql_Main);
 }

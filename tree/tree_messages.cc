@@ -5,6 +5,8 @@
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/table.h"
+#include "core/err_vars.h"
+#include "source/errutil.h"
 
 namespace Tree_Messages {
 
@@ -13,17 +15,18 @@ constinit Tables::Table<Posted_Message, 1, 20, 100> Messages{"Tree_Messages"};
 
 void Record(std::string_view text, Types::Source_Ptr location, Types::Source_Ptr insertion) {
   Messages.Add_Item({Namet::Find_Name_For_Text(text), location, insertion});
+  if (insertion != Types::No_Location) Err_Vars::Insert_Location = insertion;
+  Errutil::Post_Message_At(text, location);
 }
 }  // namespace
 
-int32_t Error_Count = 0;
-int32_t Serious_Error_Count = 0;
 Types::Source_Ptr Version_Pragma_Location = Types::No_Location;
 
 void Initialize() {
   Messages.Reset_Table();
   Error_Count = 0;
   Serious_Error_Count = 0;
+  Erroutc::Forget_Chain();
   Version_Pragma_Location = Types::No_Location;
 }
 
@@ -36,8 +39,6 @@ void Post_Ada_2022_Feature_Error(std::string_view text, Types::Source_Ptr locati
     Record("\\unit must be compiled with -vorn2022 switch", location, Types::No_Location);
   else
     Record("\\incompatible with Ada version set#", location, Version_Pragma_Location);
-  ++Error_Count;
-  ++Serious_Error_Count;
   if (Opt::Front_End_Mode == Opt::Generate_Code) Opt::Front_End_Mode = Opt::Check_Semantics;
 }
 

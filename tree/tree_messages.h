@@ -1,13 +1,14 @@
 // Messages that the syntax tree store's poster owns, reached by the scanners
-// without a tree node.  Until the message tables exist, a posted message is
-// kept here as its template text and location, in posting order, with the
-// counters that the message tables will take over.
+// without a tree node.  A message is posted into the message table through
+// the tool poster (and counted there); its template text and location are
+// also kept here, in posting order.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "core/types.h"
+#include "source/erroutc.h"
 
 namespace Tree_Messages {
 
@@ -17,8 +18,9 @@ struct Posted_Message {
   Types::Source_Ptr Insertion_Location;  // for a '#' in the text, else No_Location
 };
 
-extern int32_t Error_Count;
-extern int32_t Serious_Error_Count;
+// The message table's counters.
+inline int32_t& Error_Count = Erroutc::Error_Count;
+inline int32_t& Serious_Error_Count = Erroutc::Serious_Error_Count;
 
 // Where a pragma set the language version (No_Location: none was given).
 extern Types::Source_Ptr Version_Pragma_Location;

@@ -1,0 +1,108 @@
+#include "libinfo/ali.h"
+
+#include <cstdlib>
+
+#include "core/namet.h"
+
+namespace ALI {
+
+constinit Tables::Table<ALI_Entry, 1, 500, 200> ALIs{"ALIs"};
+constinit Tables::Table<Name_Id, 0, 100, 200> Cuda_Kernels{"Cuda_Kernels"};
+constinit Tables::Table<Unit_Entry, 1, 100, 200> Unit{"Unit"};
+constinit Tables::Table<Interrupt_State_Entry, 0, 100, 200> Interrupt_States{"Interrupt_States"};
+constinit Tables::Table<Dispatching_Range_Entry, 0, 100, 200> Priority_Specific_Dispatching{
+    "Priority_Specific_Dispatching"};
+constinit Tables::Table<With_Entry, 1, 5000, 200> Withs{"Withs"};
+constinit Tables::Table<Arg_String, 1, 1000, 100> Args{"Args"};
+constinit Tables::Table<Linker_Option_Entry, 0, 200, 400> Linker_Options{"Linker_Options"};
+constinit Tables::Table<Note_Entry, 0, 200, 400> Notes{"Notes"};
+constinit Tables::Table<No_Dep_Entry, 0, 200, 400> No_Deps{"No_Deps"};
+constinit Tables::Table<Sdep_Entry, 1, 5000, 200> Sdep{"Sdep"};
+
+char Seen_Locking_Policy = ' ';
+char Seen_Partition_Elaboration_Policy = ' ';
+char Seen_Queuing_Policy = ' ';
+char Seen_Task_Dispatching_Policy = ' ';
+bool Seen_Zero_Cost_Handling = false;
+bool Seen_Unreserve_All_Interrupts = false;
+bool Seen_Default_Storage_Order = false;
+bool Seen_Normalize_Scalars = false;
+bool Seen_Without_Normalize_Scalars = false;
+bool Seen_No_Object = false;
+bool Seen_No_Component_Reordering = false;
+bool Seen_Proof_Mode = false;
+bool Seen_Initialize_Scalars = false;
+bool Seen_Dynamic_Elab = false;
+bool Seen_Stack_Check = false;
+ALI_Restriction_Info Merged_Restrictions = {};
+
+Fatal_Exit_Routine Fatal_Exit = nullptr;
+Internal_File_Test Names_Internal_File = nullptr;
+
+namespace {
+
+void Clear_Seen_Variables() {
+  Seen_Locking_Policy = ' ';
+  Seen_Partition_Elaboration_Policy = ' ';
+  Seen_Queuing_Policy = ' ';
+  Seen_Task_Dispatching_Policy = ' ';
+  Seen_Zero_Cost_Handling = false;
+  Seen_Unreserve_All_Interrupts = false;
+  Seen_Default_Storage_Order = false;
+  Seen_Normalize_Scalars = false;
+  Seen_Without_Normalize_Scalars = false;
+  Seen_No_Object = false;
+  Seen_No_Component_Reordering = false;
+  Seen_Proof_Mode = false;
+  Seen_Initialize_Scalars = false;
+  Seen_Dynamic_Elab = false;
+}
+
+}  // namespace
+
+void Initialize() {
+  // Strings left by an earlier run of the initialisation (tests run it more
+  // than once in one process) are released first.
+  for (int32_t i = 1; i <= Args.Last_Index(); ++i) std::free(Args[i].Chars);
+  ALIs.Reset_Table();
+  Cuda_Kernels.Reset_Table();
+  Unit.Reset_Table();
+  Interrupt_States.Reset_Table();
+  Priority_Specific_Dispatching.Reset_Table();
+  Withs.Reset_Table();
+  Args.Reset_Table();
+  Linker_Options.Reset_Table();
+  Notes.Reset_Table();
+  No_Deps.Reset_Table();
+  Sdep.Reset_Table();
+  Reset_Invocation_Tables();
+  Clear_Seen_Variables();
+  Seen_Stack_Check = false;
+  Merged_Restrictions = No_Restrictions;
+}
+
+void Reset_ALI_Tables() {
+  for (ALI_Index a = 1; a <= ALIs.Last_Index(); ++a) {
+    Namet::Set_Name_Int_Info(ALIs[a].Lib_Info_File, 0);
+  }
+  for (U_Id u = 1; u <= Unit.Last_Index(); ++u) {
+    Namet::Set_Name_Int_Info(Unit[u].Full_Unit_Name, 0);
+  }
+  for (int32_t i = 1; i <= Args.Last_Index(); ++i) {
+    std::free(Args[i].Chars);
+    Args[i] = Arg_String{nullptr, 0};
+  }
+  ALIs.Reset_Table();
+  Reset_Invocation_Tables();
+  Linker_Options.Reset_Table();
+  No_Deps.Reset_Table();
+  Notes.Reset_Table();
+  Sdep.Reset_Table();
+  Unit.Reset_Table();
+  Withs.Reset_Table();
+  Linker_Options.Add_Slot();
+  Notes.Add_Slot();
+  Clear_Seen_Variables();
+}
+
+}  // namespace ALI

@@ -1,0 +1,272 @@
+// The unit ALI: everything read from library-information files, held in
+// growable tables indexed by plain ids, with the across-file summary
+// variables, and the reader Scan_ALI.  Any number of files are read into the
+// same tables; each file's entry records the index ranges that belong to it.
+// Only the reader writes the tables, except With_Mark (the withed-library
+// reader), Order_Position and the entries' SAL_Interface (the binder).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/casing.h"
+#include "core/osint.h"
+#include "core/table.h"
+#include "core/types.h"
+#include "libinfo/ali_invocation.h"
+#include "libinfo/ali_restrictions.h"
+
+namespace ALI {
+
+using Types::File_Name_Id;
+using Types::Name_Id;
+using Types::No_Name;
+
+// --- Ids: from 1; 0 means no entry.
+using ALI_Index = int32_t;
+using U_Id = int32_t;
+using With_Index = int32_t;
+using Sdep_Index = int32_t;
+inline constexpr ALI_Index No_ALI_Id = 0;
+inline constexpr U_Id No_Unit_Id = 0;
+inline constexpr With_Index No_With_Id = 0;
+inline constexpr Sdep_Index No_Sdep_Id = 0;
+inline bool Present(int32_t id) { return id != 0; }
+
+enum Main_Program_Kind : uint8_t { None, Proc, Func };
+inline constexpr std::string_view Main_Program_Kind_Images = "NONEPROCFUNC";
+
+enum Unit_Part_Kind : uint8_t { Is_Spec, Is_Body, Is_Spec_Only, Is_Body_Only };
+
+inline constexpr int32_t Version_Text_Length = 256;
+
+// --- One library-information file.
+struct ALI_Entry {
+  Name_Id Lib_Info_File;
+  Name_Id Object_File_Path;
+  Name_Id Sfile;  // source of the file's first unit
+  char Version_Text[Version_Text_Length];  // blank-padded
+  int32_t Version_Length;
+  bool SAL_Interface;
+  U_Id First_Unit_Index;
+  U_Id Last_Unit_Index;
+  Sdep_Index First_Sdep_Index;
+  Sdep_Index Last_Sdep_Index;  // < First when none
+  Main_Program_Kind Main_Kind;
+  int32_t Main_Priority;
+  int32_t Main_CPU;
+  int32_t Time_Slice;
+  char WC_Encoding;
+  // The policy letters (blank when not given).
+  char Locking_Policy;
+  char Partition_Elaboration_Policy;
+  char Queuing_Policy;
+  char Task_Dispatching_Policy;
+  bool Had_Compile_Errors;
+  bool Proof_Mode;
+  bool No_Component_Reordering;
+  bool No_Object_File;
+  bool Normalize_Scalars;
+  char Default_Storage_Order;  // 'H', 'L' or blank
+  bool Flag_UX;
+  bool Zero_Cost_Handling;
+  ALI_Restriction_Info Restrictions;
+  int32_t First_Kernel_Index;
+  int32_t Last_Kernel_Index;
+  int32_t First_Interrupt_State_Index;
+  int32_t Last_Interrupt_State_Index;
+  int32_t First_Dispatching_Index;
+  int32_t Last_Dispatching_Index;
+  Graph_Encoding_Kind Invocation_Graph_Encoding;
+
+  std::string_view Version() const {
+    return {Version_Text, static_cast<size_t>(Version_Length)};
+  }
+};
+
+// --- One unit (U line).
+struct Unit_Entry {
+  ALI_Index Owner_ALI;
+  Name_Id Full_Unit_Name;  // with "%s" or "%b"
+  Name_Id Sfile;
+  bool Preelaborable;
+  bool No_Elab_Code;
+  bool Pure;
+  bool Dynamic_Elab;
+  bool Elaborate_Body;
+  bool Has_Elaboration_Counter;
+  bool Has_RACW;
+  bool Remote_Types;
+  bool Unit_Flag_SE;
+  bool Shared_Passive;
+  bool RCI;
+  bool Predefined;
+  bool Internal;
+  With_Index First_With_Index;
+  With_Index Last_With_Index;
+  int32_t First_Arg_Index;
+  int32_t Last_Arg_Index;
+  IC_Id First_Invocation_Construct;
+  IC_Id Last_Invocation_Construct;
+  IR_Id First_Invocation_Relation;
+  IR_Id Last_Invocation_Relation;
+  Unit_Part_Kind Part;
+  bool Is_Generic;
+  char Kind;  // 'p' package, 's' subprogram, blank when not given
+  char Version[8];
+  Letter_Case::Letter_Casing Identifier_Casing;
+  Letter_Case::Letter_Casing Keyword_Casing;
+  int32_t Order_Position;
+  bool Init_Scalars;
+  bool SAL_Interface;
+  bool Directly_Named;
+  bool Body_Needed_For_SAL;
+  bool Body_Elab_Desirable;
+  char Optimize_Alignment;
+  bool Unit_Flag_PF;
+  int32_t Primary_Stacks_Needed;
+  int32_t Secondary_Stacks_Needed;
+};
+
+// --- One W, Y or Z line.
+struct With_Entry {
+  Name_Id Withed_Unit;
+  Name_Id Sfile;          // No_Name when the line names no files
+  Name_Id Lib_Info_File;  // No_Name when the line names no files
+  bool Elaborate;
+  bool Elaborate_All;
+  bool Elab_All_Desirable;
+  bool Elab_Desirable;
+  bool With_Mark;
+  bool Z_Key_Flag;
+  bool Is_Limited;
+};
+
+// --- One D line.
+struct Sdep_Entry {
+  Name_Id Sfile;
+  Osint::Time_Stamp_Text Time_Stamp;
+  uint32_t Source_Checksum;
+  bool Dummy_Stamp;
+  Name_Id Subunit_Ref;
+  Name_Id Unit_Ref;  // without its suffix
+  Name_Id Reference_File;
+  int32_t Reference_Line;
+};
+
+// One compiler argument: a heap string owned by the entry.
+struct Arg_String {
+  char* Chars;
+  int32_t Length;
+  std::string_view Text() const { return {Chars, static_cast<size_t>(Length)}; }
+};
+
+struct Linker_Option_Entry {
+  Name_Id Name;  // the texts of a unit's L lines, each followed by 16#00#
+  U_Id Unit;
+  bool From_Internal_Unit;
+};
+
+struct Note_Entry {
+  char Kind;
+  int32_t Line;
+  int32_t Column;
+  Name_Id Source_File;
+  Name_Id Text;  // No_Name when none
+};
+
+struct Interrupt_State_Entry {
+  int32_t Interrupt_Number;
+  char State;
+  int32_t Pragma_Line;
+};
+
+struct Dispatching_Range_Entry {
+  char Policy;
+  int32_t First_Priority;
+  int32_t Last_Priority;
+  int32_t Pragma_Line;
+};
+
+struct No_Dep_Entry {
+  ALI_Index Owner_ALI;
+  Name_Id Forbidden_Unit;
+};
+
+// --- The tables.
+extern constinit Tables::Table<ALI_Entry, 1, 500, 200> ALIs;
+extern constinit Tables::Table<Name_Id, 0, 100, 200> Cuda_Kernels;
+extern constinit Tables::Table<Unit_Entry, 1, 100, 200> Unit;
+extern constinit Tables::Table<Interrupt_State_Entry, 0, 100, 200> Interrupt_States;
+extern constinit Tables::Table<Dispatching_Range_Entry, 0, 100, 200>
+    Priority_Specific_Dispatching;
+extern constinit Tables::Table<With_Entry, 1, 5000, 200> Withs;
+extern constinit Tables::Table<Arg_String, 1, 1000, 100> Args;
+extern constinit Tables::Table<Linker_Option_Entry, 0, 200, 400> Linker_Options;
+extern constinit Tables::Table<Note_Entry, 0, 200, 400> Notes;
+extern constinit Tables::Table<No_Dep_Entry, 0, 200, 400> No_Deps;
+extern constinit Tables::Table<Sdep_Entry, 1, 5000, 200> Sdep;
+
+inline ALI_Index ALIs_Last_Used() { return ALIs.Last_Index(); }
+inline U_Id Units_Last_Used() { return Unit.Last_Index(); }
+inline int32_t Linker_Options_Last_Used() { return Linker_Options.Last_Index(); }
+
+// --- Across-file variables (emptied by Reset_ALI_Tables).
+extern char Seen_Locking_Policy;  // the letter of the last file that gave one
+extern char Seen_Partition_Elaboration_Policy;
+extern char Seen_Queuing_Policy;
+extern char Seen_Task_Dispatching_Policy;
+extern bool Seen_Zero_Cost_Handling;
+extern bool Seen_Unreserve_All_Interrupts;
+extern bool Seen_Default_Storage_Order;
+extern bool Seen_Normalize_Scalars;
+extern bool Seen_Without_Normalize_Scalars;
+extern bool Seen_No_Object;
+extern bool Seen_No_Component_Reordering;
+extern bool Seen_Proof_Mode;
+extern bool Seen_Initialize_Scalars;
+extern bool Seen_Dynamic_Elab;
+extern bool Seen_Stack_Check;  // never reset
+extern ALI_Restriction_Info Merged_Restrictions;  // not touched by the reset
+
+// Start-up: every table at its initial length, the invocation tables and the
+// signature index, the variables at their defaults.
+void Initialize();
+
+// Empties the tables and the across-file variables for a new set of files;
+// "Cuda_Kernels", "Interrupt_States" and "Priority_Specific_Dispatching" are
+// kept, the "Args" strings are freed (their entries left empty), and entry 0
+// of "Linker_Options" and "Notes" is reserved.
+void Reset_ALI_Tables();
+
+// --- The reader.
+//
+// Reads one library file whose text ends with the end-of-file character
+// 16#1A# and returns its new entry.  A malformed file: with
+// Quiet_Format_Errors returns 0 without a message (and no duplicate-unit
+// check is made); otherwise writes the format report on standard error and
+// ends the program with status 4.  Tolerate_Errors skips the malformed items
+// that can be skipped.  Lines whose key is in Skip_Keys are skipped whole.
+ALI_Index Scan_ALI(File_Name_Id Library_File, std::string_view Text, bool Quiet_Format_Errors,
+                   std::string_view Skip_Keys, bool Tolerate_Errors, bool Directly_Named);
+ALI_Index Scan_ALI(File_Name_Id Library_File, const Osint::Text_Buffer& Text,
+                   bool Quiet_Format_Errors, std::string_view Skip_Keys, bool Tolerate_Errors,
+                   bool Directly_Named);
+
+inline constexpr const char* Bad_ALI_Format = "ALI.SCAN_ALI.BAD_ALI_FORMAT";
+inline constexpr const char* Bad_R_Line = "ALI.SCAN_ALI.SCAN_RESTRICTIONS.BAD_R_LINE";
+
+// How the reader ends the program after a fatal report (format error or
+// duplicate unit).  Null (the default): Osint::Terminate_With_Code (E_Fatal).
+// Tests and the fuzz driver set a routine that throws; one that returns is
+// followed by the normal termination.
+using Fatal_Exit_Routine = void (*)();
+extern Fatal_Exit_Routine Fatal_Exit;
+
+// Whether a library file is an internal one (predefined or the tool set's,
+// renamings counted), for Linker_Option_Entry.From_Internal_Unit.  Null
+// (the default) answers False.
+using Internal_File_Test = bool (*)(File_Name_Id);
+extern Internal_File_Test Names_Internal_File;
+
+}  // namespace ALI

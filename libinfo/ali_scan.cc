@@ -1,0 +1,1253 @@
+// The reader of library-information files: one forward pass over the text,
+// with the three error regimes (fatal report, quiet no entry, tolerant
+// skipping of what can be skipped).
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/debug.h"
+#include "core/namet.h"
+#include "core/opt.h"
+#include "core/osint.h"
+#include "core/output.h"
+#include "core/util.h"
+#include "libinfo/ali.h"
+
+namespace ALI {
+
+namespace {
+
+constexpr char EOF_Char = 0x1A;
+constexpr char LF = 0x0A;
+constexpr char CR = 0x0D;
+constexpr char HT = 0x09;
+
+// Signals inside the reader.
+struct Bad_R_Line_Signal {};
+struct Skip_Graph_Line_Signal {};
+
+inline bool Is_Blank(char c) { return c == ' ' || c == HT; }
+inline bool At_Or_Below_Blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+inline bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+inline bool Is_Lower_Hex(char c) { return Is_Digit(c) || (c >= 'a' && c <= 'f'); }
+
+bool Known_Key(char c) {
+  switch (c) {
+    case 'A': case 'C': case 'D': case 'E': case 'G': case 'I': case 'K': case 'L':
+    case 'M': case 'N': case 'P': case 'R': case 'S': case 'T': case 'U': case 'V':
+    case 'W': case 'X': case 'Y': case 'Z': case EOF_Char:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The unit-name tests of the binder utilities, on a unit name's text.
+bool Text_Names_Predefined_Unit(std::string_view n) {
+  static constexpr std::string_view Prefixes[] = {
+      "ada.", "system.", "interfaces.", "ada%", "calendar%", "direct_io%", "interfaces%",
+      "io_exceptions%", "machine_code%", "sequential_io%", "system%", "text_io%",
+      "unchecked_conversion%", "unchecked_deallocation%"};
+  if (n.size() < 4) return false;
+  for (std::string_view p : Prefixes) {
+    if (n.starts_with(p)) return true;
+  }
+  return n.size() >= 5 && (n.starts_with("vorn%") || n.starts_with("vorn."));
+}
+
+bool Valid(Name_Id id) { return Namet::Is_Valid_Name_Id(id); }
+
+void Put_Unit_Name(Name_Id unit) {
+  std::string_view n = Namet::Name_View(unit);
+  Output::Put_String(n.size() >= 2 ? n.substr(0, n.size() - 2) : n);
+  Output::Put_String(!n.empty() && n.back() == 's' ? " (spec)" : " (body)");
+}
+
+[[noreturn]] void End_Fatally() {
+  Output::Select_Standard_Output();
+  if (Fatal_Exit != nullptr) Fatal_Exit();
+  Osint::Terminate_With_Code(Osint::E_Fatal);
+}
+
+void Put_Expanded(std::string_view line, bool blanks_only) {
+  int32_t column = 0;
+  for (char c : line) {
+    if (c == HT) {
+      do {
+        Output::Put_Char(' ');
+        ++column;
+      } while (column % 8 != 0);
+    } else {
+      Output::Put_Char(blanks_only ? ' ' : c);
+      ++column;
+    }
+  }
+}
+
+class Reader {
+ public:
+  Reader(Name_Id library_file, std::string_view text, bool quiet, std::string_view skip_keys,
+         bool tolerate, bool directly_named)
+      : Lib(library_file), T(text.data()), Last(static_cast<int32_t>(text.size()) - 1),
+        Quiet(quiet), Tolerate(tolerate), Directly_Named(directly_named) {
+    std::memset(Skip, 0, sizeof Skip);
+    for (char c : skip_keys) {
+      Types::Internal_Check(c != 'U', "Scan_ALI: U lines cannot be skipped");
+      if (c >= 'A' && c <= 'Z') Skip[c - 'A'] = true;
+    }
+  }
+
+  ALI_Index Scan();
+
+ private:
+  // --- Characters and lines.
+  char Cur() const { return T[P]; }
+  bool At_Eol() const {
+    char c = T[P];
+    return c == LF || c == CR || c == EOF_Char;
+  }
+  char Next_Char() {
+    if (P >= Last) return EOF_Char;
+    return T[P++];
+  }
+  void Advance() {
+    if (P < Last) ++P;
+  }
+  void Skip_Blanks() {
+    while (Is_Blank(T[P])) ++P;
+  }
+  void Expect_Char(char c) {
+    if (T[P] == c || Tolerate) {
+      Advance();
+    } else {
+      Bad_Format();
+    }
+  }
+  void Expect_Field_End() {
+    if (!At_Or_Below_Blank(T[P])) {
+      if (!Tolerate) Bad_Format();
+      while (!At_Or_Below_Blank(T[P])) ++P;
+    }
+  }
+  void To_Line_End() {
+    while (!At_Eol()) ++P;
+  }
+  void Skip_Line_End() {
+    Skip_Blanks();
+    if (!At_Eol()) {
+      if (!Tolerate) Bad_Format();
+      To_Line_End();
+    }
+    while (static_cast<unsigned char>(T[P]) < 0x20 && T[P] != EOF_Char) {
+      if (T[P] == LF) ++Line_Number;
+      ++P;
+    }
+  }
+  void Skip_Line() {
+    To_Line_End();
+    Skip_Line_End();
+  }
+  bool Skipped(char key) const { return key >= 'A' && key <= 'Z' && Skip[key - 'A']; }
+
+  void Next_Key() {
+    Key = Next_Char();
+    Skip_Unknown_Lines();
+  }
+  void Skip_Unknown_Lines() {
+    while (!Known_Key(Key)) {
+      if (!Tolerate) Bad_Format();
+      To_Line_End();
+      Skip_Line_End();
+      Key = Next_Char();
+    }
+  }
+  // A required key (P, R) that is not there: tolerated by skipping lines up
+  // to the first one that starts with it.
+  void Require_Key(char key) {
+    if (Key == key) return;
+    if (!Tolerate) Bad_Format();
+    for (;;) {
+      To_Line_End();
+      Skip_Line_End();
+      if (T[P] == EOF_Char) Bad_Format();
+      if (T[P] == key) break;
+      Advance();
+    }
+    // The key is taken as any other key is: a line holding only the key
+    // ("P") must not run into the next line.
+    Key = Next_Char();
+  }
+
+  int32_t Read_Nat() {
+    Skip_Blanks();
+    if (!Is_Digit(T[P])) Bad_Format();
+    int64_t value = 0;
+    while (Is_Digit(T[P])) {
+      value = value * 10 + (T[P] - '0');
+      if (value > INT32_MAX) Bad_Format();
+      ++P;
+    }
+    return static_cast<int32_t>(value);
+  }
+
+  Name_Id Read_Name(bool ignore_punctuation = false, bool allow_quotes = false);
+  Name_Id Read_File_Name(bool allow_quotes);
+  Name_Id Enter(std::string_view text, bool file_name);
+
+  // --- Lines.
+  void Scan_Version();
+  void Scan_Main();
+  void Scan_Arguments();
+  void Scan_Configuration();
+  void Scan_Restrictions();
+  void Scan_Restriction_Lines();
+  void Apply_Value(int32_t id, int32_t value);
+  void Apply_Count(int32_t id, int32_t count);
+  void Apply_Unknown(int32_t id);
+  void Scan_Unit();
+  void Scan_Unit_Attributes(U_Id u);
+  void Scan_With(U_Id u);
+  void Scan_Linker_Options(U_Id u);
+  void Scan_Note(U_Id u);
+  void Scan_Source_Dependency();
+  void Scan_Graph_Line();
+  IS_Id Read_Signature();
+  Name_Id Read_Graph_Name();
+
+  [[noreturn]] void Bad_Format();
+  [[noreturn]] void Bad_R() { throw Bad_R_Line_Signal{}; }
+  [[noreturn]] void Bad_Graph_Item() {
+    if (Tolerate) throw Skip_Graph_Line_Signal{};
+    Bad_Format();
+  }
+  void Check_Duplicate_Unit(U_Id u);
+
+  ALI_Entry& File() { return ALIs[Id]; }
+
+  Name_Id Lib;
+  const char* T;
+  int32_t Last;  // the end-of-file character
+  int32_t P = 0;
+  int32_t Line_Number = 1;
+  char Key = 0;
+  bool Skip[26];
+  bool Quiet;
+  bool Tolerate;
+  bool Directly_Named;
+  ALI_Index Id = 0;
+  int32_t First_Arg = 0;
+  std::string Scratch;
+};
+
+// --- Names.
+
+Name_Id Reader::Enter(std::string_view text, bool file_name) {
+  if (file_name && !Osint::Case_Sensitive_File_Names) {
+    Scratch.assign(text);
+    Osint::Fold_File_Name_Case(Scratch);
+    return Namet::Find_Name_For_Text(Scratch);
+  }
+  return Namet::Find_Name_For_Text(text);
+}
+
+Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
+  Skip_Blanks();
+  if (At_Eol()) {
+    if (Tolerate) return Types::Error_Name;
+    Bad_Format();
+  }
+  if (allow_quotes && T[P] == '"') {
+    ++P;
+    std::string quoted;
+    for (;;) {
+      if (At_Eol()) {
+        if (Tolerate) return Types::Error_Name;
+        Bad_Format();
+      }
+      char c = T[P++];
+      if (c == '"') {
+        if (T[P] != '"') break;
+        ++P;
+      }
+      quoted.push_back(c);
+    }
+    return Enter(quoted, ignore_punctuation);
+  }
+  int32_t start = P;
+  if (!ignore_punctuation && T[P] == '"') {
+    // An operator name: up to its closing quotation mark.
+    ++P;
+    while (!At_Eol() && T[P] != '"') ++P;
+    if (T[P] == '"') ++P;
+    return Enter({T + start, static_cast<size_t>(P - start)}, false);
+  }
+  for (;;) {
+    char c = T[P];
+    if (At_Or_Below_Blank(c)) break;
+    if (!ignore_punctuation) {
+      if (c == '(' || c == ')' || c == ',' || c == '<' || c == '=' || c == '>' || c == '{' ||
+          c == '}')
+        break;
+      if (c == '[' && T[P + 1] != '"') break;
+      if (c == ']' && (P == 0 || T[P - 1] != '"')) break;
+    }
+    ++P;
+  }
+  return Enter({T + start, static_cast<size_t>(P - start)}, ignore_punctuation);
+}
+
+Name_Id Reader::Read_File_Name(bool allow_quotes) { return Read_Name(true, allow_quotes); }
+
+// --- Failure.
+
+void Reader::Bad_Format() {
+  if (Quiet) Types::Raise(Bad_ALI_Format);
+  int32_t start = P;
+  while (start > 0 && T[start - 1] != LF && T[start - 1] != CR) --start;
+  int32_t end = start;
+  while (end < Last && T[end] != LF && T[end] != CR && T[end] != EOF_Char) ++end;
+  Output::Select_Error_Output();
+  Output::Put_String("fatal error: file ");
+  Namet::Put_Name(Lib);
+  Output::Put_String(" is incorrectly formatted");
+  Output::Put_Line_End();
+  Output::Put_String("make sure you are using consistent versions of zql/vornbind");
+  Output::Put_Line_End();
+  Output::Put_Int(Line_Number);
+  Output::Put_String(". ");
+  if (Line_Number < 100) Output::Put_Char(' ');
+  if (Line_Number < 10) Output::Put_Char(' ');
+  Put_Expanded({T + start, static_cast<size_t>(end - start)}, false);
+  Output::Put_Line_End();
+  Output::Put_String("     ");
+  Put_Expanded({T + start, static_cast<size_t>(P - start)}, true);
+  Output::Put_Char('|');
+  Output::Put_Line_End();
+  End_Fatally();
+}
+
+void Reader::Check_Duplicate_Unit(U_Id u) {
+  Name_Id name = Unit[u].Full_Unit_Name;
+  if (!Valid(name)) return;
+  int32_t earlier = Namet::Name_Int_Info(name);
+  if (!Quiet && earlier > 0 && earlier < u && Unit[earlier].Sfile != Unit[u].Sfile) {
+    Output::Select_Error_Output();
+    Output::Put_String("error: duplicate unit name: ");
+    Output::Put_Line_End();
+    for (U_Id which : {u, earlier}) {
+      Output::Put_String("error: unit \"");
+      Put_Unit_Name(Unit[which].Full_Unit_Name);
+      Output::Put_String("\" found in file \"");
+      if (Valid(Unit[which].Sfile)) Namet::Put_Name_Decoded(Unit[which].Sfile);
+      Output::Put_Char('"');
+      Output::Put_Line_End();
+    }
+    End_Fatally();
+  }
+  Namet::Set_Name_Int_Info(name, u);
+}
+
+// --- The file.
+
+ALI_Index Reader::Scan() {
+  ALIs.Add_Slot();
+  Id = ALIs.Last_Index();
+  if (Valid(Lib)) Namet::Set_Name_Int_Info(Lib, Id);
+  {
+    ALI_Entry& a = File();
+    std::memset(&a, 0, sizeof a);
+    a.Lib_Info_File = Lib;
+    a.Object_File_Path = Osint::Last_Object_Path();
+    a.Sfile = No_Name;
+    std::memset(a.Version_Text, ' ', sizeof a.Version_Text);
+    a.Main_Kind = None;
+    a.Main_Priority = a.Main_CPU = a.Time_Slice = -1;
+    a.WC_Encoding = 'b';
+    a.Locking_Policy = a.Partition_Elaboration_Policy = a.Queuing_Policy =
+        a.Task_Dispatching_Policy = a.Default_Storage_Order = ' ';
+    a.First_Sdep_Index = Sdep.Last_Index() + 1;
+    a.Last_Sdep_Index = Sdep.Last_Index();
+    a.First_Kernel_Index = Cuda_Kernels.Last_Index() + 1;
+    a.Last_Kernel_Index = Cuda_Kernels.Last_Index();
+    a.First_Interrupt_State_Index = Interrupt_States.Last_Index() + 1;
+    a.Last_Interrupt_State_Index = Interrupt_States.Last_Index();
+    a.First_Dispatching_Index = Priority_Specific_Dispatching.Last_Index() + 1;
+    a.Last_Dispatching_Index = Priority_Specific_Dispatching.Last_Index();
+    a.Invocation_Graph_Encoding = No_Encoding;
+  }
+
+  Key = Next_Char();
+  Skip_Unknown_Lines();
+  if (Key != 'V') Bad_Format();
+  if (Skipped('V')) {
+    Skip_Line();
+  } else {
+    Scan_Version();
+  }
+  Next_Key();
+
+  if (Key == 'M') {
+    if (Skipped('M')) {
+      Skip_Line();
+    } else {
+      Scan_Main();
+    }
+    Next_Key();
+  }
+
+  Scan_Arguments();
+
+  while (Key == 'K') {
+    if (Skipped('K')) {
+      Skip_Line();
+    } else {
+      Skip_Blanks();
+      Cuda_Kernels.Add_Item(Read_Name());
+      File().Last_Kernel_Index = Cuda_Kernels.Last_Index();
+      Skip_Line_End();
+    }
+    Next_Key();
+  }
+
+  Require_Key('P');
+  if (Skipped('P')) {
+    Skip_Line();
+  } else {
+    Scan_Configuration();
+  }
+  Next_Key();
+
+  Require_Key('R');
+  if (Skipped('R')) {
+    while (Key == 'R') {
+      Skip_Line();
+      Next_Key();
+    }
+  } else {
+    Scan_Restrictions();
+  }
+
+  while (Key == 'I') {
+    if (Skipped('I')) {
+      Skip_Line();
+    } else {
+      Interrupt_State_Entry e{};
+      e.Interrupt_Number = Read_Nat();
+      Skip_Blanks();
+      e.State = Next_Char();
+      e.Pragma_Line = Read_Nat();
+      Interrupt_States.Add_Item(e);
+      File().Last_Interrupt_State_Index = Interrupt_States.Last_Index();
+      Skip_Line_End();
+    }
+    Next_Key();
+  }
+
+  while (Key == 'S') {
+    if (Skipped('S')) {
+      Skip_Line();
+    } else {
+      Dispatching_Range_Entry e{};
+      Expect_Char(' ');
+      Skip_Blanks();
+      e.Policy = Next_Char();
+      Skip_Blanks();
+      e.First_Priority = Read_Nat();
+      e.Last_Priority = Read_Nat();
+      e.Pragma_Line = Read_Nat();
+      Priority_Specific_Dispatching.Add_Item(e);
+      File().Last_Dispatching_Index = Priority_Specific_Dispatching.Last_Index();
+      Skip_Line_End();
+    }
+    Next_Key();
+  }
+
+  while (Key == 'U') Scan_Unit();
+
+  // A file must describe at least one unit.
+  if (File().First_Unit_Index == 0) Bad_Format();
+  {
+    ALI_Entry& a = File();
+    a.Last_Unit_Index = Unit.Last_Index();
+    a.Sfile = Unit[a.First_Unit_Index].Sfile;
+    for (U_Id u = a.First_Unit_Index; u <= a.Last_Unit_Index; ++u) {
+      // One unit, or the middle units of more than two: by the suffix.
+      Name_Id n = Unit[u].Full_Unit_Name;
+      bool body = Valid(n) && Namet::Name_View(n).ends_with('b');
+      Unit[u].Part = body ? Is_Body_Only : Is_Spec_Only;
+    }
+    if (a.Last_Unit_Index > a.First_Unit_Index) {
+      Unit[a.First_Unit_Index].Part = Is_Body;
+      Unit[a.Last_Unit_Index].Part = Is_Spec;
+    }
+  }
+
+  while (Key == 'E') {
+    if (Skipped('E')) {
+      Skip_Line();
+    } else {
+      Expect_Char(' ');
+      Skip_Blanks();
+      if (static_cast<unsigned char>(T[P]) < 0x20) Bad_Format();
+      while (!At_Or_Below_Blank(T[P])) ++P;
+      Skip_Line_End();
+    }
+    Next_Key();
+  }
+
+  File().First_Sdep_Index = Sdep.Last_Index() + 1;
+  while (Key == 'D') {
+    if (Skipped('D')) {
+      Skip_Line();
+    } else {
+      Scan_Source_Dependency();
+    }
+    Next_Key();
+  }
+  File().Last_Sdep_Index = Sdep.Last_Index();
+
+  while (Key == 'G') {
+    if (Skipped('G')) {
+      Skip_Line();
+    } else {
+      try {
+        Scan_Graph_Line();
+      } catch (const Skip_Graph_Line_Signal&) {
+        To_Line_End();
+        Skip_Line_End();
+      }
+    }
+    Next_Key();
+  }
+
+  if (Key != EOF_Char && Key != 'X') Bad_Format();
+  return Id;
+}
+
+void Reader::Scan_Version() {
+  ALI_Entry& a = File();
+  Expect_Char(' ');
+  Skip_Blanks();
+  Expect_Char('"');
+  while (a.Version_Length < Version_Text_Length) {
+    char c = Next_Char();
+    if (c == '"') break;
+    a.Version_Text[a.Version_Length++] = c;
+  }
+  Skip_Line_End();
+}
+
+void Reader::Scan_Main() {
+  Expect_Char(' ');
+  Skip_Blanks();
+  char kind = Next_Char();
+  if (kind == 'P') {
+    File().Main_Kind = Proc;
+  } else if (kind == 'F') {
+    File().Main_Kind = Func;
+  } else {
+    Bad_Format();
+  }
+  Skip_Blanks();
+  if (!At_Eol()) {
+    if (static_cast<unsigned char>(T[P]) <= 0x40) File().Main_Priority = Read_Nat();
+    Skip_Blanks();
+    if (T[P] == 'T' && T[P + 1] == '=') {
+      P += 2;
+      File().Time_Slice = Read_Nat();
+    }
+    Skip_Blanks();
+    if (T[P] == 'C' && T[P + 1] == '=') {
+      P += 2;
+      File().Main_CPU = Read_Nat();
+    }
+    Skip_Blanks();
+    Expect_Char('W');
+    Expect_Char('=');
+    File().WC_Encoding = Next_Char();
+  }
+  Skip_Line_End();
+}
+
+void Reader::Scan_Arguments() {
+  First_Arg = Args.Last_Index() + 1;
+  while (Key == 'A') {
+    if (Skipped('A')) {
+      Skip_Line();
+    } else {
+      Expect_Char(' ');
+      int32_t start = P;
+      To_Line_End();
+      std::string_view arg{T + start, static_cast<size_t>(P - start)};
+      if (arg.starts_with("-fstack-check") && arg != "-fstack-check=no") {
+        Seen_Stack_Check = true;
+      }
+      char* chars = static_cast<char*>(Util::checked_malloc(arg.size() + 1));
+      std::memcpy(chars, arg.data(), arg.size());
+      chars[arg.size()] = 0;
+      Args.Add_Item(Arg_String{chars, static_cast<int32_t>(arg.size())});
+      Skip_Line_End();
+    }
+    Next_Key();
+  }
+}
+
+void Reader::Scan_Configuration() {
+  ALI_Entry& a = File();
+  bool normalize_scalars = false;
+  while (!At_Eol()) {
+    Expect_Char(' ');
+    Skip_Blanks();
+    char c1 = Next_Char();
+    char c2 = Next_Char();
+    switch (c1) {
+      case 'E':
+        ALIs[Id].Partition_Elaboration_Policy = Seen_Partition_Elaboration_Policy = c2;
+        continue;
+      case 'L':
+        a.Locking_Policy = Seen_Locking_Policy = c2;
+        continue;
+      case 'Q':
+        a.Queuing_Policy = Seen_Queuing_Policy = c2;
+        continue;
+      case 'T':
+        a.Task_Dispatching_Policy = Seen_Task_Dispatching_Policy = c2;
+        continue;
+      default:
+        break;
+    }
+    const char pair[2] = {c1, c2};
+    std::string_view code{pair, 2};
+    if (code == "CE") {
+      a.Had_Compile_Errors = true;
+    } else if (code == "DB") {
+      Opt::Detect_Blocking_In_Force = true;
+    } else if (code == "FX") {
+    } else if (code == "GP") {
+      a.Proof_Mode = Seen_Proof_Mode = true;
+    } else if (code == "NC") {
+      a.No_Component_Reordering = Seen_No_Component_Reordering = true;
+    } else if (code == "NO") {
+      a.No_Object_File = Seen_No_Object = true;
+    } else if (code == "NR") {
+      Opt::No_Run_Time_Mode_In_Force = true;
+      Opt::Configurable_Run_Time_In_Force = true;
+    } else if (code == "NS") {
+      a.Normalize_Scalars = Seen_Normalize_Scalars = true;
+      normalize_scalars = true;
+    } else if (code == "OH" || code == "OL") {
+      a.Default_Storage_Order = c2;
+      Seen_Default_Storage_Order = true;
+    } else if (code == "SL") {
+      a.SAL_Interface = true;
+    } else if (code == "SS") {
+      std::string_view lib = Valid(Lib) ? Namet::Name_View(Lib) : "";
+      if (lib != "a-tags.ali" && lib != "i-c.ali" && lib != "i-cpoint.ali" &&
+          lib != "i-cstrin.ali")
+        Opt::Secondary_Stack_In_Use = true;
+    } else if (code == "UA") {
+      Seen_Unreserve_All_Interrupts = true;
+    } else if (code == "UX") {
+      a.Flag_UX = true;
+    } else if (code == "ZX") {
+      a.Zero_Cost_Handling = Seen_Zero_Cost_Handling = true;
+    } else if (!Tolerate) {
+      Bad_Format();
+    }
+  }
+  if (!normalize_scalars) Seen_Without_Normalize_Scalars = true;
+  Skip_Line_End();
+}
+
+// --- Restrictions.
+
+void Reader::Apply_Value(int32_t id, int32_t value) {
+  int32_t k = id - First_Parameter_Restriction;
+  ALI_Restriction_Info& r = File().Restrictions;
+  r.Set[id] = true;
+  r.Value[k] = value;
+  if (!Merged_Restrictions.Set[id]) {
+    Merged_Restrictions.Set[id] = true;
+    Merged_Restrictions.Value[k] = value;
+  } else if (value < Merged_Restrictions.Value[k]) {
+    Merged_Restrictions.Value[k] = value;
+  }
+}
+
+void Reader::Apply_Count(int32_t id, int32_t count) {
+  int32_t k = id - First_Parameter_Restriction;
+  ALI_Restriction_Info& r = File().Restrictions;
+  r.Violated[id] = true;
+  r.Count[k] = count;
+  Merged_Restrictions.Violated[id] = true;
+  int32_t& merged = Merged_Restrictions.Count[k];
+  if (id >= 93 && id <= 95) {
+    if (count > merged) merged = count;
+  } else {
+    int64_t sum = int64_t{merged} + count;
+    if (sum > INT32_MAX) {
+      merged = INT32_MAX;
+      Merged_Restrictions.Unknown[k] = true;
+    } else {
+      merged = static_cast<int32_t>(sum);
+    }
+  }
+}
+
+void Reader::Apply_Unknown(int32_t id) {
+  int32_t k = id - First_Parameter_Restriction;
+  File().Restrictions.Unknown[k] = true;
+  Merged_Restrictions.Unknown[k] = true;
+}
+
+void Reader::Scan_Restrictions() {
+  ALI_Restriction_Info saved = Merged_Restrictions;
+  try {
+    Scan_Restriction_Lines();
+  } catch (const Bad_R_Line_Signal&) {
+    if (!Tolerate) Bad_Format();
+    Merged_Restrictions = saved;
+    File().Restrictions = No_Restrictions;
+    To_Line_End();
+    Skip_Line_End();
+    Next_Key();
+    while (Key == 'R') {
+      Skip_Line();
+      Next_Key();
+    }
+    return;
+  }
+  // The No_Dependence lines.
+  while (Key == 'R') {
+    Skip_Blanks();
+    No_Deps.Add_Item(No_Dep_Entry{Id, Read_Name()});
+    Skip_Line_End();
+    Next_Key();
+  }
+}
+
+void Reader::Scan_Restriction_Lines() {
+  ALI_Restriction_Info& r = File().Restrictions;
+  if (T[P] == 'N') {
+    Skip_Line();
+    Next_Key();
+    while (Key == 'R' && T[P] != ' ') {
+      char second = Next_Char();
+      Expect_Char(' ');
+      int32_t start = P;
+      while (!At_Eol() && T[P] != '=') ++P;
+      int32_t id = Restriction_Id_Of({T + start, static_cast<size_t>(P - start)});
+      if (id == Not_A_Restriction_Id) {
+        To_Line_End();
+      } else if (id < First_Parameter_Restriction) {
+        if (!At_Eol()) Bad_R();
+        if (second == 'R') {
+          r.Set[id] = Merged_Restrictions.Set[id] = true;
+        } else if (second == 'V') {
+          r.Violated[id] = Merged_Restrictions.Violated[id] = true;
+        } else {
+          Bad_R();
+        }
+      } else {
+        if (T[P] != '=') Bad_R();
+        ++P;
+        int32_t n = Read_Nat();
+        if (second == 'R') {
+          Apply_Value(id, n);
+        } else if (second == 'V') {
+          Apply_Count(id, n);
+          if (T[P] == '+') {
+            ++P;
+            Apply_Unknown(id);
+          }
+        } else {
+          Bad_R();
+        }
+        if (!At_Eol()) Bad_R();
+      }
+      Skip_Line_End();
+      Next_Key();
+    }
+    return;
+  }
+
+  Expect_Char(' ');
+  Skip_Blanks();
+  for (int32_t id = 0; id < First_Parameter_Restriction; ++id) {
+    char c = T[P];
+    if (c == 'r') {
+      r.Set[id] = Merged_Restrictions.Set[id] = true;
+    } else if (c == 'v') {
+      r.Violated[id] = Merged_Restrictions.Violated[id] = true;
+    } else if (c != 'n') {
+      Bad_R();
+    }
+    ++P;
+  }
+  for (int32_t id = First_Parameter_Restriction; id < Restriction_Count; ++id) {
+    char c = T[P];
+    if (c == 'r') {
+      ++P;
+      Apply_Value(id, Read_Nat());
+    } else if (c == 'n') {
+      ++P;
+    } else {
+      Bad_R();
+    }
+    c = T[P];
+    if (c == 'v') {
+      ++P;
+      Apply_Count(id, Read_Nat());
+      if (T[P] == '+') {
+        ++P;
+        Apply_Unknown(id);
+      }
+    } else if (c == 'n') {
+      ++P;
+    } else {
+      Bad_R();
+    }
+  }
+  if (!At_Eol()) Bad_R();
+  Skip_Line();
+  Next_Key();
+}
+
+// --- Units.
+
+void Reader::Scan_Unit() {
+  Expect_Char(' ');
+  Skip_Blanks();
+  Unit.Add_Slot();
+  U_Id u = Unit.Last_Index();
+  if (File().First_Unit_Index == 0) File().First_Unit_Index = u;
+  {
+    Unit_Entry& e = Unit[u];
+    std::memset(&e, 0, sizeof e);
+    e.Owner_ALI = Id;
+    e.Full_Unit_Name = Read_Name();
+    std::string_view name = Valid(e.Full_Unit_Name) ? Namet::Name_View(e.Full_Unit_Name) : "";
+    e.Predefined = Text_Names_Predefined_Unit(name);
+    e.Internal = e.Predefined;  // the tool set's own units are predefined ones too
+    e.Sfile = Read_File_Name(false);
+    e.First_With_Index = Withs.Last_Index() + 1;
+    e.Last_With_Index = Withs.Last_Index();
+    e.First_Arg_Index = First_Arg;
+    e.Last_Arg_Index = Args.Last_Index();
+    e.First_Invocation_Construct = Invocation_Constructs.Last_Index() + 1;
+    e.Last_Invocation_Construct = 0;
+    e.First_Invocation_Relation = Invocation_Relation.Last_Index() + 1;
+    e.Last_Invocation_Relation = 0;
+    e.Part = Is_Spec_Only;
+    e.Kind = ' ';
+    std::memcpy(e.Version, "00000000", 8);
+    e.Identifier_Casing = Letter_Case::Mixed_Case;
+    e.Keyword_Casing = Letter_Case::All_Lower_Case;
+    e.SAL_Interface = File().SAL_Interface;
+    e.Directly_Named = Directly_Named;
+    e.Optimize_Alignment = 'O';
+  }
+
+  if (Debug::Plain_Flag('u')) {
+    Output::Put_String(" ----> reading unit ");
+    Output::Put_Int(u);
+    Output::Put_String("  ");
+    if (Valid(Unit[u].Full_Unit_Name)) Put_Unit_Name(Unit[u].Full_Unit_Name);
+    Output::Put_String(" from file ");
+    if (Valid(Unit[u].Sfile)) Namet::Put_Name(Unit[u].Sfile);
+    Output::Put_Line_End();
+  }
+
+  Check_Duplicate_Unit(u);
+  Scan_Unit_Attributes(u);
+  Next_Key();
+
+  while (Key == 'W' || Key == 'Y' || Key == 'Z') {
+    if (Skipped('W')) {
+      Skip_Line();
+    } else {
+      Scan_With(u);
+    }
+    Next_Key();
+  }
+  Unit[u].Last_With_Index = Withs.Last_Index();
+  Unit[u].Last_Arg_Index = Args.Last_Index();
+
+  if (Key == 'T') {
+    if (Skipped('T')) {
+      Skip_Line();
+    } else {
+      Expect_Char(' ');
+      Skip_Blanks();
+      Unit[u].Primary_Stacks_Needed = Read_Nat();
+      Skip_Blanks();
+      Unit[u].Secondary_Stacks_Needed = Read_Nat();
+      Skip_Line_End();
+    }
+    Next_Key();
+  }
+
+  Scan_Linker_Options(u);
+
+  while (Key == 'N') {
+    if (Skipped('N')) {
+      Skip_Line();
+    } else {
+      Scan_Note(u);
+    }
+    Next_Key();
+  }
+}
+
+void Reader::Scan_Unit_Attributes(U_Id u) {
+  Unit_Entry& e = Unit[u];
+  for (;;) {
+    Skip_Blanks();
+    if (At_Eol()) break;
+    char c1 = Next_Char();
+    if (Is_Lower_Hex(c1)) {
+      e.Version[0] = c1;
+      for (int i = 1; i < 8; ++i) e.Version[i] = Next_Char();
+      continue;
+    }
+    bool known_first = std::strchr("BDEGIKNOPRS", c1) != nullptr && c1 != 0;
+    char c2 = Next_Char();
+    bool ok = true;
+    if (!known_first) {
+      ok = false;
+    } else {
+      switch (c1 * 256 + c2) {
+#define CODE(a, b) ((a) * 256 + (b))
+        case CODE('B', 'D'): e.Body_Elab_Desirable = true; break;
+        case CODE('B', 'N'): e.Body_Needed_For_SAL = true; break;
+        case CODE('D', 'E'): e.Dynamic_Elab = Seen_Dynamic_Elab = true; break;
+        case CODE('E', 'B'): e.Elaborate_Body = true; break;
+        case CODE('E', 'E'): e.Has_Elaboration_Counter = true; break;
+        case CODE('G', 'E'): e.Is_Generic = true; break;
+        case CODE('I', 'L'): e.Identifier_Casing = Letter_Case::All_Lower_Case; break;
+        case CODE('I', 'S'): e.Init_Scalars = Seen_Initialize_Scalars = true; break;
+        case CODE('I', 'U'): e.Identifier_Casing = Letter_Case::All_Upper_Case; break;
+        case CODE('K', 'M'): e.Keyword_Casing = Letter_Case::Mixed_Case; break;
+        case CODE('K', 'U'): e.Keyword_Casing = Letter_Case::All_Upper_Case; break;
+        case CODE('N', 'E'): e.No_Elab_Code = true; break;
+        case CODE('O', 'L'):
+        case CODE('O', 'O'):
+        case CODE('O', 'S'):
+        case CODE('O', 'T'): e.Optimize_Alignment = c2; break;
+        case CODE('P', 'F'): e.Unit_Flag_PF = true; break;
+        case CODE('P', 'K'): e.Kind = 'p'; break;
+        case CODE('P', 'R'): e.Preelaborable = true; break;
+        case CODE('P', 'U'): e.Pure = true; break;
+        case CODE('R', 'A'): e.Has_RACW = true; break;
+        case CODE('R', 'C'): e.RCI = true; break;
+        case CODE('R', 'T'): e.Remote_Types = true; break;
+        case CODE('S', 'E'): e.Unit_Flag_SE = true; break;
+        case CODE('S', 'P'): e.Shared_Passive = true; break;
+        case CODE('S', 'U'): e.Kind = 's'; break;
+#undef CODE
+        default: ok = false; break;
+      }
+    }
+    if (!ok && !Tolerate) Bad_Format();
+    if (known_first) Expect_Field_End();
+  }
+  Skip_Line_End();
+}
+
+void Reader::Scan_With(U_Id) {
+  Expect_Char(' ');
+  Skip_Blanks();
+  With_Entry w{};
+  w.Is_Limited = Key == 'Y';
+  w.Z_Key_Flag = Key == 'Z';
+  w.Withed_Unit = Read_Name();
+  Skip_Blanks();
+  if (At_Eol()) {
+    w.Sfile = w.Lib_Info_File = No_Name;
+  } else {
+    w.Sfile = Read_File_Name(false);
+    w.Lib_Info_File = Read_File_Name(false);
+    for (;;) {
+      Skip_Blanks();
+      if (At_Eol()) break;
+      char c = Next_Char();
+      if (c == 'A') {
+        Expect_Char('D');
+        w.Elab_All_Desirable = true;
+      } else if (c == 'E') {
+        if (Is_Blank(T[P]) || At_Eol()) {
+          w.Elaborate = true;
+        } else if (T[P] == 'A') {
+          ++P;
+          w.Elaborate_All = true;
+        } else {
+          Expect_Char('D');
+          w.Elab_Desirable = true;
+        }
+      } else {
+        Bad_Format();
+      }
+      Expect_Field_End();
+    }
+  }
+  Withs.Add_Item(w);
+  Skip_Line_End();
+}
+
+int Hex_Value(char c) {
+  if (Is_Digit(c)) return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void Reader::Scan_Linker_Options(U_Id u) {
+  std::string& text = Scratch;
+  text.clear();
+  while (Key == 'L') {
+    if (Skipped('L')) {
+      Skip_Line();
+      Next_Key();
+      continue;
+    }
+    Expect_Char(' ');
+    Skip_Blanks();
+    Expect_Char('"');
+    for (;;) {
+      // The end of the text cannot be stepped over, even when tolerating.
+      if (P >= Last) Bad_Format();
+      char c = T[P++];
+      unsigned char uc = static_cast<unsigned char>(c);
+      if (uc < 0x20 || uc > 0x7E) {
+        if (!Tolerate) {
+          --P;
+          Bad_Format();
+        }
+        continue;
+      }
+      if (c == '{') {
+        int value = 0;
+        for (int i = 0; i < 2; ++i) {
+          int v = Hex_Value(T[P]);
+          if (v < 0) {
+            if (!Tolerate) Bad_Format();
+            v = 0;
+          }
+          value = value * 16 + v;
+          Advance();
+        }
+        Expect_Char('}');
+        text.push_back(static_cast<char>(value));
+      } else if (c == '"') {
+        if (T[P] != '"') break;
+        ++P;
+        text.push_back('"');
+      } else {
+        text.push_back(c);
+      }
+    }
+    text.push_back('\0');
+    Skip_Line_End();
+    Next_Key();
+  }
+  if (!text.empty()) {
+    bool internal = Names_Internal_File != nullptr && Valid(Lib) && Names_Internal_File(Lib);
+    Linker_Options.Add_Item(Linker_Option_Entry{Namet::Enter_Name_For_Text(text), u, internal});
+  }
+}
+
+void Reader::Scan_Note(U_Id u) {
+  Expect_Char(' ');
+  Note_Entry n{};
+  n.Kind = Next_Char();
+  n.Line = Read_Nat();
+  Expect_Char(':');
+  n.Column = Read_Nat();
+  if (T[P] == ':') {
+    Expect_Char(':');
+    n.Source_File = Read_File_Name(false);
+  } else {
+    n.Source_File = Unit[u].Sfile;
+  }
+  if (At_Eol()) {
+    n.Text = No_Name;
+  } else {
+    Expect_Char(' ');
+    int32_t start = P;
+    To_Line_End();
+    n.Text = Namet::Find_Name_For_Text({T + start, static_cast<size_t>(P - start)});
+  }
+  Notes.Add_Item(n);
+  Skip_Line_End();
+}
+
+// --- Source dependencies.
+
+void Reader::Scan_Source_Dependency() {
+  Expect_Char(' ');
+  Skip_Blanks();
+  Sdep_Entry d{};
+  d.Sfile = Read_File_Name(true);
+  Skip_Blanks();
+  // Without a stamp no checksum can follow: an error also when tolerating.
+  if (At_Eol()) Bad_Format();
+  int first = 0;
+  if (T[P] == '7' || T[P] == '8' || T[P] == '9') {
+    d.Time_Stamp.Chars[0] = '1';
+    d.Time_Stamp.Chars[1] = '9';
+    first = 2;
+  }
+  for (int i = first; i < 14; ++i) d.Time_Stamp.Chars[i] = Next_Char();
+  static constexpr Osint::Time_Stamp_Text Dummy = {
+      {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'}};
+  d.Dummy_Stamp = Osint::Stamps_Match(d.Time_Stamp, Dummy);
+
+  Skip_Blanks();
+  uint32_t checksum = 0;
+  for (int i = 0; i < 8; ++i) {
+    char c = T[P];
+    if (!Is_Lower_Hex(c)) Bad_Format();
+    checksum = checksum * 16 + static_cast<uint32_t>(Is_Digit(c) ? c - '0' : c - 'a' + 10);
+    ++P;
+  }
+  if (!At_Or_Below_Blank(T[P])) Bad_Format();
+  d.Source_Checksum = checksum;
+  d.Subunit_Ref = d.Unit_Ref = No_Name;
+  d.Reference_File = d.Sfile;
+  d.Reference_Line = 1;
+
+  Skip_Blanks();
+  if (!At_Eol()) {
+    if (!Is_Digit(T[P])) {
+      int32_t start = P;
+      while (!At_Or_Below_Blank(T[P])) ++P;
+      std::string_view name{T + start, static_cast<size_t>(P - start)};
+      if (name.size() > 2 && name[name.size() - 2] == '%') {
+        d.Unit_Ref = Namet::Find_Name_For_Text(name.substr(0, name.size() - 2));
+      } else {
+        d.Subunit_Ref = Namet::Find_Name_For_Text(name);
+      }
+      Skip_Blanks();
+    }
+    if (Is_Digit(T[P])) {
+      d.Reference_Line = Read_Nat();
+      Expect_Char(':');
+      int32_t start = P;
+      while (!At_Or_Below_Blank(T[P])) ++P;
+      d.Reference_File = Namet::Enter_Name_For_Text({T + start, static_cast<size_t>(P - start)});
+    }
+  }
+  Sdep.Add_Item(d);
+  Skip_Line_End();
+}
+
+// --- Invocation graph.
+
+Name_Id Reader::Read_Graph_Name() {
+  Name_Id n = Read_Name();
+  if (!Valid(n)) Bad_Graph_Item();
+  return n;
+}
+
+IS_Id Reader::Read_Signature() {
+  Expect_Char('[');
+  Name_Id name = Read_Graph_Name();
+  Expect_Char(' ');
+  Skip_Blanks();
+  Name_Id scope = Read_Graph_Name();
+  Expect_Char(' ');
+  Skip_Blanks();
+  int32_t line = Read_Nat();
+  Expect_Char(' ');
+  Skip_Blanks();
+  int32_t column = Read_Nat();
+  Expect_Char(' ');
+  Skip_Blanks();
+  Name_Id locations = Read_Graph_Name();
+  if (Namet::Name_View(locations) == "none") locations = No_Name;
+  Expect_Char(']');
+  return Find_Or_Add_Invocation_Signature(column, line, locations, name, scope);
+}
+
+void Reader::Scan_Graph_Line() {
+  Expect_Char(' ');
+  Skip_Blanks();
+  Graph_Line_Kind kind;
+  if (!Line_Kind_Of_Code(Next_Char(), kind)) Bad_Graph_Item();
+  switch (kind) {
+    case Invocation_Graph_Attributes_Line: {
+      Expect_Char(' ');
+      Skip_Blanks();
+      Graph_Encoding_Kind encoding;
+      if (!Encoding_Of_Code(Next_Char(), encoding)) Bad_Graph_Item();
+      Skip_Line_End();
+      Record_Graph_Encoding(encoding, true);
+      break;
+    }
+    case Invocation_Construct_Line: {
+      Construct_Kind construct;
+      Placement_Kind spec, body;
+      Expect_Char(' ');
+      Skip_Blanks();
+      if (!Construct_Kind_Of_Code(Next_Char(), construct)) Bad_Graph_Item();
+      Expect_Char(' ');
+      Skip_Blanks();
+      if (!Placement_Of_Code(Next_Char(), spec)) Bad_Graph_Item();
+      Expect_Char(' ');
+      Skip_Blanks();
+      if (!Placement_Of_Code(Next_Char(), body)) Bad_Graph_Item();
+      Expect_Char(' ');
+      Skip_Blanks();
+      IS_Id signature = Read_Signature();
+      Skip_Line_End();
+      Add_Invocation_Construct(body, construct, signature, spec, true);
+      break;
+    }
+    case Invocation_Relation_Line: {
+      Relation_Kind relation;
+      Expect_Char(' ');
+      Skip_Blanks();
+      if (!Relation_Kind_Of_Code(Next_Char(), relation) || relation == No_Invocation) {
+        Bad_Graph_Item();
+      }
+      Expect_Char(' ');
+      Skip_Blanks();
+      Name_Id extra = Read_Graph_Name();
+      if (Namet::Name_View(extra) == "none") extra = No_Name;
+      Expect_Char(' ');
+      Skip_Blanks();
+      IS_Id invoker = Read_Signature();
+      Expect_Char(' ');
+      Skip_Blanks();
+      IS_Id target = Read_Signature();
+      Skip_Line_End();
+      Append_Invocation_Relation(extra, invoker, relation, target, true);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+ALI_Index Scan_ALI(File_Name_Id library_file, std::string_view text, bool quiet_format_errors,
+                   std::string_view skip_keys, bool tolerate_errors, bool directly_named) {
+  Types::Internal_Check(!text.empty() && text.back() == EOF_Char,
+                        "Scan_ALI: the text ends with the end-of-file character");
+  Reader reader(library_file, text, quiet_format_errors, skip_keys, tolerate_errors,
+                directly_named);
+  try {
+    return reader.Scan();
+  } catch (const Types::Ada_Exception& e) {
+    if (quiet_format_errors && e.Name == Bad_ALI_Format) return No_ALI_Id;
+    throw;
+  }
+}
+
+ALI_Index Scan_ALI(File_Name_Id library_file, const Osint::Text_Buffer& text,
+                   bool quiet_format_errors, std::string_view skip_keys, bool tolerate_errors,
+                   bool directly_named) {
+  return Scan_ALI(library_file, {text.Chars, static_cast<size_t>(text.High - text.Low + 1)},
+                  quiet_format_errors, skip_keys, tolerate_errors, directly_named);
+}
+
+}  // namespace ALI

@@ -1,0 +1,3 @@
+package Greet is
+   procedure Say_Hello;
+end Greet;

@@ -1,0 +1,5 @@
+with Greet;
+procedure Hello is
+begin
+   Greet.Say_Hello;
+end Hello;

@@ -1,0 +1,260 @@
+// The common ground of the message posters: the table of posted messages
+// linked into one chain in source order, the counters, the buffer in which a
+// poster expands one template with its insertion characters, the
+// classification of a template, duplicate merging, the writers of one
+// message text and of the flag lines of a verbose listing, and the ranges
+// of source in which warnings are off.
+//
+// A message is posted in three steps that a poster drives:
+// Classify_Message_Text, the poster's own expansion loop (with the
+// insertion operations below), and Append_Error_Entry of an entry built from
+// the buffer and the kind flags.  Nothing is written until a report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/table.h"
+#include "core/types.h"
+#include "source/stringt.h"
+
+namespace Erroutc {
+
+using Types::Name_Id;
+using Types::Node_Id;
+using Types::Source_Index;
+using Types::Source_Ptr;
+using Types::String_Id;
+
+using Message_Id = int32_t;
+inline constexpr Message_Id No_Message = 0;
+
+// The flagged position and the first and last position of a stretch.
+struct Location_Span {
+  Source_Ptr Ptr;
+  Source_Ptr First;
+  Source_Ptr Last;
+};
+
+struct Message_Entry {
+  // The expanded text: Text_Length characters of the message text store
+  // from Text_Start (read it with Message_Text).
+  int32_t Text_Start;
+  int32_t Text_Length;
+  Message_Id Next;  // next message of the chain in source order; 0 ends it
+  Message_Id Prev;  // kept 0 by the tool poster
+  Source_Index Sfile;
+  Location_Span Sptr;
+  Location_Span Optr;
+  Source_Ptr Insertion_Location;
+  int32_t Line;  // physical line of the flag
+  int16_t Col;
+  bool Warn_Exempt;
+  bool Warn;
+  bool Info_Message;
+  bool Check_Message;
+  bool Warn_Err;
+  bool Warn_Runtime_Raise;
+  char Warn_Chr[2];
+  bool Style;
+  bool Serious;
+  bool Uncond;
+  bool Msg_Cont;
+  bool Deleted;
+  Node_Id Node;
+  // What the message says of its source, captured when it was posted, so
+  // that a report written after the sources were released still names the
+  // right file.
+  Name_Id Message_Name;
+  Name_Id Full_Message_Name;
+  Name_Id Path_Name;
+  int32_t Mapped_Line;
+};
+
+// The table "Error" (from 1) and the store of message texts.
+extern constinit Tables::Table<Message_Entry, 1, 200, 200> Error;
+extern constinit Tables::Table<char, 0, 10'000, 200> Message_Texts;
+
+// Chain and posting state.
+extern Message_Id First_Posted;
+extern Message_Id Last_Posted;
+extern bool Last_Post_Dropped;
+extern Message_Id Last_In_Chain;
+
+// Counters.
+extern int32_t Error_Count;
+extern int32_t Serious_Error_Count;
+extern int32_t Warning_Count;
+extern int32_t Warning_Info_Count;
+extern int32_t Info_Count;
+extern int32_t Check_Count;
+extern int32_t Warnings_As_Errors_Count;
+
+// The message buffer: characters 0 .. Message_Length - 1.
+inline constexpr int32_t Message_Buffer_Max = 66'558;
+extern char Message_Buffer[Message_Buffer_Max];
+extern int32_t Message_Length;
+extern bool Literal_Quotes_Mode;
+extern Source_Index Flag_Source_Index;
+inline std::string_view Message_Buffer_Text() {
+  return {Message_Buffer, static_cast<size_t>(Message_Length)};
+}
+
+// Kind flags of the message being posted.
+extern bool Kind_Serious;
+extern bool Kind_Unconditional;
+extern bool Kind_Warning;
+extern bool Kind_Runtime_Raise;
+extern bool Kind_Style;
+extern bool Kind_Info;
+extern bool Kind_Check;
+extern bool Kind_Warn_Exempt;
+extern bool Kind_Continuation;
+extern bool Kind_Double_Bang;
+extern bool Kind_Empty_Brackets;
+extern bool Kind_Location_Mark;
+extern char Kind_Warn_Chr[2];
+extern bool Angle_Is_Warning;
+
+// Settings that no tool changes, kept with their given values.
+extern bool Colour_Messages;
+extern bool Error_Tag_Wanted;
+extern bool Subprogram_Prefix_Wanted;
+using Subprogram_Name_Function = std::string (*)(Node_Id node);
+extern Subprogram_Name_Function Subprogram_Name_Of;
+extern int32_t Message_Line_Length;  // 0: no wrapping
+extern bool Suppress_Instance_Locations;
+
+// Warnings-off ranges.
+struct Warnings_Range {
+  Source_Ptr From_Location;
+  Source_Ptr To_Location;  // inclusive
+  String_Id Reason_Text;   // Empty_String_Id when no reason was given
+};
+extern constinit Tables::Table<Warnings_Range, 1, 100, 200> Warnings;
+
+// Pattern-based warnings off.
+struct Pattern_Warning_Entry {
+  Source_Ptr Start_Location;
+  Source_Ptr Stop_Location;
+  String_Id Reason;
+  int32_t Pattern_Start;  // in Message_Texts
+  int32_t Pattern_Length;
+  bool Still_Off;
+  bool Used;
+  bool Config_Pragma;
+};
+extern constinit Tables::Table<Pattern_Warning_Entry, 1, 100, 200> Specific_Warnings;
+
+void Initialize();
+
+// --- Table and counters.
+void Reset_Error_Table();  // also empties the text store
+void Reset_Warnings_Table();
+void Reset_Specific_Warnings_Table();
+void Append_Error_Entry(const Message_Entry& entry);
+Message_Id Last_Error_Entry();
+void Append_Warnings_Range(const Warnings_Range& range);
+// Stores Text in the text store and makes it the entry's text.
+void Set_Entry_Text(Message_Entry& entry, std::string_view text);
+std::string_view Message_Text(Message_Id id);
+Message_Id Last_Posted_Message();
+Source_Ptr Message_Flag_Location(Message_Id id);
+Message_Id Next_Live_Message(Message_Id id);
+int32_t Count_Exempt_Warnings();
+bool Errors_Were_Found();
+void Delete_Message(Message_Id del, Message_Id keep);
+bool Same_Message_Text(Message_Id m1, Message_Id m2);
+void Merge_Duplicate_Messages(Message_Id m1, Message_Id m2);
+void Purge_Messages_In(Source_Ptr from, Source_Ptr to);
+// Adds one linked message to its counter, and takes it back off; a
+// continuation is part of its message and is not counted.
+void Count_Message(const Message_Entry& e);
+void Uncount_Message(const Message_Entry& e);
+
+// The chain in source order, with an index beside it so that a poster finds
+// a new message's place without walking the chain: Chain_Predecessor gives
+// the last message that the walk of the posting rule passes (every message
+// of a smaller source, or of the same source flagged at or before Flag), 0
+// when the new message goes first; Link_After links a message there.
+// Forget_Chain empties the chain (First_Posted := 0) and its index.
+Message_Id Chain_Predecessor(Source_Index sfile, Source_Ptr flag);
+void Link_After(Message_Id p, Message_Id m);
+void Forget_Chain();
+
+// --- Classification and the message buffer.
+void Classify_Message_Text(std::string_view templ);
+void Add_Message_Char(char c);
+void Add_Message_Text(std::string_view text);
+void Add_Message_Int(int32_t n);
+void Add_Message_Quote();
+void Add_Message_Blank();
+void Add_Message_Blank_Before_Name();
+void Add_Name_Buffer();
+bool Message_Ends_With_Char(char c);
+bool Message_Ends_With_Word(std::string_view text);
+void Drop_Trailing_Message_Char(char c);
+void Drop_Trailing_Message_Word(std::string_view text);
+
+// Insertions (each consumes the next insertion value of its kind).
+void Add_Location_Insertion(Source_Ptr location, Source_Ptr flag);
+void Add_Name_Insertion();
+void Add_Name_Insertion_As_Is();
+void Add_Keyword_Name_Insertion();
+void Add_File_Name_Insertion();
+void Add_Uint_Insertion();
+// Position is the index in Templ of the first capital of the run; returns
+// the index after the run.
+int32_t Add_Reserved_Word_Insertion(std::string_view templ, int32_t position);
+void Add_Message_Code();
+void Add_Class_Suffix();
+void Add_System_Name_Suffix();
+
+// --- Output.
+std::string Warning_Switch_Tag(Message_Id id);
+std::string Message_Tag_Text(Message_Id id);
+void Write_Message_Text(Message_Id id);
+// The flag line and message lines of the source line of E; returns the
+// first message of a later line.  The flag line of a source that is no
+// longer loaded is made of blanks up to the flagged columns.
+Message_Id Write_Message_Flags(Message_Id e);
+void Write_Line_Number_Column(int32_t line);
+void Trace_Message_Node(Node_Id node);
+void Dump_Message(Message_Id id);
+
+std::string Colour_Sequence(std::string_view parameters);
+std::string Colour_Reset();
+std::string Colour_Error();
+std::string Colour_Warning();
+std::string Colour_Info();
+std::string Colour_Locus();
+
+// The loaded source whose text holds Location (-4 .. -1: source 1 when one
+// is loaded); No_Source for a location in no loaded text.
+Source_Index Owning_Source(Source_Ptr location);
+
+// Does the message's source still hold the text it was posted against?
+bool Message_Source_Loaded(Message_Id id);
+
+// --- Warnings off.
+void Warnings_Off_At(Source_Ptr location, String_Id reason);
+void Warnings_On_At(Source_Ptr location);
+void Specific_Warning_Off(Source_Ptr location, std::string_view pattern, String_Id reason,
+                          bool config_pragma, bool used);
+bool Specific_Warning_On(Source_Ptr location, std::string_view pattern);
+using Post_Procedure = void (*)(std::string_view templ, Source_Ptr location);
+void Report_Unmatched_Warning_Pragmas(Post_Procedure post);
+String_Id Specific_Warning_Suppresses(Source_Ptr location, std::string_view text,
+                                      std::string_view tag);
+bool Matches_Warning_As_Error_Pattern(std::string_view text);
+String_Id Warning_Suppression_Reason(Source_Ptr location);
+// '*' matches any run of characters; letters compare folded to lower case.
+bool Pattern_Matches(std::string_view pattern, std::string_view text);
+
+// --- Names that other parts of the tool set use for the same things.
+inline Message_Id& First_Message = First_Posted;
+inline Message_Id& Last_Message = Last_In_Chain;
+inline bool& Colour_Output = Colour_Messages;
+
+}  // namespace Erroutc
