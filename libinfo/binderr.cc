@@ -4,6 +4,7 @@
 #include "core/opt.h"
 #include "core/output.h"
 #include "libinfo/butil.h"
+#include "source/erroutc.h"
 
 namespace Binderr {
 
@@ -18,12 +19,8 @@ bool Info_Prefix_Suppressed = false;
 
 namespace {
 
-// The message counters shared with the message table.  They live here until
-// that table holds them; nothing outside this file touches them directly.
-namespace Shared_Counts {
-int32_t Error_Count = 0;
-int32_t Warning_Count = 0;
-}  // namespace Shared_Counts
+// The binder counts on the message table's counters.
+namespace Shared_Counts = Erroutc;
 
 void Put_Quoted_Name(Name_Id name) {
   Output::Put_Char('"');

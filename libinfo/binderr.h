@@ -53,9 +53,9 @@ void Binder_Summary();
 // The writer common to both posters: prefix, expanded text, line end.
 void Write_Binder_Message_Text(std::string_view text, bool info);
 
-// The counts of posted errors and warnings.  They are the message table's
-// shared error and warning counters; the binder reads and resets them
-// through these only.
+// The counts of posted errors and warnings: the message table's error and
+// warning counters (Erroutc), which the binder reads and resets through
+// these only.
 int32_t Binder_Error_Count();
 int32_t Binder_Warning_Count();
 void Reset_Binder_Counts();

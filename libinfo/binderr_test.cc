@@ -8,6 +8,7 @@
 #include "core/opt.h"
 #include "core/output.h"
 #include "core/types.h"
+#include "source/erroutc.h"
 
 namespace {
 
@@ -69,6 +70,18 @@ TEST_F(BinderrTest, PrefixesAndCounts) {
   Binderr::Reset_Binder_Counts();
   EXPECT_EQ(Binderr::Binder_Error_Count(), 0);
   EXPECT_EQ(Binderr::Binder_Warning_Count(), 0);
+}
+
+TEST_F(BinderrTest, CountsAreTheMessageTablesCounters) {
+  Binderr::Binder_Message("e");
+  Binderr::Binder_Message("?w");
+  EXPECT_EQ(Erroutc::Error_Count, 1);
+  EXPECT_EQ(Erroutc::Warning_Count, 1);
+  Erroutc::Error_Count = 4;
+  EXPECT_EQ(Binderr::Binder_Error_Count(), 4);
+  Binderr::Reset_Binder_Counts();
+  EXPECT_EQ(Erroutc::Error_Count, 0);
+  EXPECT_EQ(Erroutc::Warning_Count, 0);
 }
 
 TEST_F(BinderrTest, FileNamesAreInsertedAsText) {

@@ -107,6 +107,14 @@ TEST_F(FnameTest, PatternsDotsAndCasing) {
   EXPECT_EQ(File_Of("p%b", false, true), "<none>");
 }
 
+TEST_F(FnameTest, PatternsKeepEveryCharacterOfTheirTexts) {
+  // A NUL inside a pattern or a dot replacement (a string of "vorn.adc" may
+  // hold one) neither cuts the text short nor loses the star after it.
+  using namespace std::string_literals;
+  UF::Add_Naming_Pattern("x\0*.ads"s, 's', "\0."s, Letter_Case::All_Lower_Case);
+  EXPECT_EQ(File_Of("p.q%s"), "x\0p\0.q.ads"s);
+}
+
 TEST_F(FnameTest, OnlyThePartBeforeTheLastDotIsCrunched) {
   UF::Add_Naming_Pattern("*.1.ada", 's', "__", Letter_Case::All_Lower_Case);
   Opt::File_Name_Length_Limit = 8;

@@ -28,10 +28,25 @@ struct Explicit_File_Name_Entry {
   int32_t Index;      // 0: the file holds one unit; else 1 .. 999
 };
 
+// A text on the heap with its length: the texts come from "vorn.adc" and
+// may hold any character, a NUL included.
+struct Heap_Text {
+  char* Chars;
+  int32_t Length;
+  std::string_view View() const { return {Chars, static_cast<size_t>(Length)}; }
+};
+
+Heap_Text Heap_Copy(std::string_view text) {
+  char* chars = static_cast<char*>(Util::checked_malloc(text.size() + 1));
+  std::memcpy(chars, text.data(), text.size());
+  chars[text.size()] = '\0';
+  return {chars, static_cast<int32_t>(text.size())};
+}
+
 struct Naming_Pattern_Entry {
-  char* Pattern;  // heap text holding exactly one '*'
-  char Kind;      // 's', 'b' or 'u'
-  char* Dot;      // heap text replacing each '.'; "." for none
+  Heap_Text Pattern;  // holding exactly one '*'
+  char Kind;          // 's', 'b' or 'u'
+  Heap_Text Dot;      // replaces each '.'; "." for none
   Letter_Casing Casing;
 };
 
@@ -73,15 +88,14 @@ int32_t Explicit_Entry_Of(Unit_Name_Id unit) {
 
 void Free_Patterns() {
   for (int32_t i = 1; i <= SFN_Patterns.Last_Index(); ++i) {
-    std::free(SFN_Patterns[i].Pattern);
-    std::free(SFN_Patterns[i].Dot);
+    std::free(SFN_Patterns[i].Pattern.Chars);
+    std::free(SFN_Patterns[i].Dot.Chars);
   }
 }
 
 Naming_Pattern_Entry Make_Pattern(std::string_view pattern, char kind, std::string_view dot,
                                   Letter_Casing casing) {
-  return {Util::checked_strdup(std::string(pattern).c_str()), kind,
-          Util::checked_strdup(std::string(dot).c_str()), casing};
+  return {Heap_Copy(pattern), kind, Heap_Copy(dot), casing};
 }
 
 bool Ends_With(std::string_view text, std::string_view tail) {
@@ -121,9 +135,9 @@ File_Name_Id Candidate_Of(const Naming_Pattern_Entry& entry, const std::string& 
     Letter_Case::Set_Name_Casing(entry.Casing);
   }
   std::string name(b.Text());
-  if (std::strcmp(entry.Dot, ".") != 0) name = Replace_Dots(name, entry.Dot);
+  if (entry.Dot.View() != ".") name = Replace_Dots(name, entry.Dot.View());
 
-  std::string_view pattern = entry.Pattern;
+  std::string_view pattern = entry.Pattern.View();
   size_t star = pattern.find('*');
   Types::Internal_Check(star != std::string_view::npos, "fname_uf.cc: pattern without '*'");
   name = std::string(pattern.substr(0, star)) + name + std::string(pattern.substr(star + 1));
