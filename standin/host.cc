@@ -27,26 +27,19 @@
 #include "source/uintp.h"
 #include "source/urealp.h"
 #include "tree/tree_messages.h"
+#include "core/core_units.h"
+#include "source/source_units.h"
+#include "libinfo/libinfo_units.h"
 
 namespace Standin_Host {
 
 volatile int Interrupted = 0;
 
 void Initialize() {
-  Opt::Initialize();
-  Debug::Initialize();
-  Output::Initialize();
-  Namet::Initialize();
-  Osint::Initialize();
-  Fmap::Initialize();
-  Stringt::Initialize();
-  Stringt::Reset_String_Tables();
-  Uintp::Initialize();
-  Uintp::Reset_Uint_Tables();
-  Urealp::Initialize();
-  Scans::Initialize();
+  Core_Units::Initialize();
+  Source_Units::Initialize();
   Tree_Messages::Initialize();
-  ALI::Util::Initialize();
+  Libinfo_Units::Initialize();
   Switch::M::Initialize();
 }
 

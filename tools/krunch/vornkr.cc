@@ -1,6 +1,6 @@
 #include "tools/krunch/vornkr.h"
 
-#include "core/debug.h"
+#include "core/core_units.h"
 #include "core/krunch.h"
 #include "core/namet.h"
 #include "core/opt.h"
@@ -60,16 +60,7 @@ Split_Name Split_And_Normalise(std::string_view argument) {
   return result;
 }
 
-void Initialize_Units() {
-  Types::Initialize();
-  Host_Params::Initialize();
-  Version_Info::Initialize();
-  Opt::Initialize();
-  Debug::Initialize();
-  Output::Initialize();
-  Namet::Initialize();
-  Osint::Initialize();
-}
+void Initialize_Units() { Core_Units::Initialize(); }
 
 int Vornkr() {
   const int argc = Program::Argument_Count;
