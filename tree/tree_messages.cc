@@ -6,6 +6,7 @@
 #include "core/opt.h"
 #include "core/table.h"
 #include "core/err_vars.h"
+#include "core/warnsw.h"
 #include "source/errutil.h"
 
 namespace Tree_Messages {
@@ -40,6 +41,9 @@ void Post_Ada_2022_Feature_Error(std::string_view text, Types::Source_Ptr locati
   else
     Record("\\incompatible with Ada version set#", location, Version_Pragma_Location);
   if (Opt::Front_End_Mode == Opt::Generate_Code) Opt::Front_End_Mode = Opt::Check_Semantics;
+  // With no code generated, references cannot be judged any more.
+  Warnsw::Set_Warning(Warnsw::Check_Unreferenced, false);
+  Warnsw::Set_Warning(Warnsw::Check_Unreferenced_Formals, false);
 }
 
 int32_t Posted_Count() { return Messages.Last_Index(); }

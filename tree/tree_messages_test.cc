@@ -4,6 +4,7 @@
 
 #include "core/namet.h"
 #include "core/opt.h"
+#include "core/warnsw.h"
 
 namespace {
 
@@ -18,7 +19,16 @@ class TreeMessagesTest : public ::testing::Test {
 };
 
 TEST_F(TreeMessagesTest, Ada2022FeatureIsASeriousError) {
+  Warnsw::Warning_Flags = Warnsw::Initial_Warning_Flags;
+  Warnsw::Set_Warning(Warnsw::Check_Unreferenced, true);
+  Warnsw::Set_Warning(Warnsw::Check_Unreferenced_Formals, true);
+  const auto other_bits = Warnsw::Warning_Flags &
+                          ~(Warnsw::Flag_Mask(Warnsw::Check_Unreferenced) |
+                            Warnsw::Flag_Mask(Warnsw::Check_Unreferenced_Formals));
   Tree_Messages::Post_Ada_2022_Feature_Error("target name", 42);
+  EXPECT_FALSE(Warnsw::Warning_On(Warnsw::Check_Unreferenced));
+  EXPECT_FALSE(Warnsw::Warning_On(Warnsw::Check_Unreferenced_Formals));
+  EXPECT_EQ(Warnsw::Warning_Flags, other_bits);
   ASSERT_EQ(Tree_Messages::Posted_Count(), 2);
   EXPECT_EQ(Namet::Name_Text(Tree_Messages::Posted(1).Text), "target name is an Ada 2022 feature");
   EXPECT_EQ(Tree_Messages::Posted(1).Location, 42);
