@@ -19,12 +19,13 @@ struct Name_Table_Entry {
   int32_t Chars_Offset;  // index in Name_Chars of the character before the text
   int32_t Name_Length;   // held in 32 bits: names up to the buffer's capacity
   uint8_t Byte_Value;
-  uint8_t Flag_Bits;     // bit 0 No_Encodings; bits 1..3 the name's flags
+  uint8_t Flag_Bits;     // bit 0 No_Encodings; bits 1..3 the name's flags; bit 4 hashed
   Name_Id Chain_Link;
   int32_t Int_Value;
 };
 
 constexpr uint8_t No_Encodings_Bit = 1;
+constexpr uint8_t Hashed_Bit = 16;  // entered by Find_Name, on a hash chain
 
 constinit Tables::Table<char, 0, 50'000, 100> Name_Chars{"Name_Chars"};
 constinit Tables::Table<Name_Table_Entry, Types::First_Name_Id, 6'000, 100> Name_Entries{
@@ -34,18 +35,50 @@ constinit Tables::Table<Name_Table_Entry, Types::First_Name_Id, 6'000, 100> Name
 // name linked to the next by its Chain_Link.  Chain_Tail keeps the last name
 // of each chain, so that a new name is linked at the end without a walk.
 // Buckets hold a name's offset from First_Name_Id plus 1, so that an empty
-// bucket is 0 and the arrays start out as untouched zero pages: a program
-// that enters few names pays nothing for the index at start-up.
+// bucket is 0.  Lookups never walk the chains (they use the index below), so
+// the chains are built only when a chain is first asked for or the
+// statistics are written, and kept up to date from then on: a program that
+// only enters and finds names never touches the 512 KB of buckets.
 constexpr int32_t Hash_Buckets = 65'536;
 uint32_t Bucket_Head[Hash_Buckets];
 uint32_t Bucket_Tail[Hash_Buckets];
-bool Buckets_Used = false;
+bool Buckets_Used = false;   // the arrays may hold stale links
+bool Chains_Built = false;   // the chains hold every hashed name
 
 constexpr uint32_t Bucket_Key(Name_Id id) {
   return static_cast<uint32_t>(id - Types::First_Name_Id) + 1;
 }
 constexpr Name_Id Bucket_Name(uint32_t key) {
   return key == 0 ? Types::No_Name : static_cast<Name_Id>(key - 1) + Types::First_Name_Id;
+}
+
+uint16_t Hash(std::string_view text);
+std::string_view Stored_Text(const Name_Table_Entry& e);
+
+// Links a hashed name at the end of its chain.
+void Link_In_Chain(Name_Id id, uint16_t bucket) {
+  if (Bucket_Tail[bucket] == 0)
+    Bucket_Head[bucket] = Bucket_Key(id);
+  else
+    Name_Entries[Bucket_Name(Bucket_Tail[bucket])].Chain_Link = id;
+  Bucket_Tail[bucket] = Bucket_Key(id);
+}
+
+// Builds the chains from the entries, in the order the names were entered,
+// as they would be had every name been linked when it was entered.
+void Build_Chains() {
+  if (Chains_Built) return;
+  if (Buckets_Used) {
+    std::memset(Bucket_Head, 0, sizeof Bucket_Head);
+    std::memset(Bucket_Tail, 0, sizeof Bucket_Tail);
+  }
+  Buckets_Used = true;
+  Chains_Built = true;
+  for (Name_Id id = Types::First_Name_Id; id <= Name_Entries.Last_Index(); ++id) {
+    Name_Table_Entry& e = Name_Entries[id];
+    e.Chain_Link = Types::No_Name;
+    if (e.Flag_Bits & Hashed_Bit) Link_In_Chain(id, Hash(Stored_Text(e)));
+  }
 }
 
 // Lookups go through a second, growable index of the hashed names (open
@@ -120,6 +153,10 @@ bool Same_Text(const Name_Table_Entry& e, std::string_view text) {
   return e.Name_Length == static_cast<int32_t>(text.size()) &&
          (text.empty() ||
           std::memcmp(&Name_Chars[e.Chars_Offset + 1], text.data(), text.size()) == 0);
+}
+
+std::string_view Stored_Text(const Name_Table_Entry& e) {
+  return {&Name_Chars[e.Chars_Offset + 1], static_cast<size_t>(e.Name_Length)};
 }
 
 Name_Id New_Entry(std::string_view text) {
@@ -321,11 +358,7 @@ void Reset_Name_Table() {
     New_Entry(std::string_view(&ch, 1));
     Name_Entries[Name_Entries.Last_Index()].Flag_Bits = No_Encodings_Bit;
   }
-  if (Buckets_Used) {
-    std::memset(Bucket_Head, 0, sizeof Bucket_Head);
-    std::memset(Bucket_Tail, 0, sizeof Bucket_Tail);
-    Buckets_Used = false;
-  }
+  Chains_Built = false;  // the buckets are cleared when next built
   Reset_Index(Initial_Index_Slots);
 }
 
@@ -339,22 +372,24 @@ Name_Id Find_Name_For_Text(std::string_view text) {
     Name_Id id = static_cast<Name_Id>(Index_Slots[i].Key - 1) + Types::First_Name_Id;
     if (Same_Text(Name_Entries[id], text)) return id;
   }
-  uint16_t bucket = Hash(text);
   Name_Id id = New_Entry(text);
-  if (Bucket_Tail[bucket] == 0)
-    Bucket_Head[bucket] = Bucket_Key(id);
-  else
-    Name_Entries[Bucket_Name(Bucket_Tail[bucket])].Chain_Link = id;
-  Bucket_Tail[bucket] = Bucket_Key(id);
-  Buckets_Used = true;
+  Name_Entries[id].Flag_Bits |= Hashed_Bit;
+  if (Chains_Built) Link_In_Chain(id, Hash(text));
   if ((Index_Used + 1) * 2 > Index_Mask + 1) Grow_Index();
   Index_Insert(static_cast<uint32_t>(id - Types::First_Name_Id) + 1, h);
   return id;
 }
 
 uint16_t Name_Hash(std::string_view text) { return Hash(text); }
-Name_Id First_Name_In_Chain(uint16_t bucket) { return Bucket_Name(Bucket_Head[bucket]); }
-Name_Id Next_Name_In_Chain(Name_Id id) { return Entry(id).Chain_Link; }
+Name_Id First_Name_In_Chain(uint16_t bucket) {
+  Build_Chains();
+  return Bucket_Name(Bucket_Head[bucket]);
+}
+Name_Id Next_Name_In_Chain(Name_Id id) {
+  Name_Table_Entry& e = Entry(id);
+  Build_Chains();
+  return e.Chain_Link;
+}
 
 Name_Id Enter_Name(const Name_Builder& b) { return New_Entry(b.Text()); }
 Name_Id Enter_Name_For_Text(std::string_view text) { return New_Entry(text); }
@@ -667,6 +702,7 @@ void Report_Name_Table_Statistics() {
   int64_t probes = 0;
   int32_t non_empty = 0;
   int32_t longest = 0;
+  Build_Chains();
   for (int32_t bucket = 0; bucket < Hash_Buckets; ++bucket) {
     int32_t n = 0;
     for (Name_Id id = Bucket_Name(Bucket_Head[bucket]); id != Types::No_Name; id = Name_Entries[id].Chain_Link)

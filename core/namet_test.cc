@@ -100,6 +100,28 @@ TEST_F(NametTest, HashChainsLinkNewNamesAtTheEnd) {
   EXPECT_EQ(Namet::Find_Name_For_Text("ab"), first);
 }
 
+TEST_F(NametTest, HashChainsHoldTheNamesEnteredBeforeAndAfterTheFirstWalk) {
+  const std::string twin = "\x60\xE2";
+  Name_Id ab = Namet::Find_Name_For_Text("ab");
+  Namet::Enter_Name_For_Text(twin);  // unhashed: never on a chain
+  Name_Id cd = Namet::Find_Name_For_Text("cd");
+  EXPECT_EQ(Namet::First_Name_In_Chain(0x30E2), ab);
+  EXPECT_EQ(Namet::Next_Name_In_Chain(ab), Types::No_Name);
+  Name_Id second = Namet::Find_Name_For_Text(twin);  // linked once the chains exist
+  EXPECT_EQ(Namet::Next_Name_In_Chain(ab), second);
+  EXPECT_EQ(Namet::First_Name_In_Chain(Namet::Name_Hash("cd")), cd);
+
+  // A reset table reuses the ids; no link survives from before.
+  Namet::Reset_Name_Table();
+  Name_Id twin_first = Namet::Find_Name_For_Text(twin);
+  Name_Id ab_second = Namet::Find_Name_For_Text("ab");
+  EXPECT_EQ(Namet::First_Name_In_Chain(Namet::Name_Hash("cd")), Types::No_Name);
+  EXPECT_EQ(Namet::First_Name_In_Chain(0x30E2), twin_first);
+  EXPECT_EQ(Namet::Next_Name_In_Chain(twin_first), ab_second);
+  EXPECT_EQ(Namet::Next_Name_In_Chain(ab_second), Types::No_Name);
+  EXPECT_EQ(Namet::Find_Name_For_Text("ab"), ab_second);
+}
+
 TEST_F(NametTest, ManyNamesKeepTheirIds) {
   std::vector<Name_Id> ids;
   for (int i = 0; i < 100'000; ++i) ids.push_back(Namet::Find_Name_For_Text("n" + std::to_string(i)));
