@@ -1,5 +1,5 @@
 // The yardstick of the start-up benchmark: a C++ program that does nothing
-// but write one line, linked as the tools are.
+// but write one line, linked as the tools are (statically).
 #include <cstdio>
 
 int main() {

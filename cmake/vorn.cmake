@@ -28,15 +28,16 @@ endfunction()
 # vorn_program(<name> <entry.cc> LIBS <lib>...)
 #   A program of the tool set, staged into build/stage/bin and installed into
 #   <prefix>/bin, under its own name and the name companions look for
-#   ("mipsel-linux-qob-<name>-14", see cmake/stage.cmake).  The C++ run time
-#   is linked statically so that start-up costs no dynamic symbol resolution
-#   of libstdc++.
+#   ("mipsel-linux-qob-<name>-14", see cmake/stage.cmake).  The programs are
+#   linked statically, C library included: start-up then maps no shared
+#   object and relocates nothing, which is most of what a short run costs.
+#   Sanitizer builds link dynamically, as their run times need.
 function(vorn_program name entry)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_executable(${name} ${entry})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   if(NOT VORN_SANITIZE)
-    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+    target_link_options(${name} PRIVATE -static)
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION bin)
   vorn_stage_alias(${name} "${VORN_TOOL_PREFIX}${name}${VORN_TOOL_SUFFIX}")

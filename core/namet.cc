@@ -89,15 +89,20 @@ struct Index_Slot {
   uint32_t Key;
   uint32_t Hash;
 };
-constexpr uint32_t Initial_Index_Slots = 4'096;
+// Room for the 930 predefined names with the index at most half full: 16 KB,
+// the fewest pages that start-up must touch.
+constexpr uint32_t Initial_Index_Slots = 2'048;
 Index_Slot* Index_Slots = nullptr;
 uint32_t Index_Mask = 0;
 uint32_t Index_Used = 0;
 
+// The shared buffer's characters lie apart from the builder, in zero-filled
+// storage, so that the program file carries no 128 KB image of them.
+char Shared_Characters[Shared_Name_Buffer_Length];
+
 class Shared_Builder : public Name_Builder {
  public:
-  constexpr Shared_Builder() : Name_Builder(Shared_Name_Buffer_Length, Storage) {}
-  char Storage[Shared_Name_Buffer_Length] = {};
+  constexpr Shared_Builder() : Name_Builder(Shared_Name_Buffer_Length, Shared_Characters) {}
 };
 constinit Shared_Builder Shared_Storage;
 
@@ -177,6 +182,37 @@ Name_Id New_Entry(std::string_view text) {
   dest[text.size()] = '\0';
   return Name_Entries.Last_Index();
 }
+
+// Appends one entry for each text of Texts, every one followed by its NUL as
+// the characters are stored, in a single step: the entries New_Entry would
+// make one text at a time.  The texts end at their NUL, or, when Each_Length
+// is given, are all that long (so that a text may be a NUL).  The first new
+// id.
+Name_Id New_Entries(std::string_view texts, uint8_t flag_bits, int32_t each_length = -1) {
+  Types::Internal_Check(texts.empty() || texts.back() == '\0', "namet.cc: unterminated name list");
+  const int32_t offset = Name_Chars.Last_Index();
+  const Name_Id first = Name_Entries.Last_Index() + 1;
+  if (texts.empty()) return first;
+  Name_Chars.Set_Last_Index(offset + static_cast<int32_t>(texts.size()));
+  std::memcpy(&Name_Chars[offset + 1], texts.data(), texts.size());
+  for (size_t start = 0; start < texts.size();) {
+    size_t end = each_length < 0 ? texts.find('\0', start) : start + each_length;
+    Name_Entries.Add_Item({offset + static_cast<int32_t>(start), static_cast<int32_t>(end - start),
+                           0, flag_bits, Types::No_Name, 0});
+    start = end + 1;
+  }
+  return first;
+}
+
+// The 256 one-character names as they are stored, each followed by its NUL.
+struct One_Character_List {
+  char Chars[512];
+};
+constexpr One_Character_List One_Character_Names = [] {
+  One_Character_List list{};
+  for (int c = 0; c < 256; ++c) list.Chars[2 * c] = static_cast<char>(c);
+  return list;
+}();
 
 Name_Table_Entry& Entry(Name_Id id) {
   Types::Internal_Check(Is_Valid_Name_Id(id), "namet.cc: invalid Name_Id");
@@ -353,11 +389,8 @@ void Initialize() {
 void Reset_Name_Table() {
   Name_Chars.Reset_Table();
   Name_Entries.Reset_Table();
-  for (int c = 0; c < 256; ++c) {
-    char ch = static_cast<char>(c);
-    New_Entry(std::string_view(&ch, 1));
-    Name_Entries[Name_Entries.Last_Index()].Flag_Bits = No_Encodings_Bit;
-  }
+  New_Entries({One_Character_Names.Chars, sizeof One_Character_Names.Chars}, No_Encodings_Bit,
+              1);
   Chains_Built = false;  // the buckets are cleared when next built
   Reset_Index(Initial_Index_Slots);
 }
@@ -378,6 +411,26 @@ Name_Id Find_Name_For_Text(std::string_view text) {
   if ((Index_Used + 1) * 2 > Index_Mask + 1) Grow_Index();
   Index_Insert(static_cast<uint32_t>(id - Types::First_Name_Id) + 1, h);
   return id;
+}
+
+void Enter_Distinct_Names(std::string_view texts) {
+  const Name_Id first = New_Entries(texts, Hashed_Bit);
+  const uint32_t count = static_cast<uint32_t>(Name_Entries.Last_Index() - first + 1);
+  while ((Index_Used + count) * 2 > Index_Mask + 1) Grow_Index();
+  for (Name_Id id = first; id <= Name_Entries.Last_Index(); ++id) {
+    std::string_view text = Stored_Text(Name_Entries[id]);
+    Types::Internal_Check(text.size() != 1, "namet.cc: one-character name in a name list");
+    uint32_t h = Index_Hash(text);
+    uint32_t i = h & Index_Mask;
+    for (; Index_Slots[i].Key != 0; i = (i + 1) & Index_Mask) {
+      Types::Internal_Check(
+          Index_Slots[i].Hash != h || !Same_Text(Name_Entries[Bucket_Name(Index_Slots[i].Key)], text),
+          "namet.cc: name entered twice");
+    }
+    Index_Slots[i] = {Bucket_Key(id), h};
+    ++Index_Used;
+    if (Chains_Built) Link_In_Chain(id, Hash(text));
+  }
 }
 
 uint16_t Name_Hash(std::string_view text) { return Hash(text); }

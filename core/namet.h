@@ -51,6 +51,11 @@ Name_Id Find_Name(const Name_Builder& b);
 Name_Id Find_Name_For_Text(std::string_view text);
 Name_Id Enter_Name(const Name_Builder& b);  // a new entry that Find_Name never finds
 Name_Id Enter_Name_For_Text(std::string_view text);
+// Enters each text of Texts (every one followed by a NUL) as Find_Name would
+// one after another, in a single step; the texts must be distinct, absent
+// from the table and longer or shorter than one character (an internal
+// check fails otherwise).  The predefined names are entered so at start-up.
+void Enter_Distinct_Names(std::string_view texts);
 void Reset_Name_Table();
 bool Is_Valid_Name_Id(Name_Id id);
 inline bool Name_Present(Name_Id id) { return id != Types::No_Name; }

@@ -122,6 +122,61 @@ TEST_F(NametTest, HashChainsHoldTheNamesEnteredBeforeAndAfterTheFirstWalk) {
   EXPECT_EQ(Namet::Find_Name_For_Text("ab"), ab_second);
 }
 
+// Every entry's text, and every chain, in order.
+std::vector<std::string> Table_Image() {
+  std::vector<std::string> image;
+  for (Name_Id id = First_Name_Id; id <= Namet::Last_Name_Id(); ++id)
+    image.push_back(std::string(Namet::Name_View(id)) + "|" +
+                    std::to_string(Namet::Next_Name_In_Chain(id)));
+  for (int bucket = 0; bucket < 65'536; ++bucket) {
+    std::string chain;
+    for (Name_Id id = Namet::First_Name_In_Chain(static_cast<uint16_t>(bucket));
+         id != Types::No_Name; id = Namet::Next_Name_In_Chain(id))
+      chain += std::to_string(id) + " ";
+    if (!chain.empty()) image.push_back(std::to_string(bucket) + ":" + chain);
+  }
+  return image;
+}
+
+TEST_F(NametTest, DistinctNamesEnterAsFindNameEntersThemOneByOne) {
+  // More names than the first index holds, twins on one chain, an empty one.
+  std::vector<std::string> texts = {"ab", "\x60\xE2", ""};
+  for (int i = 0; i < 3'000; ++i) texts.push_back("name_" + std::to_string(i));
+  std::string list;
+  for (const std::string& t : texts) list += t + '\0';
+
+  for (bool walk_first : {false, true}) {
+    Namet::Reset_Name_Table();
+    Name_Id before = Namet::Find_Name_For_Text("before");
+    if (walk_first) Namet::First_Name_In_Chain(0);  // the chains exist before the entry
+    for (const std::string& t : texts) Namet::Find_Name_For_Text(t);
+    std::vector<std::string> one_by_one = Table_Image();
+
+    Namet::Reset_Name_Table();
+    ASSERT_EQ(Namet::Find_Name_For_Text("before"), before);
+    if (walk_first) Namet::First_Name_In_Chain(0);
+    Namet::Enter_Distinct_Names(list);
+    EXPECT_EQ(Table_Image(), one_by_one);
+    for (size_t i = 0; i < texts.size(); ++i)
+      ASSERT_EQ(Namet::Find_Name_For_Text(texts[i]), before + 1 + static_cast<int32_t>(i));
+    EXPECT_EQ(Namet::Name_Count(), 257 + static_cast<int32_t>(texts.size()));
+  }
+}
+
+TEST_F(NametTest, DistinctNamesRefuseTwinsAndSingleCharacters) {
+  for (std::string list : {std::string("known\0", 6), std::string("new\0new\0", 8),
+                           std::string("x\0", 2), std::string("open", 4)}) {
+    Namet::Initialize();
+    Namet::Find_Name_For_Text("known");
+    try {
+      Namet::Enter_Distinct_Names(list);
+      ADD_FAILURE() << list;
+    } catch (const Types::Ada_Exception& e) {
+      EXPECT_STREQ(e.Name, Types::Assert_Failure) << list;
+    }
+  }
+}
+
 TEST_F(NametTest, ManyNamesKeepTheirIds) {
   std::vector<Name_Id> ids;
   for (int i = 0; i < 100'000; ++i) ids.push_back(Namet::Find_Name_For_Text("n" + std::to_string(i)));

@@ -89,19 +89,59 @@ static_assert(Name_Cobol - First_Convention_Name == 21 && Name_Stdcall - First_C
 
 constexpr Name_Id Name_C = Types::First_Name_Id + 'c';
 
+// The list as the name table stores it: each '#' after a name becomes the
+// NUL that ends the stored text.
+constexpr size_t Stored_List_Length = sizeof Predefined_Name_Text - 2;  // without "#" and NUL
+static_assert(Predefined_Name_Text[Stored_List_Length] == '#' &&
+              Predefined_Name_Text[Stored_List_Length - 1] == '#');
+struct Stored_List {
+  char Chars[Stored_List_Length];
+};
+constexpr Stored_List Stored_Names = [] {
+  Stored_List list{};
+  for (size_t i = 0; i < Stored_List_Length; ++i)
+    list.Chars[i] = Predefined_Name_Text[i] == '#' ? '\0' : Predefined_Name_Text[i];
+  return list;
+}();
+// The number of names; -1 when one is a single character (those are never
+// entered) or empty.
+constexpr int32_t Stored_Name_Count() {
+  int32_t n = 0;
+  size_t length = 0;
+  for (char c : Stored_Names.Chars) {
+    if (c != '\0') {
+      ++length;
+      continue;
+    }
+    if (length < 2) return -1;
+    ++n;
+    length = 0;
+  }
+  return n;
+}
+static_assert(Stored_Name_Count() == Predefined_Name_Count);
+
 }  // namespace
 
 void Initialize() { Enter_Predefined_Names(); }
 
 void Enter_Predefined_Names() {
-  std::string_view list(Predefined_Name_Text, sizeof Predefined_Name_Text - 1);
   Name_Id last = Types::No_Name;
-  for (size_t start = 0; start < list.size() && list[start] != '#';) {
-    size_t end = list.find('#', start);
-    Namet::Shared_Name_Buffer.Current_Length = 0;
-    Namet::Append_Text(list.substr(start, end - start));
-    last = Namet::Find_Name(Namet::Shared_Name_Buffer);
-    start = end + 1;
+  if (Namet::Last_Name_Id() == First_Predefined_Name - 1) {
+    // A fresh table, which holds none of them: all in one step, as entering
+    // them one by one would, leaving the last in Shared_Name_Buffer.
+    Namet::Enter_Distinct_Names({Stored_Names.Chars, Stored_List_Length});
+    last = Namet::Last_Name_Id();
+    Namet::Load_Name(last);
+  } else {
+    std::string_view list(Stored_Names.Chars, Stored_List_Length);
+    for (size_t start = 0; start < list.size();) {
+      size_t end = list.find('\0', start);
+      Namet::Shared_Name_Buffer.Current_Length = 0;
+      Namet::Append_Text(list.substr(start, end - start));
+      last = Namet::Find_Name(Namet::Shared_Name_Buffer);
+      start = end + 1;
+    }
   }
   Types::Internal_Check(last == Last_Predefined_Name, "snames.cc: predefined names out of order");
 

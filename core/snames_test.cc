@@ -28,6 +28,7 @@ class SnamesTest : public ::testing::Test {
 Name_Id Find(std::string_view text) { return Namet::Find_Name_For_Text(text); }
 
 TEST_F(SnamesTest, PredefinedIdsAreConstants) {
+  EXPECT_EQ(Namet::Shared_Name_Buffer.Text(), "some");  // the last one entered
   EXPECT_EQ(Find("_parent"), -399'999'741);
   EXPECT_EQ(Find("some"), -399'998'812);
   EXPECT_EQ(Find("Oabs"), -399'999'741 + 165);
