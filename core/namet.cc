@@ -19,7 +19,7 @@ struct Name_Table_Entry {
   int32_t Chars_Offset;  // index in Name_Chars of the character before the text
   int32_t Name_Length;   // held in 32 bits: names up to the buffer's capacity
   uint8_t Byte_Value;
-  uint8_t Flag_Bits;     // bit 0 No_Encodings; bits 1..3 the name's flags; bit 4 hashed
+  uint8_t Flag_Bits;  // bit 0 No_Encodings; bits 1..3 the name's flags; bit 4 hashed
   Name_Id Chain_Link;
   int32_t Int_Value;
 };
@@ -32,7 +32,7 @@ constinit Tables::Table<Name_Table_Entry, Types::First_Name_Id, 6'000, 100> Name
     "Name_Entries"};
 
 // The hash index: 65,536 chains of names with the same 16-bit hash, each
-// name linked to the next by its Chain_Link.  Chain_Tail keeps the last name
+// name linked to the next by its Chain_Link.  Bucket_Tail keeps the last name
 // of each chain, so that a new name is linked at the end without a walk.
 // Buckets hold a name's offset from First_Name_Id plus 1, so that an empty
 // bucket is 0.  Lookups never walk the chains (they use the index below), so
@@ -42,8 +42,8 @@ constinit Tables::Table<Name_Table_Entry, Types::First_Name_Id, 6'000, 100> Name
 constexpr int32_t Hash_Buckets = 65'536;
 uint32_t Bucket_Head[Hash_Buckets];
 uint32_t Bucket_Tail[Hash_Buckets];
-bool Buckets_Used = false;   // the arrays may hold stale links
-bool Chains_Built = false;   // the chains hold every hashed name
+bool Buckets_Used = false;  // the arrays may hold stale links
+bool Chains_Built = false;  // the chains hold every hashed name
 
 constexpr uint32_t Bucket_Key(Name_Id id) {
   return static_cast<uint32_t>(id - Types::First_Name_Id) + 1;
