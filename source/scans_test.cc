@@ -17,6 +17,7 @@ class ScansTest : public ::testing::Test {
     Opt::Initialize();
     Debug::Initialize();
     Namet::Initialize();
+    Snames::Initialize();
     Scans::Initialize();
   }
   void TearDown() override { Opt::Initialize(); }
