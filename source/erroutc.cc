@@ -616,8 +616,7 @@ void Add_File_Name_Insertion() {
 
 void Add_Uint_Insertion() {
   Add_Message_Blank();
-  if (!Uintp::Is_No_Uint(Err_Vars::Insert_Uint_1))
-    Append_Raw(Uintp::Uint_Image(Err_Vars::Insert_Uint_1, Uintp::Auto));
+  Append_Raw(Uintp::Uint_Image(Err_Vars::Insert_Uint_1, Uintp::Auto));
   Err_Vars::Shift_Uints();
 }
 
