@@ -326,8 +326,10 @@ inline bool Is_Digit(unsigned char c) { return c >= '0' && c <= '9'; }
 void Finish_Identifier() {
   Token_Name_Ref = Namet::Find_Name(Buffer());
   Add(TOK_IDENTIFIER);
-  if (Snames::Is_Reserved_Word_Name(Token_Name_Ref)) {
-    Current_Token = static_cast<Token_Kind>(Namet::Name_Byte_Info(Token_Name_Ref));
+  // A name without byte information is no reserved word.
+  uint8_t code = Namet::Name_Byte_Info(Token_Name_Ref);
+  if (code != 0 && Snames::Is_Reserved_Word_Name(Token_Name_Ref)) {
+    Current_Token = static_cast<Token_Kind>(code);
     Token_Name_Ref = Types::No_Name;
   } else {
     Current_Token = TOK_IDENTIFIER;
