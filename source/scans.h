@@ -72,7 +72,6 @@ Name_Id Token_Name_Of(Token_Kind t);
 // Filled by Enter_Keywords.
 Name_Id Reserved_Word_Name_Of(Token_Kind t);
 
-
 // '#' and '$': the characters that a scanner can return as TOK_SPECIAL.
 inline bool Is_Special_Character(char c) { return c == '#' || c == '$'; }
 
