@@ -72,7 +72,8 @@ TEST_F(ErrutilTest, SuppressedWarnings) {
 }
 
 // Messages posted in random order over two sources keep the chain that the
-// plain walk from the first message gives, with its dropping rules.
+// plain walk from the first message gives, with its dropping rules, also
+// when some are purged.
 TEST_F(ErrutilTest, ChainMatchesThePlainWalkInRandomOrder) {
   std::string text;
   for (int i = 0; i < 30; ++i) text += "abcdefghi\n";
@@ -90,8 +91,15 @@ TEST_F(ErrutilTest, ChainMatchesThePlainWalkInRandomOrder) {
   for (int run = 0; run < 100; ++run) {
     Reset_Tool_Messages();
     std::vector<Model_Entry> model;
-    int count = 1 + static_cast<int>(random() % 300);
+    // Every tenth run is long enough to fill the index's blocks.
+    int count = run % 10 == 0 ? 3'000 : 1 + static_cast<int>(random() % 300);
     for (int k = 0; k < count; ++k) {
+      if (k == count / 2) {  // a range of messages purged half-way
+        Types::Source_Ptr from = Sinput::Text_First_Of(sources[0]) + 100;
+        Types::Source_Ptr to = from + static_cast<int32_t>(random() % 100);
+        Erroutc::Purge_Messages_In(from, to);
+        std::erase_if(model, [&](const Model_Entry& m) { return m.Flag > from && m.Flag < to; });
+      }
       Types::Source_Index sfile = sources[random() % 2];
       Types::Source_Ptr flag = Sinput::Text_First_Of(sfile) + static_cast<int32_t>(random() % 300);
       enum {
