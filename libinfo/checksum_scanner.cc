@@ -275,6 +275,13 @@ bool Scan_Line_End() {
 // Steps over the rest of a comment or directive line, up to its terminator.
 void Skip_Comment_Text() {
   for (;;) {
+    {
+      // The printable run, with the position held locally.
+      const unsigned char* text = Text_Base + (Scan_Position - Text_First);
+      const unsigned char* const start = text;
+      while ((*text >= 0x20 && *text <= 0x7E) || *text == '\t') ++text;
+      Scan_Position += static_cast<Source_Ptr>(text - start);
+    }
     unsigned char c = At(Scan_Position);
     if ((c >= 0x20 && c <= 0x7E) || c == '\t') {
       ++Scan_Position;
@@ -319,8 +326,10 @@ inline bool Is_Digit(unsigned char c) { return c >= '0' && c <= '9'; }
 void Finish_Identifier() {
   Token_Name_Ref = Namet::Find_Name(Buffer());
   Add(TOK_IDENTIFIER);
-  if (Snames::Is_Reserved_Word_Name(Token_Name_Ref)) {
-    Current_Token = static_cast<Token_Kind>(Namet::Name_Byte_Info(Token_Name_Ref));
+  // A name without byte information is no reserved word.
+  uint8_t code = Namet::Name_Byte_Info(Token_Name_Ref);
+  if (code != 0 && Snames::Is_Reserved_Word_Name(Token_Name_Ref)) {
+    Current_Token = static_cast<Token_Kind>(code);
     Token_Name_Ref = Types::No_Name;
   } else {
     Current_Token = TOK_IDENTIFIER;
@@ -332,6 +341,36 @@ void Scan_Identifier_Rest() {
   bool underscore_flag = false;
   uint32_t crc = Running_Checksum;
   for (;;) {
+    {
+      // Letters, digits and underscores, with the position, the buffer
+      // length and the checksum held locally while the buffer has room.
+      Namet::Name_Builder& b = Buffer();
+      char* const out = b.Characters;
+      const int32_t room = b.Max_Length;
+      const unsigned char* text = Text_Base + (Scan_Position - Text_First);
+      const unsigned char* const start = text;
+      int32_t length = b.Current_Length;
+      for (; length < room; ++text) {
+        unsigned char c = *text;
+        if ((c >= 'a' && c <= 'z') || Is_Digit(c)) {
+          underscore_flag = false;
+        } else if (c >= 'A' && c <= 'Z') {
+          c = static_cast<unsigned char>(c + 0x20);
+          underscore_flag = false;
+        } else if (c == '_') {
+          crc = Checksum_Step(crc, c);
+          if (!underscore_flag) out[length++] = '_';
+          underscore_flag = !underscore_flag;
+          continue;
+        } else {
+          break;
+        }
+        crc = Checksum_Step(crc, c);
+        out[length++] = static_cast<char>(c);
+      }
+      b.Current_Length = length;
+      Scan_Position += static_cast<Source_Ptr>(text - start);
+    }
     unsigned char c = At(Scan_Position);
     if ((c >= 'a' && c <= 'z') || Is_Digit(c)) {
       Append(static_cast<char>(c));

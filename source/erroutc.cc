@@ -1,22 +1,24 @@
 #include "source/erroutc.h"
 
 #include <algorithm>
-#include <set>
+#include <climits>
+#include <cstdint>
 #include <tuple>
+#include <vector>
 
 #include "core/casing.h"
 #include "core/csets.h"
 #include "core/debug.h"
+#include "core/err_vars.h"
 #include "core/file_name_kinds.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/output.h"
-#include "core/targparm.h"
-#include "core/widechar.h"
-#include "core/err_vars.h"
-#include "source/sinput.h"
 #include "core/stylesw.h"
+#include "core/targparm.h"
 #include "core/warnsw.h"
+#include "core/widechar.h"
+#include "source/sinput.h"
 #include "source/uintp.h"
 
 namespace Erroutc {
@@ -39,10 +41,78 @@ struct Chain_Key {
     return std::tie(Sfile, Flag, Id) < std::tie(o.Sfile, o.Flag, o.Id);
   }
 };
-std::set<Chain_Key>* Chain_Index = nullptr;
+// An ordered set of keys held in sorted blocks of at most Block_Limit keys,
+// with the first key of every block beside them: a search is a binary search
+// over those first keys and one inside a block, and an insertion or removal
+// moves the keys of one block only.
+class Chain_Key_Set {
+ public:
+  void clear() {
+    Blocks.clear();
+    Firsts.clear();
+  }
 
-std::set<Chain_Key>& Index() {
-  if (Chain_Index == nullptr) Chain_Index = new std::set<Chain_Key>();
+  // The greatest key not above K; null when every key is above it.
+  const Chain_Key* Last_Not_Above(const Chain_Key& k) const {
+    size_t b = Block_Of(k);
+    if (b == None) return nullptr;
+    const std::vector<Chain_Key>& block = Blocks[b];
+    return &*std::prev(std::upper_bound(block.begin(), block.end(), k));
+  }
+
+  void insert(const Chain_Key& k) {
+    if (Blocks.empty()) {
+      Blocks.push_back({k});
+      Firsts.push_back(k);
+      return;
+    }
+    size_t b = Block_Of(k);
+    if (b == None) b = 0;  // K comes before every key
+    std::vector<Chain_Key>& block = Blocks[b];
+    block.insert(std::upper_bound(block.begin(), block.end(), k), k);
+    Firsts[b] = block.front();
+    if (block.size() > Block_Limit) {
+      std::vector<Chain_Key> upper(block.begin() + Block_Limit / 2, block.end());
+      block.resize(Block_Limit / 2);
+      Firsts.insert(Firsts.begin() + static_cast<std::ptrdiff_t>(b) + 1, upper.front());
+      Blocks.insert(Blocks.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(upper));
+    }
+  }
+
+  void erase(const Chain_Key& k) {
+    size_t b = Block_Of(k);
+    if (b == None) return;
+    std::vector<Chain_Key>& block = Blocks[b];
+    auto at = std::lower_bound(block.begin(), block.end(), k);
+    if (at == block.end() || k < *at) return;
+    block.erase(at);
+    if (block.empty()) {
+      Blocks.erase(Blocks.begin() + static_cast<std::ptrdiff_t>(b));
+      Firsts.erase(Firsts.begin() + static_cast<std::ptrdiff_t>(b));
+    } else {
+      Firsts[b] = block.front();
+    }
+  }
+
+ private:
+  static constexpr size_t Block_Limit = 512;
+  static constexpr size_t None = SIZE_MAX;
+
+  // The last block whose first key is not above K.
+  size_t Block_Of(const Chain_Key& k) const {
+    auto after = std::upper_bound(Firsts.begin(), Firsts.end(), k);
+    if (after == Firsts.begin()) return None;
+    return static_cast<size_t>(after - Firsts.begin()) - 1;
+  }
+
+  std::vector<std::vector<Chain_Key>> Blocks;
+  std::vector<Chain_Key> Firsts;
+};
+
+Chain_Key_Set* Chain_Index = nullptr;
+
+Chain_Key_Set& Index() {
+  if (Chain_Index == nullptr) Chain_Index = new Chain_Key_Set();
   return *Chain_Index;
 }
 
@@ -291,11 +361,10 @@ void Purge_Messages_In(Source_Ptr from, Source_Ptr to) {
 }
 
 Message_Id Chain_Predecessor(Source_Index sfile, Source_Ptr flag) {
-  std::set<Chain_Key>& index = Index();
+  Chain_Key_Set& index = Index();
   if (First_Posted == No_Message) index.clear();
-  auto it = index.upper_bound({sfile, flag, INT32_MAX});
-  if (it == index.begin()) return No_Message;
-  return std::prev(it)->Id;
+  const Chain_Key* last = index.Last_Not_Above({sfile, flag, INT32_MAX});
+  return last == nullptr ? No_Message : last->Id;
 }
 
 void Link_After(Message_Id p, Message_Id m) {
@@ -616,8 +685,7 @@ void Add_File_Name_Insertion() {
 
 void Add_Uint_Insertion() {
   Add_Message_Blank();
-  if (!Uintp::Is_No_Uint(Err_Vars::Insert_Uint_1))
-    Append_Raw(Uintp::Uint_Image(Err_Vars::Insert_Uint_1, Uintp::Auto));
+  Append_Raw(Uintp::Uint_Image(Err_Vars::Insert_Uint_1, Uintp::Auto));
   Err_Vars::Shift_Uints();
 }
 

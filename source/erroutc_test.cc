@@ -139,6 +139,9 @@ TEST_F(ErroutcTest, NameFileNumberAndWordInsertions) {
   EXPECT_EQ(Expanded("file { needs {"), "file \"a.adb\" needs \"b.ads\"");
   Err_Vars::Insert_Uint_1 = Uintp::Uint_Of_Int(42);
   EXPECT_EQ(Expanded("value^"), "value 42");
+  Err_Vars::Insert_Uint_1 = Uintp::Uint_Of_Int(65'536);
+  Err_Vars::Insert_Uint_2 = Uintp::No_Uint;
+  EXPECT_EQ(Expanded("from ^ to ^"), "from 16#1000_0# to No_Uint");
   EXPECT_EQ(Expanded("missing IS in RM"), "missing \"is\" in RM");
   Sinput::Set_Reserved_Word_Case(s, Letter_Case::All_Upper_Case);
   EXPECT_EQ(Expanded("missing IS"), "missing \"IS\"");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,79 @@ TEST_F(ErrutilTest, SuppressedWarnings) {
   Post_Message_At("hidden?", 1);
   Post_Message_At("(style) also hidden?t?", 1);  // style messages are not warnings
   EXPECT_EQ(Chain(), Strings{"(style) also hidden"});
+}
+
+// Messages posted in random order over two sources keep the chain that the
+// plain walk from the first message gives, with its dropping rules, also
+// when some are purged.
+TEST_F(ErrutilTest, ChainMatchesThePlainWalkInRandomOrder) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "abcdefghi\n";
+  const Types::Source_Index sources[2] = {Load(text, "a.adb"), Load(text, "b.adb")};
+  struct Model_Entry {
+    Types::Source_Index Sfile;
+    Types::Source_Ptr Flag;
+    int32_t Line;
+    bool Warning;
+    std::string Text;
+  };
+  std::mt19937 random(11);
+  bool last_dropped = false;  // like the kind flags, kept from run to run
+  bool last_warning = false;
+  for (int run = 0; run < 100; ++run) {
+    Reset_Tool_Messages();
+    std::vector<Model_Entry> model;
+    // Every tenth run is long enough to fill the index's blocks.
+    int count = run % 10 == 0 ? 3'000 : 1 + static_cast<int>(random() % 300);
+    for (int k = 0; k < count; ++k) {
+      if (k == count / 2) {  // a range of messages purged half-way
+        Types::Source_Ptr from = Sinput::Text_First_Of(sources[0]) + 100;
+        Types::Source_Ptr to = from + static_cast<int32_t>(random() % 100);
+        Erroutc::Purge_Messages_In(from, to);
+        std::erase_if(model, [&](const Model_Entry& m) { return m.Flag > from && m.Flag < to; });
+      }
+      Types::Source_Index sfile = sources[random() % 2];
+      Types::Source_Ptr flag = Sinput::Text_First_Of(sfile) + static_cast<int32_t>(random() % 300);
+      enum {
+        Error,
+        Warning,
+        Style,
+        Unconditional,
+        Continuation
+      } kind = static_cast<decltype(kind)>(random() % 5);
+      std::string t = "m" + std::to_string(k);
+      std::string stored = kind == Style ? "(style) " + t : t;
+      Post_Message_At(kind == Warning         ? t + "?"
+                      : kind == Style         ? stored
+                      : kind == Unconditional ? "!" + t
+                      : kind == Continuation  ? "\\" + t
+                                              : t,
+                      flag);
+
+      bool continuation = kind == Continuation;
+      if (!continuation) last_warning = kind == Warning || kind == Style;
+      if (continuation && last_dropped) continue;
+      int32_t line = Sinput::Line_Of_Any_Location(flag);
+      size_t place = 0;
+      while (place < model.size() && (model[place].Sfile < sfile ||
+                                      (model[place].Sfile == sfile && model[place].Flag <= flag)))
+        ++place;
+      bool warning = continuation ? last_warning : kind == Warning || kind == Style;
+      if (place > 0 && kind != Unconditional && !continuation) {
+        const Model_Entry& p = model[place - 1];
+        if (p.Line == line && p.Sfile == sfile && !(p.Warning && !warning)) {
+          last_dropped = true;
+          continue;
+        }
+      }
+      if (!continuation) last_dropped = false;
+      model.insert(model.begin() + static_cast<std::ptrdiff_t>(place),
+                   {sfile, flag, line, warning, stored});
+    }
+    Strings expected;
+    for (const Model_Entry& m : model) expected.push_back(m.Text);
+    ASSERT_EQ(Chain(), expected) << "run " << run;
+  }
 }
 
 TEST_F(ErrutilTest, IgnoredAndRefusedPosts) {

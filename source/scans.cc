@@ -1,8 +1,6 @@
 #include "source/scans.h"
 
-#include "core/debug.h"
 #include "core/namet.h"
-#include "core/opt.h"
 
 namespace Scans {
 
@@ -94,30 +92,6 @@ Name_Id Token_Name_Of(Token_Kind t) {
 
 Name_Id Reserved_Word_Name_Of(Token_Kind t) {
   return t < Token_Kind_Count ? Keyword_Names[t] : Types::No_Name;
-}
-
-bool Is_Reserved_Word_Name(Name_Id n) {
-  uint8_t code = Namet::Name_Byte_Info(n);
-  if (code == 0) return false;
-  switch (Opt::Language_Version_In_Force) {
-    case Opt::Ada_83:
-      switch (code) {
-        case TOK_ABSTRACT: case TOK_ALIASED: case TOK_PROTECTED:
-        case TOK_UNTIL: case TOK_REQUEUE: case TOK_TAGGED:
-          return false;
-        default:
-          break;
-      }
-      [[fallthrough]];
-    case Opt::Ada_95:
-      if (code == TOK_INTERFACE || code == TOK_SYNCHRONIZED || code == TOK_SOME) return false;
-      if (code == TOK_OVERRIDING) return Debug::Dotted_Flag('D');
-      return true;
-    case Opt::Ada_2005:
-      return code != TOK_SOME;
-    default:
-      return true;
-  }
 }
 
 Source_Ptr Scan_Position = -1;

@@ -72,10 +72,6 @@ Name_Id Token_Name_Of(Token_Kind t);
 // Filled by Enter_Keywords.
 Name_Id Reserved_Word_Name_Of(Token_Kind t);
 
-// Is a name a reserved word under Language_Version_In_Force (its byte
-// information holds a token code that the version reserves)?
-bool Is_Reserved_Word_Name(Name_Id n);
-
 // '#' and '$': the characters that a scanner can return as TOK_SPECIAL.
 inline bool Is_Special_Character(char c) { return c == '#' || c == '$'; }
 

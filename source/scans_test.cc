@@ -5,6 +5,7 @@
 #include "core/debug.h"
 #include "core/namet.h"
 #include "core/opt.h"
+#include "core/snames.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ class ScansTest : public ::testing::Test {
     Opt::Initialize();
     Debug::Initialize();
     Namet::Initialize();
+    Snames::Initialize();
     Scans::Initialize();
   }
   void TearDown() override { Opt::Initialize(); }
@@ -70,7 +72,7 @@ TEST_F(ScansTest, ReservedWordNamesForThePreprocessor) {
 TEST_F(ScansTest, ReservedWordsByLanguageVersion) {
   Enter_Keywords();
   auto reserved = [](const char* word) {
-    return Is_Reserved_Word_Name(Namet::Find_Name_For_Text(word));
+    return Snames::Is_Reserved_Word_Name(Namet::Find_Name_For_Text(word));
   };
   EXPECT_FALSE(reserved("abc"));
   Opt::Language_Version_In_Force = Opt::Ada_83;

@@ -627,7 +627,9 @@ Source_Index Load_File(std::string_view path) {
   char* block = New_Text_Block(length);
   int64_t got = Read_Up_To(fd, block, length);
   ::close(fd);
-  block[got] = End_Of_File_Character;
+  // A short read ends the text early: the padding follows it all the same.
+  std::memset(block + got, End_Of_File_Character,
+              static_cast<size_t>(length - got) + 1 + Text_Padding);
 
   Source_File_Entry& e = Source_File[x];
   e.Base_Name = Namet::Find_Name_For_Text(Simple_Name_Of(path));
