@@ -1,5 +1,6 @@
 #include "libinfo/ali_invocation.h"
 
+#include <string_view>
 #include <vector>
 
 #include "core/namet.h"
@@ -22,6 +23,9 @@ constexpr size_t Initial_Buckets = 500;
 std::vector<IS_Id> Buckets;
 std::vector<IS_Id> Next_In_Bucket;  // indexed by IS_Id
 size_t Indexed_Count = 0;
+
+// The longest signature text that can be hashed.
+constexpr int32_t Signature_Text_Limit = 2052;
 
 bool Same_Signature(const Invocation_Signature_Entry& e, int32_t column, int32_t line,
                     Name_Id locations, Name_Id name, Name_Id scope) {
@@ -46,11 +50,13 @@ void Grow_Index() {
 
 }  // namespace
 
-uint32_t Signature_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id name,
-                        Name_Id scope) {
-  // The text is built in a bounded buffer: a longer signature stops the
-  // program with the buffer's overflow message.
-  Namet::Local_Name_Builder<2052> text;
+namespace {
+
+// The hash through a bounded buffer: a longer signature stops the program
+// with the buffer's overflow message.
+uint32_t Signature_Hash_Through_Buffer(int32_t column, int32_t line, Name_Id locations,
+                                       Name_Id name, Name_Id scope) {
+  Namet::Local_Name_Builder<Signature_Text_Limit> text;
   Namet::Append_Name(text, scope);
   Namet::Append_Text_To(text, "__");
   Namet::Append_Name(text, name);
@@ -65,6 +71,68 @@ uint32_t Signature_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id
   uint32_t h = 0;
   for (unsigned char c : text.Text()) h = h * 65599u + c;
   return h;
+}
+
+inline uint32_t Hash_Text(uint32_t h, std::string_view text) {
+  for (unsigned char c : text) h = h * 65599u + c;
+  return h;
+}
+
+// The decimal digits of a natural number, most significant first.
+inline uint32_t Hash_Nat(uint32_t h, int32_t value) {
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0) h = h * 65599u + static_cast<unsigned char>(digits[--n]);
+  return h;
+}
+
+inline int32_t Nat_Width(int32_t value) {
+  int32_t width = 1;
+  while (value >= 10) {
+    value /= 10;
+    ++width;
+  }
+  return width;
+}
+
+}  // namespace
+
+uint32_t Signature_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id name,
+                        Name_Id scope) {
+  // The same hash as over the assembled text, taken piece by piece; the
+  // texts that do not fit the buffer (and odd arguments) go through it.
+  bool plain = column >= 0 && line >= 0 && Namet::Is_Valid_Name_Id(name) &&
+               Namet::Is_Valid_Name_Id(scope) &&
+               (locations == Types::No_Name || Namet::Is_Valid_Name_Id(locations));
+  if (plain) {
+    std::string_view scope_text = Namet::Name_View(scope);
+    std::string_view name_text = Namet::Name_View(name);
+    std::string_view locations_text =
+        locations == Types::No_Name ? std::string_view{} : Namet::Name_View(locations);
+    int64_t length = static_cast<int64_t>(scope_text.size()) + 2 +
+                     static_cast<int64_t>(name_text.size()) + 2 + Nat_Width(line) + 1 +
+                     Nat_Width(column);
+    if (locations != Types::No_Name) length += 2 + static_cast<int64_t>(locations_text.size());
+    if (length <= Signature_Text_Limit) {
+      uint32_t h = Hash_Text(0, scope_text);
+      h = Hash_Text(h, "__");
+      h = Hash_Text(h, name_text);
+      h = Hash_Text(h, "__");
+      h = Hash_Nat(h, line);
+      h = Hash_Text(h, "_");
+      h = Hash_Nat(h, column);
+      if (locations != Types::No_Name) {
+        h = Hash_Text(h, "__");
+        h = Hash_Text(h, locations_text);
+      }
+      return h;
+    }
+  }
+  return Signature_Hash_Through_Buffer(column, line, locations, name, scope);
 }
 
 void Reset_Invocation_Tables() {

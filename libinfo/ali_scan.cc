@@ -1,6 +1,7 @@
 // The reader of library-information files: one forward pass over the text,
 // with the three error regimes (fatal report, quiet no entry, tolerant
 // skipping of what can be skipped).
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,36 @@ inline bool Is_Blank(char c) { return c == ' ' || c == HT; }
 inline bool At_Or_Below_Blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 inline bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 inline bool Is_Lower_Hex(char c) { return Is_Digit(c) || (c >= 'a' && c <= 'f'); }
+
+// Character classes, one table look-up a character.
+enum : uint8_t {
+  Class_Line_End = 1,     // LF, CR and the end-of-file character
+  Class_Field_End = 2,    // a blank, a control character
+  Class_Punctuation = 4,  // ends a name that is not a file name
+  Class_Bracket = 8,      // '[' and ']': end a name unless next to a quotation mark
+};
+
+constexpr std::array<uint8_t, 256> Make_Classes() {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 0; c <= ' '; ++c) classes[c] |= Class_Field_End;
+  classes[LF] |= Class_Line_End;
+  classes[CR] |= Class_Line_End;
+  classes[EOF_Char] |= Class_Line_End;
+  for (char c : {'(', ')', ',', '<', '=', '>', '{', '}'}) {
+    classes[static_cast<unsigned char>(c)] |= Class_Punctuation;
+  }
+  classes['['] |= Class_Bracket;
+  classes[']'] |= Class_Bracket;
+  return classes;
+}
+constexpr std::array<uint8_t, 256> Classes = Make_Classes();
+
+inline uint8_t Class_Of(char c) { return Classes[static_cast<unsigned char>(c)]; }
+
+// True when one of the eight bytes of W is below 16#20#.
+inline bool Holds_Control_Byte(uint64_t w) {
+  return ((w - 0x2020'2020'2020'2020ULL) & ~w & 0x8080'8080'8080'8080ULL) != 0;
+}
 
 bool Known_Key(char c) {
   switch (c) {
@@ -88,10 +119,7 @@ class Reader {
  private:
   // --- Characters and lines.
   char Cur() const { return T[P]; }
-  bool At_Eol() const {
-    char c = T[P];
-    return c == LF || c == CR || c == EOF_Char;
-  }
+  bool At_Eol() const { return (Class_Of(T[P]) & Class_Line_End) != 0; }
   char Next_Char() {
     if (P >= Last) return EOF_Char;
     return T[P++];
@@ -116,7 +144,19 @@ class Reader {
     }
   }
   void To_Line_End() {
-    while (!At_Eol()) ++P;
+    // Eight characters at a time while none is a control character; the
+    // word read never reaches past the end-of-file character at Last.
+    for (;;) {
+      while (P + 7 <= Last) {
+        uint64_t w;
+        std::memcpy(&w, T + P, 8);
+        if (Holds_Control_Byte(w)) break;
+        P += 8;
+      }
+      int32_t stop = P + 8 < Last ? P + 8 : Last;
+      while (P < stop && !At_Eol()) ++P;
+      if (At_Eol()) return;
+    }
   }
   void Skip_Line_End() {
     Skip_Blanks();
@@ -198,6 +238,7 @@ class Reader {
   void Scan_Source_Dependency();
   void Scan_Graph_Line();
   IS_Id Read_Signature();
+  IS_Id Read_New_Signature();
   Name_Id Read_Graph_Name();
 
   [[noreturn]] void Bad_Format();
@@ -223,6 +264,17 @@ class Reader {
   ALI_Index Id = 0;
   int32_t First_Arg = 0;
   std::string Scratch;
+  std::string Quoted;
+  // The signatures read last, by their text from '[' to ']' (strict
+  // reading only): the same text always gives the same signature.
+  struct Recent_Signature {
+    int32_t Start = 0;
+    int32_t Length = 0;
+    IS_Id Id = 0;
+  };
+  static constexpr int Recent_Count = 4;
+  Recent_Signature Recent[Recent_Count];
+  int Recent_Next = 0;
 };
 
 // --- Names.
@@ -231,9 +283,9 @@ Name_Id Reader::Enter(std::string_view text, bool file_name) {
   if (file_name && !Osint::Case_Sensitive_File_Names) {
     Scratch.assign(text);
     Osint::Fold_File_Name_Case(Scratch);
-    return Namet::Find_Name_For_Text(Scratch);
+    return Namet::Find_Name_Quickly(Scratch);
   }
-  return Namet::Find_Name_For_Text(text);
+  return Namet::Find_Name_Quickly(text);
 }
 
 Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
@@ -244,7 +296,8 @@ Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
   }
   if (allow_quotes && T[P] == '"') {
     ++P;
-    std::string quoted;
+    std::string& quoted = Quoted;
+    quoted.clear();
     for (;;) {
       if (At_Eol()) {
         if (Tolerate) return Types::Error_Name;
@@ -267,17 +320,19 @@ Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
     if (T[P] == '"') ++P;
     return Enter({T + start, static_cast<size_t>(P - start)}, false);
   }
-  for (;;) {
-    char c = T[P];
-    if (At_Or_Below_Blank(c)) break;
-    if (!ignore_punctuation) {
-      if (c == '(' || c == ')' || c == ',' || c == '<' || c == '=' || c == '>' || c == '{' ||
-          c == '}')
-        break;
-      if (c == '[' && T[P + 1] != '"') break;
-      if (c == ']' && (P == 0 || T[P - 1] != '"')) break;
+  if (ignore_punctuation) {
+    while (!(Class_Of(T[P]) & Class_Field_End)) ++P;
+  } else {
+    for (;;) {
+      uint8_t k = Class_Of(T[P]);
+      if (k & (Class_Field_End | Class_Punctuation)) break;
+      if (k & Class_Bracket) {
+        char c = T[P];
+        if (c == '[' && T[P + 1] != '"') break;
+        if (c == ']' && (P == 0 || T[P - 1] != '"')) break;
+      }
+      ++P;
     }
-    ++P;
   }
   return Enter({T + start, static_cast<size_t>(P - start)}, ignore_punctuation);
 }
@@ -568,7 +623,7 @@ void Reader::Scan_Arguments() {
       if (arg.starts_with("-fstack-check") && arg != "-fstack-check=no") {
         Seen_Stack_Check = true;
       }
-      char* chars = static_cast<char*>(Util::checked_malloc(arg.size() + 1));
+      char* chars = New_Arg_Chars(arg.size());
       std::memcpy(chars, arg.data(), arg.size());
       chars[arg.size()] = 0;
       Args.Add_Item(Arg_String{chars, static_cast<int32_t>(arg.size())});
@@ -687,7 +742,10 @@ void Reader::Apply_Unknown(int32_t id) {
 }
 
 void Reader::Scan_Restrictions() {
-  ALI_Restriction_Info saved = Merged_Restrictions;
+  // Only a tolerant reading goes on after a bad R line, with the merged
+  // restrictions as they were before the line.
+  ALI_Restriction_Info saved;
+  if (Tolerate) saved = Merged_Restrictions;
   try {
     Scan_Restriction_Lines();
   } catch (const Bad_R_Line_Signal&) {
@@ -1068,7 +1126,7 @@ void Reader::Scan_Note(U_Id u) {
     Expect_Char(' ');
     int32_t start = P;
     To_Line_End();
-    n.Text = Namet::Find_Name_For_Text({T + start, static_cast<size_t>(P - start)});
+    n.Text = Namet::Find_Name_Quickly({T + start, static_cast<size_t>(P - start)});
   }
   Notes.Add_Item(n);
   Skip_Line_End();
@@ -1093,7 +1151,9 @@ void Reader::Scan_Source_Dependency() {
   for (int i = first; i < 14; ++i) d.Time_Stamp.Chars[i] = Next_Char();
   static constexpr Osint::Time_Stamp_Text Dummy = {
       {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'}};
-  d.Dummy_Stamp = Osint::Stamps_Match(d.Time_Stamp, Dummy);
+  // Only a stamp of eight leading zeros can match the dummy one.
+  d.Dummy_Stamp = std::memcmp(d.Time_Stamp.Chars, Dummy.Chars, 8) == 0 &&
+                  Osint::Stamps_Match(d.Time_Stamp, Dummy);
 
   Skip_Blanks();
   uint32_t checksum = 0;
@@ -1116,9 +1176,9 @@ void Reader::Scan_Source_Dependency() {
       while (!At_Or_Below_Blank(T[P])) ++P;
       std::string_view name{T + start, static_cast<size_t>(P - start)};
       if (name.size() > 2 && name[name.size() - 2] == '%') {
-        d.Unit_Ref = Namet::Find_Name_For_Text(name.substr(0, name.size() - 2));
+        d.Unit_Ref = Namet::Find_Name_Quickly(name.substr(0, name.size() - 2));
       } else {
-        d.Subunit_Ref = Namet::Find_Name_For_Text(name);
+        d.Subunit_Ref = Namet::Find_Name_Quickly(name);
       }
       Skip_Blanks();
     }
@@ -1143,6 +1203,25 @@ Name_Id Reader::Read_Graph_Name() {
 }
 
 IS_Id Reader::Read_Signature() {
+  int32_t start = P;
+  if (!Tolerate) {
+    for (const Recent_Signature& r : Recent) {
+      if (r.Length != 0 && P + r.Length <= Last &&
+          std::memcmp(T + P, T + r.Start, static_cast<size_t>(r.Length)) == 0) {
+        P += r.Length;
+        return r.Id;
+      }
+    }
+  }
+  IS_Id id = Read_New_Signature();
+  if (!Tolerate) {
+    Recent[Recent_Next] = Recent_Signature{start, P - start, id};
+    Recent_Next = (Recent_Next + 1) % Recent_Count;
+  }
+  return id;
+}
+
+IS_Id Reader::Read_New_Signature() {
   Expect_Char('[');
   Name_Id name = Read_Graph_Name();
   Expect_Char(' ');
