@@ -53,6 +53,7 @@ struct Arg_Block {
 };
 constexpr size_t Arg_Block_Size = 32 * 1024;
 Arg_Block* Arg_Blocks = nullptr;  // the current block first
+int32_t Args_Emptied = 0;          // the Args entries emptied by the last reset
 
 void Release_Arg_Storage() {
   while (Arg_Blocks != nullptr) {
@@ -110,6 +111,7 @@ void Initialize() {
   // Strings left by an earlier run of the initialisation (tests run it more
   // than once in one process) are released first.
   Release_Arg_Storage();
+  Args_Emptied = 0;
   ALIs.Reset_Table();
   Cuda_Kernels.Reset_Table();
   Unit.Reset_Table();
@@ -139,7 +141,9 @@ void Reset_ALI_Tables() {
       Namet::Set_Name_Int_Info(Unit[u].Full_Unit_Name, 0);
     }
   }
-  for (int32_t i = 1; i <= Args.Last_Index(); ++i) Args[i] = Arg_String{nullptr, 0};
+  // The entries up to the last reset are already empty.
+  for (int32_t i = Args_Emptied + 1; i <= Args.Last_Index(); ++i) Args[i] = Arg_String{nullptr, 0};
+  Args_Emptied = Args.Last_Index();
   Release_Arg_Storage();
   ALIs.Reset_Table();
   Reset_Invocation_Tables();

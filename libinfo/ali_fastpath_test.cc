@@ -88,6 +88,28 @@ TEST_F(ALI_Fast_Path, SignatureHashIsTheHashOfTheAssembledText) {
             text_hash(text));
 }
 
+TEST_F(ALI_Fast_Path, InterningStopsOnASignatureTooLongForItsBuffer) {
+  // 2052 characters fit the signature buffer; one more overflows it.
+  std::string fits(2052 - std::string("__n__1_2").size(), 's');
+  Types::Name_Id n = Namet::Find_Name_For_Text("n");
+  IS_Id id = Find_Or_Add_Invocation_Signature(2, 1, Types::No_Name, n,
+                                              Namet::Find_Name_For_Text(fits));
+  EXPECT_EQ(id, 1);
+  EXPECT_EQ(Find_Or_Add_Invocation_Signature(2, 1, Types::No_Name, n,
+                                             Namet::Find_Name_For_Text(fits)),
+            id);
+  Types::Name_Id longer = Namet::Find_Name_For_Text(fits + "s");
+  Ali_Test::Captured().clear();
+  EXPECT_THROW(Find_Or_Add_Invocation_Signature(2, 1, Types::No_Name, n, longer),
+               Types::Ada_Exception);
+  EXPECT_EQ(Ali_Test::Captured(), "Name buffer overflow; Max_Length = 2052\n");
+  EXPECT_EQ(Invocation_Signatures.Last_Index(), 1);
+  // Long locations count as well ("n__n__1_2__" and 2045 characters).
+  Types::Name_Id locations = Namet::Find_Name_For_Text(std::string(2045, 'l'));
+  EXPECT_THROW(Find_Or_Add_Invocation_Signature(2, 1, locations, n, n), Types::Ada_Exception);
+  EXPECT_EQ(Invocation_Signatures.Last_Index(), 1);
+}
+
 TEST_F(ALI_Fast_Path, RepeatedSignaturesGiveOneEntry) {
   std::string graph =
       "G r c none [p pkg 1 2 none] [q r 3 4 loc]\n"

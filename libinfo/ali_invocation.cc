@@ -33,10 +33,30 @@ bool Same_Signature(const Invocation_Signature_Entry& e, int32_t column, int32_t
          e.Scope == scope;
 }
 
+// The index is keyed by the five fields themselves: equal keys are equal
+// fields, so any hash of them finds the same ids.  (Signature_Hash, over the
+// signature's text, gives the same answers at a far higher cost.)
+uint32_t Index_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id name,
+                    Name_Id scope) {
+  uint64_t h = static_cast<uint32_t>(scope);
+  h = (h * 0x9E37'79B9'7F4A'7C15ULL) ^ static_cast<uint32_t>(name);
+  h = (h * 0x9E37'79B9'7F4A'7C15ULL) ^ static_cast<uint32_t>(line);
+  h = (h * 0x9E37'79B9'7F4A'7C15ULL) ^ static_cast<uint32_t>(column);
+  h = (h * 0x9E37'79B9'7F4A'7C15ULL) ^ static_cast<uint32_t>(locations);
+  h *= 0xBF58'476D'1CE4'E5B9ULL;
+  return static_cast<uint32_t>(h >> 32);
+}
+
 uint32_t Hash_Of_Entry(IS_Id id) {
   const Invocation_Signature_Entry& e = Invocation_Signatures[id];
-  return Signature_Hash(e.Column, e.Line, e.Locations, e.Name, e.Scope);
+  return Index_Hash(e.Column, e.Line, e.Locations, e.Name, e.Scope);
 }
+
+// A signature's text is built in a buffer of Signature_Text_Limit
+// characters: one that does not fit stops the program with the buffer's
+// overflow message, as building it does.
+void Check_Signature_Fits(int32_t column, int32_t line, Name_Id locations, Name_Id name,
+                          Name_Id scope);
 
 void Grow_Index() {
   std::vector<IS_Id> grown(Buckets.size() * 2, 0);
@@ -101,6 +121,24 @@ inline int32_t Nat_Width(int32_t value) {
 
 }  // namespace
 
+namespace {
+
+void Check_Signature_Fits(int32_t column, int32_t line, Name_Id locations, Name_Id name,
+                          Name_Id scope) {
+  // Ten digits at most for each number; names of any length are measured.
+  bool valid = Namet::Is_Valid_Name_Id(name) && Namet::Is_Valid_Name_Id(scope) &&
+               (locations == Types::No_Name || Namet::Is_Valid_Name_Id(locations));
+  if (valid && column >= 0 && line >= 0) {
+    int64_t names = static_cast<int64_t>(Namet::Name_Length_Of(scope)) +
+                    Namet::Name_Length_Of(name) +
+                    (locations == Types::No_Name ? 0 : 2 + Namet::Name_Length_Of(locations));
+    if (names + 2 + 2 + 10 + 1 + 10 <= Signature_Text_Limit) return;
+  }
+  (void)Signature_Hash_Through_Buffer(column, line, locations, name, scope);
+}
+
+}  // namespace
+
 uint32_t Signature_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id name,
                         Name_Id scope) {
   // The same hash as over the assembled text, taken piece by piece; the
@@ -148,7 +186,8 @@ IS_Id Find_Or_Add_Invocation_Signature(int32_t column, int32_t line, Name_Id loc
                                        Name_Id name, Name_Id scope) {
   if (Buckets.empty()) Buckets.assign(Initial_Buckets, 0);
   if (Next_In_Bucket.empty()) Next_In_Bucket.assign(1, 0);
-  uint32_t h = Signature_Hash(column, line, locations, name, scope);
+  Check_Signature_Fits(column, line, locations, name, scope);
+  uint32_t h = Index_Hash(column, line, locations, name, scope);
   size_t b = h % Buckets.size();
   for (IS_Id id = Buckets[b]; id != 0; id = Next_In_Bucket[id]) {
     if (Same_Signature(Invocation_Signatures[id], column, line, locations, name, scope)) {

@@ -128,7 +128,9 @@ class Reader {
     if (P < Last) ++P;
   }
   void Skip_Blanks() {
-    while (Is_Blank(T[P])) ++P;
+    int32_t p = P;
+    while (Is_Blank(T[p])) ++p;
+    P = p;
   }
   void Expect_Char(char c) {
     if (T[P] == c || Tolerate) {
@@ -146,17 +148,19 @@ class Reader {
   void To_Line_End() {
     // Eight characters at a time while none is a control character; the
     // word read never reaches past the end-of-file character at Last.
+    int32_t p = P;
     for (;;) {
-      while (P + 7 <= Last) {
+      while (p + 7 <= Last) {
         uint64_t w;
-        std::memcpy(&w, T + P, 8);
+        std::memcpy(&w, T + p, 8);
         if (Holds_Control_Byte(w)) break;
-        P += 8;
+        p += 8;
       }
-      int32_t stop = P + 8 < Last ? P + 8 : Last;
-      while (P < stop && !At_Eol()) ++P;
-      if (At_Eol()) return;
+      int32_t stop = p + 8 < Last ? p + 8 : Last;
+      while (p < stop && !(Class_Of(T[p]) & Class_Line_End)) ++p;
+      if (Class_Of(T[p]) & Class_Line_End) break;
     }
+    P = p;
   }
   void Skip_Line_End() {
     Skip_Blanks();
@@ -268,8 +272,9 @@ class Reader {
   // The signatures read last, by their text from '[' to ']' (strict
   // reading only): the same text always gives the same signature.
   struct Recent_Signature {
+    uint64_t First_Word = 0;  // the text's first eight characters
     int32_t Start = 0;
-    int32_t Length = 0;
+    int32_t Length = 0;  // at least 8
     IS_Id Id = 0;
   };
   static constexpr int Recent_Count = 4;
@@ -320,20 +325,22 @@ Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
     if (T[P] == '"') ++P;
     return Enter({T + start, static_cast<size_t>(P - start)}, false);
   }
+  int32_t p = P;
   if (ignore_punctuation) {
-    while (!(Class_Of(T[P]) & Class_Field_End)) ++P;
+    while (!(Class_Of(T[p]) & Class_Field_End)) ++p;
   } else {
     for (;;) {
-      uint8_t k = Class_Of(T[P]);
+      uint8_t k = Class_Of(T[p]);
       if (k & (Class_Field_End | Class_Punctuation)) break;
       if (k & Class_Bracket) {
-        char c = T[P];
-        if (c == '[' && T[P + 1] != '"') break;
-        if (c == ']' && (P == 0 || T[P - 1] != '"')) break;
+        char c = T[p];
+        if (c == '[' && T[p + 1] != '"') break;
+        if (c == ']' && (p == 0 || T[p - 1] != '"')) break;
       }
-      ++P;
+      ++p;
     }
   }
+  P = p;
   return Enter({T + start, static_cast<size_t>(P - start)}, ignore_punctuation);
 }
 
@@ -1148,7 +1155,13 @@ void Reader::Scan_Source_Dependency() {
     d.Time_Stamp.Chars[1] = '9';
     first = 2;
   }
-  for (int i = first; i < 14; ++i) d.Time_Stamp.Chars[i] = Next_Char();
+  int count = 14 - first;
+  if (P + count <= Last) {
+    std::memcpy(d.Time_Stamp.Chars + first, T + P, static_cast<size_t>(count));
+    P += count;
+  } else {
+    for (int i = first; i < 14; ++i) d.Time_Stamp.Chars[i] = Next_Char();
+  }
   static constexpr Osint::Time_Stamp_Text Dummy = {
       {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'}};
   // Only a stamp of eight leading zeros can match the dummy one.
@@ -1204,18 +1217,21 @@ Name_Id Reader::Read_Graph_Name() {
 
 IS_Id Reader::Read_Signature() {
   int32_t start = P;
-  if (!Tolerate) {
+  bool memo = !Tolerate && P + 8 <= Last;
+  uint64_t first_word = 0;
+  if (memo) {
+    std::memcpy(&first_word, T + P, 8);
     for (const Recent_Signature& r : Recent) {
-      if (r.Length != 0 && P + r.Length <= Last &&
-          std::memcmp(T + P, T + r.Start, static_cast<size_t>(r.Length)) == 0) {
+      if (r.Length != 0 && r.First_Word == first_word && P + r.Length <= Last &&
+          std::memcmp(T + P + 8, T + r.Start + 8, static_cast<size_t>(r.Length - 8)) == 0) {
         P += r.Length;
         return r.Id;
       }
     }
   }
   IS_Id id = Read_New_Signature();
-  if (!Tolerate) {
-    Recent[Recent_Next] = Recent_Signature{start, P - start, id};
+  if (memo && P - start >= 8) {
+    Recent[Recent_Next] = Recent_Signature{first_word, start, P - start, id};
     Recent_Next = (Recent_Next + 1) % Recent_Count;
   }
   return id;
