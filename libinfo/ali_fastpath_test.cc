@@ -196,3 +196,33 @@ TEST_F(ALI_Fast_Path, DummyStampsWithinTwoSecondsOfZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ALI_Fast_Path, PositionalRestrictionLettersAtEveryOffset) {
+  // A letter other than 'n' at each position of the 90, alone or in a run,
+  // is recorded at its own id; a bad letter anywhere is rejected.
+  for (int32_t id = 0; id < 90; ++id) {
+    for (char letter : {'r', 'v', 'x'}) {
+      ALI::Initialize();
+      std::string letters(90, 'n');
+      letters[static_cast<size_t>(id)] = letter;
+      std::string text = "V \"VORN Lib v14\"\nP\nR " + letters + std::string(20, 'n') + "\n" +
+                         Unit_And_Dep;
+      if (letter == 'x') {
+        EXPECT_EQ(Scan(text, true), No_ALI_Id) << id;
+        continue;
+      }
+      ASSERT_EQ(Scan(text), 1) << id << letter;
+      const ALI_Restriction_Info& r = ALIs[1].Restrictions;
+      for (int32_t k = 0; k < 90; ++k) {
+        EXPECT_EQ(r.Set[k], k == id && letter == 'r') << id << ' ' << k;
+        EXPECT_EQ(r.Violated[k], k == id && letter == 'v') << id << ' ' << k;
+      }
+    }
+  }
+  // All 90 letters short of the end of the text.
+  EXPECT_EQ(Scan("V \"VORN Lib v14\"\nP\nR " + std::string(85, 'n'), true), No_ALI_Id);
+}
+
+}  // namespace

@@ -825,6 +825,13 @@ void Reader::Scan_Restriction_Lines() {
   Expect_Char(' ');
   Skip_Blanks();
   for (int32_t id = 0; id < First_Parameter_Restriction; ++id) {
+    // Runs of eight 'n' letters (nothing to record) are passed over whole.
+    while (id + 8 <= First_Parameter_Restriction && P + 8 <= Last &&
+           std::memcmp(T + P, "nnnnnnnn", 8) == 0) {
+      id += 8;
+      P += 8;
+    }
+    if (id == First_Parameter_Restriction) break;
     char c = T[P];
     if (c == 'r') {
       r.Set[id] = Merged_Restrictions.Set[id] = true;

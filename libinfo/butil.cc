@@ -35,7 +35,7 @@ bool Names_Predefined_Unit() {
       "machine_code%", "sequential_io%", "system%",              "text_io%",
       "unchecked_conversion%", "unchecked_deallocation%", "vorn%", "vorn."};
   for (std::string_view prefix : Prefixes) {
-    if (Starts_With(text, prefix)) return true;
+    if (text[0] == prefix[0] && Starts_With(text, prefix)) return true;
   }
   return false;
 }
