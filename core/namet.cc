@@ -727,16 +727,25 @@ inline uint64_t Short_Word(const char* p, size_t n) {
   return byte(p) | (byte(p + n / 2) << (8 * (n / 2))) | (byte(p + n - 1) << (8 * (n - 1)));
 }
 
+// The last N (1 .. 7) bytes before End as one word, zero above them, read
+// as the word that ends at End (which starts at or after the text's start).
+inline uint64_t Tail_Word(const char* end, size_t n) {
+  uint64_t w;
+  std::memcpy(&w, end - 8, 8);
+  return w >> (8 * (8 - n));
+}
+
 // Index_Hash, with the last bytes taken without a call.
 inline uint32_t Quick_Index_Hash(const char* p, size_t n) {
   uint64_t h = 0x9E37'79B9'7F4A'7C15ULL ^ n;
+  bool long_text = n >= 8;
   for (; n >= 8; p += 8, n -= 8) {
     uint64_t w;
     std::memcpy(&w, p, 8);
     h = (h ^ w) * 0xBF58'476D'1CE4'E5B9ULL;
     h ^= h >> 29;
   }
-  uint64_t w = n != 0 ? Short_Word(p, n) : 0;
+  uint64_t w = n == 0 ? 0 : long_text ? Tail_Word(p + n, n) : Short_Word(p, n);
   h = (h ^ w) * 0x94D0'49BB'1331'11EBULL;
   h ^= h >> 32;
   h *= 0xD6E8'FEB8'6659'FD93ULL;
@@ -744,13 +753,18 @@ inline uint32_t Quick_Index_Hash(const char* p, size_t n) {
 }
 
 inline bool Quick_Same_Chars(const char* a, const char* b, size_t n) {
-  for (; n >= 8; a += 8, b += 8, n -= 8) {
+  if (n < 8) return n == 0 || Short_Word(a, n) == Short_Word(b, n);
+  // Whole words, the last one ending at the texts' end.
+  for (size_t i = 0; i + 8 < n; i += 8) {
     uint64_t x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
     if (x != y) return false;
   }
-  return n == 0 || Short_Word(a, n) == Short_Word(b, n);
+  uint64_t x, y;
+  std::memcpy(&x, a + n - 8, 8);
+  std::memcpy(&y, b + n - 8, 8);
+  return x == y;
 }
 
 }  // namespace

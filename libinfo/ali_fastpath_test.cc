@@ -226,3 +226,44 @@ TEST_F(ALI_Fast_Path, PositionalRestrictionLettersAtEveryOffset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ALI_Fast_Path, NamesAndFileNamesEndWhereTheRulesSay) {
+  // File names of every length about the word size, ended by a blank, a
+  // tab, a control character or the line end; the unit name beside them
+  // ends at punctuation and keeps its bracket notation.
+  const char* ends[] = {" ", "\t", "\x01", ""};
+  for (int n = 1; n <= 19; ++n) {
+    for (const char* end : ends) {
+      ALI::Initialize();
+      std::string file(static_cast<size_t>(n), 'f');
+      file[0] = 'F';
+      std::string text = Head + "U pkg%b pkg.adb\nW w[\"03c0\"]x%s " + file + " " + file + "L" +
+                         end + "\nD " + file + " 20240101120000 0123abcd\n";
+      bool control = end[0] == '\x01';
+      ALI_Index a = Scan(text, true);
+      if (control) {
+        // The control character is no attribute: a format error.
+        EXPECT_EQ(a, No_ALI_Id) << n;
+        continue;
+      }
+      ASSERT_EQ(a, 1) << n << " [" << end << "]";
+      EXPECT_EQ(Text_Of(Withs[1].Withed_Unit), "w[\"03c0\"]x%s");
+      EXPECT_EQ(Text_Of(Withs[1].Sfile), file);
+      EXPECT_EQ(Text_Of(Withs[1].Lib_Info_File), file + "L");
+      EXPECT_EQ(Text_Of(Sdep[1].Sfile), file);
+    }
+  }
+  // Names that run to the end of the text end there.
+  ALI::Initialize();
+  ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb\nW lib%s lib.ads lib.ali_of_some_length"), 1);
+  EXPECT_EQ(Text_Of(Withs[1].Lib_Info_File), "lib.ali_of_some_length");
+  ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb\nW unit_name_longer_than_a_word%s", false, false, "X",
+                 "y.ali"),
+            2);
+  EXPECT_EQ(Text_Of(Withs[2].Withed_Unit), "unit_name_longer_than_a_word%s");
+  EXPECT_EQ(Withs[2].Sfile, Types::No_Name);
+}
+
+}  // namespace

@@ -41,6 +41,7 @@ enum : uint8_t {
   Class_Field_End = 2,    // a blank, a control character
   Class_Punctuation = 4,  // ends a name that is not a file name
   Class_Bracket = 8,      // '[' and ']': end a name unless next to a quotation mark
+  Class_Name_Stop = Class_Field_End | Class_Punctuation | Class_Bracket,
 };
 
 constexpr std::array<uint8_t, 256> Make_Classes() {
@@ -99,6 +100,24 @@ void Put_Expanded(std::string_view line, bool blanks_only) {
       ++column;
     }
   }
+}
+
+// The position of the first blank or control character from P on (the
+// end-of-file character at Last ends every search), eight characters at a
+// time while the word read stays within the text.
+int32_t Field_End(const char* t, int32_t p, int32_t last) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  while (p + 7 <= last) {
+    uint64_t w;
+    std::memcpy(&w, t + p, 8);
+    // The lowest byte flagged is the first one at or below the blank.
+    uint64_t low = (w - 0x2121'2121'2121'2121ULL) & ~w & 0x8080'8080'8080'8080ULL;
+    if (low != 0) return p + __builtin_ctzll(low) / 8;
+    p += 8;
+  }
+#endif
+  while (!(Class_Of(t[p]) & Class_Field_End)) ++p;
+  return p;
 }
 
 class Reader {
@@ -221,6 +240,7 @@ class Reader {
   }
 
   Name_Id Read_Name(bool ignore_punctuation = false, bool allow_quotes = false);
+  [[gnu::noinline]] Name_Id Read_Quoted_Name(bool ignore_punctuation, bool allow_quotes);
   Name_Id Read_File_Name(bool allow_quotes);
   Name_Id Enter(std::string_view text, bool file_name);
 
@@ -294,12 +314,37 @@ Name_Id Reader::Enter(std::string_view text, bool file_name) {
 }
 
 Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
-  Skip_Blanks();
-  if (At_Eol()) {
+  int32_t p = P;
+  while (Is_Blank(T[p])) ++p;
+  P = p;
+  if (Class_Of(T[p]) & Class_Line_End) {
     if (Tolerate) return Types::Error_Name;
     Bad_Format();
   }
-  if (allow_quotes && T[P] == '"') {
+  if (T[p] == '"' && (allow_quotes || !ignore_punctuation)) {
+    return Read_Quoted_Name(ignore_punctuation, allow_quotes);
+  }
+  int32_t start = p;
+  if (ignore_punctuation) {
+    p = Field_End(T, p, Last);
+  } else {
+    for (;;) {
+      while (!(Class_Of(T[p]) & Class_Name_Stop)) ++p;
+      if (!(Class_Of(T[p]) & Class_Bracket)) break;
+      char c = T[p];
+      if (c == '[' && T[p + 1] != '"') break;
+      if (c == ']' && (p == 0 || T[p - 1] != '"')) break;
+      ++p;
+    }
+  }
+  P = p;
+  return Enter({T + start, static_cast<size_t>(p - start)}, ignore_punctuation);
+}
+
+// A name that starts with a quotation mark: a quoted file name, or an
+// operator name up to its closing quotation mark.
+Name_Id Reader::Read_Quoted_Name(bool ignore_punctuation, bool allow_quotes) {
+  if (allow_quotes) {
     ++P;
     std::string& quoted = Quoted;
     quoted.clear();
@@ -318,30 +363,10 @@ Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
     return Enter(quoted, ignore_punctuation);
   }
   int32_t start = P;
-  if (!ignore_punctuation && T[P] == '"') {
-    // An operator name: up to its closing quotation mark.
-    ++P;
-    while (!At_Eol() && T[P] != '"') ++P;
-    if (T[P] == '"') ++P;
-    return Enter({T + start, static_cast<size_t>(P - start)}, false);
-  }
-  int32_t p = P;
-  if (ignore_punctuation) {
-    while (!(Class_Of(T[p]) & Class_Field_End)) ++p;
-  } else {
-    for (;;) {
-      uint8_t k = Class_Of(T[p]);
-      if (k & (Class_Field_End | Class_Punctuation)) break;
-      if (k & Class_Bracket) {
-        char c = T[p];
-        if (c == '[' && T[p + 1] != '"') break;
-        if (c == ']' && (p == 0 || T[p - 1] != '"')) break;
-      }
-      ++p;
-    }
-  }
-  P = p;
-  return Enter({T + start, static_cast<size_t>(P - start)}, ignore_punctuation);
+  ++P;
+  while (!At_Eol() && T[P] != '"') ++P;
+  if (T[P] == '"') ++P;
+  return Enter({T + start, static_cast<size_t>(P - start)}, false);
 }
 
 Name_Id Reader::Read_File_Name(bool allow_quotes) { return Read_Name(true, allow_quotes); }
