@@ -42,6 +42,7 @@ enum : uint8_t {
   Class_Punctuation = 4,  // ends a name that is not a file name
   Class_Bracket = 8,      // '[' and ']': end a name unless next to a quotation mark
   Class_Name_Stop = Class_Field_End | Class_Punctuation | Class_Bracket,
+  Class_Known_Key = 16,  // a key letter of a line kind, or the end-of-file character
 };
 
 constexpr std::array<uint8_t, 256> Make_Classes() {
@@ -55,26 +56,20 @@ constexpr std::array<uint8_t, 256> Make_Classes() {
   }
   classes['['] |= Class_Bracket;
   classes[']'] |= Class_Bracket;
+  for (char c : {'A', 'C', 'D', 'E', 'G', 'I', 'K', 'L', 'M', 'N', 'P', 'R', 'S', 'T', 'U', 'V',
+                 'W', 'X', 'Y', 'Z', EOF_Char}) {
+    classes[static_cast<unsigned char>(c)] |= Class_Known_Key;
+  }
   return classes;
 }
 constexpr std::array<uint8_t, 256> Classes = Make_Classes();
 
 inline uint8_t Class_Of(char c) { return Classes[static_cast<unsigned char>(c)]; }
+inline bool Known_Key(char c) { return (Class_Of(c) & Class_Known_Key) != 0; }
 
 // True when one of the eight bytes of W is below 16#20#.
 inline bool Holds_Control_Byte(uint64_t w) {
   return ((w - 0x2020'2020'2020'2020ULL) & ~w & 0x8080'8080'8080'8080ULL) != 0;
-}
-
-bool Known_Key(char c) {
-  switch (c) {
-    case 'A': case 'C': case 'D': case 'E': case 'G': case 'I': case 'K': case 'L':
-    case 'M': case 'N': case 'P': case 'R': case 'S': case 'T': case 'U': case 'V':
-    case 'W': case 'X': case 'Y': case 'Z': case EOF_Char:
-      return true;
-    default:
-      return false;
-  }
 }
 
 bool Valid(Name_Id id) { return Namet::Is_Valid_Name_Id(id); }
