@@ -160,7 +160,8 @@ int main() {
   std::printf("  plain read:       %8.2f us per file\n", plain_us);
   std::printf("  read and scan:    %8.2f us per file (%.2f x the plain read; goal <= 1.5)\n",
               scan_us, scan_us / plain_us);
-  std::printf("  scan alone:       %8.2f us per file (texts in memory)\n",
-              best_memory / File_Count * 1e6);
+  double memory_us = best_memory / File_Count * 1e6;
+  std::printf("  scan alone:       %8.2f us per file (texts in memory; %.2f x the plain read)\n",
+              memory_us, memory_us / plain_us);
   return checked == 0;
 }

@@ -801,4 +801,83 @@ void Report_Name_Table_Statistics() {
   Output::Put_Line_End();
 }
 
+namespace {
+
+// The bytes of a text of 1 .. 8 characters as one word, zero above the text
+// (on a little-endian machine, what Index_Hash takes of a text's last bytes).
+inline uint64_t Short_Word(const char* p, size_t n) {
+  auto byte = [](const char* q) { return static_cast<uint64_t>(static_cast<unsigned char>(*q)); };
+  if (n >= 4) {
+    uint32_t lo, hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + n - 4, 4);
+    return uint64_t{lo} | (uint64_t{hi} << (8 * (n - 4)));
+  }
+  return byte(p) | (byte(p + n / 2) << (8 * (n / 2))) | (byte(p + n - 1) << (8 * (n - 1)));
+}
+
+// The last N (1 .. 7) bytes before End as one word, zero above them, read
+// as the word that ends at End (which starts at or after the text's start).
+inline uint64_t Tail_Word(const char* end, size_t n) {
+  uint64_t w;
+  std::memcpy(&w, end - 8, 8);
+  return w >> (8 * (8 - n));
+}
+
+// Index_Hash, with the last bytes taken without a call.
+inline uint32_t Quick_Index_Hash(const char* p, size_t n) {
+  uint64_t h = 0x9E37'79B9'7F4A'7C15ULL ^ n;
+  bool long_text = n >= 8;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xBF58'476D'1CE4'E5B9ULL;
+    h ^= h >> 29;
+  }
+  uint64_t w = n == 0 ? 0 : long_text ? Tail_Word(p + n, n) : Short_Word(p, n);
+  h = (h ^ w) * 0x94D0'49BB'1331'11EBULL;
+  h ^= h >> 32;
+  h *= 0xD6E8'FEB8'6659'FD93ULL;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+inline bool Quick_Same_Chars(const char* a, const char* b, size_t n) {
+  if (n < 8) return n == 0 || Short_Word(a, n) == Short_Word(b, n);
+  // Whole words, the last one ending at the texts' end.
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  uint64_t x, y;
+  std::memcpy(&x, a + n - 8, 8);
+  std::memcpy(&y, b + n - 8, 8);
+  return x == y;
+}
+
+}  // namespace
+
+Name_Id Find_Name_Quickly(std::string_view text) {
+  size_t n = text.size();
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr bool little_endian = true;
+#else
+  constexpr bool little_endian = false;
+#endif
+  if (!little_endian || n <= 1) return Find_Name_For_Text(text);
+  uint32_t h = Quick_Index_Hash(text.data(), n);
+  const Name_Table_Entry* entries = Name_Entries.Data();
+  const char* chars = Name_Chars.Data();
+  for (uint32_t i = h & Index_Mask; Index_Slots[i].Key != 0; i = (i + 1) & Index_Mask) {
+    if (Index_Slots[i].Hash != h) continue;
+    const Name_Table_Entry& e = entries[Index_Slots[i].Key - 1];
+    if (e.Name_Length == static_cast<int32_t>(n) &&
+        Quick_Same_Chars(chars + e.Chars_Offset + 1 - decltype(Name_Chars)::Low, text.data(), n)) {
+      return static_cast<Name_Id>(Index_Slots[i].Key - 1) + Types::First_Name_Id;
+    }
+  }
+  return Find_Name_For_Text(text);
+}
+
 }  // namespace Namet

@@ -159,4 +159,8 @@ void Put_Name_Debug_Image(Name_Id id, std::string_view quote);
 void Put_Name_Debug_Image(Name_Id id);  // empty quotes, then the line end
 void Report_Name_Table_Statistics();   // only under the debug flag 'h'
 
+// Find_Name_For_Text with a quicker look-up of names already entered (for
+// readers that look up many short names); the same result in every case.
+Name_Id Find_Name_Quickly(std::string_view text);
+
 }  // namespace Namet

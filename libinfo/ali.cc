@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/namet.h"
+#include "core/util.h"
 
 namespace ALI {
 
@@ -40,6 +41,28 @@ Fatal_Exit_Routine Fatal_Exit = nullptr;
 
 namespace {
 
+// The characters of the Args strings, taken from large blocks so that a
+// file's arguments cost no allocation each; a string longer than a block's
+// share gets a block of its own.  All are released together.
+struct Arg_Block {
+  Arg_Block* Next;
+  size_t Size;
+  size_t Used;
+  // The characters follow the header.
+  char* Chars() { return reinterpret_cast<char*>(this + 1); }
+};
+constexpr size_t Arg_Block_Size = 32 * 1024;
+Arg_Block* Arg_Blocks = nullptr;  // the current block first
+int32_t Args_Emptied = 0;          // the Args entries emptied by the last reset
+
+void Release_Arg_Storage() {
+  while (Arg_Blocks != nullptr) {
+    Arg_Block* next = Arg_Blocks->Next;
+    std::free(Arg_Blocks);
+    Arg_Blocks = next;
+  }
+}
+
 void Clear_Seen_Variables() {
   Seen_Locking_Policy = ' ';
   Seen_Partition_Elaboration_Policy = ' ';
@@ -59,10 +82,36 @@ void Clear_Seen_Variables() {
 
 }  // namespace
 
+char* New_Arg_Chars(size_t length) {
+  size_t size = length + 1;
+  if (Arg_Blocks == nullptr || Arg_Blocks->Size - Arg_Blocks->Used < size) {
+    if (size > Arg_Block_Size / 4) {
+      // A block of its own, kept behind the current one.
+      auto* own = static_cast<Arg_Block*>(Util::checked_malloc(sizeof(Arg_Block) + size));
+      *own = Arg_Block{nullptr, size, size};
+      if (Arg_Blocks == nullptr) {
+        Arg_Blocks = own;
+      } else {
+        own->Next = Arg_Blocks->Next;
+        Arg_Blocks->Next = own;
+      }
+      return own->Chars();
+    }
+    auto* block =
+        static_cast<Arg_Block*>(Util::checked_malloc(sizeof(Arg_Block) + Arg_Block_Size));
+    *block = Arg_Block{Arg_Blocks, Arg_Block_Size, 0};
+    Arg_Blocks = block;
+  }
+  char* chars = Arg_Blocks->Chars() + Arg_Blocks->Used;
+  Arg_Blocks->Used += size;
+  return chars;
+}
+
 void Initialize() {
   // Strings left by an earlier run of the initialisation (tests run it more
   // than once in one process) are released first.
-  for (int32_t i = 1; i <= Args.Last_Index(); ++i) std::free(Args[i].Chars);
+  Release_Arg_Storage();
+  Args_Emptied = 0;
   ALIs.Reset_Table();
   Cuda_Kernels.Reset_Table();
   Unit.Reset_Table();
@@ -92,10 +141,10 @@ void Reset_ALI_Tables() {
       Namet::Set_Name_Int_Info(Unit[u].Full_Unit_Name, 0);
     }
   }
-  for (int32_t i = 1; i <= Args.Last_Index(); ++i) {
-    std::free(Args[i].Chars);
-    Args[i] = Arg_String{nullptr, 0};
-  }
+  // The entries up to the last reset are already empty.
+  for (int32_t i = Args_Emptied + 1; i <= Args.Last_Index(); ++i) Args[i] = Arg_String{nullptr, 0};
+  Args_Emptied = Args.Last_Index();
+  Release_Arg_Storage();
   ALIs.Reset_Table();
   Reset_Invocation_Tables();
   Linker_Options.Reset_Table();

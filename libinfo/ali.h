@@ -154,7 +154,8 @@ struct Sdep_Entry {
   int32_t Reference_Line;
 };
 
-// One compiler argument: a heap string owned by the entry.
+// One compiler argument: a NUL-terminated string in storage that the unit
+// owns (see New_Arg_Chars).
 struct Arg_String {
   char* Chars;
   int32_t Length;
@@ -238,6 +239,10 @@ void Initialize();
 // kept, the "Args" strings are freed (their entries left empty), and entry 0
 // of "Linker_Options" and "Notes" is reserved.
 void Reset_ALI_Tables();
+
+// Storage for an Args string of Length characters and its NUL, held until
+// the next Reset_ALI_Tables or Initialize.
+char* New_Arg_Chars(size_t Length);
 
 // --- The reader.
 //

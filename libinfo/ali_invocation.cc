@@ -1,5 +1,6 @@
 #include "libinfo/ali_invocation.h"
 
+#include <string_view>
 #include <vector>
 
 #include "core/namet.h"
@@ -23,16 +24,39 @@ std::vector<IS_Id> Buckets;
 std::vector<IS_Id> Next_In_Bucket;  // indexed by IS_Id
 size_t Indexed_Count = 0;
 
+// The longest signature text that can be hashed.
+constexpr int32_t Signature_Text_Limit = 2052;
+
 bool Same_Signature(const Invocation_Signature_Entry& e, int32_t column, int32_t line,
                     Name_Id locations, Name_Id name, Name_Id scope) {
   return e.Column == column && e.Line == line && e.Locations == locations && e.Name == name &&
          e.Scope == scope;
 }
 
+// The index is keyed by the five fields themselves: equal keys are equal
+// fields, so any hash of them finds the same ids.  (Signature_Hash, over the
+// signature's text, gives the same answers at a far higher cost.)
+uint32_t Index_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id name,
+                    Name_Id scope) {
+  uint64_t h = static_cast<uint32_t>(scope);
+  h = (h * 0x9E37'79B9'7F4A'7C15ULL) ^ static_cast<uint32_t>(name);
+  h = (h * 0x9E37'79B9'7F4A'7C15ULL) ^ static_cast<uint32_t>(line);
+  h = (h * 0x9E37'79B9'7F4A'7C15ULL) ^ static_cast<uint32_t>(column);
+  h = (h * 0x9E37'79B9'7F4A'7C15ULL) ^ static_cast<uint32_t>(locations);
+  h *= 0xBF58'476D'1CE4'E5B9ULL;
+  return static_cast<uint32_t>(h >> 32);
+}
+
 uint32_t Hash_Of_Entry(IS_Id id) {
   const Invocation_Signature_Entry& e = Invocation_Signatures[id];
-  return Signature_Hash(e.Column, e.Line, e.Locations, e.Name, e.Scope);
+  return Index_Hash(e.Column, e.Line, e.Locations, e.Name, e.Scope);
 }
+
+// A signature's text is built in a buffer of Signature_Text_Limit
+// characters: one that does not fit stops the program with the buffer's
+// overflow message, as building it does.
+void Check_Signature_Fits(int32_t column, int32_t line, Name_Id locations, Name_Id name,
+                          Name_Id scope);
 
 void Grow_Index() {
   std::vector<IS_Id> grown(Buckets.size() * 2, 0);
@@ -46,11 +70,13 @@ void Grow_Index() {
 
 }  // namespace
 
-uint32_t Signature_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id name,
-                        Name_Id scope) {
-  // The text is built in a bounded buffer: a longer signature stops the
-  // program with the buffer's overflow message.
-  Namet::Local_Name_Builder<2052> text;
+namespace {
+
+// The hash through a bounded buffer: a longer signature stops the program
+// with the buffer's overflow message.
+uint32_t Signature_Hash_Through_Buffer(int32_t column, int32_t line, Name_Id locations,
+                                       Name_Id name, Name_Id scope) {
+  Namet::Local_Name_Builder<Signature_Text_Limit> text;
   Namet::Append_Name(text, scope);
   Namet::Append_Text_To(text, "__");
   Namet::Append_Name(text, name);
@@ -67,6 +93,86 @@ uint32_t Signature_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id
   return h;
 }
 
+inline uint32_t Hash_Text(uint32_t h, std::string_view text) {
+  for (unsigned char c : text) h = h * 65599u + c;
+  return h;
+}
+
+// The decimal digits of a natural number, most significant first.
+inline uint32_t Hash_Nat(uint32_t h, int32_t value) {
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0) h = h * 65599u + static_cast<unsigned char>(digits[--n]);
+  return h;
+}
+
+inline int32_t Nat_Width(int32_t value) {
+  int32_t width = 1;
+  while (value >= 10) {
+    value /= 10;
+    ++width;
+  }
+  return width;
+}
+
+}  // namespace
+
+namespace {
+
+void Check_Signature_Fits(int32_t column, int32_t line, Name_Id locations, Name_Id name,
+                          Name_Id scope) {
+  // Ten digits at most for each number; names of any length are measured.
+  bool valid = Namet::Is_Valid_Name_Id(name) && Namet::Is_Valid_Name_Id(scope) &&
+               (locations == Types::No_Name || Namet::Is_Valid_Name_Id(locations));
+  if (valid && column >= 0 && line >= 0) {
+    int64_t names = static_cast<int64_t>(Namet::Name_Length_Of(scope)) +
+                    Namet::Name_Length_Of(name) +
+                    (locations == Types::No_Name ? 0 : 2 + Namet::Name_Length_Of(locations));
+    if (names + 2 + 2 + 10 + 1 + 10 <= Signature_Text_Limit) return;
+  }
+  (void)Signature_Hash_Through_Buffer(column, line, locations, name, scope);
+}
+
+}  // namespace
+
+uint32_t Signature_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id name,
+                        Name_Id scope) {
+  // The same hash as over the assembled text, taken piece by piece; the
+  // texts that do not fit the buffer (and odd arguments) go through it.
+  bool plain = column >= 0 && line >= 0 && Namet::Is_Valid_Name_Id(name) &&
+               Namet::Is_Valid_Name_Id(scope) &&
+               (locations == Types::No_Name || Namet::Is_Valid_Name_Id(locations));
+  if (plain) {
+    std::string_view scope_text = Namet::Name_View(scope);
+    std::string_view name_text = Namet::Name_View(name);
+    std::string_view locations_text =
+        locations == Types::No_Name ? std::string_view{} : Namet::Name_View(locations);
+    int64_t length = static_cast<int64_t>(scope_text.size()) + 2 +
+                     static_cast<int64_t>(name_text.size()) + 2 + Nat_Width(line) + 1 +
+                     Nat_Width(column);
+    if (locations != Types::No_Name) length += 2 + static_cast<int64_t>(locations_text.size());
+    if (length <= Signature_Text_Limit) {
+      uint32_t h = Hash_Text(0, scope_text);
+      h = Hash_Text(h, "__");
+      h = Hash_Text(h, name_text);
+      h = Hash_Text(h, "__");
+      h = Hash_Nat(h, line);
+      h = Hash_Text(h, "_");
+      h = Hash_Nat(h, column);
+      if (locations != Types::No_Name) {
+        h = Hash_Text(h, "__");
+        h = Hash_Text(h, locations_text);
+      }
+      return h;
+    }
+  }
+  return Signature_Hash_Through_Buffer(column, line, locations, name, scope);
+}
+
 void Reset_Invocation_Tables() {
   Invocation_Constructs.Reset_Table();
   Invocation_Relation.Reset_Table();
@@ -80,7 +186,8 @@ IS_Id Find_Or_Add_Invocation_Signature(int32_t column, int32_t line, Name_Id loc
                                        Name_Id name, Name_Id scope) {
   if (Buckets.empty()) Buckets.assign(Initial_Buckets, 0);
   if (Next_In_Bucket.empty()) Next_In_Bucket.assign(1, 0);
-  uint32_t h = Signature_Hash(column, line, locations, name, scope);
+  Check_Signature_Fits(column, line, locations, name, scope);
+  uint32_t h = Index_Hash(column, line, locations, name, scope);
   size_t b = h % Buckets.size();
   for (IS_Id id = Buckets[b]; id != 0; id = Next_In_Bucket[id]) {
     if (Same_Signature(Invocation_Signatures[id], column, line, locations, name, scope)) {

@@ -1,6 +1,7 @@
 // The reader of library-information files: one forward pass over the text,
 // with the three error regimes (fatal report, quiet no entry, tolerant
 // skipping of what can be skipped).
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -34,15 +35,41 @@ inline bool At_Or_Below_Blank(char c) { return static_cast<unsigned char>(c) <= 
 inline bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 inline bool Is_Lower_Hex(char c) { return Is_Digit(c) || (c >= 'a' && c <= 'f'); }
 
-bool Known_Key(char c) {
-  switch (c) {
-    case 'A': case 'C': case 'D': case 'E': case 'G': case 'I': case 'K': case 'L':
-    case 'M': case 'N': case 'P': case 'R': case 'S': case 'T': case 'U': case 'V':
-    case 'W': case 'X': case 'Y': case 'Z': case EOF_Char:
-      return true;
-    default:
-      return false;
+// Character classes, one table look-up a character.
+enum : uint8_t {
+  Class_Line_End = 1,     // LF, CR and the end-of-file character
+  Class_Field_End = 2,    // a blank, a control character
+  Class_Punctuation = 4,  // ends a name that is not a file name
+  Class_Bracket = 8,      // '[' and ']': end a name unless next to a quotation mark
+  Class_Name_Stop = Class_Field_End | Class_Punctuation | Class_Bracket,
+  Class_Known_Key = 16,  // a key letter of a line kind, or the end-of-file character
+};
+
+constexpr std::array<uint8_t, 256> Make_Classes() {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 0; c <= ' '; ++c) classes[c] |= Class_Field_End;
+  classes[LF] |= Class_Line_End;
+  classes[CR] |= Class_Line_End;
+  classes[EOF_Char] |= Class_Line_End;
+  for (char c : {'(', ')', ',', '<', '=', '>', '{', '}'}) {
+    classes[static_cast<unsigned char>(c)] |= Class_Punctuation;
   }
+  classes['['] |= Class_Bracket;
+  classes[']'] |= Class_Bracket;
+  for (char c : {'A', 'C', 'D', 'E', 'G', 'I', 'K', 'L', 'M', 'N', 'P', 'R', 'S', 'T', 'U', 'V',
+                 'W', 'X', 'Y', 'Z', EOF_Char}) {
+    classes[static_cast<unsigned char>(c)] |= Class_Known_Key;
+  }
+  return classes;
+}
+constexpr std::array<uint8_t, 256> Classes = Make_Classes();
+
+inline uint8_t Class_Of(char c) { return Classes[static_cast<unsigned char>(c)]; }
+inline bool Known_Key(char c) { return (Class_Of(c) & Class_Known_Key) != 0; }
+
+// True when one of the eight bytes of W is below 16#20#.
+inline bool Holds_Control_Byte(uint64_t w) {
+  return ((w - 0x2020'2020'2020'2020ULL) & ~w & 0x8080'8080'8080'8080ULL) != 0;
 }
 
 bool Valid(Name_Id id) { return Namet::Is_Valid_Name_Id(id); }
@@ -70,6 +97,24 @@ void Put_Expanded(std::string_view line, bool blanks_only) {
   }
 }
 
+// The position of the first blank or control character from P on (the
+// end-of-file character at Last ends every search), eight characters at a
+// time while the word read stays within the text.
+int32_t Field_End(const char* t, int32_t p, int32_t last) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  while (p + 7 <= last) {
+    uint64_t w;
+    std::memcpy(&w, t + p, 8);
+    // The lowest byte flagged is the first one at or below the blank.
+    uint64_t low = (w - 0x2121'2121'2121'2121ULL) & ~w & 0x8080'8080'8080'8080ULL;
+    if (low != 0) return p + __builtin_ctzll(low) / 8;
+    p += 8;
+  }
+#endif
+  while (!(Class_Of(t[p]) & Class_Field_End)) ++p;
+  return p;
+}
+
 class Reader {
  public:
   Reader(Name_Id library_file, std::string_view text, bool quiet, std::string_view skip_keys,
@@ -88,10 +133,7 @@ class Reader {
  private:
   // --- Characters and lines.
   char Cur() const { return T[P]; }
-  bool At_Eol() const {
-    char c = T[P];
-    return c == LF || c == CR || c == EOF_Char;
-  }
+  bool At_Eol() const { return (Class_Of(T[P]) & Class_Line_End) != 0; }
   char Next_Char() {
     if (P >= Last) return EOF_Char;
     return T[P++];
@@ -100,7 +142,9 @@ class Reader {
     if (P < Last) ++P;
   }
   void Skip_Blanks() {
-    while (Is_Blank(T[P])) ++P;
+    int32_t p = P;
+    while (Is_Blank(T[p])) ++p;
+    P = p;
   }
   void Expect_Char(char c) {
     if (T[P] == c || Tolerate) {
@@ -116,7 +160,21 @@ class Reader {
     }
   }
   void To_Line_End() {
-    while (!At_Eol()) ++P;
+    // Eight characters at a time while none is a control character; the
+    // word read never reaches past the end-of-file character at Last.
+    int32_t p = P;
+    for (;;) {
+      while (p + 7 <= Last) {
+        uint64_t w;
+        std::memcpy(&w, T + p, 8);
+        if (Holds_Control_Byte(w)) break;
+        p += 8;
+      }
+      int32_t stop = p + 8 < Last ? p + 8 : Last;
+      while (p < stop && !(Class_Of(T[p]) & Class_Line_End)) ++p;
+      if (Class_Of(T[p]) & Class_Line_End) break;
+    }
+    P = p;
   }
   void Skip_Line_End() {
     Skip_Blanks();
@@ -177,6 +235,7 @@ class Reader {
   }
 
   Name_Id Read_Name(bool ignore_punctuation = false, bool allow_quotes = false);
+  [[gnu::noinline]] Name_Id Read_Quoted_Name(bool ignore_punctuation, bool allow_quotes);
   Name_Id Read_File_Name(bool allow_quotes);
   Name_Id Enter(std::string_view text, bool file_name);
 
@@ -198,6 +257,7 @@ class Reader {
   void Scan_Source_Dependency();
   void Scan_Graph_Line();
   IS_Id Read_Signature();
+  IS_Id Read_New_Signature();
   Name_Id Read_Graph_Name();
 
   [[noreturn]] void Bad_Format();
@@ -223,6 +283,18 @@ class Reader {
   ALI_Index Id = 0;
   int32_t First_Arg = 0;
   std::string Scratch;
+  std::string Quoted;
+  // The signatures read last, by their text from '[' to ']' (strict
+  // reading only): the same text always gives the same signature.
+  struct Recent_Signature {
+    uint64_t First_Word = 0;  // the text's first eight characters
+    int32_t Start = 0;
+    int32_t Length = 0;  // at least 8
+    IS_Id Id = 0;
+  };
+  static constexpr int Recent_Count = 4;
+  Recent_Signature Recent[Recent_Count];
+  int Recent_Next = 0;
 };
 
 // --- Names.
@@ -231,20 +303,46 @@ Name_Id Reader::Enter(std::string_view text, bool file_name) {
   if (file_name && !Osint::Case_Sensitive_File_Names) {
     Scratch.assign(text);
     Osint::Fold_File_Name_Case(Scratch);
-    return Namet::Find_Name_For_Text(Scratch);
+    return Namet::Find_Name_Quickly(Scratch);
   }
-  return Namet::Find_Name_For_Text(text);
+  return Namet::Find_Name_Quickly(text);
 }
 
 Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
-  Skip_Blanks();
-  if (At_Eol()) {
+  int32_t p = P;
+  while (Is_Blank(T[p])) ++p;
+  P = p;
+  if (Class_Of(T[p]) & Class_Line_End) {
     if (Tolerate) return Types::Error_Name;
     Bad_Format();
   }
-  if (allow_quotes && T[P] == '"') {
+  if (T[p] == '"' && (allow_quotes || !ignore_punctuation)) {
+    return Read_Quoted_Name(ignore_punctuation, allow_quotes);
+  }
+  int32_t start = p;
+  if (ignore_punctuation) {
+    p = Field_End(T, p, Last);
+  } else {
+    for (;;) {
+      while (!(Class_Of(T[p]) & Class_Name_Stop)) ++p;
+      if (!(Class_Of(T[p]) & Class_Bracket)) break;
+      char c = T[p];
+      if (c == '[' && T[p + 1] != '"') break;
+      if (c == ']' && (p == 0 || T[p - 1] != '"')) break;
+      ++p;
+    }
+  }
+  P = p;
+  return Enter({T + start, static_cast<size_t>(p - start)}, ignore_punctuation);
+}
+
+// A name that starts with a quotation mark: a quoted file name, or an
+// operator name up to its closing quotation mark.
+Name_Id Reader::Read_Quoted_Name(bool ignore_punctuation, bool allow_quotes) {
+  if (allow_quotes) {
     ++P;
-    std::string quoted;
+    std::string& quoted = Quoted;
+    quoted.clear();
     for (;;) {
       if (At_Eol()) {
         if (Tolerate) return Types::Error_Name;
@@ -260,26 +358,10 @@ Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
     return Enter(quoted, ignore_punctuation);
   }
   int32_t start = P;
-  if (!ignore_punctuation && T[P] == '"') {
-    // An operator name: up to its closing quotation mark.
-    ++P;
-    while (!At_Eol() && T[P] != '"') ++P;
-    if (T[P] == '"') ++P;
-    return Enter({T + start, static_cast<size_t>(P - start)}, false);
-  }
-  for (;;) {
-    char c = T[P];
-    if (At_Or_Below_Blank(c)) break;
-    if (!ignore_punctuation) {
-      if (c == '(' || c == ')' || c == ',' || c == '<' || c == '=' || c == '>' || c == '{' ||
-          c == '}')
-        break;
-      if (c == '[' && T[P + 1] != '"') break;
-      if (c == ']' && (P == 0 || T[P - 1] != '"')) break;
-    }
-    ++P;
-  }
-  return Enter({T + start, static_cast<size_t>(P - start)}, ignore_punctuation);
+  ++P;
+  while (!At_Eol() && T[P] != '"') ++P;
+  if (T[P] == '"') ++P;
+  return Enter({T + start, static_cast<size_t>(P - start)}, false);
 }
 
 Name_Id Reader::Read_File_Name(bool allow_quotes) { return Read_Name(true, allow_quotes); }
@@ -568,7 +650,7 @@ void Reader::Scan_Arguments() {
       if (arg.starts_with("-fstack-check") && arg != "-fstack-check=no") {
         Seen_Stack_Check = true;
       }
-      char* chars = static_cast<char*>(Util::checked_malloc(arg.size() + 1));
+      char* chars = New_Arg_Chars(arg.size());
       std::memcpy(chars, arg.data(), arg.size());
       chars[arg.size()] = 0;
       Args.Add_Item(Arg_String{chars, static_cast<int32_t>(arg.size())});
@@ -687,7 +769,10 @@ void Reader::Apply_Unknown(int32_t id) {
 }
 
 void Reader::Scan_Restrictions() {
-  ALI_Restriction_Info saved = Merged_Restrictions;
+  // Only a tolerant reading goes on after a bad R line, with the merged
+  // restrictions as they were before the line.
+  ALI_Restriction_Info saved;
+  if (Tolerate) saved = Merged_Restrictions;
   try {
     Scan_Restriction_Lines();
   } catch (const Bad_R_Line_Signal&) {
@@ -760,6 +845,13 @@ void Reader::Scan_Restriction_Lines() {
   Expect_Char(' ');
   Skip_Blanks();
   for (int32_t id = 0; id < First_Parameter_Restriction; ++id) {
+    // Runs of eight 'n' letters (nothing to record) are passed over whole.
+    while (id + 8 <= First_Parameter_Restriction && P + 8 <= Last &&
+           std::memcmp(T + P, "nnnnnnnn", 8) == 0) {
+      id += 8;
+      P += 8;
+    }
+    if (id == First_Parameter_Restriction) break;
     char c = T[P];
     if (c == 'r') {
       r.Set[id] = Merged_Restrictions.Set[id] = true;
@@ -1068,7 +1160,7 @@ void Reader::Scan_Note(U_Id u) {
     Expect_Char(' ');
     int32_t start = P;
     To_Line_End();
-    n.Text = Namet::Find_Name_For_Text({T + start, static_cast<size_t>(P - start)});
+    n.Text = Namet::Find_Name_Quickly({T + start, static_cast<size_t>(P - start)});
   }
   Notes.Add_Item(n);
   Skip_Line_End();
@@ -1090,10 +1182,18 @@ void Reader::Scan_Source_Dependency() {
     d.Time_Stamp.Chars[1] = '9';
     first = 2;
   }
-  for (int i = first; i < 14; ++i) d.Time_Stamp.Chars[i] = Next_Char();
+  int count = 14 - first;
+  if (P + count <= Last) {
+    std::memcpy(d.Time_Stamp.Chars + first, T + P, static_cast<size_t>(count));
+    P += count;
+  } else {
+    for (int i = first; i < 14; ++i) d.Time_Stamp.Chars[i] = Next_Char();
+  }
   static constexpr Osint::Time_Stamp_Text Dummy = {
       {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'}};
-  d.Dummy_Stamp = Osint::Stamps_Match(d.Time_Stamp, Dummy);
+  // Only a stamp of eight leading zeros can match the dummy one.
+  d.Dummy_Stamp = std::memcmp(d.Time_Stamp.Chars, Dummy.Chars, 8) == 0 &&
+                  Osint::Stamps_Match(d.Time_Stamp, Dummy);
 
   Skip_Blanks();
   uint32_t checksum = 0;
@@ -1116,9 +1216,9 @@ void Reader::Scan_Source_Dependency() {
       while (!At_Or_Below_Blank(T[P])) ++P;
       std::string_view name{T + start, static_cast<size_t>(P - start)};
       if (name.size() > 2 && name[name.size() - 2] == '%') {
-        d.Unit_Ref = Namet::Find_Name_For_Text(name.substr(0, name.size() - 2));
+        d.Unit_Ref = Namet::Find_Name_Quickly(name.substr(0, name.size() - 2));
       } else {
-        d.Subunit_Ref = Namet::Find_Name_For_Text(name);
+        d.Subunit_Ref = Namet::Find_Name_Quickly(name);
       }
       Skip_Blanks();
     }
@@ -1143,6 +1243,28 @@ Name_Id Reader::Read_Graph_Name() {
 }
 
 IS_Id Reader::Read_Signature() {
+  int32_t start = P;
+  bool memo = !Tolerate && P + 8 <= Last;
+  uint64_t first_word = 0;
+  if (memo) {
+    std::memcpy(&first_word, T + P, 8);
+    for (const Recent_Signature& r : Recent) {
+      if (r.Length != 0 && r.First_Word == first_word && P + r.Length <= Last &&
+          std::memcmp(T + P + 8, T + r.Start + 8, static_cast<size_t>(r.Length - 8)) == 0) {
+        P += r.Length;
+        return r.Id;
+      }
+    }
+  }
+  IS_Id id = Read_New_Signature();
+  if (memo && P - start >= 8) {
+    Recent[Recent_Next] = Recent_Signature{first_word, start, P - start, id};
+    Recent_Next = (Recent_Next + 1) % Recent_Count;
+  }
+  return id;
+}
+
+IS_Id Reader::Read_New_Signature() {
   Expect_Char('[');
   Name_Id name = Read_Graph_Name();
   Expect_Char(' ');

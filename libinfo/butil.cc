@@ -29,11 +29,13 @@ void Initialize() { Forced_Order_File_Name = nullptr; }
 bool Names_Predefined_Unit() {
   std::string_view text = Namet::Shared_Name_Buffer.Text();
   if (text.size() < 4) return false;
-  for (std::string_view prefix :
-       {"ada.", "system.", "interfaces.", "ada%", "calendar%", "direct_io%", "interfaces%",
-        "io_exceptions%", "machine_code%", "sequential_io%", "system%", "text_io%",
-        "unchecked_conversion%", "unchecked_deallocation%", "vorn%", "vorn."}) {
-    if (Starts_With(text, prefix)) return true;
+  static constexpr std::string_view Prefixes[] = {
+      "ada.",          "system.",        "interfaces.",          "ada%",
+      "calendar%",     "direct_io%",     "interfaces%",          "io_exceptions%",
+      "machine_code%", "sequential_io%", "system%",              "text_io%",
+      "unchecked_conversion%", "unchecked_deallocation%", "vorn%", "vorn."};
+  for (std::string_view prefix : Prefixes) {
+    if (text[0] == prefix[0] && Starts_With(text, prefix)) return true;
   }
   return false;
 }

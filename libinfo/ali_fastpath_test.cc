@@ -1,0 +1,269 @@
+// The reader's quick paths against the plain ones they stand for: the
+// name look-up, the signature hash, repeated signatures, the line-end
+// search, the argument storage and the dummy-stamp test.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/namet.h"
+#include "libinfo/ali.h"
+#include "libinfo/ali_test_support.h"
+
+namespace {
+
+using namespace ALI;
+
+class ALI_Fast_Path : public Ali_Test::Reader_Test {};
+
+const std::string Head = "V \"VORN Lib v14\"\nP\nR " + std::string(110, 'n') + "\n";
+const std::string Unit_And_Dep = "U pkg%b pkg.adb\nD pkg.adb 20240101120000 0123abcd\n";
+
+TEST_F(ALI_Fast_Path, QuickLookupFindsWhatThePlainOneFinds) {
+  // Every length around the word sizes, texts that differ only in their
+  // last or first character, and texts not yet entered.
+  std::vector<std::string> texts;
+  for (int n = 0; n <= 26; ++n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += static_cast<char>('a' + (i * 7 + n) % 26);
+    texts.push_back(t);
+    if (n > 0) {
+      std::string last = t, first = t;
+      last.back() = '#';
+      first.front() = '#';
+      texts.push_back(last);
+      texts.push_back(first);
+    }
+  }
+  texts.push_back(std::string("a\0b", 3));
+  texts.push_back("\xff\xfe\xfd\xfc\xfb");
+  for (size_t i = 0; i < texts.size(); i += 2) Namet::Find_Name_For_Text(texts[i]);
+  for (const std::string& t : texts) {
+    Types::Name_Id quick = Namet::Find_Name_Quickly(t);
+    EXPECT_EQ(quick, Namet::Find_Name_For_Text(t)) << t;
+    EXPECT_EQ(Namet::Name_View(quick), t);
+  }
+  // A text inside a longer buffer is compared by its own characters only.
+  std::string buffer = "standard_library";
+  Types::Name_Id whole = Namet::Find_Name_For_Text("standard");
+  EXPECT_EQ(Namet::Find_Name_Quickly(std::string_view(buffer).substr(0, 8)), whole);
+}
+
+TEST_F(ALI_Fast_Path, SignatureHashIsTheHashOfTheAssembledText) {
+  auto text_hash = [](const std::string& text) {
+    uint32_t h = 0;
+    for (unsigned char c : text) h = h * 65599u + c;
+    return h;
+  };
+  struct Case {
+    const char* Scope;
+    const char* Name;
+    int32_t Line;
+    int32_t Column;
+    const char* Locations;  // null: none
+  };
+  const Case cases[] = {
+      {"standard", "pkg", 1, 9, nullptr},
+      {"lib__inner", "\"+\"", 0, 0, "1:2"},
+      {"s", "p", 2147483647, 1000000000, "a.adb:10:4_b.adb:3:1"},
+      {"x", "y", 10, 99, "loc"},
+  };
+  for (const Case& c : cases) {
+    Types::Name_Id locations =
+        c.Locations ? Namet::Find_Name_For_Text(c.Locations) : Types::No_Name;
+    std::string text = std::string(c.Scope) + "__" + c.Name + "__" + std::to_string(c.Line) +
+                       "_" + std::to_string(c.Column);
+    if (c.Locations) text += std::string("__") + c.Locations;
+    EXPECT_EQ(Signature_Hash(c.Column, c.Line, locations, Namet::Find_Name_For_Text(c.Name),
+                             Namet::Find_Name_For_Text(c.Scope)),
+              text_hash(text))
+        << text;
+  }
+  // The longest text the hash takes.
+  std::string scope(2052 - 2 - 1 - 2 - 1 - 1 - 1, 's');
+  std::string text = scope + "__n__1_2";
+  ASSERT_EQ(text.size(), 2052u);
+  EXPECT_EQ(Signature_Hash(2, 1, Types::No_Name, Namet::Find_Name_For_Text("n"),
+                           Namet::Find_Name_For_Text(scope)),
+            text_hash(text));
+}
+
+TEST_F(ALI_Fast_Path, InterningStopsOnASignatureTooLongForItsBuffer) {
+  // 2052 characters fit the signature buffer; one more overflows it.
+  std::string fits(2052 - std::string("__n__1_2").size(), 's');
+  Types::Name_Id n = Namet::Find_Name_For_Text("n");
+  IS_Id id = Find_Or_Add_Invocation_Signature(2, 1, Types::No_Name, n,
+                                              Namet::Find_Name_For_Text(fits));
+  EXPECT_EQ(id, 1);
+  EXPECT_EQ(Find_Or_Add_Invocation_Signature(2, 1, Types::No_Name, n,
+                                             Namet::Find_Name_For_Text(fits)),
+            id);
+  Types::Name_Id longer = Namet::Find_Name_For_Text(fits + "s");
+  Ali_Test::Captured().clear();
+  EXPECT_THROW(Find_Or_Add_Invocation_Signature(2, 1, Types::No_Name, n, longer),
+               Types::Ada_Exception);
+  EXPECT_EQ(Ali_Test::Captured(), "Name buffer overflow; Max_Length = 2052\n");
+  EXPECT_EQ(Invocation_Signatures.Last_Index(), 1);
+  // Long locations count as well ("n__n__1_2__" and 2045 characters).
+  Types::Name_Id locations = Namet::Find_Name_For_Text(std::string(2045, 'l'));
+  EXPECT_THROW(Find_Or_Add_Invocation_Signature(2, 1, locations, n, n), Types::Ada_Exception);
+  EXPECT_EQ(Invocation_Signatures.Last_Index(), 1);
+}
+
+TEST_F(ALI_Fast_Path, RepeatedSignaturesGiveOneEntry) {
+  std::string graph =
+      "G r c none [p pkg 1 2 none] [q r 3 4 loc]\n"
+      "G r c none [p pkg 1 2 none] [q r 3 5 loc]\n"
+      "G r c none [q r 3 4 loc] [p pkg 1 2 none]\n"
+      "G r c none [p pkg 1 2 none] [p pkg 1 2 nonf]\n"
+      "G c Z s b [p pkg 1 2 none]\n";
+  for (bool tolerate : {false, true}) {
+    ALI::Initialize();
+    ASSERT_EQ(Scan(Head + Unit_And_Dep + graph, false, tolerate), 1);
+    ASSERT_EQ(Invocation_Signatures.Last_Index(), 4);
+    IS_Id p = Invocation_Relation[1].Invoker;
+    EXPECT_EQ(Text_Of(Name(p)), "p");
+    EXPECT_EQ(Locations(p), Types::No_Name);
+    EXPECT_EQ(Invocation_Relation[2].Invoker, p);
+    EXPECT_EQ(Invocation_Relation[3].Target, p);
+    EXPECT_EQ(Invocation_Relation[3].Invoker, Invocation_Relation[1].Target);
+    EXPECT_NE(Invocation_Relation[2].Target, Invocation_Relation[1].Target);
+    EXPECT_EQ(Invocation_Relation[4].Invoker, p);
+    EXPECT_EQ(Text_Of(Locations(Invocation_Relation[4].Target)), "nonf");
+    EXPECT_EQ(Signature(1), p);
+  }
+}
+
+TEST_F(ALI_Fast_Path, ArgumentLinesEndAtTheirLineEnd) {
+  // Lines of every length about the word size, with tabs and other control
+  // characters inside, and a last line that ends the text.
+  std::string lines;
+  std::vector<std::string> expected;
+  for (int n = 0; n <= 20; ++n) {
+    std::string arg(static_cast<size_t>(n), 'x');
+    if (n > 3) arg[static_cast<size_t>(n / 2)] = '\t';
+    if (n > 9) arg[3] = '\x01';
+    expected.push_back(arg);
+    lines += "A " + arg + (n % 2 ? "\r\n" : "\n");
+  }
+  ASSERT_EQ(Scan("V \"VORN Lib v14\"\n" + lines + "P\nR " + std::string(110, 'n') + "\n" +
+                 Unit_And_Dep),
+            1);
+  ASSERT_EQ(Args.Last_Index(), static_cast<int32_t>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(Args[static_cast<int32_t>(i) + 1].Text(), expected[i]);
+    EXPECT_EQ(Args[static_cast<int32_t>(i) + 1].Chars[expected[i].size()], '\0');
+  }
+
+  // A long argument gets storage of its own; all survive later files and
+  // are emptied by the reset.
+  std::string longer(20000, 'y');
+  ASSERT_EQ(Scan("V \"VORN Lib v14\"\nA " + longer + "\nA z\nP\nR " + std::string(110, 'n') +
+                 "\n" + Unit_And_Dep, false, false, "X", "y.ali"),
+            2);
+  int32_t last = Args.Last_Index();
+  EXPECT_EQ(Args[last - 1].Text(), longer);
+  EXPECT_EQ(Args[last].Text(), "z");
+  EXPECT_EQ(Args[1].Text(), expected[0]);
+  EXPECT_EQ(Args[3].Text(), expected[2]);
+  Reset_ALI_Tables();
+  EXPECT_EQ(Args.Last_Index(), last);
+  EXPECT_EQ(Args[last].Chars, nullptr);
+  EXPECT_EQ(Args[last].Length, 0);
+}
+
+TEST_F(ALI_Fast_Path, AnArgumentLineCanEndTheText) {
+  // No P line follows: the format error points at the end of the text.
+  EXPECT_EQ(Scan("V \"VORN Lib v14\"\nA -O2 -g -fno-inline", true), No_ALI_Id);
+  EXPECT_EQ(Scan("V \"VORN Lib v14\"\nA -O2\tand more", true), No_ALI_Id);
+}
+
+TEST_F(ALI_Fast_Path, DummyStampsWithinTwoSecondsOfZero) {
+  struct Case {
+    const char* Stamp;
+    bool Dummy;
+  };
+  const Case cases[] = {
+      {"00000000000000", true},  {"00000000000002", true},  {"00000000000003", false},
+      {"00000000000100", false}, {"00000001000000", false}, {"10000000000000", false},
+      {"20240101120000", false},
+  };
+  for (const Case& c : cases) {
+    ALI::Initialize();
+    ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb\nD pkg.adb " + c.Stamp + " 0123abcd\n"), 1);
+    EXPECT_EQ(Sdep[1].Dummy_Stamp, c.Dummy) << c.Stamp;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ALI_Fast_Path, PositionalRestrictionLettersAtEveryOffset) {
+  // A letter other than 'n' at each position of the 90, alone or in a run,
+  // is recorded at its own id; a bad letter anywhere is rejected.
+  for (int32_t id = 0; id < 90; ++id) {
+    for (char letter : {'r', 'v', 'x'}) {
+      ALI::Initialize();
+      std::string letters(90, 'n');
+      letters[static_cast<size_t>(id)] = letter;
+      std::string text = "V \"VORN Lib v14\"\nP\nR " + letters + std::string(20, 'n') + "\n" +
+                         Unit_And_Dep;
+      if (letter == 'x') {
+        EXPECT_EQ(Scan(text, true), No_ALI_Id) << id;
+        continue;
+      }
+      ASSERT_EQ(Scan(text), 1) << id << letter;
+      const ALI_Restriction_Info& r = ALIs[1].Restrictions;
+      for (int32_t k = 0; k < 90; ++k) {
+        EXPECT_EQ(r.Set[k], k == id && letter == 'r') << id << ' ' << k;
+        EXPECT_EQ(r.Violated[k], k == id && letter == 'v') << id << ' ' << k;
+      }
+    }
+  }
+  // All 90 letters short of the end of the text.
+  EXPECT_EQ(Scan("V \"VORN Lib v14\"\nP\nR " + std::string(85, 'n'), true), No_ALI_Id);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ALI_Fast_Path, NamesAndFileNamesEndWhereTheRulesSay) {
+  // File names of every length about the word size, ended by a blank, a
+  // tab, a control character or the line end; the unit name beside them
+  // ends at punctuation and keeps its bracket notation.
+  const char* ends[] = {" ", "\t", "\x01", ""};
+  for (int n = 1; n <= 19; ++n) {
+    for (const char* end : ends) {
+      ALI::Initialize();
+      std::string file(static_cast<size_t>(n), 'f');
+      file[0] = 'F';
+      std::string text = Head + "U pkg%b pkg.adb\nW w[\"03c0\"]x%s " + file + " " + file + "L" +
+                         end + "\nD " + file + " 20240101120000 0123abcd\n";
+      bool control = end[0] == '\x01';
+      ALI_Index a = Scan(text, true);
+      if (control) {
+        // The control character is no attribute: a format error.
+        EXPECT_EQ(a, No_ALI_Id) << n;
+        continue;
+      }
+      ASSERT_EQ(a, 1) << n << " [" << end << "]";
+      EXPECT_EQ(Text_Of(Withs[1].Withed_Unit), "w[\"03c0\"]x%s");
+      EXPECT_EQ(Text_Of(Withs[1].Sfile), file);
+      EXPECT_EQ(Text_Of(Withs[1].Lib_Info_File), file + "L");
+      EXPECT_EQ(Text_Of(Sdep[1].Sfile), file);
+    }
+  }
+  // Names that run to the end of the text end there.
+  ALI::Initialize();
+  ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb\nW lib%s lib.ads lib.ali_of_some_length"), 1);
+  EXPECT_EQ(Text_Of(Withs[1].Lib_Info_File), "lib.ali_of_some_length");
+  ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb\nW unit_name_longer_than_a_word%s", false, false, "X",
+                 "y.ali"),
+            2);
+  EXPECT_EQ(Text_Of(Withs[2].Withed_Unit), "unit_name_longer_than_a_word%s");
+  EXPECT_EQ(Withs[2].Sfile, Types::No_Name);
+}
+
+}  // namespace
