@@ -72,12 +72,20 @@ std::string_view Dir_Text(Name_Id dir) {
 
 bool Is_Absolute(std::string_view path) { return !path.empty() && path[0] == '/'; }
 
+// A file name as the system takes it; a name holding a NUL names no file
+// (the system would read only the part in front of it).
+bool System_Path(std::string_view path, std::string& into) {
+  if (path.find('\0') != std::string_view::npos) return false;
+  into.assign(path);
+  return true;
+}
+
 // --- Attributes.
 void Query_Status(std::string_view path, File_Attributes& attr) {
   if (attr.Status != -2) return;
   struct stat st;
-  std::string p(path);
-  if (::stat(p.c_str(), &st) != 0) {
+  std::string p;
+  if (!System_Path(path, p) || ::stat(p.c_str(), &st) != 0) {
     attr.Status = -1;
     attr.Regular = attr.Directory = 0;
     attr.Modification_Time = Invalid_Time;
@@ -93,8 +101,8 @@ void Query_Status(std::string_view path, File_Attributes& attr) {
 
 bool Query_Access(std::string_view path, int8_t& field, int mode) {
   if (field == -2) {
-    std::string p(path);
-    field = ::access(p.c_str(), mode) == 0 ? 1 : 0;
+    std::string p;
+    field = System_Path(path, p) && ::access(p.c_str(), mode) == 0 ? 1 : 0;
   }
   return field == 1;
 }
@@ -129,6 +137,7 @@ Source_Text_Buffer New_Text_Buffer(int32_t low, int64_t length) {
 
 // The whole content of a file, or nothing when it cannot be opened or read.
 std::optional<std::string> Read_Whole_File(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return std::nullopt;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string text;
@@ -255,8 +264,9 @@ bool File_Executable_From_Attributes(std::string_view path, File_Attributes& att
 bool Symbolic_Link_From_Attributes(std::string_view path, File_Attributes& attr) {
   if (attr.Symbolic_Link == -2) {
     struct stat st;
-    std::string p(path);
-    attr.Symbolic_Link = ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
+    std::string p;
+    attr.Symbolic_Link =
+        System_Path(path, p) && ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
   }
   return attr.Symbolic_Link == 1;
 }
@@ -521,8 +531,10 @@ Text_File_Result Load_Text_File(File_Name_Id name, int32_t low, Search_File_Kind
     if (name == Current_Main_File) Fail_Tool("Cannot find: " + Namet::Name_Text(name));
     return {-1, nullptr, -2};
   }
-  std::string path_text = Namet::Name_Text(path);
-  int fd = ::open(path_text.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string path_text;
+  int fd = System_Path(Namet::Name_View(path), path_text)
+               ? ::open(path_text.c_str(), O_RDONLY | O_CLOEXEC)
+               : -1;
   if (fd < 0) return {-1, nullptr, -1};
   if (kind == Source && Debug::Dotted_Flag('n')) Output::Put_String_Line(path_text);
   struct stat st;
@@ -569,7 +581,7 @@ Source_Text_Buffer Load_Library_File_From_Path(Path_Name_Id full_path, File_Attr
     return nullptr;
   }
   std::string path = Namet::Name_Text(full_path);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = path.find('\0') == std::string::npos ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
   struct stat st;
   if (fd >= 0 && ::fstat(fd, &st) != 0) {
     ::close(fd);

@@ -172,6 +172,32 @@ TEST_F(SearchTest, LookupOrderAndPrimaryDirectory) {
   EXPECT_EQ(T(Osint::Find_Path(N("a.adb"), Osint::Config, attr, true)), "<none>");
 }
 
+// A name with a NUL in it is not cut there: it names no file, whatever
+// exists under the part in front of the NUL.
+TEST_F(SearchTest, NameWithNulNamesNoFile) {
+  Write_File(dir + "/src/a.adb", "a");
+  Write_File(dir + "/lib/a.ali", "V");
+  Osint::Add_To_Source_Path(dir + "/src");
+  Osint::Add_Library_Dir(dir + "/lib");
+  ASSERT_EQ(::chdir((dir + "/src").c_str()), 0);
+  std::string with_nul("a.adb\0.x", 8);
+  File_Attributes attr;
+  for (Osint::Search_File_Kind kind : {Osint::Source, Osint::Config}) {
+    EXPECT_EQ(T(Osint::Find_Path(N(with_nul), kind, attr)), "<none>");
+    EXPECT_EQ(T(Osint::Find_Path(N(with_nul), kind, attr, true)), "<none>");
+  }
+  EXPECT_EQ(Osint::Load_Text_File(N(with_nul), 1, Osint::Source).Status, -2);
+  EXPECT_EQ(Osint::File_Stamp_Of(N(with_nul)), Osint::Empty_Time_Stamp);
+  std::string full = dir + "/src/" + with_nul;
+  File_Attributes none = Empty_File_Attributes;
+  EXPECT_FALSE(Osint::File_Exists_From_Attributes(full, none));
+  EXPECT_FALSE(Osint::File_Readable_From_Attributes(full, none));
+  EXPECT_FALSE(Osint::Symbolic_Link_From_Attributes(full, none));
+  EXPECT_EQ(Osint::Load_Library_File_From_Path(N(dir + "/lib/a.ali" + std::string(1, '\0')), attr,
+                                               false),
+            nullptr);
+}
+
 TEST_F(SearchTest, CacheKeepsFoundPathsAndSearchesMissesAgain) {
   Osint::Add_To_Source_Path(dir + "/src");
   Write_File(dir + "/src/x.adb", "x");
