@@ -80,6 +80,21 @@ bool System_Path(std::string_view path, std::string& into) {
   return true;
 }
 
+// Opens a regular file for reading and fills St from the open descriptor; -1
+// when it cannot be opened or is no regular file.  A mapped path may name
+// anything: a FIFO must not stall the tool and a directory holds no text.
+int Open_Regular(std::string_view path, struct stat& st) {
+  std::string p;
+  if (!System_Path(path, p)) return -1;
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // --- Attributes.
 void Query_Status(std::string_view path, File_Attributes& attr) {
   if (attr.Status != -2) return;
@@ -531,15 +546,11 @@ Text_File_Result Load_Text_File(File_Name_Id name, int32_t low, Search_File_Kind
     if (name == Current_Main_File) Fail_Tool("Cannot find: " + Namet::Name_Text(name));
     return {-1, nullptr, -2};
   }
-  std::string path_text;
-  int fd = System_Path(Namet::Name_View(path), path_text)
-               ? ::open(path_text.c_str(), O_RDONLY | O_CLOEXEC)
-               : -1;
-  if (fd < 0) return {-1, nullptr, -1};
-  if (kind == Source && Debug::Dotted_Flag('n')) Output::Put_String_Line(path_text);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || st.st_size > INT32_MAX - 1 - static_cast<int64_t>(low) ||
-      low < 0) {
+  int fd = Open_Regular(Namet::Name_View(path), st);
+  if (fd < 0) return {-1, nullptr, -1};
+  if (kind == Source && Debug::Dotted_Flag('n')) Output::Put_String_Line(Namet::Name_View(path));
+  if (st.st_size > INT32_MAX - 1 - static_cast<int64_t>(low) || low < 0) {
     ::close(fd);
     return {-1, nullptr, -1};
   }
@@ -581,12 +592,8 @@ Source_Text_Buffer Load_Library_File_From_Path(Path_Name_Id full_path, File_Attr
     return nullptr;
   }
   std::string path = Namet::Name_Text(full_path);
-  int fd = path.find('\0') == std::string::npos ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
   struct stat st;
-  if (fd >= 0 && ::fstat(fd, &st) != 0) {
-    ::close(fd);
-    fd = -1;
-  }
+  int fd = Open_Regular(path, st);
   if (fd < 0 || st.st_size > INT32_MAX - 1) {
     if (fd >= 0) ::close(fd);
     if (fatal) Fail_Tool("Cannot open: " + path);

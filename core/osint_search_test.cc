@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fmap.h"
 #include "core/osint_test_support.h"
 
 using namespace Osint_Test;
@@ -307,6 +308,25 @@ TEST_F(SearchTest, LibraryFilesAndTheirMessages) {
   File_Attributes attr = Empty_File_Attributes;
   EXPECT_EXIT(Osint::Load_Library_File_From_Path(N(dir + "/obj/gone.ali"), attr, true),
               ::testing::ExitedWithCode(4), "^vornmake: Cannot open: " + dir + "/obj/gone.ali\n$");
+}
+
+// A mapped path is taken without a search, so it may name a FIFO or a
+// directory: neither stalls the read nor passes for a text.
+TEST_F(SearchTest, MappedPathThatIsNoRegularFile) {
+  std::string fifo = dir + "/pipe.adb";
+  Make_Dirs(dir + "/obj");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Fmap::Add_Mapping(N("pipe%b"), N("pipe.adb"), N(fifo));
+  Fmap::Add_Mapping(N("sub%b"), N("sub.adb"), N(dir + "/obj"));
+  for (const char* file : {"pipe.adb", "sub.adb"}) {
+    Osint::Text_File_Result r = Osint::Load_Text_File(N(file), 1, Osint::Source);
+    EXPECT_EQ(r.Buffer, nullptr) << file;
+    EXPECT_EQ(r.Status, -1) << file;
+  }
+  File_Attributes attr = Empty_File_Attributes;
+  EXPECT_EQ(Osint::Load_Library_File_From_Path(N(fifo), attr, false), nullptr);
+  EXPECT_EXIT(Osint::Load_Library_File_From_Path(N(dir + "/obj"), attr, true),
+              ::testing::ExitedWithCode(4), "^vornmake: Cannot open: " + dir + "/obj\n$");
 }
 
 TEST_F(SearchTest, LengthComesFromTheOpenFile) {
