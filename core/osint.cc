@@ -189,7 +189,7 @@ int Create_Output_File(File_Mode) {
   Guarded_Output_Name = Namet::Enter_Name_For_Text(name);
   // Written beside the final file and renamed over it when complete.
   std::string temporary = name + ".tmpXXXXXX";
-  int fd = ::mkstemp(temporary.data());
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) Fail_Tool("Cannot create: " + name);
   ::fchmod(fd, 0666 & ~[] {
     mode_t mask = ::umask(0);
