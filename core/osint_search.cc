@@ -33,6 +33,9 @@ namespace {
 // empty string (entry 0 before a main file sets it).
 struct Search_Dir_Entry {
   Name_Id Dir;
+  // The normalised form of Dir without trailing separators, worked out the
+  // first time a library directory is compared with it; No_Name until then.
+  Name_Id Normal = Types::No_Name;
 };
 
 constinit Tables::Table<Search_Dir_Entry, 0, 10, 100> Src_Search_Directories{
@@ -252,6 +255,13 @@ std::string Without_Trailing_Separators(std::string s) {
   return s;
 }
 
+// The name of a directory's normalised text, so that each directory is
+// normalised once however many others are compared with it.
+Name_Id Normal_Form(std::string_view dir) {
+  return Namet::Find_Name_For_Text(
+      Without_Trailing_Separators(OS_Services::Normalize_Pathname(dir)));
+}
+
 }  // namespace
 
 // --- Attributes.
@@ -350,18 +360,19 @@ void Add_To_Source_Path(std::string_view dir) {
 void Add_Library_Dir(std::string_view dir) {
   if (dir.empty()) Fail_Tool("missing library directory name");
   std::string with_separator = Dir_Name_With_Separator(dir);
-  std::string normal = Without_Trailing_Separators(OS_Services::Normalize_Pathname(with_separator));
+  Name_Id normal = Normal_Form(with_separator);
   for (int32_t i = 0; i <= Lib_Search_Directories.Last_Index(); ++i) {
-    Name_Id existing = Lib_Search_Directories[i].Dir;
-    if (existing == Types::No_Name) continue;
-    std::string other(Namet::Name_View(existing));
-    if (Without_Trailing_Separators(OS_Services::Normalize_Pathname(other)) == normal) return;
+    Search_Dir_Entry& existing = Lib_Search_Directories[i];
+    if (existing.Dir == Types::No_Name) continue;
+    if (existing.Normal == Types::No_Name)
+      existing.Normal = Normal_Form(Namet::Name_View(existing.Dir));
+    if (existing.Normal == normal) return;
   }
-  Lib_Search_Directories.Add_Item({Namet::Find_Name_For_Text(with_separator)});
+  Lib_Search_Directories.Add_Item({Namet::Find_Name_For_Text(with_separator), normal});
 }
 
 void Set_Primary_Directory(Search_File_Kind kind, std::string_view dir) {
-  Path_Table(kind)[0].Dir = dir.empty() ? Types::No_Name : Namet::Find_Name_For_Text(dir);
+  Path_Table(kind)[0] = {dir.empty() ? Types::No_Name : Namet::Find_Name_For_Text(dir)};
 }
 
 void Start_Path_Elements(std::string_view list) {

@@ -77,6 +77,15 @@ TEST_F(SearchTest, LibraryDirectoriesAreNotRepeated) {
   Osint::Add_To_Source_Path(dir + "/d");
   EXPECT_EQ(Library_Dirs(), (std::vector<std::string>{"", dir + "/d/"}));
   EXPECT_EQ(Source_Dirs(), (std::vector<std::string>{"", dir + "/d/", dir + "/d/"}));
+  // Entry 0 counts, as it stands when the directory is added.
+  Make_Dirs(dir + "/e");
+  ::symlink((dir + "/e").c_str(), (dir + "/link").c_str());
+  Osint::Set_Primary_Directory(Osint::Library, dir + "/e/");
+  Osint::Add_Library_Dir(dir + "/link");
+  EXPECT_EQ(Library_Dirs(), (std::vector<std::string>{dir + "/e/", dir + "/d/"}));
+  Osint::Set_Primary_Directory(Osint::Library, dir + "/d/");
+  Osint::Add_Library_Dir(dir + "/link");
+  EXPECT_EQ(Library_Dirs(), (std::vector<std::string>{dir + "/d/", dir + "/d/", dir + "/link/"}));
   EXPECT_EXIT(Osint::Add_To_Source_Path(""), ::testing::ExitedWithCode(4),
               "^vornmake: missing source directory name\n$");
   EXPECT_EXIT(Osint::Add_Library_Dir(""), ::testing::ExitedWithCode(4),
