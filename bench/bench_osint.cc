@@ -106,6 +106,15 @@ int main() {
               miss_again_ns, Dirs + 1, raw_miss_ns);
   std::printf("found %d of %d, missing %d of %d\n", found, 2 * Names, missing, 2 * Names);
 
+  // Library directories are checked against every one already present.
+  constexpr int Library_Dirs = 500;
+  for (int d = 0; d < Library_Dirs; ++d) ::mkdir((root + "/l" + std::to_string(d)).c_str(), 0777);
+  t0 = Now_Ns();
+  for (int d = 0; d < Library_Dirs; ++d) Osint::Add_Library_Dir(root + "/l" + std::to_string(d));
+  double add_ns = (Now_Ns() - t0) / Library_Dirs;
+  std::printf("library directory added:     %8.1f ns each (%d directories, %d kept)\n", add_ns,
+              Library_Dirs, Osint::Library_Dir_Count() - 1);
+
   ::nftw(root.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); },
          16, FTW_DEPTH | FTW_PHYS);
   return found == 2 * Names && missing == 2 * Names ? 0 : 1;

@@ -84,6 +84,9 @@ std::string Platform_Normalize(std::string_view name, std::string_view directory
     if (path.empty() || path.back() != '/') path += '/';
     path.append(name);
   }
+  // A name holding a NUL names no file: the system would resolve only the
+  // part in front of it.
+  if (path.find('\0') != std::string::npos) return Fold_Components(path);
   char resolved[PATH_MAX];
   if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
   // The whole path does not exist: resolve its longest existing directory

@@ -187,9 +187,13 @@ void Terminate_With_Code(Exit_Kind kind) {
 int Create_Output_File(File_Mode) {
   std::string name(Namet::Shared_Name_Buffer.Text());
   Guarded_Output_Name = Namet::Enter_Name_For_Text(name);
-  // Written beside the final file and renamed over it when complete.
-  std::string temporary = name + ".tmpXXXXXX";
-  int fd = ::mkstemp(temporary.data());
+  // Written beside the final file and renamed over it when complete.  The
+  // temporary has a short name of its own, so that a final name near the
+  // system's length limit still gets one.
+  size_t slash = name.rfind(Directory_Separator);
+  std::string temporary =
+      (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + ".vorn-XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) Fail_Tool("Cannot create: " + name);
   ::fchmod(fd, 0666 & ~[] {
     mode_t mask = ::umask(0);

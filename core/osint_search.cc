@@ -33,6 +33,9 @@ namespace {
 // empty string (entry 0 before a main file sets it).
 struct Search_Dir_Entry {
   Name_Id Dir;
+  // The normalised form of Dir without trailing separators, worked out the
+  // first time a library directory is compared with it; No_Name until then.
+  Name_Id Normal = Types::No_Name;
 };
 
 constinit Tables::Table<Search_Dir_Entry, 0, 10, 100> Src_Search_Directories{
@@ -72,12 +75,35 @@ std::string_view Dir_Text(Name_Id dir) {
 
 bool Is_Absolute(std::string_view path) { return !path.empty() && path[0] == '/'; }
 
+// A file name as the system takes it; a name holding a NUL names no file
+// (the system would read only the part in front of it).
+bool System_Path(std::string_view path, std::string& into) {
+  if (path.find('\0') != std::string_view::npos) return false;
+  into.assign(path);
+  return true;
+}
+
+// Opens a regular file for reading and fills St from the open descriptor; -1
+// when it cannot be opened or is no regular file.  A mapped path may name
+// anything: a FIFO must not stall the tool and a directory holds no text.
+int Open_Regular(std::string_view path, struct stat& st) {
+  std::string p;
+  if (!System_Path(path, p)) return -1;
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // --- Attributes.
 void Query_Status(std::string_view path, File_Attributes& attr) {
   if (attr.Status != -2) return;
   struct stat st;
-  std::string p(path);
-  if (::stat(p.c_str(), &st) != 0) {
+  std::string p;
+  if (!System_Path(path, p) || ::stat(p.c_str(), &st) != 0) {
     attr.Status = -1;
     attr.Regular = attr.Directory = 0;
     attr.Modification_Time = Invalid_Time;
@@ -93,8 +119,8 @@ void Query_Status(std::string_view path, File_Attributes& attr) {
 
 bool Query_Access(std::string_view path, int8_t& field, int mode) {
   if (field == -2) {
-    std::string p(path);
-    field = ::access(p.c_str(), mode) == 0 ? 1 : 0;
+    std::string p;
+    field = System_Path(path, p) && ::access(p.c_str(), mode) == 0 ? 1 : 0;
   }
   return field == 1;
 }
@@ -129,6 +155,7 @@ Source_Text_Buffer New_Text_Buffer(int32_t low, int64_t length) {
 
 // The whole content of a file, or nothing when it cannot be opened or read.
 std::optional<std::string> Read_Whole_File(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return std::nullopt;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string text;
@@ -228,6 +255,13 @@ std::string Without_Trailing_Separators(std::string s) {
   return s;
 }
 
+// The name of a directory's normalised text, so that each directory is
+// normalised once however many others are compared with it.
+Name_Id Normal_Form(std::string_view dir) {
+  return Namet::Find_Name_For_Text(
+      Without_Trailing_Separators(OS_Services::Normalize_Pathname(dir)));
+}
+
 }  // namespace
 
 // --- Attributes.
@@ -255,8 +289,9 @@ bool File_Executable_From_Attributes(std::string_view path, File_Attributes& att
 bool Symbolic_Link_From_Attributes(std::string_view path, File_Attributes& attr) {
   if (attr.Symbolic_Link == -2) {
     struct stat st;
-    std::string p(path);
-    attr.Symbolic_Link = ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
+    std::string p;
+    attr.Symbolic_Link =
+        System_Path(path, p) && ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
   }
   return attr.Symbolic_Link == 1;
 }
@@ -325,18 +360,19 @@ void Add_To_Source_Path(std::string_view dir) {
 void Add_Library_Dir(std::string_view dir) {
   if (dir.empty()) Fail_Tool("missing library directory name");
   std::string with_separator = Dir_Name_With_Separator(dir);
-  std::string normal = Without_Trailing_Separators(OS_Services::Normalize_Pathname(with_separator));
+  Name_Id normal = Normal_Form(with_separator);
   for (int32_t i = 0; i <= Lib_Search_Directories.Last_Index(); ++i) {
-    Name_Id existing = Lib_Search_Directories[i].Dir;
-    if (existing == Types::No_Name) continue;
-    std::string other(Namet::Name_View(existing));
-    if (Without_Trailing_Separators(OS_Services::Normalize_Pathname(other)) == normal) return;
+    Search_Dir_Entry& existing = Lib_Search_Directories[i];
+    if (existing.Dir == Types::No_Name) continue;
+    if (existing.Normal == Types::No_Name)
+      existing.Normal = Normal_Form(Namet::Name_View(existing.Dir));
+    if (existing.Normal == normal) return;
   }
-  Lib_Search_Directories.Add_Item({Namet::Find_Name_For_Text(with_separator)});
+  Lib_Search_Directories.Add_Item({Namet::Find_Name_For_Text(with_separator), normal});
 }
 
 void Set_Primary_Directory(Search_File_Kind kind, std::string_view dir) {
-  Path_Table(kind)[0].Dir = dir.empty() ? Types::No_Name : Namet::Find_Name_For_Text(dir);
+  Path_Table(kind)[0] = {dir.empty() ? Types::No_Name : Namet::Find_Name_For_Text(dir)};
 }
 
 void Start_Path_Elements(std::string_view list) {
@@ -521,13 +557,11 @@ Text_File_Result Load_Text_File(File_Name_Id name, int32_t low, Search_File_Kind
     if (name == Current_Main_File) Fail_Tool("Cannot find: " + Namet::Name_Text(name));
     return {-1, nullptr, -2};
   }
-  std::string path_text = Namet::Name_Text(path);
-  int fd = ::open(path_text.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {-1, nullptr, -1};
-  if (kind == Source && Debug::Dotted_Flag('n')) Output::Put_String_Line(path_text);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || st.st_size > INT32_MAX - 1 - static_cast<int64_t>(low) ||
-      low < 0) {
+  int fd = Open_Regular(Namet::Name_View(path), st);
+  if (fd < 0) return {-1, nullptr, -1};
+  if (kind == Source && Debug::Dotted_Flag('n')) Output::Put_String_Line(Namet::Name_View(path));
+  if (st.st_size > INT32_MAX - 1 - static_cast<int64_t>(low) || low < 0) {
     ::close(fd);
     return {-1, nullptr, -1};
   }
@@ -569,12 +603,8 @@ Source_Text_Buffer Load_Library_File_From_Path(Path_Name_Id full_path, File_Attr
     return nullptr;
   }
   std::string path = Namet::Name_Text(full_path);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st;
-  if (fd >= 0 && ::fstat(fd, &st) != 0) {
-    ::close(fd);
-    fd = -1;
-  }
+  int fd = Open_Regular(path, st);
   if (fd < 0 || st.st_size > INT32_MAX - 1) {
     if (fd >= 0) ::close(fd);
     if (fatal) Fail_Tool("Cannot open: " + path);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fmap.h"
 #include "core/osint_test_support.h"
 
 using namespace Osint_Test;
@@ -76,6 +77,15 @@ TEST_F(SearchTest, LibraryDirectoriesAreNotRepeated) {
   Osint::Add_To_Source_Path(dir + "/d");
   EXPECT_EQ(Library_Dirs(), (std::vector<std::string>{"", dir + "/d/"}));
   EXPECT_EQ(Source_Dirs(), (std::vector<std::string>{"", dir + "/d/", dir + "/d/"}));
+  // Entry 0 counts, as it stands when the directory is added.
+  Make_Dirs(dir + "/e");
+  ::symlink((dir + "/e").c_str(), (dir + "/link").c_str());
+  Osint::Set_Primary_Directory(Osint::Library, dir + "/e/");
+  Osint::Add_Library_Dir(dir + "/link");
+  EXPECT_EQ(Library_Dirs(), (std::vector<std::string>{dir + "/e/", dir + "/d/"}));
+  Osint::Set_Primary_Directory(Osint::Library, dir + "/d/");
+  Osint::Add_Library_Dir(dir + "/link");
+  EXPECT_EQ(Library_Dirs(), (std::vector<std::string>{dir + "/d/", dir + "/d/", dir + "/link/"}));
   EXPECT_EXIT(Osint::Add_To_Source_Path(""), ::testing::ExitedWithCode(4),
               "^vornmake: missing source directory name\n$");
   EXPECT_EXIT(Osint::Add_Library_Dir(""), ::testing::ExitedWithCode(4),
@@ -170,6 +180,32 @@ TEST_F(SearchTest, LookupOrderAndPrimaryDirectory) {
   EXPECT_EQ(T(Osint::Find_Path(N("b.adb"), Osint::Config, attr)), "b.adb");
   EXPECT_EQ(T(Osint::Find_Path(N("b.adb"), Osint::Config, attr, true)), dir + "/two/b.adb");
   EXPECT_EQ(T(Osint::Find_Path(N("a.adb"), Osint::Config, attr, true)), "<none>");
+}
+
+// A name with a NUL in it is not cut there: it names no file, whatever
+// exists under the part in front of the NUL.
+TEST_F(SearchTest, NameWithNulNamesNoFile) {
+  Write_File(dir + "/src/a.adb", "a");
+  Write_File(dir + "/lib/a.ali", "V");
+  Osint::Add_To_Source_Path(dir + "/src");
+  Osint::Add_Library_Dir(dir + "/lib");
+  ASSERT_EQ(::chdir((dir + "/src").c_str()), 0);
+  std::string with_nul("a.adb\0.x", 8);
+  File_Attributes attr;
+  for (Osint::Search_File_Kind kind : {Osint::Source, Osint::Config}) {
+    EXPECT_EQ(T(Osint::Find_Path(N(with_nul), kind, attr)), "<none>");
+    EXPECT_EQ(T(Osint::Find_Path(N(with_nul), kind, attr, true)), "<none>");
+  }
+  EXPECT_EQ(Osint::Load_Text_File(N(with_nul), 1, Osint::Source).Status, -2);
+  EXPECT_EQ(Osint::File_Stamp_Of(N(with_nul)), Osint::Empty_Time_Stamp);
+  std::string full = dir + "/src/" + with_nul;
+  File_Attributes none = Empty_File_Attributes;
+  EXPECT_FALSE(Osint::File_Exists_From_Attributes(full, none));
+  EXPECT_FALSE(Osint::File_Readable_From_Attributes(full, none));
+  EXPECT_FALSE(Osint::Symbolic_Link_From_Attributes(full, none));
+  EXPECT_EQ(Osint::Load_Library_File_From_Path(N(dir + "/lib/a.ali" + std::string(1, '\0')), attr,
+                                               false),
+            nullptr);
 }
 
 TEST_F(SearchTest, CacheKeepsFoundPathsAndSearchesMissesAgain) {
@@ -281,6 +317,25 @@ TEST_F(SearchTest, LibraryFilesAndTheirMessages) {
   File_Attributes attr = Empty_File_Attributes;
   EXPECT_EXIT(Osint::Load_Library_File_From_Path(N(dir + "/obj/gone.ali"), attr, true),
               ::testing::ExitedWithCode(4), "^vornmake: Cannot open: " + dir + "/obj/gone.ali\n$");
+}
+
+// A mapped path is taken without a search, so it may name a FIFO or a
+// directory: neither stalls the read nor passes for a text.
+TEST_F(SearchTest, MappedPathThatIsNoRegularFile) {
+  std::string fifo = dir + "/pipe.adb";
+  Make_Dirs(dir + "/obj");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Fmap::Add_Mapping(N("pipe%b"), N("pipe.adb"), N(fifo));
+  Fmap::Add_Mapping(N("sub%b"), N("sub.adb"), N(dir + "/obj"));
+  for (const char* file : {"pipe.adb", "sub.adb"}) {
+    Osint::Text_File_Result r = Osint::Load_Text_File(N(file), 1, Osint::Source);
+    EXPECT_EQ(r.Buffer, nullptr) << file;
+    EXPECT_EQ(r.Status, -1) << file;
+  }
+  File_Attributes attr = Empty_File_Attributes;
+  EXPECT_EQ(Osint::Load_Library_File_From_Path(N(fifo), attr, false), nullptr);
+  EXPECT_EXIT(Osint::Load_Library_File_From_Path(N(dir + "/obj"), attr, true),
+              ::testing::ExitedWithCode(4), "^vornmake: Cannot open: " + dir + "/obj\n$");
 }
 
 TEST_F(SearchTest, LengthComesFromTheOpenFile) {

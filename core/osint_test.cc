@@ -136,6 +136,15 @@ TEST_F(OsintTest, GuardedOutputFileAppearsWhenClosed) {
   EXPECT_EQ(Read_File(name), "package body X is\nend X;\n");
   EXPECT_EQ(T(Osint::Guarded_Output_Name), name);
 
+  // A final name as long as a name may be.
+  std::string longest = dir + "/" + std::string(255, 'b');
+  Namet::Shared_Name_Buffer.Clear();
+  Namet::Append_Text(longest);
+  Osint::Guarded_Output_Descriptor = Osint::Create_Output_File(Osint::File_Mode::Text);
+  Osint::Write_Output_Line("x");
+  Osint::Close_Output_File();
+  EXPECT_EQ(Read_File(longest), "x\n");
+
   Namet::Shared_Name_Buffer.Clear();
   Namet::Append_Text(dir + "/no/such/dir/out");
   EXPECT_EXIT(Osint::Create_Output_File(Osint::File_Mode::Text), ::testing::ExitedWithCode(4),

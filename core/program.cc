@@ -1,5 +1,6 @@
 #include "core/program.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -27,6 +28,7 @@ void Report_Unhandled(const char* name, const char* message) {
   size_t left = line.size();
   while (left > 0) {
     ssize_t n = ::write(2, p, left);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     p += n;
     left -= static_cast<size_t>(n);
