@@ -306,10 +306,13 @@ std::string Render_Library_File(const Library_File& f) {
 
 bool Write_File_Atomically(const std::string& path, const std::string& text, std::string& error,
                            int mode) {
-  std::string temp = path + ".tmpXXXXXX";
+  // The temporary sits beside the final file under a short name of its own,
+  // so that a final name near the system's length limit still gets one.
+  size_t slash = path.rfind('/');
+  std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".vorn-XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
-  int fd = ::mkstemp(name.data());
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
     error = "cannot create " + temp + ": " + std::strerror(errno);
     return false;

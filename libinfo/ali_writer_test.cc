@@ -199,6 +199,18 @@ TEST(AliWriter, WritesThroughRenameAndReplacesOldFile) {
   EXPECT_EQ(::rmdir(dir.c_str()), 0);
 }
 
+TEST(AliWriter, FinalNameAtTheLengthLimit) {
+  // The temporary file's name must not be longer than the final one.
+  std::string dir = Temp_Dir();
+  std::string path = dir + "/" + std::string(251, 'n') + ".ali";
+  Library_File f;
+  std::string error;
+  ASSERT_TRUE(Write_Library_File(path, f, error)) << error;
+  EXPECT_EQ(Read_File(path), Render_Library_File(f));
+  ::unlink(path.c_str());
+  EXPECT_EQ(::rmdir(dir.c_str()), 0);
+}
+
 TEST(AliWriter, FailureLeavesNothingBehind) {
   std::string dir = Temp_Dir();
   std::string error;
