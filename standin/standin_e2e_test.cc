@@ -297,10 +297,15 @@ TEST_F(Standin, RecordsNormalisedSwitchesButNotFileOrBracketSwitches) {
 }
 
 TEST_F(Standin, ErrorsWriteNothing) {
+  // A line whose end lies beyond column 32,766 (tabs count to the next
+  // column 8k + 1), in the compiled source or in one it withs.
+  auto comment_line = [](size_t length) { return "   --" + std::string(length - 5, ' ') + "\n"; };
+  const std::string long_line = comment_line(32'766);
+  const std::string tabbed_line = std::string(4'096, '\t') + "\n";
   struct Case {
-    const char* file;
-    const char* text;
-    const char* message;
+    std::string file;
+    std::string text;
+    std::string message;
   } cases[] = {
       {"e1.adb", "procedure E1 is\nbegin\n   X := 1;\nend E1;\n",
        "e1.adb:3:6: error: statement not supported by the stand-in\n"},
@@ -312,7 +317,16 @@ TEST_F(Standin, ErrorsWriteNothing) {
        "e4.adb:3:4: error: \"nowhere\" is not a visible parameterless library-level procedure\n"},
       {"e5.adb", "procedure E5 is\nbegin\n   Put_Line (\"x\");\nend E5;\n",
        "e5.adb:3:4: error: \"put_line\" is not visible (Ada.Text_IO must be withed and used)\n"},
+      {"e6.ads", "package E6 is\n" + long_line + "end E6;\n",
+       "e6.ads:2:32767: error: this line is too long\n"},
+      {"e7.adb", "with Wide;\nprocedure E7 is\nbegin\n   null;\nend E7;\n",
+       "wide.ads:3:32767: error: this line is too long\n"},
   };
+  Write("wide.ads", "package Wide is\n   --\n" + tabbed_line + "end Wide;\n");
+  Write("e8.ads", "package E8 is\n" + comment_line(32'765) + "end E8;\n");
+  Run_Result accepted = Zql_Run({"-c", "e8.ads"});
+  EXPECT_EQ(accepted.Status, 0) << accepted.Err;
+  EXPECT_TRUE(Exists(Path("e8.ali")));
   for (const Case& c : cases) {
     Write(c.file, c.text);
     Run_Result r = Zql_Run({"-c", c.file});
