@@ -273,6 +273,14 @@ TEST_F(Standin, OutputNamesAndUnitIndex) {
   r = Zql_Run({"-c", "multi.adb"});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Err, "multi.adb:3:1: error: end of file expected, file can have only one compilation unit\n");
+
+  // An output directory that does not exist: one message, nothing started.
+  for (const char* objects : {"", "empty"}) {
+    r = Zql_Run({"-c", "multi.adb", "-vorneI1", "-o", "none/a.o"}, {{"ZQL_STANDIN_OBJECTS", objects}});
+    EXPECT_EQ(r.Status, 1) << objects;
+    EXPECT_EQ(r.Out + r.Err, "multi.adb:1:1: error: cannot write none/a.ali: No such file or directory\n")
+        << objects;
+  }
 }
 
 TEST_F(Standin, RecordsNormalisedSwitchesButNotFileOrBracketSwitches) {
@@ -543,6 +551,9 @@ TEST_F(Standin, CompilesBindsLinksAndRuns) {
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Err, "");
   ASSERT_TRUE(Exists(Path("b~main.o")));
+  r = Zql_Run({"-c", "b~main.adb", "-o", "none/b~main.o"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Out + r.Err, "b~main.adb:1:1: error: cannot write none/b~main.o: No such file or directory\n");
   r = Zql_Run({"b~main.o", "./greet.o", "./say.o", "./main.o", "-L./", "-L" + Adalib(), "-o", "main",
                "-lvorn-14", "-shared-libzql", "--RTS=" + Stage_Dir() + "/lib/zql/mipsel-linux-qob/14", "-g"});
   ASSERT_EQ(r.Status, 0) << r.Err;

@@ -184,6 +184,18 @@ std::string Make_Object(const std::string& object, const std::string& c_text, bo
   return temp;
 }
 
+// Why a file cannot be made at the path (its directory is missing or not
+// writable), or "" when it can: tried with a file of our own beside it, so
+// that the host C compiler is never started to fail on it.
+std::string Why_Not_Writable(const std::string& path) {
+  std::string probe = path + ".probe" + std::to_string(::getpid());
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno == EEXIST ? std::string() : std::strerror(errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return "";
+}
+
 bool Starts(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
 int Run_Query() {
@@ -262,6 +274,10 @@ int Run_Binder_Body(const std::string& source, const std::string& object_arg, bo
   }
   std::string stem = simple.substr(0, simple.rfind('.'));
   std::string object = object_arg.empty() ? stem + ".o" : object_arg;
+  if (std::string why = Why_Not_Writable(object); !why.empty()) {
+    Put_Error(simple + ":1:1: error: cannot write " + object + ": " + why);
+    return 1;
+  }
   std::string temp = Make_Object(object, Binder_Body::Translate(program), empty, false, source);
   if (temp.empty()) return 1;
   Check_Interrupt();
@@ -338,6 +354,11 @@ int Run_Compile() {
   }
   Check_Interrupt();
   if (!res.Write_Library) return 0;  // syntax check only
+  if (std::string why = Why_Not_Writable(res.Library_Path); !why.empty()) {
+    Put_Error(Standin_Host::Simple_Name(opt.Source) + ":1:1: error: cannot write " +
+              res.Library_Path + ": " + why);
+    return 1;
+  }
   std::string temp;
   std::string object = res.Object_Path;
   if (res.Make_Object) {
