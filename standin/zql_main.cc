@@ -65,16 +65,18 @@ void Log_Run(const std::string& mode) {
   ::close(fd);
 }
 
-[[noreturn]] void Finish(int status) {
-  Log_Run(Mode);
-  std::exit(status);
-}
-
 void Check_Interrupt() {
   if (Standin_Host::Interrupted) {
     Log_Run("interrupted");
     std::_Exit(130);
   }
+}
+
+// An interrupt that came after the last check still ends the run as one.
+[[noreturn]] void Finish(int status) {
+  Check_Interrupt();
+  Log_Run(Mode);
+  std::exit(status);
 }
 
 void On_Interrupt(int) { Standin_Host::Interrupted = 1; }
