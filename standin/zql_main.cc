@@ -19,6 +19,7 @@
 #include "standin/binder_body.h"
 #include "standin/compile.h"
 #include "standin/host.h"
+#include "standin/json_text.h"
 
 namespace {
 
@@ -32,23 +33,6 @@ double Now() {
   return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6;
 }
 
-std::string Json_String(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 // One line per run: pid, start and end times, mode, argument vector.
 void Log_Run(const std::string& mode) {
   const char* log = std::getenv("ZQL_STANDIN_LOG");
@@ -56,7 +40,7 @@ void Log_Run(const std::string& mode) {
   char times[96];
   std::snprintf(times, sizeof times, " %.6f %.6f ", Start_Time, Now());
   std::string line = std::to_string(::getpid()) + times + mode + " [";
-  for (size_t i = 0; i < Args.size(); ++i) line += (i ? "," : "") + Json_String(Args[i]);
+  for (size_t i = 0; i < Args.size(); ++i) line += (i ? "," : "") + Standin_Json::String(Args[i]);
   line += "]\n";
   int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
