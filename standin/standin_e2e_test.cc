@@ -270,6 +270,13 @@ TEST_F(Standin, OutputNamesAndUnitIndex) {
   EXPECT_NE(ali.find("M P W=b\n"), std::string::npos);
   EXPECT_NE(ali.find("U b%b multi.adb "), std::string::npos);
   EXPECT_EQ(Lines_Of(ali, 'W'), std::vector<std::string>{"W a%s multi.adb multi~1.ali"});
+  ::unlink(Path("multi~2.ali").c_str());
+  r = Zql_Run({"-c", "-vorneI=2", "multi.adb"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_TRUE(Exists(Path("multi~2.ali")));
+  r = Zql_Run({"-c", "-vorneI99999999999999", "multi.adb"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, "multi.adb:1:1: error: unit index 999999999 not found in file\n");
   r = Zql_Run({"-c", "multi.adb"});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Err, "multi.adb:3:1: error: end of file expected, file can have only one compilation unit\n");

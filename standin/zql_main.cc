@@ -302,7 +302,12 @@ int Run_Compile() {
       continue;
     }
     if (Starts(a, "-vorneI")) {
-      opt.Unit_Index = std::atoi(a.c_str() + 7);
+      // "-vorneI2" or "-vorneI=2"; the value is bounded, never overflows.
+      size_t at = a.size() > 7 && a[7] == '=' ? 8 : 7;
+      int32_t index = 0;
+      for (; at < a.size() && a[at] >= '0' && a[at] <= '9'; ++at)
+        index = index > 99'999'999 ? 999'999'999 : index * 10 + (a[at] - '0');
+      opt.Unit_Index = index;
       continue;
     }
     if (Starts(a, "-vornem=")) {
