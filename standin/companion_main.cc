@@ -8,26 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+#include "standin/json_text.h"
 
-std::string Json_String(const char* s) {
-  std::string out = "\"";
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
-    if (*p == '"' || *p == '\\') {
-      out += '\\';
-      out += static_cast<char>(*p);
-    } else if (*p < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", *p);
-      out += buf;
-    } else {
-      out += static_cast<char>(*p);
-    }
-  }
-  return out + "\"";
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const char* self = argc > 0 ? argv[0] : "";
@@ -36,9 +18,9 @@ int main(int argc, char** argv) {
     if (*p == '/') slash = p + 1;
   if (const char* log = std::getenv("STANDIN_LOG"); log && *log) {
     std::string line = std::string(slash) + " [";
-    for (int i = 0; i < argc; ++i) line += (i ? "," : "") + Json_String(argv[i]);
+    for (int i = 0; i < argc; ++i) line += (i ? "," : "") + Standin_Json::String(argv[i]);
     const char* cmd = std::getenv("VORN_DRIVER_COMMAND_LINE");
-    line += "] " + (cmd ? Json_String(cmd) : std::string("null")) + "\n";
+    line += "] " + (cmd ? Standin_Json::String(cmd) : std::string("null")) + "\n";
     int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd >= 0) {
       ssize_t n = ::write(fd, line.data(), line.size());

@@ -153,6 +153,30 @@ bool Compilation::Set_Search_Path() {
 
 std::string Compilation::Find_File(const std::string& simple) { return Standin_Host::Find_Source(simple); }
 
+namespace {
+
+// The first line whose end stands beyond the last column that the checksum
+// scanner accepts (32,766; a tab moves to the next column 8k + 1, every
+// other byte counts one), or 0.  Lines are numbered by line feeds, as the
+// messages number them; the scanner's other line ends end a line too.
+int Too_Long_Line(const std::string& text) {
+  constexpr int64_t Last_Column = 32'766;
+  int line = 1;
+  int64_t column = 1;
+  for (char c : text) {
+    if (c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+      if (c == '\n') ++line;
+      column = 1;
+      continue;
+    }
+    column = c == '\t' ? 8 * ((column - 1) / 8) + 9 : column + 1;
+    if (column > Last_Column) return line;
+  }
+  return 0;
+}
+
+}  // namespace
+
 const Source_File* Compilation::Load(const std::string& path, bool code_mode) {
   std::string simple = Simple_Name(path);
   auto it = Loaded.find(simple);
@@ -161,6 +185,10 @@ const Source_File* Compilation::Load(const std::string& path, bool code_mode) {
   f.Path = path;
   if (!Standin_Host::Read_File(path, f.Text)) {
     Error(simple, 1, 1, "cannot read file");
+    return nullptr;
+  }
+  if (int line = Too_Long_Line(f.Text)) {
+    Error(simple, line, 32'767, "this line is too long");
     return nullptr;
   }
   Ada_Subset::Error err;

@@ -270,9 +270,24 @@ TEST_F(Standin, OutputNamesAndUnitIndex) {
   EXPECT_NE(ali.find("M P W=b\n"), std::string::npos);
   EXPECT_NE(ali.find("U b%b multi.adb "), std::string::npos);
   EXPECT_EQ(Lines_Of(ali, 'W'), std::vector<std::string>{"W a%s multi.adb multi~1.ali"});
+  ::unlink(Path("multi~2.ali").c_str());
+  r = Zql_Run({"-c", "-vorneI=2", "multi.adb"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_TRUE(Exists(Path("multi~2.ali")));
+  r = Zql_Run({"-c", "-vorneI99999999999999", "multi.adb"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, "multi.adb:1:1: error: unit index 999999999 not found in file\n");
   r = Zql_Run({"-c", "multi.adb"});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Err, "multi.adb:3:1: error: end of file expected, file can have only one compilation unit\n");
+
+  // An output directory that does not exist: one message, nothing started.
+  for (const char* objects : {"", "empty"}) {
+    r = Zql_Run({"-c", "multi.adb", "-vorneI1", "-o", "none/a.o"}, {{"ZQL_STANDIN_OBJECTS", objects}});
+    EXPECT_EQ(r.Status, 1) << objects;
+    EXPECT_EQ(r.Out + r.Err, "multi.adb:1:1: error: cannot write none/a.ali: No such file or directory\n")
+        << objects;
+  }
 }
 
 TEST_F(Standin, RecordsNormalisedSwitchesButNotFileOrBracketSwitches) {
@@ -297,10 +312,15 @@ TEST_F(Standin, RecordsNormalisedSwitchesButNotFileOrBracketSwitches) {
 }
 
 TEST_F(Standin, ErrorsWriteNothing) {
+  // A line whose end lies beyond column 32,766 (tabs count to the next
+  // column 8k + 1), in the compiled source or in one it withs.
+  auto comment_line = [](size_t length) { return "   --" + std::string(length - 5, ' ') + "\n"; };
+  const std::string long_line = comment_line(32'766);
+  const std::string tabbed_line = std::string(4'096, '\t') + "\n";
   struct Case {
-    const char* file;
-    const char* text;
-    const char* message;
+    std::string file;
+    std::string text;
+    std::string message;
   } cases[] = {
       {"e1.adb", "procedure E1 is\nbegin\n   X := 1;\nend E1;\n",
        "e1.adb:3:6: error: statement not supported by the stand-in\n"},
@@ -312,7 +332,16 @@ TEST_F(Standin, ErrorsWriteNothing) {
        "e4.adb:3:4: error: \"nowhere\" is not a visible parameterless library-level procedure\n"},
       {"e5.adb", "procedure E5 is\nbegin\n   Put_Line (\"x\");\nend E5;\n",
        "e5.adb:3:4: error: \"put_line\" is not visible (Ada.Text_IO must be withed and used)\n"},
+      {"e6.ads", "package E6 is\n" + long_line + "end E6;\n",
+       "e6.ads:2:32767: error: this line is too long\n"},
+      {"e7.adb", "with Wide;\nprocedure E7 is\nbegin\n   null;\nend E7;\n",
+       "wide.ads:3:32767: error: this line is too long\n"},
   };
+  Write("wide.ads", "package Wide is\n   --\n" + tabbed_line + "end Wide;\n");
+  Write("e8.ads", "package E8 is\n" + comment_line(32'765) + "end E8;\n");
+  Run_Result accepted = Zql_Run({"-c", "e8.ads"});
+  EXPECT_EQ(accepted.Status, 0) << accepted.Err;
+  EXPECT_TRUE(Exists(Path("e8.ali")));
   for (const Case& c : cases) {
     Write(c.file, c.text);
     Run_Result r = Zql_Run({"-c", c.file});
@@ -529,6 +558,9 @@ TEST_F(Standin, CompilesBindsLinksAndRuns) {
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Err, "");
   ASSERT_TRUE(Exists(Path("b~main.o")));
+  r = Zql_Run({"-c", "b~main.adb", "-o", "none/b~main.o"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Out + r.Err, "b~main.adb:1:1: error: cannot write none/b~main.o: No such file or directory\n");
   r = Zql_Run({"b~main.o", "./greet.o", "./say.o", "./main.o", "-L./", "-L" + Adalib(), "-o", "main",
                "-lvorn-14", "-shared-libzql", "--RTS=" + Stage_Dir() + "/lib/zql/mipsel-linux-qob/14", "-g"});
   ASSERT_EQ(r.Status, 0) << r.Err;

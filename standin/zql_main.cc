@@ -19,6 +19,7 @@
 #include "standin/binder_body.h"
 #include "standin/compile.h"
 #include "standin/host.h"
+#include "standin/json_text.h"
 
 namespace {
 
@@ -32,23 +33,6 @@ double Now() {
   return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6;
 }
 
-std::string Json_String(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 // One line per run: pid, start and end times, mode, argument vector.
 void Log_Run(const std::string& mode) {
   const char* log = std::getenv("ZQL_STANDIN_LOG");
@@ -56,7 +40,7 @@ void Log_Run(const std::string& mode) {
   char times[96];
   std::snprintf(times, sizeof times, " %.6f %.6f ", Start_Time, Now());
   std::string line = std::to_string(::getpid()) + times + mode + " [";
-  for (size_t i = 0; i < Args.size(); ++i) line += (i ? "," : "") + Json_String(Args[i]);
+  for (size_t i = 0; i < Args.size(); ++i) line += (i ? "," : "") + Standin_Json::String(Args[i]);
   line += "]\n";
   int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
@@ -65,16 +49,18 @@ void Log_Run(const std::string& mode) {
   ::close(fd);
 }
 
-[[noreturn]] void Finish(int status) {
-  Log_Run(Mode);
-  std::exit(status);
-}
-
 void Check_Interrupt() {
   if (Standin_Host::Interrupted) {
     Log_Run("interrupted");
     std::_Exit(130);
   }
+}
+
+// An interrupt that came after the last check still ends the run as one.
+[[noreturn]] void Finish(int status) {
+  Check_Interrupt();
+  Log_Run(Mode);
+  std::exit(status);
 }
 
 void On_Interrupt(int) { Standin_Host::Interrupted = 1; }
@@ -184,6 +170,18 @@ std::string Make_Object(const std::string& object, const std::string& c_text, bo
   return temp;
 }
 
+// Why a file cannot be made at the path (its directory is missing or not
+// writable), or "" when it can: tried with a file of our own beside it, so
+// that the host C compiler is never started to fail on it.
+std::string Why_Not_Writable(const std::string& path) {
+  std::string probe = path + ".probe" + std::to_string(::getpid());
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno == EEXIST ? std::string() : std::strerror(errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return "";
+}
+
 bool Starts(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
 int Run_Query() {
@@ -262,6 +260,10 @@ int Run_Binder_Body(const std::string& source, const std::string& object_arg, bo
   }
   std::string stem = simple.substr(0, simple.rfind('.'));
   std::string object = object_arg.empty() ? stem + ".o" : object_arg;
+  if (std::string why = Why_Not_Writable(object); !why.empty()) {
+    Put_Error(simple + ":1:1: error: cannot write " + object + ": " + why);
+    return 1;
+  }
   std::string temp = Make_Object(object, Binder_Body::Translate(program), empty, false, source);
   if (temp.empty()) return 1;
   Check_Interrupt();
@@ -300,7 +302,12 @@ int Run_Compile() {
       continue;
     }
     if (Starts(a, "-vorneI")) {
-      opt.Unit_Index = std::atoi(a.c_str() + 7);
+      // "-vorneI2" or "-vorneI=2"; the value is bounded, never overflows.
+      size_t at = a.size() > 7 && a[7] == '=' ? 8 : 7;
+      int32_t index = 0;
+      for (; at < a.size() && a[at] >= '0' && a[at] <= '9'; ++at)
+        index = index > 99'999'999 ? 999'999'999 : index * 10 + (a[at] - '0');
+      opt.Unit_Index = index;
       continue;
     }
     if (Starts(a, "-vornem=")) {
@@ -338,6 +345,11 @@ int Run_Compile() {
   }
   Check_Interrupt();
   if (!res.Write_Library) return 0;  // syntax check only
+  if (std::string why = Why_Not_Writable(res.Library_Path); !why.empty()) {
+    Put_Error(Standin_Host::Simple_Name(opt.Source) + ":1:1: error: cannot write " +
+              res.Library_Path + ": " + why);
+    return 1;
+  }
   std::string temp;
   std::string object = res.Object_Path;
   if (res.Make_Object) {
