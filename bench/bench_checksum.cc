@@ -4,15 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "core/debug.h"
+#include "core/core_units.h"
+#include "libinfo/libinfo_units.h"
+#include "source/source_units.h"
 #include "core/namet.h"
-#include "core/opt.h"
-#include "core/output.h"
 #include "libinfo/checksum_scanner.h"
-#include "source/scans.h"
-#include "source/stringt.h"
-#include "source/uintp.h"
-#include "source/urealp.h"
 #include "tree/tree_messages.h"
 
 namespace {
@@ -44,18 +40,10 @@ std::string Generate(size_t size) {
 }  // namespace
 
 int main() {
-  Opt::Initialize();
-  Debug::Initialize();
-  Output::Initialize();
-  Namet::Initialize();
-  Stringt::Initialize();
-  Stringt::Reset_String_Tables();
-  Uintp::Initialize();
-  Uintp::Reset_Uint_Tables();
-  Urealp::Initialize();
-  Scans::Initialize();
+  Core_Units::Initialize();
+  Source_Units::Initialize();
   Tree_Messages::Initialize();
-  ALI::Util::Initialize();
+  Libinfo_Units::Initialize();
 
   std::string text = Generate(50u << 20);
   size_t length = text.size();

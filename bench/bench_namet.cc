@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/debug.h"
+#include "core/core_units.h"
 #include "core/namet.h"
-#include "core/opt.h"
-#include "core/output.h"
 #include "core/snames.h"
 
 namespace {
@@ -21,11 +19,7 @@ double Nanoseconds_Since(std::chrono::steady_clock::time_point start, int count)
 }  // namespace
 
 int main() {
-  Opt::Initialize();
-  Debug::Initialize();
-  Output::Initialize();
-  Namet::Initialize();
-  Snames::Initialize();
+  Core_Units::Initialize();
 
   constexpr int N = 1'000'000;
   std::vector<std::string> texts;

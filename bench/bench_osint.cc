@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/debug.h"
+#include "core/core_units.h"
 #include "core/fmap.h"
 #include "core/namet.h"
-#include "core/opt.h"
 #include "core/osint.h"
-#include "core/output.h"
 
 namespace {
 
@@ -32,12 +30,7 @@ double Now_Ns() {
 }  // namespace
 
 int main() {
-  Debug::Initialize();
-  Opt::Initialize();
-  Output::Initialize();
-  Namet::Initialize();
-  Osint::Initialize();
-  Fmap::Initialize();
+  Core_Units::Initialize();
 
   char pattern[] = "/tmp/bench-osint-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return 1;

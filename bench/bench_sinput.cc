@@ -10,12 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/debug.h"
+#include "core/core_units.h"
+#include "source/source_units.h"
 #include "core/namet.h"
-#include "core/opt.h"
-#include "core/output.h"
-#include "core/widechar.h"
-#include "source/scans.h"
 #include "source/sinput.h"
 
 namespace {
@@ -30,13 +27,8 @@ double Seconds_Since(std::chrono::steady_clock::time_point t0) {
 }  // namespace
 
 int main() {
-  Opt::Initialize();
-  Debug::Initialize();
-  Output::Initialize();
-  Namet::Initialize();
-  Wide_Chars::Initialize();
-  Scans::Initialize();
-  Sinput::Initialize();
+  Core_Units::Initialize();
+  Source_Units::Initialize();
 
   char dir_template[] = "/tmp/bench-sinput-XXXXXX";
   if (mkdtemp(dir_template) == nullptr) return 1;
