@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/core_units.h"
-#include "libinfo/libinfo_units.h"
-#include "source/source_units.h"
 #include "core/namet.h"
 #include "libinfo/checksum_scanner.h"
+#include "libinfo/libinfo_units.h"
+#include "source/source_units.h"
 #include "tree/tree_messages.h"
 
 namespace {
@@ -62,8 +62,8 @@ int main() {
 
   double plain = std::chrono::duration<double>(t1 - t0).count();
   double scan = std::chrono::duration<double>(t2 - t1).count();
-  std::printf("checksum scan: %.1f MB/s (%.1f MB in %.3f s; checksum %08x)\n", mb / scan, mb,
-              scan, sum);
+  std::printf("checksum scan: %.1f MB/s (%.1f MB in %.3f s; checksum %08x)\n", mb / scan, mb, scan,
+              sum);
   std::printf("plain CRC-32:  %.1f MB/s (crc %08x)\n", mb / plain, crc);
   std::printf("ratio scan/plain time: %.2f\n", scan / plain);
   return 0;

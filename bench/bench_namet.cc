@@ -42,8 +42,8 @@ int main() {
       mismatches += !Namet::Is_Valid_Name_Id(Namet::Find_Name_For_Text(word));
   double small_ns = Nanoseconds_Since(start, 5'000);
 
-  std::printf("name table: enter %.1f ns, find %.1f ns per name (%d distinct names)\n",
-              enter_ns, find_ns, N);
+  std::printf("name table: enter %.1f ns, find %.1f ns per name (%d distinct names)\n", enter_ns,
+              find_ns, N);
   std::printf("name table: find of a predefined name in the full table %.1f ns\n", small_ns);
   return mismatches == 0 ? 0 : 1;
 }

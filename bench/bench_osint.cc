@@ -92,9 +92,10 @@ int main() {
               absent_ns);
   std::printf("hit, first lookup:           %8.1f ns (%.1f stats; mean depth %d dirs)\n", first_ns,
               first_ns / stat_ns, Dirs / 2);
-  std::printf("hit, cached:                 %8.1f ns (%.2f stats)\n", cached_ns, cached_ns / stat_ns);
-  std::printf("miss (searched every time):  %8.1f ns (%.1f stats over %d dirs + primary)\n", miss_ns,
-              miss_ns / stat_ns, Dirs);
+  std::printf("hit, cached:                 %8.1f ns (%.2f stats)\n", cached_ns,
+              cached_ns / stat_ns);
+  std::printf("miss (searched every time):  %8.1f ns (%.1f stats over %d dirs + primary)\n",
+              miss_ns, miss_ns / stat_ns, Dirs);
   std::printf("miss, second round:          %8.1f ns (the same %d stats made directly: %.1f ns)\n",
               miss_again_ns, Dirs + 1, raw_miss_ns);
   std::printf("found %d of %d, missing %d of %d\n", found, 2 * Names, missing, 2 * Names);
@@ -108,7 +109,8 @@ int main() {
   std::printf("library directory added:     %8.1f ns each (%d directories, %d kept)\n", add_ns,
               Library_Dirs, Osint::Library_Dir_Count() - 1);
 
-  ::nftw(root.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); },
-         16, FTW_DEPTH | FTW_PHYS);
+  ::nftw(
+      root.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); },
+      16, FTW_DEPTH | FTW_PHYS);
   return found == 2 * Names && missing == 2 * Names ? 0 : 1;
 }

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/core_units.h"
-#include "source/source_units.h"
 #include "core/namet.h"
 #include "source/sinput.h"
+#include "source/source_units.h"
 
 namespace {
 
