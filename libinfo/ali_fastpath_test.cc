@@ -267,3 +267,76 @@ TEST_F(ALI_Fast_Path, NamesAndFileNamesEndWhereTheRulesSay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ALI_Fast_Path, SignaturesOfEveryShapeReadAsTheRulesSay) {
+  // The common shape and the shapes around it that the general reading
+  // takes: more blanks and tabs, quoted and bracketed names, a quotation
+  // mark before ']', numbers of nine and ten digits, "none" and its near
+  // misses, an empty name.  Null locations: No_Name.
+  struct Case {
+    const char* Signature;
+    const char* Name;  // null: the file is rejected
+    const char* Scope;
+    int32_t Line;
+    int32_t Column;
+    const char* Locations;
+  };
+  const Case cases[] = {
+      {"[p pkg 1 2 none]", "p", "pkg", 1, 2, nullptr},
+      {"[p  pkg \t3   4 \tloc]", "p", "pkg", 3, 4, "loc"},
+      {"[p pkg\t3 4 loc]", nullptr, nullptr, 0, 0, nullptr},
+      {"[\"+\" pkg 1 2 none]", "\"+\"", "pkg", 1, 2, nullptr},
+      {"[a[\"03c0\"]b s 1 2 none]", "a[\"03c0\"]b", "s", 1, 2, nullptr},
+      {"[p s 1 2 a\"]b]", "p", "s", 1, 2, "a\"]b"},
+      {"[p s 123456789 987654321 l]", "p", "s", 123456789, 987654321, "l"},
+      {"[p s 2147483647 1000000000 none]", "p", "s", 2147483647, 1000000000, nullptr},
+      {"[p s 1 2 nonef]", "p", "s", 1, 2, "nonef"},
+      {"[p s 1 2 non]", "p", "s", 1, 2, "non"},
+      {"[p s 1 2 \"none\"]", "p", "s", 1, 2, "\"none\""},
+      {"[p s 1 2 ]", "p", "s", 1, 2, ""},
+      {"[p s 1 2 none ]", nullptr, nullptr, 0, 0, nullptr},
+      {"[p s 1 2 none", nullptr, nullptr, 0, 0, nullptr},
+      {"[p s 1 2", nullptr, nullptr, 0, 0, nullptr},
+      {"[p s 2147483648 2 none]", nullptr, nullptr, 0, 0, nullptr},
+      {"[p s x 2 none]", nullptr, nullptr, 0, 0, nullptr},
+      {"[p(q) s 1 2 none]", nullptr, nullptr, 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    ALI::Initialize();
+    std::string text = Head + Unit_And_Dep + "G c Z s b " + c.Signature + "\n";
+    ALI_Index a = Scan(text, true);
+    if (c.Name == nullptr) {
+      EXPECT_EQ(a, No_ALI_Id) << c.Signature;
+      continue;
+    }
+    ASSERT_EQ(a, 1) << c.Signature;
+    ASSERT_EQ(Invocation_Constructs.Last_Index(), 1) << c.Signature;
+    const Invocation_Signature_Entry& s = Invocation_Signatures[Invocation_Constructs[1].Signature];
+    EXPECT_EQ(Text_Of(s.Name), c.Name) << c.Signature;
+    EXPECT_EQ(Text_Of(s.Scope), c.Scope) << c.Signature;
+    EXPECT_EQ(s.Line, c.Line) << c.Signature;
+    EXPECT_EQ(s.Column, c.Column) << c.Signature;
+    EXPECT_EQ(Text_Of(s.Locations), c.Locations ? c.Locations : "<none>") << c.Signature;
+  }
+}
+
+TEST_F(ALI_Fast_Path, NoneIsEnteredAsANameWhereverItIsRead) {
+  // Read as a location or as the extra name of a relation, "none" stands
+  // for no name and is entered in the name table all the same.
+  for (const char* graph : {"G c Z s b [p pkg 1 2 none]\n", "G r c none [p pkg 1 2 l] [q r 3 4 l]\n",
+                            "G r c \tnone  [p pkg 1 2 l] [q r 3 4 l]\n"}) {
+    Namet::Initialize();
+    ALI::Initialize();
+    ASSERT_EQ(Scan(Head + Unit_And_Dep + graph), 1) << graph;
+    int32_t count = Namet::Name_Count();
+    Namet::Find_Name_For_Text("none");
+    EXPECT_EQ(Namet::Name_Count(), count) << graph;
+    if (Invocation_Relation.Last_Index() == 1) {
+      EXPECT_EQ(Invocation_Relation[1].Extra, Types::No_Name);
+    }
+  }
+}
+
+}  // namespace

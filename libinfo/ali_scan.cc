@@ -258,7 +258,10 @@ class Reader {
   void Scan_Graph_Line();
   IS_Id Read_Signature();
   IS_Id Read_New_Signature();
+  bool Read_Plain_Signature(IS_Id& id);
   Name_Id Read_Graph_Name();
+  Name_Id Read_Graph_Name_Or_None();
+  Name_Id None_Name();
 
   [[noreturn]] void Bad_Format();
   [[noreturn]] void Bad_R() { throw Bad_R_Line_Signal{}; }
@@ -295,6 +298,8 @@ class Reader {
   static constexpr int Recent_Count = 4;
   Recent_Signature Recent[Recent_Count];
   int Recent_Next = 0;
+  // The id of "none" once it has been looked up in this file.
+  Name_Id None_Id = No_Name;
 };
 
 // --- Names.
@@ -1238,7 +1243,32 @@ void Reader::Scan_Source_Dependency() {
 
 Name_Id Reader::Read_Graph_Name() {
   Name_Id n = Read_Name();
-  if (!Valid(n)) Bad_Graph_Item();
+  // Read_Name gives an entered name or, tolerating, the error name.
+  if (n == Types::Error_Name) Bad_Graph_Item();
+  return n;
+}
+
+// "none", looked up (and so entered when new) the first time in a file as
+// Read_Name looks it up each time.
+Name_Id Reader::None_Name() {
+  if (None_Id == No_Name) None_Id = Namet::Find_Name_Quickly("none");
+  return None_Id;
+}
+
+// A graph name that is No_Name when it reads "none".
+Name_Id Reader::Read_Graph_Name_Or_None() {
+  int32_t p = P;
+  while (Is_Blank(T[p])) ++p;
+  // "none" ended by a blank or a control character is the whole name.
+  if (p + 4 <= Last && std::memcmp(T + p, "none", 4) == 0 &&
+      (Class_Of(T[p + 4]) & Class_Field_End)) {
+    None_Name();
+    P = p + 4;
+    return No_Name;
+  }
+  P = p;
+  Name_Id n = Read_Graph_Name();
+  if (P - p == 4 && std::memcmp(T + p, "none", 4) == 0) n = No_Name;
   return n;
 }
 
@@ -1264,7 +1294,70 @@ IS_Id Reader::Read_Signature() {
   return id;
 }
 
+// The common form of a signature, "[name scope line column locations]"
+// with plain names and numbers of at most nine digits, read with the names
+// looked up in the order the general reading takes them.  False, with
+// nothing read or looked up, for any other form.
+bool Reader::Read_Plain_Signature(IS_Id& id) {
+  const char* t = T;
+  int32_t p = P;
+  if (t[p] != '[') return false;
+  ++p;
+  // A name that starts with neither a blank nor a quotation mark and that
+  // ends at End, at the first character that can end a name.
+  auto name = [&](int32_t& q, char end) {
+    int32_t s = q;
+    while (!(Class_Of(t[q]) & Class_Name_Stop)) ++q;
+    return q > s && t[s] != '"' && t[q] == end;
+  };
+  auto nat = [&](int32_t& q, int32_t& value) {
+    int32_t s = q;
+    int32_t v = 0;
+    while (Is_Digit(t[q]) && q - s < 9) v = v * 10 + (t[q++] - '0');
+    value = v;
+    return q > s && t[q] == ' ';
+  };
+  auto blanks = [&](int32_t& q) {
+    while (Is_Blank(t[q])) ++q;
+  };
+  int32_t name_start = p;
+  if (!name(p, ' ')) return false;
+  int32_t name_end = p++;
+  blanks(p);
+  int32_t scope_start = p;
+  if (!name(p, ' ')) return false;
+  int32_t scope_end = p++;
+  blanks(p);
+  int32_t line, column;
+  if (!nat(p, line)) return false;
+  ++p;
+  blanks(p);
+  if (!nat(p, column)) return false;
+  ++p;
+  blanks(p);
+  int32_t locations_start = p;
+  if (!name(p, ']') || t[p - 1] == '"') return false;
+  int32_t locations_end = p;
+  P = p + 1;
+  auto text = [t](int32_t from, int32_t to) {
+    return std::string_view{t + from, static_cast<size_t>(to - from)};
+  };
+  Name_Id n = Namet::Find_Name_Quickly(text(name_start, name_end));
+  Name_Id scope = Namet::Find_Name_Quickly(text(scope_start, scope_end));
+  std::string_view locations_text = text(locations_start, locations_end);
+  Name_Id locations;
+  if (locations_text == "none") {
+    None_Name();
+    locations = No_Name;
+  } else {
+    locations = Namet::Find_Name_Quickly(locations_text);
+  }
+  id = Find_Or_Add_Invocation_Signature(column, line, locations, n, scope);
+  return true;
+}
+
 IS_Id Reader::Read_New_Signature() {
+  if (IS_Id id; Read_Plain_Signature(id)) return id;
   Expect_Char('[');
   Name_Id name = Read_Graph_Name();
   Expect_Char(' ');
@@ -1278,8 +1371,7 @@ IS_Id Reader::Read_New_Signature() {
   int32_t column = Read_Nat();
   Expect_Char(' ');
   Skip_Blanks();
-  Name_Id locations = Read_Graph_Name();
-  if (Namet::Name_View(locations) == "none") locations = No_Name;
+  Name_Id locations = Read_Graph_Name_Or_None();
   Expect_Char(']');
   return Find_Or_Add_Invocation_Signature(column, line, locations, name, scope);
 }
@@ -1327,8 +1419,7 @@ void Reader::Scan_Graph_Line() {
       }
       Expect_Char(' ');
       Skip_Blanks();
-      Name_Id extra = Read_Graph_Name();
-      if (Namet::Name_View(extra) == "none") extra = No_Name;
+      Name_Id extra = Read_Graph_Name_Or_None();
       Expect_Char(' ');
       Skip_Blanks();
       IS_Id invoker = Read_Signature();
