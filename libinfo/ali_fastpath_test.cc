@@ -340,3 +340,25 @@ TEST_F(ALI_Fast_Path, NoneIsEnteredAsANameWhereverItIsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ALI_Fast_Path, EveryCharacterEndsANameOrNotAsItsClassSays) {
+  // Each character above the blank at each place of a name longer than the
+  // sixteen characters looked at together: only the punctuation and the
+  // brackets (with a letter beside them) end the name.
+  const std::string stops = "(),<=>{}[]";
+  for (int c = 0x21; c <= 0xFF; ++c) {
+    for (size_t k = 1; k < 20; ++k) {
+      ALI::Initialize();
+      std::string name(20, 'a');
+      name[k] = static_cast<char>(c);
+      name += "%s";
+      ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb\nW " + name + "\n", true, true), 1) << c << ' ' << k;
+      bool stop = stops.find(static_cast<char>(c)) != std::string::npos;
+      EXPECT_EQ(Text_Of(Withs[1].Withed_Unit), stop ? name.substr(0, k) : name) << c << ' ' << k;
+    }
+  }
+}
+
+}  // namespace

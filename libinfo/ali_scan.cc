@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/debug.h"
 #include "core/file_name_kinds.h"
@@ -101,6 +104,17 @@ void Put_Expanded(std::string_view line, bool blanks_only) {
 // end-of-file character at Last ends every search), eight characters at a
 // time while the word read stays within the text.
 int32_t Field_End(const char* t, int32_t p, int32_t last) {
+#if defined(__SSE2__)
+  // Sixteen at a time: a byte is at or below the blank when the lesser of it
+  // and the blank is itself.
+  const __m128i blank = _mm_set1_epi8(' ');
+  while (p + 15 <= last) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, blank), v)));
+    if (bits != 0) return p + __builtin_ctz(bits);
+    p += 16;
+  }
+#endif
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   while (p + 7 <= last) {
     uint64_t w;
@@ -114,6 +128,69 @@ int32_t Field_End(const char* t, int32_t p, int32_t last) {
   while (!(Class_Of(t[p]) & Class_Field_End)) ++p;
   return p;
 }
+
+// The position of the first character from P on that ends a name that is
+// not a file name (a character of Class_Name_Stop; the end-of-file
+// character at Last ends every search).
+inline int32_t Name_Stop_From(const char* t, int32_t p, int32_t last) {
+#if defined(__SSE2__)
+  // Sixteen at a time.  Clearing bit 5 maps '(' ')' ',' '<' '=' '>' to
+  // control characters (stops already) and '{' '}' to '[' ']', and no other
+  // character above the blank to any of these.
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i fold = _mm_set1_epi8(static_cast<char>(0xDF));
+  while (p + 15 <= last) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
+    __m128i m = _mm_cmpeq_epi8(_mm_min_epu8(v, blank), v);
+    __m128i f = _mm_and_si128(v, fold);
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8('(' & 0xDF)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8(')' & 0xDF)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8(',' & 0xDF)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8('<' & 0xDF)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8('=' & 0xDF)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8('>' & 0xDF)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8('[')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8(']')));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
+    if (bits != 0) return p + __builtin_ctz(bits);
+    p += 16;
+  }
+#else
+  (void)last;
+#endif
+  while (!(Class_Of(t[p]) & Class_Name_Stop)) ++p;
+  return p;
+}
+
+// The position of the first line end (LF, CR, the end-of-file character)
+// from P on.
+inline int32_t Line_End_From(const char* t, int32_t p, int32_t last) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8(LF), cr = _mm_set1_epi8(CR), eof = _mm_set1_epi8(EOF_Char);
+  while (p + 15 <= last) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
+    __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                             _mm_cmpeq_epi8(v, eof));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
+    if (bits != 0) return p + __builtin_ctz(bits);
+    p += 16;
+  }
+#else
+  (void)last;
+#endif
+  while (!(Class_Of(t[p]) & Class_Line_End)) ++p;
+  return p;
+}
+
+// The value of a lower-case hexadecimal digit, -1 for any other character.
+constexpr std::array<int8_t, 256> Make_Hex_Values() {
+  std::array<int8_t, 256> values{};
+  for (int c = 0; c < 256; ++c) values[c] = -1;
+  for (int c = '0'; c <= '9'; ++c) values[c] = static_cast<int8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) values[c] = static_cast<int8_t>(c - 'a' + 10);
+  return values;
+}
+constexpr std::array<int8_t, 256> Hex_Values = Make_Hex_Values();
 
 class Reader {
  public:
@@ -160,6 +237,10 @@ class Reader {
     }
   }
   void To_Line_End() {
+#if defined(__SSE2__)
+    P = Line_End_From(T, P, Last);
+    return;
+#endif
     // Eight characters at a time while none is a control character; the
     // word read never reaches past the end-of-file character at Last.
     int32_t p = P;
@@ -237,7 +318,7 @@ class Reader {
   Name_Id Read_Name(bool ignore_punctuation = false, bool allow_quotes = false);
   [[gnu::noinline]] Name_Id Read_Quoted_Name(bool ignore_punctuation, bool allow_quotes);
   Name_Id Read_File_Name(bool allow_quotes);
-  Name_Id Enter(std::string_view text, bool file_name);
+  [[gnu::always_inline]] Name_Id Enter(std::string_view text, bool file_name);
 
   // --- Lines.
   void Scan_Version();
@@ -304,8 +385,8 @@ class Reader {
 
 // --- Names.
 
-Name_Id Reader::Enter(std::string_view text, bool file_name) {
-  if (file_name && !Osint::Case_Sensitive_File_Names) {
+inline Name_Id Reader::Enter(std::string_view text, bool file_name) {
+  if (file_name && !Osint::Case_Sensitive_File_Names) [[unlikely]] {
     Scratch.assign(text);
     Osint::Fold_File_Name_Case(Scratch);
     return Namet::Find_Name_Quickly(Scratch);
@@ -329,7 +410,7 @@ Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
     p = Field_End(T, p, Last);
   } else {
     for (;;) {
-      while (!(Class_Of(T[p]) & Class_Name_Stop)) ++p;
+      p = Name_Stop_From(T, p, Last);
       if (!(Class_Of(T[p]) & Class_Bracket)) break;
       char c = T[p];
       if (c == '[' && T[p + 1] != '"') break;
@@ -401,7 +482,7 @@ void Reader::Bad_Format() {
 
 void Reader::Check_Duplicate_Unit(U_Id u) {
   Name_Id name = Unit[u].Full_Unit_Name;
-  if (!Valid(name)) return;
+  if (name == Types::Error_Name) return;
   int32_t earlier = Namet::Name_Int_Info(name);
   if (!Quiet && earlier > 0 && earlier < u && Unit[earlier].Sfile != Unit[u].Sfile) {
     Output::Select_Error_Output();
@@ -546,7 +627,7 @@ ALI_Index Reader::Scan() {
     for (U_Id u = a.First_Unit_Index; u <= a.Last_Unit_Index; ++u) {
       // One unit, or the middle units of more than two: by the suffix.
       Name_Id n = Unit[u].Full_Unit_Name;
-      bool body = Valid(n) && Namet::Name_View(n).ends_with('b');
+      bool body = n != Types::Error_Name && Namet::Name_View(n).ends_with('b');
       Unit[u].Part = body ? Is_Body_Only : Is_Spec_Only;
     }
     if (a.Last_Unit_Index > a.First_Unit_Index) {
@@ -909,7 +990,7 @@ void Reader::Scan_Unit() {
     std::memset(&e, 0, sizeof e);
     e.Owner_ALI = Id;
     e.Full_Unit_Name = Read_Name();
-    if (Valid(e.Full_Unit_Name)) {
+    if (e.Full_Unit_Name != Types::Error_Name) {
       // A unit name carries its "%s" or "%b" suffix; every user of the
       // name relies on it.
       std::string_view n = Namet::Name_View(e.Full_Unit_Name);
@@ -917,8 +998,10 @@ void Reader::Scan_Unit() {
         Bad_Format();
       }
       Namet::Load_Name(e.Full_Unit_Name);
-      e.Predefined = Butil::Names_Predefined_Unit();
-      e.Internal = Butil::Names_Internal_Unit();
+      // Every predefined unit name starts with one of these letters; the
+      // tool set's own units are among the predefined ones.
+      e.Predefined = std::strchr("acdimstuv", n[0]) != nullptr && Butil::Names_Predefined_Unit();
+      e.Internal = e.Predefined;
     }
     e.Sfile = Read_File_Name(false);
     e.First_With_Index = Withs.Last_Index() + 1;
@@ -1202,11 +1285,25 @@ void Reader::Scan_Source_Dependency() {
 
   Skip_Blanks();
   uint32_t checksum = 0;
-  for (int i = 0; i < 8; ++i) {
-    char c = T[P];
-    if (!Is_Lower_Hex(c)) Bad_Format();
-    checksum = checksum * 16 + static_cast<uint32_t>(Is_Digit(c) ? c - '0' : c - 'a' + 10);
-    ++P;
+  int bad = -1;
+  if (P + 8 <= Last) {
+    // All eight digits at once; a bad one is found again below.
+    bad = 0;
+    for (int i = 0; i < 8; ++i) {
+      int v = Hex_Values[static_cast<unsigned char>(T[P + i])];
+      bad |= v;
+      checksum = checksum << 4 | static_cast<uint32_t>(v & 15);
+    }
+    if (bad >= 0) P += 8;
+  }
+  if (bad < 0) {
+    checksum = 0;
+    for (int i = 0; i < 8; ++i) {
+      char c = T[P];
+      if (!Is_Lower_Hex(c)) Bad_Format();
+      checksum = checksum * 16 + static_cast<uint32_t>(Is_Digit(c) ? c - '0' : c - 'a' + 10);
+      ++P;
+    }
   }
   if (!At_Or_Below_Blank(T[P])) Bad_Format();
   d.Source_Checksum = checksum;
@@ -1307,7 +1404,7 @@ bool Reader::Read_Plain_Signature(IS_Id& id) {
   // ends at End, at the first character that can end a name.
   auto name = [&](int32_t& q, char end) {
     int32_t s = q;
-    while (!(Class_Of(t[q]) & Class_Name_Stop)) ++q;
+    q = Name_Stop_From(t, q, Last);
     return q > s && t[s] != '"' && t[q] == end;
   };
   auto nat = [&](int32_t& q, int32_t& value) {
