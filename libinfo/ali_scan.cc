@@ -182,6 +182,22 @@ inline int32_t Line_End_From(const char* t, int32_t p, int32_t last) {
   return p;
 }
 
+// Whether the N (at least 8) characters at A and B are the same, their first
+// eight known to be.
+inline bool Same_Tail(const char* a, const char* b, int32_t n) {
+  for (int32_t i = 8; i + 8 < n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  // The last eight, which may overlap the ones compared before.
+  uint64_t x, y;
+  std::memcpy(&x, a + n - 8, 8);
+  std::memcpy(&y, b + n - 8, 8);
+  return x == y;
+}
+
 // The value of a lower-case hexadecimal digit, -1 for any other character.
 constexpr std::array<int8_t, 256> Make_Hex_Values() {
   std::array<int8_t, 256> values{};
@@ -258,6 +274,12 @@ class Reader {
     P = p;
   }
   void Skip_Line_End() {
+    // Most often a line feed, then the key of the next line.
+    if (T[P] == LF && static_cast<unsigned char>(T[P + 1]) >= 0x20) {
+      ++Line_Number;
+      ++P;
+      return;
+    }
     Skip_Blanks();
     if (!At_Eol()) {
       if (!Tolerate) Bad_Format();
@@ -1000,7 +1022,15 @@ void Reader::Scan_Unit() {
       Namet::Load_Name(e.Full_Unit_Name);
       // Every predefined unit name starts with one of these letters; the
       // tool set's own units are among the predefined ones.
-      e.Predefined = std::strchr("acdimstuv", n[0]) != nullptr && Butil::Names_Predefined_Unit();
+      bool candidate = false;
+      switch (n[0]) {
+        case 'a': case 'c': case 'd': case 'i': case 'm': case 's': case 't': case 'u': case 'v':
+          candidate = true;
+          break;
+        default:
+          break;
+      }
+      e.Predefined = candidate && Butil::Names_Predefined_Unit();
       e.Internal = e.Predefined;
     }
     e.Sfile = Read_File_Name(false);
@@ -1377,7 +1407,7 @@ IS_Id Reader::Read_Signature() {
     std::memcpy(&first_word, T + P, 8);
     for (const Recent_Signature& r : Recent) {
       if (r.Length != 0 && r.First_Word == first_word && P + r.Length <= Last &&
-          std::memcmp(T + P + 8, T + r.Start + 8, static_cast<size_t>(r.Length - 8)) == 0) {
+          Same_Tail(T + P, T + r.Start, r.Length)) {
         P += r.Length;
         return r.Id;
       }
