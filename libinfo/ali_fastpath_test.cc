@@ -362,3 +362,21 @@ TEST_F(ALI_Fast_Path, EveryCharacterEndsANameOrNotAsItsClassSays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ALI_Fast_Path, ASignatureTooLongForItsBufferStopsTheReading) {
+  // Read from a file, the longest signature text that fits is taken and one
+  // more character overflows the buffer, whatever its numbers.
+  std::string fits(2052 - std::string("__n__1_2").size(), 's');
+  ASSERT_EQ(Scan(Head + Unit_And_Dep + "G c Z s b [n " + fits + " 1 2 none]\n"), 1);
+  EXPECT_EQ(Invocation_Signatures.Last_Index(), 1);
+  Ali_Test::Captured().clear();
+  EXPECT_THROW(Scan(Head + Unit_And_Dep + "G c Z s b [n " + fits + "s 1 2 none]\n", false, false,
+                    "X", "y.ali"),
+               Types::Ada_Exception);
+  EXPECT_EQ(Ali_Test::Captured(), "Name buffer overflow; Max_Length = 2052\n");
+  EXPECT_EQ(Invocation_Signatures.Last_Index(), 1);
+}
+
+}  // namespace

@@ -1479,7 +1479,9 @@ bool Reader::Read_Plain_Signature(IS_Id& id) {
   } else {
     locations = Namet::Find_Name_Quickly(locations_text);
   }
-  id = Find_Or_Add_Invocation_Signature(column, line, locations, n, scope);
+  int64_t names_length = (name_end - name_start) + (scope_end - scope_start) +
+                         (locations == No_Name ? 0 : 2 + (locations_end - locations_start));
+  id = Find_Or_Add_Measured_Signature(column, line, locations, n, scope, names_length);
   return true;
 }
 
