@@ -380,3 +380,30 @@ TEST_F(ALI_Fast_Path, ASignatureTooLongForItsBufferStopsTheReading) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ALI_Fast_Path, ChecksumsOfEveryDigitAtEveryPlace) {
+  // Each hexadecimal digit at each of the eight places gives its value
+  // there; the characters just outside the digit ranges, upper-case
+  // letters and bytes above 16#7F# are rejected wherever they stand.
+  const std::string digits = "0123456789abcdef";
+  for (size_t place = 0; place < 8; ++place) {
+    for (char c : digits) {
+      ALI::Initialize();
+      std::string sum = "13579bdf";
+      sum[place] = c;
+      ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb\nD pkg.adb 20240101120000 " + sum + "\n"), 1) << sum;
+      EXPECT_EQ(Sdep[1].Source_Checksum, std::stoul(sum, nullptr, 16)) << sum;
+    }
+    for (char c : {'/', ':', '`', 'g', 'A', 'F', '\x80', '\xb0', '\xe1'}) {
+      std::string sum = "13579bdf";
+      sum[place] = c;
+      EXPECT_EQ(Scan(Head + "U pkg%b pkg.adb\nD pkg.adb 20240101120000 " + sum + "\n", true),
+                No_ALI_Id)
+          << sum;
+    }
+  }
+}
+
+}  // namespace

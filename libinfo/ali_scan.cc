@@ -198,15 +198,33 @@ inline bool Same_Tail(const char* a, const char* b, int32_t n) {
   return x == y;
 }
 
-// The value of a lower-case hexadecimal digit, -1 for any other character.
-constexpr std::array<int8_t, 256> Make_Hex_Values() {
-  std::array<int8_t, 256> values{};
-  for (int c = 0; c < 256; ++c) values[c] = -1;
-  for (int c = '0'; c <= '9'; ++c) values[c] = static_cast<int8_t>(c - '0');
-  for (int c = 'a'; c <= 'f'; ++c) values[c] = static_cast<int8_t>(c - 'a' + 10);
-  return values;
+// The value of the eight lower-case hexadecimal digits at P, the first the
+// most significant, all at once; false when one of them is no such digit.
+inline bool Eight_Hex_Digits(const char* p, uint32_t& value) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr uint64_t Ones = 0x0101'0101'0101'0101ULL;
+  constexpr uint64_t Highs = 0x8080'8080'8080'8080ULL;
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  if (w & Highs) return false;
+  // Below 16#80#, adding 16#80# - C sets a byte's high bit when it is at or
+  // above C, with no carry into the next byte.
+  auto at_least = [w](uint64_t c) { return (w + (0x80 - c) * Ones) & Highs; };
+  uint64_t digit = at_least('0') & ~at_least('9' + 1);
+  uint64_t letter = at_least('a') & ~at_least('f' + 1);
+  if ((digit | letter) != Highs) return false;
+  uint64_t nibbles = (w & 0x0F * Ones) + (letter >> 7) * 9;
+  // Pairs, then fours, then all eight, the first digits the higher.
+  uint64_t pairs = ((nibbles << 4) | (nibbles >> 8)) & 0x00FF'00FF'00FF'00FFULL;
+  uint64_t fours = (pairs | (pairs >> 8)) & 0x0000'FFFF'0000'FFFFULL;
+  value = __builtin_bswap32(static_cast<uint32_t>(fours | (fours >> 16)));
+  return true;
+#else
+  (void)p;
+  (void)value;
+  return false;
+#endif
 }
-constexpr std::array<int8_t, 256> Hex_Values = Make_Hex_Values();
 
 class Reader {
  public:
@@ -1302,7 +1320,11 @@ void Reader::Scan_Source_Dependency() {
   }
   int count = 14 - first;
   if (P + count <= Last) {
-    std::memcpy(d.Time_Stamp.Chars + first, T + P, static_cast<size_t>(count));
+    if (first == 0) {
+      std::memcpy(d.Time_Stamp.Chars, T + P, 14);
+    } else {
+      std::memcpy(d.Time_Stamp.Chars + 2, T + P, 12);
+    }
     P += count;
   } else {
     for (int i = first; i < 14; ++i) d.Time_Stamp.Chars[i] = Next_Char();
@@ -1315,18 +1337,11 @@ void Reader::Scan_Source_Dependency() {
 
   Skip_Blanks();
   uint32_t checksum = 0;
-  int bad = -1;
-  if (P + 8 <= Last) {
-    // All eight digits at once; a bad one is found again below.
-    bad = 0;
-    for (int i = 0; i < 8; ++i) {
-      int v = Hex_Values[static_cast<unsigned char>(T[P + i])];
-      bad |= v;
-      checksum = checksum << 4 | static_cast<uint32_t>(v & 15);
-    }
-    if (bad >= 0) P += 8;
-  }
-  if (bad < 0) {
+  bool read = P + 8 <= Last && Eight_Hex_Digits(T + P, checksum);
+  if (read) {
+    P += 8;
+  } else {
+    // A bad digit is found where it is.
     checksum = 0;
     for (int i = 0; i < 8; ++i) {
       char c = T[P];
