@@ -877,18 +877,16 @@ inline bool Quick_Same_Chars(const char* a, const char* b, size_t n) {
   return id;
 }
 
-}  // namespace
-
-Name_Id Find_Name_Quickly(std::string_view text) {
-  size_t n = text.size();
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  constexpr bool little_endian = true;
+constexpr bool Little_Endian = true;
 #else
-  constexpr bool little_endian = false;
+constexpr bool Little_Endian = false;
 #endif
-  if (!little_endian || n == 0) return Find_Name_For_Text(text);
-  if (n == 1) return Types::First_Name_Id + static_cast<unsigned char>(text[0]);
-  uint32_t h = Quick_Index_Hash(text.data(), n);
+
+// Find_Name_Quickly for a text of two characters or more whose index hash
+// is H.
+[[gnu::always_inline]] inline Name_Id Find_Hashed_Name(std::string_view text, uint32_t h) {
+  size_t n = text.size();
   const Index_Slot* slots = Index_Slots;
   const uint32_t mask = Index_Mask;
   uint32_t i = h & mask;
@@ -902,6 +900,36 @@ Name_Id Find_Name_Quickly(std::string_view text) {
     }
   }
   return Enter_Missing_Name(text, h, i);
+}
+
+}  // namespace
+
+Name_Id Find_Name_Quickly(std::string_view text) {
+  size_t n = text.size();
+  if (!Little_Endian || n == 0) return Find_Name_For_Text(text);
+  if (n == 1) return Types::First_Name_Id + static_cast<unsigned char>(text[0]);
+  return Find_Hashed_Name(text, Quick_Index_Hash(text.data(), n));
+}
+
+void Find_Names_Quickly(const std::string_view* texts, int32_t count, Name_Id* ids) {
+  constexpr int32_t Most = 4;
+  if (!Little_Endian || count > Most) {
+    for (int32_t k = 0; k < count; ++k) ids[k] = Find_Name_Quickly(texts[k]);
+    return;
+  }
+  // The index slots of all the texts are asked for before the first is
+  // looked at, so that waiting for them overlaps.  A hash does not depend
+  // on the index's size, which an entry made on the way may change.
+  uint32_t hashes[Most];
+  for (int32_t k = 0; k < count; ++k) {
+    size_t n = texts[k].size();
+    if (n <= 1) continue;
+    hashes[k] = Quick_Index_Hash(texts[k].data(), n);
+    __builtin_prefetch(&Index_Slots[hashes[k] & Index_Mask]);
+  }
+  for (int32_t k = 0; k < count; ++k) {
+    ids[k] = texts[k].size() <= 1 ? Find_Name_Quickly(texts[k]) : Find_Hashed_Name(texts[k], hashes[k]);
+  }
 }
 
 }  // namespace Namet

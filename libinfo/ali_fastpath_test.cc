@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "core/namet.h"
+#include "core/osint_files.h"
+#include "core/osint_search.h"
 #include "libinfo/ali.h"
 #include "libinfo/ali_test_support.h"
 
@@ -402,6 +404,96 @@ TEST_F(ALI_Fast_Path, ChecksumsOfEveryDigitAtEveryPlace) {
       EXPECT_EQ(Scan(Head + "U pkg%b pkg.adb\nD pkg.adb 20240101120000 " + sum + "\n", true),
                 No_ALI_Id)
           << sum;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ALI_Fast_Path, WithLinesOfEveryShapeReadAsTheRulesSay) {
+  struct Case {
+    const char* Line;
+    const char* Unit;  // null: the file is rejected
+    const char* Sfile;
+    const char* Lib;
+    bool Elaborate_All;
+  };
+  const Case cases[] = {
+      {"W a%s a.ads a.ali", "a%s", "a.ads", "a.ali", false},
+      {"W  a%s\ta.ads \t a.ali EA", "a%s", "a.ads", "a.ali", true},
+      {"W a%s a.ads a.ali\t", "a%s", "a.ads", "a.ali", false},
+      {"W a%s", "a%s", "<none>", "<none>", false},
+      {"W a%s  ", "a%s", "<none>", "<none>", false},
+      {"W a%s \"q.ads\" a(b).ali", "a%s", "\"q.ads\"", "a(b).ali", false},
+      {"W a[\"03c0\"]%s a.ads a.ali", "a[\"03c0\"]%s", "a.ads", "a.ali", false},
+      {"W a%s a.ads", nullptr, nullptr, nullptr, false},
+      {"W a(b)%s a.ads a.ali", nullptr, nullptr, nullptr, false},
+      {"W a%s a.ads a.ali\x01", nullptr, nullptr, nullptr, false},
+      {"W a%s a.ads\x01" "a.ali", nullptr, nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    ALI::Initialize();
+    ALI_Index a = Scan(Head + "U pkg%b pkg.adb\n" + c.Line + "\n", true);
+    if (c.Unit == nullptr) {
+      EXPECT_EQ(a, No_ALI_Id) << c.Line;
+      continue;
+    }
+    ASSERT_EQ(a, 1) << c.Line;
+    ASSERT_EQ(Withs.Last_Index(), 1) << c.Line;
+    EXPECT_EQ(Text_Of(Withs[1].Withed_Unit), c.Unit) << c.Line;
+    EXPECT_EQ(Text_Of(Withs[1].Sfile), c.Sfile) << c.Line;
+    EXPECT_EQ(Text_Of(Withs[1].Lib_Info_File), c.Lib) << c.Line;
+    EXPECT_EQ(Withs[1].Elaborate_All, c.Elaborate_All) << c.Line;
+  }
+  // Every character above the blank inside a unit name that is followed
+  // by its file names: only the punctuation and brackets end the name
+  // (and leave a line that is not well formed).
+  const std::string stops = "(),<=>{}[]";
+  for (int ch = 0x21; ch <= 0xFF; ++ch) {
+    for (size_t k : {1u, 9u, 15u, 16u, 17u}) {
+      ALI::Initialize();
+      std::string name(20, 'a');
+      name[k] = static_cast<char>(ch);
+      name += "%s";
+      ALI_Index a = Scan(Head + "U pkg%b pkg.adb\nW " + name + " x.ads x.ali\n", true);
+      if (stops.find(static_cast<char>(ch)) != std::string::npos) {
+        EXPECT_EQ(a, No_ALI_Id) << ch << ' ' << k;
+        continue;
+      }
+      ASSERT_EQ(a, 1) << ch << ' ' << k;
+      EXPECT_EQ(Text_Of(Withs[1].Withed_Unit), name) << ch << ' ' << k;
+      EXPECT_EQ(Text_Of(Withs[1].Lib_Info_File), "x.ali") << ch << ' ' << k;
+    }
+  }
+}
+
+TEST_F(ALI_Fast_Path, FileNamesOfWithLinesAreFoldedWhereCaseDoesNotCount) {
+  bool saved = Osint::Case_Sensitive_File_Names;
+  Osint::Case_Sensitive_File_Names = false;
+  ALI_Index a = Scan(Head + "U pkg%b pkg.adb\nW A%s A.ADS A.ALI\n");
+  std::string sfile = "A.ADS", lib = "A.ALI";
+  Osint::Fold_File_Name_Case(sfile);
+  Osint::Fold_File_Name_Case(lib);
+  Osint::Case_Sensitive_File_Names = saved;
+  ASSERT_EQ(a, 1);
+  EXPECT_EQ(Text_Of(Withs[1].Withed_Unit), "A%s");
+  EXPECT_NE(sfile, "A.ADS");
+  EXPECT_EQ(Text_Of(Withs[1].Sfile), sfile);
+  EXPECT_EQ(Text_Of(Withs[1].Lib_Info_File), lib);
+}
+
+TEST_F(ALI_Fast_Path, NamesLookedUpTogetherAsOneAtATime) {
+  // New and known names, one-character and empty ones, a name twice.
+  std::vector<std::string> texts = {"alpha", "b", "", "alpha_beta_gamma_delta", "alpha", "zz"};
+  Namet::Find_Name_For_Text("zz");
+  std::vector<std::string_view> views(texts.begin(), texts.end());
+  for (int32_t count = 1; count <= 6; ++count) {
+    Types::Name_Id ids[6];
+    Namet::Find_Names_Quickly(views.data() + 6 - count, count, ids);
+    for (int32_t k = 0; k < count; ++k) {
+      EXPECT_EQ(ids[k], Namet::Find_Name_For_Text(views[6 - count + k])) << count << ' ' << k;
     }
   }
 }

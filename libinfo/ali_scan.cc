@@ -103,7 +103,7 @@ void Put_Expanded(std::string_view line, bool blanks_only) {
 // The position of the first blank or control character from P on (the
 // end-of-file character at Last ends every search), eight characters at a
 // time while the word read stays within the text.
-int32_t Field_End(const char* t, int32_t p, int32_t last) {
+inline int32_t Field_End(const char* t, int32_t p, int32_t last) {
 #if defined(__SSE2__)
   // Sixteen at a time: a byte is at or below the blank when the lesser of it
   // and the blank is itself.
@@ -373,6 +373,8 @@ class Reader {
   void Scan_Unit();
   void Scan_Unit_Attributes(U_Id u);
   void Scan_With(U_Id u);
+  bool Read_Plain_With_Names(With_Entry& w);
+  void Read_With_Attributes(With_Entry& w);
   void Scan_Linker_Options(U_Id u);
   void Scan_Note(U_Id u);
   void Scan_Source_Dependency();
@@ -1182,6 +1184,10 @@ void Reader::Scan_With(U_Id) {
   With_Entry w{};
   w.Is_Limited = Key == 'Y';
   w.Z_Key_Flag = Key == 'Z';
+  if (Read_Plain_With_Names(w)) {
+    Read_With_Attributes(w);
+    return;
+  }
   w.Withed_Unit = Read_Name();
   Skip_Blanks();
   if (At_Eol()) {
@@ -1189,28 +1195,74 @@ void Reader::Scan_With(U_Id) {
   } else {
     w.Sfile = Read_File_Name(false);
     w.Lib_Info_File = Read_File_Name(false);
-    for (;;) {
-      Skip_Blanks();
-      if (At_Eol()) break;
-      char c = Next_Char();
-      if (c == 'A') {
-        Expect_Char('D');
-        w.Elab_All_Desirable = true;
-      } else if (c == 'E') {
-        if (Is_Blank(T[P]) || At_Eol()) {
-          w.Elaborate = true;
-        } else if (T[P] == 'A') {
-          ++P;
-          w.Elaborate_All = true;
-        } else {
-          Expect_Char('D');
-          w.Elab_Desirable = true;
-        }
+    Read_With_Attributes(w);
+    return;
+  }
+  Withs.Add_Item(w);
+  Skip_Line_End();
+}
+
+// The three names of a with line in their common form: a unit name ended
+// by a blank, then two file names, each starting with a character above the
+// blank, the first ended by a blank; read, with the names looked up
+// together.  False, with nothing read or looked up, for any other form.
+bool Reader::Read_Plain_With_Names(With_Entry& w) {
+  if (!Osint::Case_Sensitive_File_Names) return false;
+  const char* t = T;
+  int32_t p = P;
+  while (Is_Blank(t[p])) ++p;
+  int32_t unit_start = p;
+  if (t[p] == '"') return false;
+  p = Name_Stop_From(t, p, Last);
+  if (!Is_Blank(t[p])) return false;
+  int32_t unit_end = p;
+  while (Is_Blank(t[p])) ++p;
+  int32_t sfile_start = p;
+  if (At_Or_Below_Blank(t[p])) return false;
+  p = Field_End(t, p, Last);
+  if (!Is_Blank(t[p])) return false;
+  int32_t sfile_end = p;
+  while (Is_Blank(t[p])) ++p;
+  int32_t lib_start = p;
+  if (At_Or_Below_Blank(t[p])) return false;
+  p = Field_End(t, p, Last);
+  auto text = [t](int32_t from, int32_t to) {
+    return std::string_view{t + from, static_cast<size_t>(to - from)};
+  };
+  std::string_view texts[3] = {text(unit_start, unit_end), text(sfile_start, sfile_end),
+                               text(lib_start, p)};
+  Name_Id ids[3];
+  Namet::Find_Names_Quickly(texts, 3, ids);
+  w.Withed_Unit = ids[0];
+  w.Sfile = ids[1];
+  w.Lib_Info_File = ids[2];
+  P = p;
+  return true;
+}
+
+// The attributes after a with line's file names; the line is entered.
+void Reader::Read_With_Attributes(With_Entry& w) {
+  for (;;) {
+    Skip_Blanks();
+    if (At_Eol()) break;
+    char c = Next_Char();
+    if (c == 'A') {
+      Expect_Char('D');
+      w.Elab_All_Desirable = true;
+    } else if (c == 'E') {
+      if (Is_Blank(T[P]) || At_Eol()) {
+        w.Elaborate = true;
+      } else if (T[P] == 'A') {
+        ++P;
+        w.Elaborate_All = true;
       } else {
-        Bad_Format();
+        Expect_Char('D');
+        w.Elab_Desirable = true;
       }
-      Expect_Field_End();
+    } else {
+      Bad_Format();
     }
+    Expect_Field_End();
   }
   Withs.Add_Item(w);
   Skip_Line_End();
@@ -1484,15 +1536,17 @@ bool Reader::Read_Plain_Signature(IS_Id& id) {
   auto text = [t](int32_t from, int32_t to) {
     return std::string_view{t + from, static_cast<size_t>(to - from)};
   };
-  Name_Id n = Namet::Find_Name_Quickly(text(name_start, name_end));
-  Name_Id scope = Namet::Find_Name_Quickly(text(scope_start, scope_end));
-  std::string_view locations_text = text(locations_start, locations_end);
-  Name_Id locations;
-  if (locations_text == "none") {
+  std::string_view texts[3] = {text(name_start, name_end), text(scope_start, scope_end),
+                               text(locations_start, locations_end)};
+  Name_Id ids[3];
+  bool none = texts[2] == "none";
+  Namet::Find_Names_Quickly(texts, none ? 2 : 3, ids);
+  Name_Id n = ids[0], scope = ids[1], locations;
+  if (none) {
     None_Name();
     locations = No_Name;
   } else {
-    locations = Namet::Find_Name_Quickly(locations_text);
+    locations = ids[2];
   }
   int64_t names_length = (name_end - name_start) + (scope_end - scope_start) +
                          (locations == No_Name ? 0 : 2 + (locations_end - locations_start));
