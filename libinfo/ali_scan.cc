@@ -291,13 +291,16 @@ class Reader {
     }
     P = p;
   }
-  void Skip_Line_End() {
+  [[gnu::always_inline]] void Skip_Line_End() {
     // Most often a line feed, then the key of the next line.
     if (T[P] == LF && static_cast<unsigned char>(T[P + 1]) >= 0x20) {
       ++Line_Number;
       ++P;
       return;
     }
+    Skip_Other_Line_End();
+  }
+  [[gnu::noinline]] void Skip_Other_Line_End() {
     Skip_Blanks();
     if (!At_Eol()) {
       if (!Tolerate) Bad_Format();
@@ -314,11 +317,11 @@ class Reader {
   }
   bool Skipped(char key) const { return key >= 'A' && key <= 'Z' && Skip[key - 'A']; }
 
-  void Next_Key() {
+  [[gnu::always_inline]] void Next_Key() {
     Key = Next_Char();
-    Skip_Unknown_Lines();
+    if (!Known_Key(Key)) Skip_Unknown_Lines();
   }
-  void Skip_Unknown_Lines() {
+  [[gnu::noinline]] void Skip_Unknown_Lines() {
     while (!Known_Key(Key)) {
       if (!Tolerate) Bad_Format();
       To_Line_End();
