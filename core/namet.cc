@@ -928,7 +928,8 @@ void Find_Names_Quickly(const std::string_view* texts, int32_t count, Name_Id* i
     __builtin_prefetch(&Index_Slots[hashes[k] & Index_Mask]);
   }
   for (int32_t k = 0; k < count; ++k) {
-    ids[k] = texts[k].size() <= 1 ? Find_Name_Quickly(texts[k]) : Find_Hashed_Name(texts[k], hashes[k]);
+    ids[k] =
+        texts[k].size() <= 1 ? Find_Name_Quickly(texts[k]) : Find_Hashed_Name(texts[k], hashes[k]);
   }
 }
 

@@ -327,8 +327,9 @@ TEST_F(ALI_Fast_Path, SignaturesOfEveryShapeReadAsTheRulesSay) {
 TEST_F(ALI_Fast_Path, NoneIsEnteredAsANameWhereverItIsRead) {
   // Read as a location or as the extra name of a relation, "none" stands
   // for no name and is entered in the name table all the same.
-  for (const char* graph : {"G c Z s b [p pkg 1 2 none]\n", "G r c none [p pkg 1 2 l] [q r 3 4 l]\n",
-                            "G r c \tnone  [p pkg 1 2 l] [q r 3 4 l]\n"}) {
+  for (const char* graph :
+       {"G c Z s b [p pkg 1 2 none]\n", "G r c none [p pkg 1 2 l] [q r 3 4 l]\n",
+        "G r c \tnone  [p pkg 1 2 l] [q r 3 4 l]\n"}) {
     Namet::Initialize();
     ALI::Initialize();
     ASSERT_EQ(Scan(Head + Unit_And_Dep + graph), 1) << graph;
@@ -431,7 +432,9 @@ TEST_F(ALI_Fast_Path, WithLinesOfEveryShapeReadAsTheRulesSay) {
       {"W a%s a.ads", nullptr, nullptr, nullptr, false},
       {"W a(b)%s a.ads a.ali", nullptr, nullptr, nullptr, false},
       {"W a%s a.ads a.ali\x01", nullptr, nullptr, nullptr, false},
-      {"W a%s a.ads\x01" "a.ali", nullptr, nullptr, nullptr, false},
+      {"W a%s a.ads\x01"
+       "a.ali",
+       nullptr, nullptr, nullptr, false},
   };
   for (const Case& c : cases) {
     ALI::Initialize();

@@ -185,8 +185,8 @@ void Reset_Invocation_Tables() {
 namespace {
 
 // Find_Or_Add_Invocation_Signature once the signature is known to fit.
-IS_Id Find_Or_Add_Fitting_Signature(int32_t column, int32_t line, Name_Id locations,
-                                    Name_Id name, Name_Id scope) {
+IS_Id Find_Or_Add_Fitting_Signature(int32_t column, int32_t line, Name_Id locations, Name_Id name,
+                                    Name_Id scope) {
   if (Buckets.empty()) Buckets.assign(Initial_Buckets, 0);
   if (Next_In_Bucket.empty()) Next_In_Bucket.assign(1, 0);
   uint32_t h = Index_Hash(column, line, locations, name, scope);
@@ -212,8 +212,8 @@ IS_Id Find_Or_Add_Invocation_Signature(int32_t column, int32_t line, Name_Id loc
   return Find_Or_Add_Fitting_Signature(column, line, locations, name, scope);
 }
 
-IS_Id Find_Or_Add_Measured_Signature(int32_t column, int32_t line, Name_Id locations,
-                                     Name_Id name, Name_Id scope, int64_t names_length) {
+IS_Id Find_Or_Add_Measured_Signature(int32_t column, int32_t line, Name_Id locations, Name_Id name,
+                                     Name_Id scope, int64_t names_length) {
   // As Check_Signature_Fits decides for valid names.
   if (column >= 0 && line >= 0 && names_length + 2 + 2 + 10 + 1 + 10 <= Signature_Text_Limit) {
     return Find_Or_Add_Fitting_Signature(column, line, locations, name, scope);

@@ -110,7 +110,8 @@ inline int32_t Field_End(const char* t, int32_t p, int32_t last) {
   const __m128i blank = _mm_set1_epi8(' ');
   while (p + 15 <= last) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
-    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, blank), v)));
+    unsigned bits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, blank), v)));
     if (bits != 0) return p + __builtin_ctz(bits);
     p += 16;
   }
@@ -1047,7 +1048,15 @@ void Reader::Scan_Unit() {
       // tool set's own units are among the predefined ones.
       bool candidate = false;
       switch (n[0]) {
-        case 'a': case 'c': case 'd': case 'i': case 'm': case 's': case 't': case 'u': case 'v':
+        case 'a':
+        case 'c':
+        case 'd':
+        case 'i':
+        case 'm':
+        case 's':
+        case 't':
+        case 'u':
+        case 'v':
           candidate = true;
           break;
         default:
