@@ -856,28 +856,81 @@ inline bool Quick_Same_Chars(const char* a, const char* b, size_t n) {
   return x == y;
 }
 
+// Enters Text, which the index does not hold, as Find_Name_For_Text does,
+// with its index hash H already known and Free the empty slot at which the
+// probe for it ended.
+[[gnu::noinline]] Name_Id Enter_Missing_Name(std::string_view text, uint32_t h, uint32_t free) {
+  Name_Id id = New_Entry(text);
+  Name_Table_Entry& e = Name_Entries[id];
+  e.Flag_Bits |= Hashed_Bit;
+  // The stored copy: Text may have lain in the characters New_Entry moved.
+  if (Chains_Built) Link_In_Chain(id, Hash(Stored_Text(e)));
+  if ((Index_Used + 1) * 2 > Index_Mask + 1) {
+    Grow_Index();
+    Index_Insert(Bucket_Key(id), h);
+  } else {
+    // The slot Index_Insert would find: the probe from H passes the same
+    // used slots up to it.
+    Index_Slots[free] = {Bucket_Key(id), h};
+    ++Index_Used;
+  }
+  return id;
+}
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool Little_Endian = true;
+#else
+constexpr bool Little_Endian = false;
+#endif
+
+// Find_Name_Quickly for a text of two characters or more whose index hash
+// is H.
+[[gnu::always_inline]] inline Name_Id Find_Hashed_Name(std::string_view text, uint32_t h) {
+  size_t n = text.size();
+  const Index_Slot* slots = Index_Slots;
+  const uint32_t mask = Index_Mask;
+  uint32_t i = h & mask;
+  for (; slots[i].Key != 0; i = (i + 1) & mask) {
+    if (slots[i].Hash != h) continue;
+    const Name_Table_Entry& e = Name_Entries.Data()[slots[i].Key - 1];
+    if (e.Name_Length == static_cast<int32_t>(n) &&
+        Quick_Same_Chars(Name_Chars.Data() + e.Chars_Offset + 1 - decltype(Name_Chars)::Low,
+                         text.data(), n)) {
+      return static_cast<Name_Id>(slots[i].Key - 1) + Types::First_Name_Id;
+    }
+  }
+  return Enter_Missing_Name(text, h, i);
+}
+
 }  // namespace
 
 Name_Id Find_Name_Quickly(std::string_view text) {
   size_t n = text.size();
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  constexpr bool little_endian = true;
-#else
-  constexpr bool little_endian = false;
-#endif
-  if (!little_endian || n <= 1) return Find_Name_For_Text(text);
-  uint32_t h = Quick_Index_Hash(text.data(), n);
-  const Name_Table_Entry* entries = Name_Entries.Data();
-  const char* chars = Name_Chars.Data();
-  for (uint32_t i = h & Index_Mask; Index_Slots[i].Key != 0; i = (i + 1) & Index_Mask) {
-    if (Index_Slots[i].Hash != h) continue;
-    const Name_Table_Entry& e = entries[Index_Slots[i].Key - 1];
-    if (e.Name_Length == static_cast<int32_t>(n) &&
-        Quick_Same_Chars(chars + e.Chars_Offset + 1 - decltype(Name_Chars)::Low, text.data(), n)) {
-      return static_cast<Name_Id>(Index_Slots[i].Key - 1) + Types::First_Name_Id;
-    }
+  if (!Little_Endian || n == 0) return Find_Name_For_Text(text);
+  if (n == 1) return Types::First_Name_Id + static_cast<unsigned char>(text[0]);
+  return Find_Hashed_Name(text, Quick_Index_Hash(text.data(), n));
+}
+
+void Find_Names_Quickly(const std::string_view* texts, int32_t count, Name_Id* ids) {
+  constexpr int32_t Most = 4;
+  if (!Little_Endian || count > Most) {
+    for (int32_t k = 0; k < count; ++k) ids[k] = Find_Name_Quickly(texts[k]);
+    return;
   }
-  return Find_Name_For_Text(text);
+  // The index slots of all the texts are asked for before the first is
+  // looked at, so that waiting for them overlaps.  A hash does not depend
+  // on the index's size, which an entry made on the way may change.
+  uint32_t hashes[Most];
+  for (int32_t k = 0; k < count; ++k) {
+    size_t n = texts[k].size();
+    if (n <= 1) continue;
+    hashes[k] = Quick_Index_Hash(texts[k].data(), n);
+    __builtin_prefetch(&Index_Slots[hashes[k] & Index_Mask]);
+  }
+  for (int32_t k = 0; k < count; ++k) {
+    ids[k] =
+        texts[k].size() <= 1 ? Find_Name_Quickly(texts[k]) : Find_Hashed_Name(texts[k], hashes[k]);
+  }
 }
 
 }  // namespace Namet

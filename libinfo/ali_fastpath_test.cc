@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "core/namet.h"
+#include "core/osint_files.h"
+#include "core/osint_search.h"
 #include "libinfo/ali.h"
 #include "libinfo/ali_test_support.h"
 
@@ -264,6 +266,239 @@ TEST_F(ALI_Fast_Path, NamesAndFileNamesEndWhereTheRulesSay) {
             2);
   EXPECT_EQ(Text_Of(Withs[2].Withed_Unit), "unit_name_longer_than_a_word%s");
   EXPECT_EQ(Withs[2].Sfile, Types::No_Name);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ALI_Fast_Path, SignaturesOfEveryShapeReadAsTheRulesSay) {
+  // The common shape and the shapes around it that the general reading
+  // takes: more blanks and tabs, quoted and bracketed names, a quotation
+  // mark before ']', numbers of nine and ten digits, "none" and its near
+  // misses, an empty name.  Null locations: No_Name.
+  struct Case {
+    const char* Signature;
+    const char* Name;  // null: the file is rejected
+    const char* Scope;
+    int32_t Line;
+    int32_t Column;
+    const char* Locations;
+  };
+  const Case cases[] = {
+      {"[p pkg 1 2 none]", "p", "pkg", 1, 2, nullptr},
+      {"[p  pkg \t3   4 \tloc]", "p", "pkg", 3, 4, "loc"},
+      {"[p pkg\t3 4 loc]", nullptr, nullptr, 0, 0, nullptr},
+      {"[\"+\" pkg 1 2 none]", "\"+\"", "pkg", 1, 2, nullptr},
+      {"[a[\"03c0\"]b s 1 2 none]", "a[\"03c0\"]b", "s", 1, 2, nullptr},
+      {"[p s 1 2 a\"]b]", "p", "s", 1, 2, "a\"]b"},
+      {"[p s 123456789 987654321 l]", "p", "s", 123456789, 987654321, "l"},
+      {"[p s 2147483647 1000000000 none]", "p", "s", 2147483647, 1000000000, nullptr},
+      {"[p s 1 2 nonef]", "p", "s", 1, 2, "nonef"},
+      {"[p s 1 2 non]", "p", "s", 1, 2, "non"},
+      {"[p s 1 2 \"none\"]", "p", "s", 1, 2, "\"none\""},
+      {"[p s 1 2 ]", "p", "s", 1, 2, ""},
+      {"[p s 1 2 none ]", nullptr, nullptr, 0, 0, nullptr},
+      {"[p s 1 2 none", nullptr, nullptr, 0, 0, nullptr},
+      {"[p s 1 2", nullptr, nullptr, 0, 0, nullptr},
+      {"[p s 2147483648 2 none]", nullptr, nullptr, 0, 0, nullptr},
+      {"[p s x 2 none]", nullptr, nullptr, 0, 0, nullptr},
+      {"[p(q) s 1 2 none]", nullptr, nullptr, 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    ALI::Initialize();
+    std::string text = Head + Unit_And_Dep + "G c Z s b " + c.Signature + "\n";
+    ALI_Index a = Scan(text, true);
+    if (c.Name == nullptr) {
+      EXPECT_EQ(a, No_ALI_Id) << c.Signature;
+      continue;
+    }
+    ASSERT_EQ(a, 1) << c.Signature;
+    ASSERT_EQ(Invocation_Constructs.Last_Index(), 1) << c.Signature;
+    const Invocation_Signature_Entry& s = Invocation_Signatures[Invocation_Constructs[1].Signature];
+    EXPECT_EQ(Text_Of(s.Name), c.Name) << c.Signature;
+    EXPECT_EQ(Text_Of(s.Scope), c.Scope) << c.Signature;
+    EXPECT_EQ(s.Line, c.Line) << c.Signature;
+    EXPECT_EQ(s.Column, c.Column) << c.Signature;
+    EXPECT_EQ(Text_Of(s.Locations), c.Locations ? c.Locations : "<none>") << c.Signature;
+  }
+}
+
+TEST_F(ALI_Fast_Path, NoneIsEnteredAsANameWhereverItIsRead) {
+  // Read as a location or as the extra name of a relation, "none" stands
+  // for no name and is entered in the name table all the same.
+  for (const char* graph :
+       {"G c Z s b [p pkg 1 2 none]\n", "G r c none [p pkg 1 2 l] [q r 3 4 l]\n",
+        "G r c \tnone  [p pkg 1 2 l] [q r 3 4 l]\n"}) {
+    Namet::Initialize();
+    ALI::Initialize();
+    ASSERT_EQ(Scan(Head + Unit_And_Dep + graph), 1) << graph;
+    int32_t count = Namet::Name_Count();
+    Namet::Find_Name_For_Text("none");
+    EXPECT_EQ(Namet::Name_Count(), count) << graph;
+    if (Invocation_Relation.Last_Index() == 1) {
+      EXPECT_EQ(Invocation_Relation[1].Extra, Types::No_Name);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ALI_Fast_Path, EveryCharacterEndsANameOrNotAsItsClassSays) {
+  // Each character above the blank at each place of a name longer than the
+  // sixteen characters looked at together: only the punctuation and the
+  // brackets (with a letter beside them) end the name.
+  const std::string stops = "(),<=>{}[]";
+  for (int c = 0x21; c <= 0xFF; ++c) {
+    for (size_t k = 1; k < 20; ++k) {
+      ALI::Initialize();
+      std::string name(20, 'a');
+      name[k] = static_cast<char>(c);
+      name += "%s";
+      ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb\nW " + name + "\n", true, true), 1) << c << ' ' << k;
+      bool stop = stops.find(static_cast<char>(c)) != std::string::npos;
+      EXPECT_EQ(Text_Of(Withs[1].Withed_Unit), stop ? name.substr(0, k) : name) << c << ' ' << k;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ALI_Fast_Path, ASignatureTooLongForItsBufferStopsTheReading) {
+  // Read from a file, the longest signature text that fits is taken and one
+  // more character overflows the buffer, whatever its numbers.
+  std::string fits(2052 - std::string("__n__1_2").size(), 's');
+  ASSERT_EQ(Scan(Head + Unit_And_Dep + "G c Z s b [n " + fits + " 1 2 none]\n"), 1);
+  EXPECT_EQ(Invocation_Signatures.Last_Index(), 1);
+  Ali_Test::Captured().clear();
+  EXPECT_THROW(Scan(Head + Unit_And_Dep + "G c Z s b [n " + fits + "s 1 2 none]\n", false, false,
+                    "X", "y.ali"),
+               Types::Ada_Exception);
+  EXPECT_EQ(Ali_Test::Captured(), "Name buffer overflow; Max_Length = 2052\n");
+  EXPECT_EQ(Invocation_Signatures.Last_Index(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ALI_Fast_Path, ChecksumsOfEveryDigitAtEveryPlace) {
+  // Each hexadecimal digit at each of the eight places gives its value
+  // there; the characters just outside the digit ranges, upper-case
+  // letters and bytes above 16#7F# are rejected wherever they stand.
+  const std::string digits = "0123456789abcdef";
+  for (size_t place = 0; place < 8; ++place) {
+    for (char c : digits) {
+      ALI::Initialize();
+      std::string sum = "13579bdf";
+      sum[place] = c;
+      ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb\nD pkg.adb 20240101120000 " + sum + "\n"), 1) << sum;
+      EXPECT_EQ(Sdep[1].Source_Checksum, std::stoul(sum, nullptr, 16)) << sum;
+    }
+    for (char c : {'/', ':', '`', 'g', 'A', 'F', '\x80', '\xb0', '\xe1'}) {
+      std::string sum = "13579bdf";
+      sum[place] = c;
+      EXPECT_EQ(Scan(Head + "U pkg%b pkg.adb\nD pkg.adb 20240101120000 " + sum + "\n", true),
+                No_ALI_Id)
+          << sum;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ALI_Fast_Path, WithLinesOfEveryShapeReadAsTheRulesSay) {
+  struct Case {
+    const char* Line;
+    const char* Unit;  // null: the file is rejected
+    const char* Sfile;
+    const char* Lib;
+    bool Elaborate_All;
+  };
+  const Case cases[] = {
+      {"W a%s a.ads a.ali", "a%s", "a.ads", "a.ali", false},
+      {"W  a%s\ta.ads \t a.ali EA", "a%s", "a.ads", "a.ali", true},
+      {"W a%s a.ads a.ali\t", "a%s", "a.ads", "a.ali", false},
+      {"W a%s", "a%s", "<none>", "<none>", false},
+      {"W a%s  ", "a%s", "<none>", "<none>", false},
+      {"W a%s \"q.ads\" a(b).ali", "a%s", "\"q.ads\"", "a(b).ali", false},
+      {"W a[\"03c0\"]%s a.ads a.ali", "a[\"03c0\"]%s", "a.ads", "a.ali", false},
+      {"W a%s a.ads", nullptr, nullptr, nullptr, false},
+      {"W a(b)%s a.ads a.ali", nullptr, nullptr, nullptr, false},
+      {"W a%s a.ads a.ali\x01", nullptr, nullptr, nullptr, false},
+      {"W a%s a.ads\x01"
+       "a.ali",
+       nullptr, nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    ALI::Initialize();
+    ALI_Index a = Scan(Head + "U pkg%b pkg.adb\n" + c.Line + "\n", true);
+    if (c.Unit == nullptr) {
+      EXPECT_EQ(a, No_ALI_Id) << c.Line;
+      continue;
+    }
+    ASSERT_EQ(a, 1) << c.Line;
+    ASSERT_EQ(Withs.Last_Index(), 1) << c.Line;
+    EXPECT_EQ(Text_Of(Withs[1].Withed_Unit), c.Unit) << c.Line;
+    EXPECT_EQ(Text_Of(Withs[1].Sfile), c.Sfile) << c.Line;
+    EXPECT_EQ(Text_Of(Withs[1].Lib_Info_File), c.Lib) << c.Line;
+    EXPECT_EQ(Withs[1].Elaborate_All, c.Elaborate_All) << c.Line;
+  }
+  // Every character above the blank inside a unit name that is followed
+  // by its file names: only the punctuation and brackets end the name
+  // (and leave a line that is not well formed).
+  const std::string stops = "(),<=>{}[]";
+  for (int ch = 0x21; ch <= 0xFF; ++ch) {
+    for (size_t k : {1u, 9u, 15u, 16u, 17u}) {
+      ALI::Initialize();
+      std::string name(20, 'a');
+      name[k] = static_cast<char>(ch);
+      name += "%s";
+      ALI_Index a = Scan(Head + "U pkg%b pkg.adb\nW " + name + " x.ads x.ali\n", true);
+      if (stops.find(static_cast<char>(ch)) != std::string::npos) {
+        EXPECT_EQ(a, No_ALI_Id) << ch << ' ' << k;
+        continue;
+      }
+      ASSERT_EQ(a, 1) << ch << ' ' << k;
+      EXPECT_EQ(Text_Of(Withs[1].Withed_Unit), name) << ch << ' ' << k;
+      EXPECT_EQ(Text_Of(Withs[1].Lib_Info_File), "x.ali") << ch << ' ' << k;
+    }
+  }
+}
+
+TEST_F(ALI_Fast_Path, FileNamesOfWithLinesAreFoldedWhereCaseDoesNotCount) {
+  bool saved = Osint::Case_Sensitive_File_Names;
+  Osint::Case_Sensitive_File_Names = false;
+  ALI_Index a = Scan(Head + "U pkg%b pkg.adb\nW A%s A.ADS A.ALI\n");
+  std::string sfile = "A.ADS", lib = "A.ALI";
+  Osint::Fold_File_Name_Case(sfile);
+  Osint::Fold_File_Name_Case(lib);
+  Osint::Case_Sensitive_File_Names = saved;
+  ASSERT_EQ(a, 1);
+  EXPECT_EQ(Text_Of(Withs[1].Withed_Unit), "A%s");
+  EXPECT_NE(sfile, "A.ADS");
+  EXPECT_EQ(Text_Of(Withs[1].Sfile), sfile);
+  EXPECT_EQ(Text_Of(Withs[1].Lib_Info_File), lib);
+}
+
+TEST_F(ALI_Fast_Path, NamesLookedUpTogetherAsOneAtATime) {
+  // New and known names, one-character and empty ones, a name twice.
+  std::vector<std::string> texts = {"alpha", "b", "", "alpha_beta_gamma_delta", "alpha", "zz"};
+  Namet::Find_Name_For_Text("zz");
+  std::vector<std::string_view> views(texts.begin(), texts.end());
+  for (int32_t count = 1; count <= 6; ++count) {
+    Types::Name_Id ids[6];
+    Namet::Find_Names_Quickly(views.data() + 6 - count, count, ids);
+    for (int32_t k = 0; k < count; ++k) {
+      EXPECT_EQ(ids[k], Namet::Find_Name_For_Text(views[6 - count + k])) << count << ' ' << k;
+    }
+  }
 }
 
 }  // namespace

@@ -182,11 +182,13 @@ void Reset_Invocation_Tables() {
   Indexed_Count = 0;
 }
 
-IS_Id Find_Or_Add_Invocation_Signature(int32_t column, int32_t line, Name_Id locations,
-                                       Name_Id name, Name_Id scope) {
+namespace {
+
+// Find_Or_Add_Invocation_Signature once the signature is known to fit.
+IS_Id Find_Or_Add_Fitting_Signature(int32_t column, int32_t line, Name_Id locations, Name_Id name,
+                                    Name_Id scope) {
   if (Buckets.empty()) Buckets.assign(Initial_Buckets, 0);
   if (Next_In_Bucket.empty()) Next_In_Bucket.assign(1, 0);
-  Check_Signature_Fits(column, line, locations, name, scope);
   uint32_t h = Index_Hash(column, line, locations, name, scope);
   size_t b = h % Buckets.size();
   for (IS_Id id = Buckets[b]; id != 0; id = Next_In_Bucket[id]) {
@@ -200,6 +202,23 @@ IS_Id Find_Or_Add_Invocation_Signature(int32_t column, int32_t line, Name_Id loc
   Buckets[b] = id;
   if (++Indexed_Count > 2 * Buckets.size()) Grow_Index();
   return id;
+}
+
+}  // namespace
+
+IS_Id Find_Or_Add_Invocation_Signature(int32_t column, int32_t line, Name_Id locations,
+                                       Name_Id name, Name_Id scope) {
+  Check_Signature_Fits(column, line, locations, name, scope);
+  return Find_Or_Add_Fitting_Signature(column, line, locations, name, scope);
+}
+
+IS_Id Find_Or_Add_Measured_Signature(int32_t column, int32_t line, Name_Id locations, Name_Id name,
+                                     Name_Id scope, int64_t names_length) {
+  // As Check_Signature_Fits decides for valid names.
+  if (column >= 0 && line >= 0 && names_length + 2 + 2 + 10 + 1 + 10 <= Signature_Text_Limit) {
+    return Find_Or_Add_Fitting_Signature(column, line, locations, name, scope);
+  }
+  return Find_Or_Add_Invocation_Signature(column, line, locations, name, scope);
 }
 
 void Add_Invocation_Construct(Placement_Kind body_placement, Construct_Kind kind,

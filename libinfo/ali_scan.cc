@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/debug.h"
 #include "core/file_name_kinds.h"
@@ -100,7 +103,19 @@ void Put_Expanded(std::string_view line, bool blanks_only) {
 // The position of the first blank or control character from P on (the
 // end-of-file character at Last ends every search), eight characters at a
 // time while the word read stays within the text.
-int32_t Field_End(const char* t, int32_t p, int32_t last) {
+inline int32_t Field_End(const char* t, int32_t p, int32_t last) {
+#if defined(__SSE2__)
+  // Sixteen at a time: a byte is at or below the blank when the lesser of it
+  // and the blank is itself.
+  const __m128i blank = _mm_set1_epi8(' ');
+  while (p + 15 <= last) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
+    unsigned bits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, blank), v)));
+    if (bits != 0) return p + __builtin_ctz(bits);
+    p += 16;
+  }
+#endif
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   while (p + 7 <= last) {
     uint64_t w;
@@ -113,6 +128,103 @@ int32_t Field_End(const char* t, int32_t p, int32_t last) {
 #endif
   while (!(Class_Of(t[p]) & Class_Field_End)) ++p;
   return p;
+}
+
+// The position of the first character from P on that ends a name that is
+// not a file name (a character of Class_Name_Stop; the end-of-file
+// character at Last ends every search).
+inline int32_t Name_Stop_From(const char* t, int32_t p, int32_t last) {
+#if defined(__SSE2__)
+  // Sixteen at a time.  Clearing bit 5 maps '(' ')' ',' '<' '=' '>' to
+  // control characters (stops already) and '{' '}' to '[' ']', and no other
+  // character above the blank to any of these.
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i fold = _mm_set1_epi8(static_cast<char>(0xDF));
+  while (p + 15 <= last) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
+    __m128i m = _mm_cmpeq_epi8(_mm_min_epu8(v, blank), v);
+    __m128i f = _mm_and_si128(v, fold);
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8('(' & 0xDF)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8(')' & 0xDF)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8(',' & 0xDF)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8('<' & 0xDF)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8('=' & 0xDF)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8('>' & 0xDF)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8('[')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8(']')));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
+    if (bits != 0) return p + __builtin_ctz(bits);
+    p += 16;
+  }
+#else
+  (void)last;
+#endif
+  while (!(Class_Of(t[p]) & Class_Name_Stop)) ++p;
+  return p;
+}
+
+// The position of the first line end (LF, CR, the end-of-file character)
+// from P on.
+inline int32_t Line_End_From(const char* t, int32_t p, int32_t last) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8(LF), cr = _mm_set1_epi8(CR), eof = _mm_set1_epi8(EOF_Char);
+  while (p + 15 <= last) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
+    __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                             _mm_cmpeq_epi8(v, eof));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
+    if (bits != 0) return p + __builtin_ctz(bits);
+    p += 16;
+  }
+#else
+  (void)last;
+#endif
+  while (!(Class_Of(t[p]) & Class_Line_End)) ++p;
+  return p;
+}
+
+// Whether the N (at least 8) characters at A and B are the same, their first
+// eight known to be.
+inline bool Same_Tail(const char* a, const char* b, int32_t n) {
+  for (int32_t i = 8; i + 8 < n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  // The last eight, which may overlap the ones compared before.
+  uint64_t x, y;
+  std::memcpy(&x, a + n - 8, 8);
+  std::memcpy(&y, b + n - 8, 8);
+  return x == y;
+}
+
+// The value of the eight lower-case hexadecimal digits at P, the first the
+// most significant, all at once; false when one of them is no such digit.
+inline bool Eight_Hex_Digits(const char* p, uint32_t& value) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr uint64_t Ones = 0x0101'0101'0101'0101ULL;
+  constexpr uint64_t Highs = 0x8080'8080'8080'8080ULL;
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  if (w & Highs) return false;
+  // Below 16#80#, adding 16#80# - C sets a byte's high bit when it is at or
+  // above C, with no carry into the next byte.
+  auto at_least = [w](uint64_t c) { return (w + (0x80 - c) * Ones) & Highs; };
+  uint64_t digit = at_least('0') & ~at_least('9' + 1);
+  uint64_t letter = at_least('a') & ~at_least('f' + 1);
+  if ((digit | letter) != Highs) return false;
+  uint64_t nibbles = (w & 0x0F * Ones) + (letter >> 7) * 9;
+  // Pairs, then fours, then all eight, the first digits the higher.
+  uint64_t pairs = ((nibbles << 4) | (nibbles >> 8)) & 0x00FF'00FF'00FF'00FFULL;
+  uint64_t fours = (pairs | (pairs >> 8)) & 0x0000'FFFF'0000'FFFFULL;
+  value = __builtin_bswap32(static_cast<uint32_t>(fours | (fours >> 16)));
+  return true;
+#else
+  (void)p;
+  (void)value;
+  return false;
+#endif
 }
 
 class Reader {
@@ -160,6 +272,10 @@ class Reader {
     }
   }
   void To_Line_End() {
+#if defined(__SSE2__)
+    P = Line_End_From(T, P, Last);
+    return;
+#endif
     // Eight characters at a time while none is a control character; the
     // word read never reaches past the end-of-file character at Last.
     int32_t p = P;
@@ -176,7 +292,16 @@ class Reader {
     }
     P = p;
   }
-  void Skip_Line_End() {
+  [[gnu::always_inline]] void Skip_Line_End() {
+    // Most often a line feed, then the key of the next line.
+    if (T[P] == LF && static_cast<unsigned char>(T[P + 1]) >= 0x20) {
+      ++Line_Number;
+      ++P;
+      return;
+    }
+    Skip_Other_Line_End();
+  }
+  [[gnu::noinline]] void Skip_Other_Line_End() {
     Skip_Blanks();
     if (!At_Eol()) {
       if (!Tolerate) Bad_Format();
@@ -193,11 +318,11 @@ class Reader {
   }
   bool Skipped(char key) const { return key >= 'A' && key <= 'Z' && Skip[key - 'A']; }
 
-  void Next_Key() {
+  [[gnu::always_inline]] void Next_Key() {
     Key = Next_Char();
-    Skip_Unknown_Lines();
+    if (!Known_Key(Key)) Skip_Unknown_Lines();
   }
-  void Skip_Unknown_Lines() {
+  [[gnu::noinline]] void Skip_Unknown_Lines() {
     while (!Known_Key(Key)) {
       if (!Tolerate) Bad_Format();
       To_Line_End();
@@ -237,7 +362,7 @@ class Reader {
   Name_Id Read_Name(bool ignore_punctuation = false, bool allow_quotes = false);
   [[gnu::noinline]] Name_Id Read_Quoted_Name(bool ignore_punctuation, bool allow_quotes);
   Name_Id Read_File_Name(bool allow_quotes);
-  Name_Id Enter(std::string_view text, bool file_name);
+  [[gnu::always_inline]] Name_Id Enter(std::string_view text, bool file_name);
 
   // --- Lines.
   void Scan_Version();
@@ -252,13 +377,18 @@ class Reader {
   void Scan_Unit();
   void Scan_Unit_Attributes(U_Id u);
   void Scan_With(U_Id u);
+  bool Read_Plain_With_Names(With_Entry& w);
+  void Read_With_Attributes(With_Entry& w);
   void Scan_Linker_Options(U_Id u);
   void Scan_Note(U_Id u);
   void Scan_Source_Dependency();
   void Scan_Graph_Line();
   IS_Id Read_Signature();
   IS_Id Read_New_Signature();
+  bool Read_Plain_Signature(IS_Id& id);
   Name_Id Read_Graph_Name();
+  Name_Id Read_Graph_Name_Or_None();
+  Name_Id None_Name();
 
   [[noreturn]] void Bad_Format();
   [[noreturn]] void Bad_R() { throw Bad_R_Line_Signal{}; }
@@ -295,12 +425,14 @@ class Reader {
   static constexpr int Recent_Count = 4;
   Recent_Signature Recent[Recent_Count];
   int Recent_Next = 0;
+  // The id of "none" once it has been looked up in this file.
+  Name_Id None_Id = No_Name;
 };
 
 // --- Names.
 
-Name_Id Reader::Enter(std::string_view text, bool file_name) {
-  if (file_name && !Osint::Case_Sensitive_File_Names) {
+inline Name_Id Reader::Enter(std::string_view text, bool file_name) {
+  if (file_name && !Osint::Case_Sensitive_File_Names) [[unlikely]] {
     Scratch.assign(text);
     Osint::Fold_File_Name_Case(Scratch);
     return Namet::Find_Name_Quickly(Scratch);
@@ -324,7 +456,7 @@ Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
     p = Field_End(T, p, Last);
   } else {
     for (;;) {
-      while (!(Class_Of(T[p]) & Class_Name_Stop)) ++p;
+      p = Name_Stop_From(T, p, Last);
       if (!(Class_Of(T[p]) & Class_Bracket)) break;
       char c = T[p];
       if (c == '[' && T[p + 1] != '"') break;
@@ -396,7 +528,7 @@ void Reader::Bad_Format() {
 
 void Reader::Check_Duplicate_Unit(U_Id u) {
   Name_Id name = Unit[u].Full_Unit_Name;
-  if (!Valid(name)) return;
+  if (name == Types::Error_Name) return;
   int32_t earlier = Namet::Name_Int_Info(name);
   if (!Quiet && earlier > 0 && earlier < u && Unit[earlier].Sfile != Unit[u].Sfile) {
     Output::Select_Error_Output();
@@ -541,7 +673,7 @@ ALI_Index Reader::Scan() {
     for (U_Id u = a.First_Unit_Index; u <= a.Last_Unit_Index; ++u) {
       // One unit, or the middle units of more than two: by the suffix.
       Name_Id n = Unit[u].Full_Unit_Name;
-      bool body = Valid(n) && Namet::Name_View(n).ends_with('b');
+      bool body = n != Types::Error_Name && Namet::Name_View(n).ends_with('b');
       Unit[u].Part = body ? Is_Body_Only : Is_Spec_Only;
     }
     if (a.Last_Unit_Index > a.First_Unit_Index) {
@@ -904,7 +1036,7 @@ void Reader::Scan_Unit() {
     std::memset(&e, 0, sizeof e);
     e.Owner_ALI = Id;
     e.Full_Unit_Name = Read_Name();
-    if (Valid(e.Full_Unit_Name)) {
+    if (e.Full_Unit_Name != Types::Error_Name) {
       // A unit name carries its "%s" or "%b" suffix; every user of the
       // name relies on it.
       std::string_view n = Namet::Name_View(e.Full_Unit_Name);
@@ -912,8 +1044,26 @@ void Reader::Scan_Unit() {
         Bad_Format();
       }
       Namet::Load_Name(e.Full_Unit_Name);
-      e.Predefined = Butil::Names_Predefined_Unit();
-      e.Internal = Butil::Names_Internal_Unit();
+      // Every predefined unit name starts with one of these letters; the
+      // tool set's own units are among the predefined ones.
+      bool candidate = false;
+      switch (n[0]) {
+        case 'a':
+        case 'c':
+        case 'd':
+        case 'i':
+        case 'm':
+        case 's':
+        case 't':
+        case 'u':
+        case 'v':
+          candidate = true;
+          break;
+        default:
+          break;
+      }
+      e.Predefined = candidate && Butil::Names_Predefined_Unit();
+      e.Internal = e.Predefined;
     }
     e.Sfile = Read_File_Name(false);
     e.First_With_Index = Withs.Last_Index() + 1;
@@ -1046,6 +1196,10 @@ void Reader::Scan_With(U_Id) {
   With_Entry w{};
   w.Is_Limited = Key == 'Y';
   w.Z_Key_Flag = Key == 'Z';
+  if (Read_Plain_With_Names(w)) {
+    Read_With_Attributes(w);
+    return;
+  }
   w.Withed_Unit = Read_Name();
   Skip_Blanks();
   if (At_Eol()) {
@@ -1053,28 +1207,74 @@ void Reader::Scan_With(U_Id) {
   } else {
     w.Sfile = Read_File_Name(false);
     w.Lib_Info_File = Read_File_Name(false);
-    for (;;) {
-      Skip_Blanks();
-      if (At_Eol()) break;
-      char c = Next_Char();
-      if (c == 'A') {
-        Expect_Char('D');
-        w.Elab_All_Desirable = true;
-      } else if (c == 'E') {
-        if (Is_Blank(T[P]) || At_Eol()) {
-          w.Elaborate = true;
-        } else if (T[P] == 'A') {
-          ++P;
-          w.Elaborate_All = true;
-        } else {
-          Expect_Char('D');
-          w.Elab_Desirable = true;
-        }
+    Read_With_Attributes(w);
+    return;
+  }
+  Withs.Add_Item(w);
+  Skip_Line_End();
+}
+
+// The three names of a with line in their common form: a unit name ended
+// by a blank, then two file names, each starting with a character above the
+// blank, the first ended by a blank; read, with the names looked up
+// together.  False, with nothing read or looked up, for any other form.
+bool Reader::Read_Plain_With_Names(With_Entry& w) {
+  if (!Osint::Case_Sensitive_File_Names) return false;
+  const char* t = T;
+  int32_t p = P;
+  while (Is_Blank(t[p])) ++p;
+  int32_t unit_start = p;
+  if (t[p] == '"') return false;
+  p = Name_Stop_From(t, p, Last);
+  if (!Is_Blank(t[p])) return false;
+  int32_t unit_end = p;
+  while (Is_Blank(t[p])) ++p;
+  int32_t sfile_start = p;
+  if (At_Or_Below_Blank(t[p])) return false;
+  p = Field_End(t, p, Last);
+  if (!Is_Blank(t[p])) return false;
+  int32_t sfile_end = p;
+  while (Is_Blank(t[p])) ++p;
+  int32_t lib_start = p;
+  if (At_Or_Below_Blank(t[p])) return false;
+  p = Field_End(t, p, Last);
+  auto text = [t](int32_t from, int32_t to) {
+    return std::string_view{t + from, static_cast<size_t>(to - from)};
+  };
+  std::string_view texts[3] = {text(unit_start, unit_end), text(sfile_start, sfile_end),
+                               text(lib_start, p)};
+  Name_Id ids[3];
+  Namet::Find_Names_Quickly(texts, 3, ids);
+  w.Withed_Unit = ids[0];
+  w.Sfile = ids[1];
+  w.Lib_Info_File = ids[2];
+  P = p;
+  return true;
+}
+
+// The attributes after a with line's file names; the line is entered.
+void Reader::Read_With_Attributes(With_Entry& w) {
+  for (;;) {
+    Skip_Blanks();
+    if (At_Eol()) break;
+    char c = Next_Char();
+    if (c == 'A') {
+      Expect_Char('D');
+      w.Elab_All_Desirable = true;
+    } else if (c == 'E') {
+      if (Is_Blank(T[P]) || At_Eol()) {
+        w.Elaborate = true;
+      } else if (T[P] == 'A') {
+        ++P;
+        w.Elaborate_All = true;
       } else {
-        Bad_Format();
+        Expect_Char('D');
+        w.Elab_Desirable = true;
       }
-      Expect_Field_End();
+    } else {
+      Bad_Format();
     }
+    Expect_Field_End();
   }
   Withs.Add_Item(w);
   Skip_Line_End();
@@ -1184,7 +1384,11 @@ void Reader::Scan_Source_Dependency() {
   }
   int count = 14 - first;
   if (P + count <= Last) {
-    std::memcpy(d.Time_Stamp.Chars + first, T + P, static_cast<size_t>(count));
+    if (first == 0) {
+      std::memcpy(d.Time_Stamp.Chars, T + P, 14);
+    } else {
+      std::memcpy(d.Time_Stamp.Chars + 2, T + P, 12);
+    }
     P += count;
   } else {
     for (int i = first; i < 14; ++i) d.Time_Stamp.Chars[i] = Next_Char();
@@ -1197,11 +1401,18 @@ void Reader::Scan_Source_Dependency() {
 
   Skip_Blanks();
   uint32_t checksum = 0;
-  for (int i = 0; i < 8; ++i) {
-    char c = T[P];
-    if (!Is_Lower_Hex(c)) Bad_Format();
-    checksum = checksum * 16 + static_cast<uint32_t>(Is_Digit(c) ? c - '0' : c - 'a' + 10);
-    ++P;
+  bool read = P + 8 <= Last && Eight_Hex_Digits(T + P, checksum);
+  if (read) {
+    P += 8;
+  } else {
+    // A bad digit is found where it is.
+    checksum = 0;
+    for (int i = 0; i < 8; ++i) {
+      char c = T[P];
+      if (!Is_Lower_Hex(c)) Bad_Format();
+      checksum = checksum * 16 + static_cast<uint32_t>(Is_Digit(c) ? c - '0' : c - 'a' + 10);
+      ++P;
+    }
   }
   if (!At_Or_Below_Blank(T[P])) Bad_Format();
   d.Source_Checksum = checksum;
@@ -1238,7 +1449,32 @@ void Reader::Scan_Source_Dependency() {
 
 Name_Id Reader::Read_Graph_Name() {
   Name_Id n = Read_Name();
-  if (!Valid(n)) Bad_Graph_Item();
+  // Read_Name gives an entered name or, tolerating, the error name.
+  if (n == Types::Error_Name) Bad_Graph_Item();
+  return n;
+}
+
+// "none", looked up (and so entered when new) the first time in a file as
+// Read_Name looks it up each time.
+Name_Id Reader::None_Name() {
+  if (None_Id == No_Name) None_Id = Namet::Find_Name_Quickly("none");
+  return None_Id;
+}
+
+// A graph name that is No_Name when it reads "none".
+Name_Id Reader::Read_Graph_Name_Or_None() {
+  int32_t p = P;
+  while (Is_Blank(T[p])) ++p;
+  // "none" ended by a blank or a control character is the whole name.
+  if (p + 4 <= Last && std::memcmp(T + p, "none", 4) == 0 &&
+      (Class_Of(T[p + 4]) & Class_Field_End)) {
+    None_Name();
+    P = p + 4;
+    return No_Name;
+  }
+  P = p;
+  Name_Id n = Read_Graph_Name();
+  if (P - p == 4 && std::memcmp(T + p, "none", 4) == 0) n = No_Name;
   return n;
 }
 
@@ -1250,7 +1486,7 @@ IS_Id Reader::Read_Signature() {
     std::memcpy(&first_word, T + P, 8);
     for (const Recent_Signature& r : Recent) {
       if (r.Length != 0 && r.First_Word == first_word && P + r.Length <= Last &&
-          std::memcmp(T + P + 8, T + r.Start + 8, static_cast<size_t>(r.Length - 8)) == 0) {
+          Same_Tail(T + P, T + r.Start, r.Length)) {
         P += r.Length;
         return r.Id;
       }
@@ -1264,7 +1500,74 @@ IS_Id Reader::Read_Signature() {
   return id;
 }
 
+// The common form of a signature, "[name scope line column locations]"
+// with plain names and numbers of at most nine digits, read with the names
+// looked up in the order the general reading takes them.  False, with
+// nothing read or looked up, for any other form.
+bool Reader::Read_Plain_Signature(IS_Id& id) {
+  const char* t = T;
+  int32_t p = P;
+  if (t[p] != '[') return false;
+  ++p;
+  // A name that starts with neither a blank nor a quotation mark and that
+  // ends at End, at the first character that can end a name.
+  auto name = [&](int32_t& q, char end) {
+    int32_t s = q;
+    q = Name_Stop_From(t, q, Last);
+    return q > s && t[s] != '"' && t[q] == end;
+  };
+  auto nat = [&](int32_t& q, int32_t& value) {
+    int32_t s = q;
+    int32_t v = 0;
+    while (Is_Digit(t[q]) && q - s < 9) v = v * 10 + (t[q++] - '0');
+    value = v;
+    return q > s && t[q] == ' ';
+  };
+  auto blanks = [&](int32_t& q) {
+    while (Is_Blank(t[q])) ++q;
+  };
+  int32_t name_start = p;
+  if (!name(p, ' ')) return false;
+  int32_t name_end = p++;
+  blanks(p);
+  int32_t scope_start = p;
+  if (!name(p, ' ')) return false;
+  int32_t scope_end = p++;
+  blanks(p);
+  int32_t line, column;
+  if (!nat(p, line)) return false;
+  ++p;
+  blanks(p);
+  if (!nat(p, column)) return false;
+  ++p;
+  blanks(p);
+  int32_t locations_start = p;
+  if (!name(p, ']') || t[p - 1] == '"') return false;
+  int32_t locations_end = p;
+  P = p + 1;
+  auto text = [t](int32_t from, int32_t to) {
+    return std::string_view{t + from, static_cast<size_t>(to - from)};
+  };
+  std::string_view texts[3] = {text(name_start, name_end), text(scope_start, scope_end),
+                               text(locations_start, locations_end)};
+  Name_Id ids[3];
+  bool none = texts[2] == "none";
+  Namet::Find_Names_Quickly(texts, none ? 2 : 3, ids);
+  Name_Id n = ids[0], scope = ids[1], locations;
+  if (none) {
+    None_Name();
+    locations = No_Name;
+  } else {
+    locations = ids[2];
+  }
+  int64_t names_length = (name_end - name_start) + (scope_end - scope_start) +
+                         (locations == No_Name ? 0 : 2 + (locations_end - locations_start));
+  id = Find_Or_Add_Measured_Signature(column, line, locations, n, scope, names_length);
+  return true;
+}
+
 IS_Id Reader::Read_New_Signature() {
+  if (IS_Id id; Read_Plain_Signature(id)) return id;
   Expect_Char('[');
   Name_Id name = Read_Graph_Name();
   Expect_Char(' ');
@@ -1278,8 +1581,7 @@ IS_Id Reader::Read_New_Signature() {
   int32_t column = Read_Nat();
   Expect_Char(' ');
   Skip_Blanks();
-  Name_Id locations = Read_Graph_Name();
-  if (Namet::Name_View(locations) == "none") locations = No_Name;
+  Name_Id locations = Read_Graph_Name_Or_None();
   Expect_Char(']');
   return Find_Or_Add_Invocation_Signature(column, line, locations, name, scope);
 }
@@ -1327,8 +1629,7 @@ void Reader::Scan_Graph_Line() {
       }
       Expect_Char(' ');
       Skip_Blanks();
-      Name_Id extra = Read_Graph_Name();
-      if (Namet::Name_View(extra) == "none") extra = No_Name;
+      Name_Id extra = Read_Graph_Name_Or_None();
       Expect_Char(' ');
       Skip_Blanks();
       IS_Id invoker = Read_Signature();
