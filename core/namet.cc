@@ -407,7 +407,9 @@ Name_Id Find_Name_For_Text(std::string_view text) {
   }
   Name_Id id = New_Entry(text);
   Name_Entries[id].Flag_Bits |= Hashed_Bit;
-  if (Chains_Built) Link_In_Chain(id, Hash(text));
+  // TEXT may have been a view of the character table, which entering it can
+  // move: the chain hash is taken from the stored copy.
+  if (Chains_Built) Link_In_Chain(id, Hash(Stored_Text(Name_Entries[id])));
   if ((Index_Used + 1) * 2 > Index_Mask + 1) Grow_Index();
   Index_Insert(static_cast<uint32_t>(id - Types::First_Name_Id) + 1, h);
   return id;

@@ -188,11 +188,21 @@ TEST_F(NametTest, ManyNamesKeepTheirIds) {
 }
 
 TEST_F(NametTest, EnteringAViewOfTheTableItself) {
-  Name_Id big = Namet::Find_Name_For_Text(std::string(2'000, 'z'));
-  std::vector<Name_Id> parts;
-  for (int i = 1; i <= 100; ++i)  // grows the character table several times
-    parts.push_back(Namet::Find_Name_For_Text(Namet::Name_View(big).substr(0, 2'000 - i)));
-  for (int i = 1; i <= 100; ++i) EXPECT_EQ(Namet::Name_View(parts[i - 1]), std::string(2'000 - i, 'z'));
+  for (bool chains_walked : {false, true}) {
+    Namet::Reset_Name_Table();
+    // Once the chains have been walked, new names are linked into them too.
+    if (chains_walked) Namet::First_Name_In_Chain(0);
+    Name_Id big = Namet::Find_Name_For_Text(std::string(2'000, 'z'));
+    std::vector<Name_Id> parts;
+    for (int i = 1; i <= 100; ++i)  // grows the character table several times
+      parts.push_back(Namet::Find_Name_For_Text(Namet::Name_View(big).substr(0, 2'000 - i)));
+    for (int i = 1; i <= 100; ++i) {
+      EXPECT_EQ(Namet::Name_View(parts[i - 1]), std::string(2'000 - i, 'z'));
+      Name_Id n = Namet::First_Name_In_Chain(Namet::Name_Hash(std::string(2'000 - i, 'z')));
+      while (n != Types::No_Name && n != parts[i - 1]) n = Namet::Next_Name_In_Chain(n);
+      EXPECT_EQ(n, parts[i - 1]) << "not on its chain: length " << 2'000 - i;
+    }
+  }
 }
 
 TEST_F(NametTest, NameInfos) {
