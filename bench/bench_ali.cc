@@ -10,12 +10,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/debug.h"
+#include "core/core_units.h"
 #include "core/namet.h"
-#include "core/opt.h"
-#include "core/output.h"
 #include "libinfo/ali.h"
 #include "libinfo/ali_writer.h"
+#include "libinfo/libinfo_units.h"
+#include "source/source_units.h"
 
 namespace {
 
@@ -91,11 +91,9 @@ double Seconds_Since(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int main() {
-  Opt::Initialize();
-  Debug::Initialize();
-  Output::Initialize();
-  Namet::Initialize();
-  ALI::Initialize();
+  Core_Units::Initialize();
+  Source_Units::Initialize();
+  Libinfo_Units::Initialize();
 
   char tmpl[] = "/tmp/bench_ali_XXXXXX";
   if (::mkdtemp(tmpl) == nullptr) return 1;
