@@ -8,14 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "core/core_units.h"
 #include "core/csets.h"
 #include "core/debug.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/snames.h"
 #include "core/widechar.h"
+#include "libinfo/libinfo_units.h"
 #include "source/scans.h"
 #include "source/sinput.h"
+#include "source/source_units.h"
 #include "source/stringt.h"
 #include "source/uintp.h"
 #include "source/urealp.h"
@@ -62,21 +65,10 @@ void PrintTo(const Token& t, std::ostream* os) {
 class ChecksumScannerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Opt::Initialize();
-    Debug::Initialize();
-    Namet::Initialize();
-    Csets::Initialize();
-    Wide_Chars::Initialize();
-    Snames::Initialize();
-    Sinput::Initialize();
-    Stringt::Initialize();
-    Stringt::Reset_String_Tables();
-    Uintp::Initialize();
-    Uintp::Reset_Uint_Tables();
-    Urealp::Initialize();
-    Scans::Initialize();
+    Core_Units::Initialize();
+    Source_Units::Initialize();
     Tree_Messages::Initialize();
-    ALI::Util::Initialize();
+    Libinfo_Units::Initialize();
   }
   void TearDown() override {
     Sinput::Clear_Source_Files();
