@@ -9,6 +9,7 @@
 #include "core/output.h"
 #include "core/table.h"
 #include "core/util.h"
+#include "core/word_compare.h"
 #include "core/widechar.h"
 
 namespace Namet {
@@ -845,17 +846,7 @@ inline uint32_t Quick_Index_Hash(const char* p, size_t n) {
 
 inline bool Quick_Same_Chars(const char* a, const char* b, size_t n) {
   if (n < 8) return n == 0 || Short_Word(a, n) == Short_Word(b, n);
-  // Whole words, the last one ending at the texts' end.
-  for (size_t i = 0; i + 8 < n; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) return false;
-  }
-  uint64_t x, y;
-  std::memcpy(&x, a + n - 8, 8);
-  std::memcpy(&y, b + n - 8, 8);
-  return x == y;
+  return Word_Compare::Same_Words(a, b, n);
 }
 
 // Enters Text, which the index does not hold, as Find_Name_For_Text does,

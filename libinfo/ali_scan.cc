@@ -17,6 +17,7 @@
 #include "core/osint.h"
 #include "core/output.h"
 #include "core/util.h"
+#include "core/word_compare.h"
 #include "libinfo/ali.h"
 #include "libinfo/butil.h"
 
@@ -33,10 +34,18 @@ constexpr char HT = 0x09;
 struct Bad_R_Line_Signal {};
 struct Skip_Graph_Line_Signal {};
 
-inline bool Is_Blank(char c) { return c == ' ' || c == HT; }
-inline bool At_Or_Below_Blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-inline bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
-inline bool Is_Lower_Hex(char c) { return Is_Digit(c) || (c >= 'a' && c <= 'f'); }
+inline bool Is_Blank(char c) {
+  return c == ' ' || c == HT;
+}
+inline bool At_Or_Below_Blank(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
+inline bool Is_Digit(char c) {
+  return c >= '0' && c <= '9';
+}
+inline bool Is_Lower_Hex(char c) {
+  return Is_Digit(c) || (c >= 'a' && c <= 'f');
+}
 
 // Character classes, one table look-up a character.
 enum : uint8_t {
@@ -59,25 +68,33 @@ constexpr std::array<uint8_t, 256> Make_Classes() {
   }
   classes['['] |= Class_Bracket;
   classes[']'] |= Class_Bracket;
-  for (char c : {'A', 'C', 'D', 'E', 'G', 'I', 'K', 'L', 'M', 'N', 'P', 'R', 'S', 'T', 'U', 'V',
-                 'W', 'X', 'Y', 'Z', EOF_Char}) {
+  for (char c : {'A', 'C', 'D', 'E', 'G', 'I', 'K', 'L', 'M', 'N',     'P',
+                 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', EOF_Char}) {
     classes[static_cast<unsigned char>(c)] |= Class_Known_Key;
   }
   return classes;
 }
 constexpr std::array<uint8_t, 256> Classes = Make_Classes();
 
-inline uint8_t Class_Of(char c) { return Classes[static_cast<unsigned char>(c)]; }
-inline bool Known_Key(char c) { return (Class_Of(c) & Class_Known_Key) != 0; }
+inline uint8_t Class_Of(char c) {
+  return Classes[static_cast<unsigned char>(c)];
+}
+inline bool Known_Key(char c) {
+  return (Class_Of(c) & Class_Known_Key) != 0;
+}
 
 // True when one of the eight bytes of W is below 16#20#.
 inline bool Holds_Control_Byte(uint64_t w) {
   return ((w - 0x2020'2020'2020'2020ULL) & ~w & 0x8080'8080'8080'8080ULL) != 0;
 }
 
-bool Valid(Name_Id id) { return Namet::Is_Valid_Name_Id(id); }
+bool Valid(Name_Id id) {
+  return Namet::Is_Valid_Name_Id(id);
+}
 
-void Put_Unit_Name(Name_Id unit) { Butil::Put_Unit_Name(unit); }
+void Put_Unit_Name(Name_Id unit) {
+  Butil::Put_Unit_Name(unit);
+}
 
 [[noreturn]] void End_Fatally() {
   Output::Select_Standard_Output();
@@ -130,73 +147,66 @@ inline int32_t Field_End(const char* t, int32_t p, int32_t last) {
   return p;
 }
 
-// The position of the first character from P on that ends a name that is
-// not a file name (a character of Class_Name_Stop; the end-of-file
-// character at Last ends every search).
-inline int32_t Name_Stop_From(const char* t, int32_t p, int32_t last) {
+// The position of the first character from P on of the class STOP (the
+// end-of-file character at Last ends every search); where the machine has
+// them, sixteen characters at a time through MATCHES, which flags the bytes
+// of a 16-byte vector that are of that class.
+template <class Matches>
+inline int32_t Stop_From(const char* t, int32_t p, int32_t last, uint8_t stop, Matches matches) {
 #if defined(__SSE2__)
-  // Sixteen at a time.  Clearing bit 5 maps '(' ')' ',' '<' '=' '>' to
-  // control characters (stops already) and '{' '}' to '[' ']', and no other
-  // character above the blank to any of these.
-  const __m128i blank = _mm_set1_epi8(' ');
-  const __m128i fold = _mm_set1_epi8(static_cast<char>(0xDF));
   while (p + 15 <= last) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
-    __m128i m = _mm_cmpeq_epi8(_mm_min_epu8(v, blank), v);
-    __m128i f = _mm_and_si128(v, fold);
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8('(' & 0xDF)));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8(')' & 0xDF)));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8(',' & 0xDF)));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8('<' & 0xDF)));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8('=' & 0xDF)));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8('>' & 0xDF)));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8('[')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8(']')));
-    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(matches(v)));
     if (bits != 0) return p + __builtin_ctz(bits);
     p += 16;
   }
 #else
   (void)last;
+  (void)matches;
 #endif
-  while (!(Class_Of(t[p]) & Class_Name_Stop)) ++p;
+  while (!(Class_Of(t[p]) & stop)) ++p;
   return p;
+}
+
+// The position of the first character from P on that ends a name that is
+// not a file name (a character of Class_Name_Stop).
+inline int32_t Name_Stop_From(const char* t, int32_t p, int32_t last) {
+  return Stop_From(t, p, last, Class_Name_Stop, [](auto v) {
+#if defined(__SSE2__)
+    // Clearing bit 5 maps '(' ')' ',' '<' '=' '>' to control characters
+    // (stops already) and '{' '}' to '[' ']', and no other character above
+    // the blank to any of these.
+    const __m128i blank = _mm_set1_epi8(' ');
+    __m128i m = _mm_cmpeq_epi8(_mm_min_epu8(v, blank), v);
+    __m128i f = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xDF)));
+    for (char c : {'(', ')', ',', '<', '=', '>'})
+      m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8(static_cast<char>(c & 0xDF))));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8('[')));
+    return _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8(']')));
+#else
+    return v;
+#endif
+  });
 }
 
 // The position of the first line end (LF, CR, the end-of-file character)
 // from P on.
 inline int32_t Line_End_From(const char* t, int32_t p, int32_t last) {
+  return Stop_From(t, p, last, Class_Line_End, [](auto v) {
 #if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8(LF), cr = _mm_set1_epi8(CR), eof = _mm_set1_epi8(EOF_Char);
-  while (p + 15 <= last) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
-    __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                             _mm_cmpeq_epi8(v, eof));
-    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
-    if (bits != 0) return p + __builtin_ctz(bits);
-    p += 16;
-  }
+    return _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(LF)), _mm_cmpeq_epi8(v, _mm_set1_epi8(CR))),
+        _mm_cmpeq_epi8(v, _mm_set1_epi8(EOF_Char)));
 #else
-  (void)last;
+    return v;
 #endif
-  while (!(Class_Of(t[p]) & Class_Line_End)) ++p;
-  return p;
+  });
 }
 
 // Whether the N (at least 8) characters at A and B are the same, their first
 // eight known to be.
 inline bool Same_Tail(const char* a, const char* b, int32_t n) {
-  for (int32_t i = 8; i + 8 < n; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) return false;
-  }
-  // The last eight, which may overlap the ones compared before.
-  uint64_t x, y;
-  std::memcpy(&x, a + n - 8, 8);
-  std::memcpy(&y, b + n - 8, 8);
-  return x == y;
+  return Word_Compare::Same_Words(a, b, static_cast<size_t>(n), 8);
 }
 
 // The value of the eight lower-case hexadecimal digits at P, the first the
@@ -231,8 +241,12 @@ class Reader {
  public:
   Reader(Name_Id library_file, std::string_view text, bool quiet, std::string_view skip_keys,
          bool tolerate, bool directly_named)
-      : Lib(library_file), T(text.data()), Last(static_cast<int32_t>(text.size()) - 1),
-        Quiet(quiet), Tolerate(tolerate), Directly_Named(directly_named) {
+      : Lib(library_file),
+        T(text.data()),
+        Last(static_cast<int32_t>(text.size()) - 1),
+        Quiet(quiet),
+        Tolerate(tolerate),
+        Directly_Named(directly_named) {
     std::memset(Skip, 0, sizeof Skip);
     for (char c : skip_keys) {
       Types::Internal_Check(c != 'U', "Scan_ALI: U lines cannot be skipped");
@@ -316,7 +330,9 @@ class Reader {
     To_Line_End();
     Skip_Line_End();
   }
-  bool Skipped(char key) const { return key >= 'A' && key <= 'Z' && Skip[key - 'A']; }
+  bool Skipped(char key) const {
+    return key >= 'A' && key <= 'Z' && Skip[key - 'A'];
+  }
 
   [[gnu::always_inline]] void Next_Key() {
     Key = Next_Char();
@@ -391,14 +407,18 @@ class Reader {
   Name_Id None_Name();
 
   [[noreturn]] void Bad_Format();
-  [[noreturn]] void Bad_R() { throw Bad_R_Line_Signal{}; }
+  [[noreturn]] void Bad_R() {
+    throw Bad_R_Line_Signal{};
+  }
   [[noreturn]] void Bad_Graph_Item() {
     if (Tolerate) throw Skip_Graph_Line_Signal{};
     Bad_Format();
   }
   void Check_Duplicate_Unit(U_Id u);
 
-  ALI_Entry& File() { return ALIs[Id]; }
+  ALI_Entry& File() {
+    return ALIs[Id];
+  }
 
   Name_Id Lib;
   const char* T;
@@ -496,7 +516,9 @@ Name_Id Reader::Read_Quoted_Name(bool ignore_punctuation, bool allow_quotes) {
   return Enter({T + start, static_cast<size_t>(P - start)}, false);
 }
 
-Name_Id Reader::Read_File_Name(bool allow_quotes) { return Read_Name(true, allow_quotes); }
+Name_Id Reader::Read_File_Name(bool allow_quotes) {
+  return Read_Name(true, allow_quotes);
+}
 
 // --- Failure.
 
@@ -842,8 +864,7 @@ void Reader::Scan_Configuration() {
       a.SAL_Interface = true;
     } else if (code == "SS") {
       std::string_view lib = Valid(Lib) ? Namet::Name_View(Lib) : "";
-      if (lib != "a-tags.ali" && lib != "i-c.ali" && lib != "i-cpoint.ali" &&
-          lib != "i-cstrin.ali")
+      if (lib != "a-tags.ali" && lib != "i-c.ali" && lib != "i-cpoint.ali" && lib != "i-cstrin.ali")
         Opt::Secondary_Stack_In_Use = true;
     } else if (code == "UA") {
       Seen_Unreserve_All_Interrupts = true;
@@ -1153,35 +1174,83 @@ void Reader::Scan_Unit_Attributes(U_Id u) {
       ok = false;
     } else {
       switch (c1 * 256 + c2) {
-#define CODE(a, b) ((a) * 256 + (b))
-        case CODE('B', 'D'): e.Body_Elab_Desirable = true; break;
-        case CODE('B', 'N'): e.Body_Needed_For_SAL = true; break;
-        case CODE('D', 'E'): e.Dynamic_Elab = Seen_Dynamic_Elab = true; break;
-        case CODE('E', 'B'): e.Elaborate_Body = true; break;
-        case CODE('E', 'E'): e.Has_Elaboration_Counter = true; break;
-        case CODE('G', 'E'): e.Is_Generic = true; break;
-        case CODE('I', 'L'): e.Identifier_Casing = Letter_Case::All_Lower_Case; break;
-        case CODE('I', 'S'): e.Init_Scalars = Seen_Initialize_Scalars = true; break;
-        case CODE('I', 'U'): e.Identifier_Casing = Letter_Case::All_Upper_Case; break;
-        case CODE('K', 'M'): e.Keyword_Casing = Letter_Case::Mixed_Case; break;
-        case CODE('K', 'U'): e.Keyword_Casing = Letter_Case::All_Upper_Case; break;
-        case CODE('N', 'E'): e.No_Elab_Code = true; break;
+#define CODE(a, b) ((a)*256 + (b))
+        case CODE('B', 'D'):
+          e.Body_Elab_Desirable = true;
+          break;
+        case CODE('B', 'N'):
+          e.Body_Needed_For_SAL = true;
+          break;
+        case CODE('D', 'E'):
+          e.Dynamic_Elab = Seen_Dynamic_Elab = true;
+          break;
+        case CODE('E', 'B'):
+          e.Elaborate_Body = true;
+          break;
+        case CODE('E', 'E'):
+          e.Has_Elaboration_Counter = true;
+          break;
+        case CODE('G', 'E'):
+          e.Is_Generic = true;
+          break;
+        case CODE('I', 'L'):
+          e.Identifier_Casing = Letter_Case::All_Lower_Case;
+          break;
+        case CODE('I', 'S'):
+          e.Init_Scalars = Seen_Initialize_Scalars = true;
+          break;
+        case CODE('I', 'U'):
+          e.Identifier_Casing = Letter_Case::All_Upper_Case;
+          break;
+        case CODE('K', 'M'):
+          e.Keyword_Casing = Letter_Case::Mixed_Case;
+          break;
+        case CODE('K', 'U'):
+          e.Keyword_Casing = Letter_Case::All_Upper_Case;
+          break;
+        case CODE('N', 'E'):
+          e.No_Elab_Code = true;
+          break;
         case CODE('O', 'L'):
         case CODE('O', 'O'):
         case CODE('O', 'S'):
-        case CODE('O', 'T'): e.Optimize_Alignment = c2; break;
-        case CODE('P', 'F'): e.Unit_Flag_PF = true; break;
-        case CODE('P', 'K'): e.Kind = 'p'; break;
-        case CODE('P', 'R'): e.Preelaborable = true; break;
-        case CODE('P', 'U'): e.Pure = true; break;
-        case CODE('R', 'A'): e.Has_RACW = true; break;
-        case CODE('R', 'C'): e.RCI = true; break;
-        case CODE('R', 'T'): e.Remote_Types = true; break;
-        case CODE('S', 'E'): e.Unit_Flag_SE = true; break;
-        case CODE('S', 'P'): e.Shared_Passive = true; break;
-        case CODE('S', 'U'): e.Kind = 's'; break;
+        case CODE('O', 'T'):
+          e.Optimize_Alignment = c2;
+          break;
+        case CODE('P', 'F'):
+          e.Unit_Flag_PF = true;
+          break;
+        case CODE('P', 'K'):
+          e.Kind = 'p';
+          break;
+        case CODE('P', 'R'):
+          e.Preelaborable = true;
+          break;
+        case CODE('P', 'U'):
+          e.Pure = true;
+          break;
+        case CODE('R', 'A'):
+          e.Has_RACW = true;
+          break;
+        case CODE('R', 'C'):
+          e.RCI = true;
+          break;
+        case CODE('R', 'T'):
+          e.Remote_Types = true;
+          break;
+        case CODE('S', 'E'):
+          e.Unit_Flag_SE = true;
+          break;
+        case CODE('S', 'P'):
+          e.Shared_Passive = true;
+          break;
+        case CODE('S', 'U'):
+          e.Kind = 's';
+          break;
 #undef CODE
-        default: ok = false; break;
+        default:
+          ok = false;
+          break;
       }
     }
     if (!ok && !Tolerate) Bad_Format();
