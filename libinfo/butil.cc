@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <string_view>
 
@@ -15,7 +16,9 @@ const char* Forced_Order_File_Name = nullptr;
 
 namespace {
 
-bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+bool Is_Blank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
 constexpr char LF = '\n';
 
 bool Starts_With(std::string_view text, std::string_view prefix) {
@@ -24,24 +27,57 @@ bool Starts_With(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-void Initialize() { Forced_Order_File_Name = nullptr; }
+void Initialize() {
+  Forced_Order_File_Name = nullptr;
+}
+
+// Every predefined unit name starts with one of these.
+namespace {
+
+constexpr std::string_view Predefined_Prefixes[] = {"ada.",
+                                                    "system.",
+                                                    "interfaces.",
+                                                    "ada%",
+                                                    "calendar%",
+                                                    "direct_io%",
+                                                    "interfaces%",
+                                                    "io_exceptions%",
+                                                    "machine_code%",
+                                                    "sequential_io%",
+                                                    "system%",
+                                                    "text_io%",
+                                                    "unchecked_conversion%",
+                                                    "unchecked_deallocation%",
+                                                    "vorn%",
+                                                    "vorn."};
+
+constexpr std::array<bool, 256> Make_First_Letters() {
+  std::array<bool, 256> first{};
+  for (std::string_view prefix : Predefined_Prefixes)
+    first[static_cast<unsigned char>(prefix[0])] = true;
+  return first;
+}
+constexpr std::array<bool, 256> First_Letters = Make_First_Letters();
+
+}  // namespace
+
+bool May_Name_Predefined_Unit(char first) {
+  return First_Letters[static_cast<unsigned char>(first)];
+}
 
 bool Names_Predefined_Unit() {
   std::string_view text = Namet::Shared_Name_Buffer.Text();
-  if (text.size() < 4) return false;
-  static constexpr std::string_view Prefixes[] = {
-      "ada.",          "system.",        "interfaces.",          "ada%",
-      "calendar%",     "direct_io%",     "interfaces%",          "io_exceptions%",
-      "machine_code%", "sequential_io%", "system%",              "text_io%",
-      "unchecked_conversion%", "unchecked_deallocation%", "vorn%", "vorn."};
-  for (std::string_view prefix : Prefixes) {
+  if (text.size() < 4 || !May_Name_Predefined_Unit(text[0])) return false;
+  for (std::string_view prefix : Predefined_Prefixes) {
     if (text[0] == prefix[0] && Starts_With(text, prefix)) return true;
   }
   return false;
 }
 
 // The tool set's own units are already among the predefined ones.
-bool Names_Internal_Unit() { return Names_Predefined_Unit(); }
+bool Names_Internal_Unit() {
+  return Names_Predefined_Unit();
+}
 
 void Put_Unit_Name(Unit_Name_Id name) {
   Namet::Name_Builder& b = Namet::Shared_Name_Buffer;
@@ -107,7 +143,8 @@ void Next_Forced_Order_Name(Forced_Order_Cursor& cursor) {
 
   int32_t start = p;
   int32_t stop = p;  // one past the name
-  while (stop <= last && at(stop) != LF && !(at(stop) == '-' && stop < last && at(stop + 1) == '-')) {
+  while (stop <= last && at(stop) != LF &&
+         !(at(stop) == '-' && stop < last && at(stop + 1) == '-')) {
     ++stop;
   }
   while (stop > start && Is_Blank(at(stop - 1))) --stop;
