@@ -1065,25 +1065,8 @@ void Reader::Scan_Unit() {
         Bad_Format();
       }
       Namet::Load_Name(e.Full_Unit_Name);
-      // Every predefined unit name starts with one of these letters; the
-      // tool set's own units are among the predefined ones.
-      bool candidate = false;
-      switch (n[0]) {
-        case 'a':
-        case 'c':
-        case 'd':
-        case 'i':
-        case 'm':
-        case 's':
-        case 't':
-        case 'u':
-        case 'v':
-          candidate = true;
-          break;
-        default:
-          break;
-      }
-      e.Predefined = candidate && Butil::Names_Predefined_Unit();
+      // The tool set's own units are among the predefined ones.
+      e.Predefined = Butil::May_Name_Predefined_Unit(n[0]) && Butil::Names_Predefined_Unit();
       e.Internal = e.Predefined;
     }
     e.Sfile = Read_File_Name(false);
