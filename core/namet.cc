@@ -113,9 +113,39 @@ uint16_t Hash(std::string_view text) {
   return h;
 }
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool Little_Endian = true;
+#else
+constexpr bool Little_Endian = false;
+#endif
+
+// The bytes of a text of 1 .. 8 characters as one word, zero above the text
+// (on a little-endian machine, what Index_Hash takes of a text's last bytes).
+inline uint64_t Short_Word(const char* p, size_t n) {
+  auto byte = [](const char* q) { return static_cast<uint64_t>(static_cast<unsigned char>(*q)); };
+  if (n >= 4) {
+    uint32_t lo, hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + n - 4, 4);
+    return uint64_t{lo} | (uint64_t{hi} << (8 * (n - 4)));
+  }
+  return byte(p) | (byte(p + n / 2) << (8 * (n / 2))) | (byte(p + n - 1) << (8 * (n - 1)));
+}
+
+// The last N (1 .. 7) bytes before End as one word, zero above them, read
+// as the word that ends at End (which starts at or after the text's start).
+inline uint64_t Tail_Word(const char* end, size_t n) {
+  uint64_t w;
+  std::memcpy(&w, end - 8, 8);
+  return w >> (8 * (8 - n));
+}
+
+// The hash that places a name in the look-up index.  On a little-endian
+// machine the last bytes are taken as a word without a call.
 uint32_t Index_Hash(std::string_view text) {
   const char* p = text.data();
   size_t n = text.size();
+  const bool long_text = n >= 8;
   uint64_t h = 0x9E37'79B9'7F4A'7C15ULL ^ n;
   for (; n >= 8; p += 8, n -= 8) {
     uint64_t w;
@@ -124,7 +154,13 @@ uint32_t Index_Hash(std::string_view text) {
     h ^= h >> 29;
   }
   uint64_t w = 0;
-  if (n != 0) std::memcpy(&w, p, n);  // an empty view may have no storage
+  if (n != 0) {  // an empty view may have no storage
+    if constexpr (Little_Endian) {
+      w = long_text ? Tail_Word(p + n, n) : Short_Word(p, n);
+    } else {
+      std::memcpy(&w, p, n);
+    }
+  }
   h = (h ^ w) * 0x94D0'49BB'1331'11EBULL;
   h ^= h >> 32;
   h *= 0xD6E8'FEB8'6659'FD93ULL;
@@ -156,9 +192,15 @@ void Grow_Index() {
 }
 
 bool Same_Text(const Name_Table_Entry& e, std::string_view text) {
-  return e.Name_Length == static_cast<int32_t>(text.size()) &&
-         (text.empty() ||
-          std::memcmp(&Name_Chars[e.Chars_Offset + 1], text.data(), text.size()) == 0);
+  size_t n = text.size();
+  if (e.Name_Length != static_cast<int32_t>(n)) return false;
+  if (n == 0) return true;
+  const char* stored = Name_Chars.Data() + e.Chars_Offset + 1 - decltype(Name_Chars)::Low;
+  if constexpr (Little_Endian) {
+    if (n < 8) return Short_Word(stored, n) == Short_Word(text.data(), n);
+    return Word_Compare::Same_Words(stored, text.data(), n);
+  }
+  return std::memcmp(stored, text.data(), n) == 0;
 }
 
 std::string_view Stored_Text(const Name_Table_Entry& e) {
@@ -378,6 +420,41 @@ void Set_Shared_Buffer(std::string_view text) {
   Append_Text(text);
 }
 
+// Enters Text, which the index does not hold, with its index hash H
+// already known and Free the empty slot at which the probe for it ended.
+[[gnu::noinline]] Name_Id Enter_Missing_Name(std::string_view text, uint32_t h, uint32_t free) {
+  Name_Id id = New_Entry(text);
+  Name_Table_Entry& e = Name_Entries[id];
+  e.Flag_Bits |= Hashed_Bit;
+  // The stored copy: Text may have lain in the characters New_Entry moved.
+  if (Chains_Built) Link_In_Chain(id, Hash(Stored_Text(e)));
+  if ((Index_Used + 1) * 2 > Index_Mask + 1) {
+    Grow_Index();
+    Index_Insert(Bucket_Key(id), h);
+  } else {
+    // The slot Index_Insert would find: the probe from H passes the same
+    // used slots up to it.
+    Index_Slots[free] = {Bucket_Key(id), h};
+    ++Index_Used;
+  }
+  return id;
+}
+
+// Find_Name_For_Text for a text that is not of one character, whose index
+// hash is H.
+[[gnu::always_inline]] inline Name_Id Find_Hashed_Name(std::string_view text, uint32_t h) {
+  const Index_Slot* slots = Index_Slots;
+  const uint32_t mask = Index_Mask;
+  uint32_t i = h & mask;
+  for (; slots[i].Key != 0; i = (i + 1) & mask) {
+    if (slots[i].Hash != h) continue;
+    if (Same_Text(Name_Entries.Data()[slots[i].Key - 1], text)) {
+      return static_cast<Name_Id>(slots[i].Key - 1) + Types::First_Name_Id;
+    }
+  }
+  return Enter_Missing_Name(text, h, i);
+}
+
 }  // namespace
 
 Name_Builder& Shared_Name_Buffer = Shared_Storage;
@@ -400,20 +477,7 @@ Name_Id Find_Name(const Name_Builder& b) { return Find_Name_For_Text(b.Text()); 
 
 Name_Id Find_Name_For_Text(std::string_view text) {
   if (text.size() == 1) return Types::First_Name_Id + static_cast<unsigned char>(text[0]);
-  uint32_t h = Index_Hash(text);
-  for (uint32_t i = h & Index_Mask; Index_Slots[i].Key != 0; i = (i + 1) & Index_Mask) {
-    if (Index_Slots[i].Hash != h) continue;
-    Name_Id id = static_cast<Name_Id>(Index_Slots[i].Key - 1) + Types::First_Name_Id;
-    if (Same_Text(Name_Entries[id], text)) return id;
-  }
-  Name_Id id = New_Entry(text);
-  Name_Entries[id].Flag_Bits |= Hashed_Bit;
-  // TEXT may have been a view of the character table, which entering it can
-  // move: the chain hash is taken from the stored copy.
-  if (Chains_Built) Link_In_Chain(id, Hash(Stored_Text(Name_Entries[id])));
-  if ((Index_Used + 1) * 2 > Index_Mask + 1) Grow_Index();
-  Index_Insert(static_cast<uint32_t>(id - Types::First_Name_Id) + 1, h);
-  return id;
+  return Find_Hashed_Name(text, Index_Hash(text));
 }
 
 void Enter_Distinct_Names(std::string_view texts) {
@@ -804,110 +868,10 @@ void Report_Name_Table_Statistics() {
   Output::Put_Line_End();
 }
 
-namespace {
-
-// The bytes of a text of 1 .. 8 characters as one word, zero above the text
-// (on a little-endian machine, what Index_Hash takes of a text's last bytes).
-inline uint64_t Short_Word(const char* p, size_t n) {
-  auto byte = [](const char* q) { return static_cast<uint64_t>(static_cast<unsigned char>(*q)); };
-  if (n >= 4) {
-    uint32_t lo, hi;
-    std::memcpy(&lo, p, 4);
-    std::memcpy(&hi, p + n - 4, 4);
-    return uint64_t{lo} | (uint64_t{hi} << (8 * (n - 4)));
-  }
-  return byte(p) | (byte(p + n / 2) << (8 * (n / 2))) | (byte(p + n - 1) << (8 * (n - 1)));
-}
-
-// The last N (1 .. 7) bytes before End as one word, zero above them, read
-// as the word that ends at End (which starts at or after the text's start).
-inline uint64_t Tail_Word(const char* end, size_t n) {
-  uint64_t w;
-  std::memcpy(&w, end - 8, 8);
-  return w >> (8 * (8 - n));
-}
-
-// Index_Hash, with the last bytes taken without a call.
-inline uint32_t Quick_Index_Hash(const char* p, size_t n) {
-  uint64_t h = 0x9E37'79B9'7F4A'7C15ULL ^ n;
-  bool long_text = n >= 8;
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = (h ^ w) * 0xBF58'476D'1CE4'E5B9ULL;
-    h ^= h >> 29;
-  }
-  uint64_t w = n == 0 ? 0 : long_text ? Tail_Word(p + n, n) : Short_Word(p, n);
-  h = (h ^ w) * 0x94D0'49BB'1331'11EBULL;
-  h ^= h >> 32;
-  h *= 0xD6E8'FEB8'6659'FD93ULL;
-  return static_cast<uint32_t>(h >> 32);
-}
-
-inline bool Quick_Same_Chars(const char* a, const char* b, size_t n) {
-  if (n < 8) return n == 0 || Short_Word(a, n) == Short_Word(b, n);
-  return Word_Compare::Same_Words(a, b, n);
-}
-
-// Enters Text, which the index does not hold, as Find_Name_For_Text does,
-// with its index hash H already known and Free the empty slot at which the
-// probe for it ended.
-[[gnu::noinline]] Name_Id Enter_Missing_Name(std::string_view text, uint32_t h, uint32_t free) {
-  Name_Id id = New_Entry(text);
-  Name_Table_Entry& e = Name_Entries[id];
-  e.Flag_Bits |= Hashed_Bit;
-  // The stored copy: Text may have lain in the characters New_Entry moved.
-  if (Chains_Built) Link_In_Chain(id, Hash(Stored_Text(e)));
-  if ((Index_Used + 1) * 2 > Index_Mask + 1) {
-    Grow_Index();
-    Index_Insert(Bucket_Key(id), h);
-  } else {
-    // The slot Index_Insert would find: the probe from H passes the same
-    // used slots up to it.
-    Index_Slots[free] = {Bucket_Key(id), h};
-    ++Index_Used;
-  }
-  return id;
-}
-
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-constexpr bool Little_Endian = true;
-#else
-constexpr bool Little_Endian = false;
-#endif
-
-// Find_Name_Quickly for a text of two characters or more whose index hash
-// is H.
-[[gnu::always_inline]] inline Name_Id Find_Hashed_Name(std::string_view text, uint32_t h) {
-  size_t n = text.size();
-  const Index_Slot* slots = Index_Slots;
-  const uint32_t mask = Index_Mask;
-  uint32_t i = h & mask;
-  for (; slots[i].Key != 0; i = (i + 1) & mask) {
-    if (slots[i].Hash != h) continue;
-    const Name_Table_Entry& e = Name_Entries.Data()[slots[i].Key - 1];
-    if (e.Name_Length == static_cast<int32_t>(n) &&
-        Quick_Same_Chars(Name_Chars.Data() + e.Chars_Offset + 1 - decltype(Name_Chars)::Low,
-                         text.data(), n)) {
-      return static_cast<Name_Id>(slots[i].Key - 1) + Types::First_Name_Id;
-    }
-  }
-  return Enter_Missing_Name(text, h, i);
-}
-
-}  // namespace
-
-Name_Id Find_Name_Quickly(std::string_view text) {
-  size_t n = text.size();
-  if (!Little_Endian || n == 0) return Find_Name_For_Text(text);
-  if (n == 1) return Types::First_Name_Id + static_cast<unsigned char>(text[0]);
-  return Find_Hashed_Name(text, Quick_Index_Hash(text.data(), n));
-}
-
 void Find_Names_Quickly(const std::string_view* texts, int32_t count, Name_Id* ids) {
   constexpr int32_t Most = 4;
-  if (!Little_Endian || count > Most) {
-    for (int32_t k = 0; k < count; ++k) ids[k] = Find_Name_Quickly(texts[k]);
+  if (count > Most) {
+    for (int32_t k = 0; k < count; ++k) ids[k] = Find_Name_For_Text(texts[k]);
     return;
   }
   // The index slots of all the texts are asked for before the first is
@@ -915,14 +879,13 @@ void Find_Names_Quickly(const std::string_view* texts, int32_t count, Name_Id* i
   // on the index's size, which an entry made on the way may change.
   uint32_t hashes[Most];
   for (int32_t k = 0; k < count; ++k) {
-    size_t n = texts[k].size();
-    if (n <= 1) continue;
-    hashes[k] = Quick_Index_Hash(texts[k].data(), n);
+    if (texts[k].size() == 1) continue;
+    hashes[k] = Index_Hash(texts[k]);
     __builtin_prefetch(&Index_Slots[hashes[k] & Index_Mask]);
   }
   for (int32_t k = 0; k < count; ++k) {
     ids[k] =
-        texts[k].size() <= 1 ? Find_Name_Quickly(texts[k]) : Find_Hashed_Name(texts[k], hashes[k]);
+        texts[k].size() == 1 ? Find_Name_For_Text(texts[k]) : Find_Hashed_Name(texts[k], hashes[k]);
   }
 }
 

@@ -159,10 +159,7 @@ void Put_Name_Debug_Image(Name_Id id, std::string_view quote);
 void Put_Name_Debug_Image(Name_Id id);  // empty quotes, then the line end
 void Report_Name_Table_Statistics();   // only under the debug flag 'h'
 
-// Find_Name_For_Text with a quicker look-up of names already entered (for
-// readers that look up many short names); the same result in every case.
-Name_Id Find_Name_Quickly(std::string_view text);
-// Find_Name_Quickly on each of the Count texts in turn, Ids[k] for Texts[k],
+// Find_Name_For_Text on each of the Count texts in turn, Ids[k] for Texts[k],
 // with the look-ups of a few texts overlapped.  The texts must not lie in
 // the name table's own storage (an entry made for one may move it).
 void Find_Names_Quickly(const std::string_view* texts, int32_t count, Name_Id* ids);

@@ -187,6 +187,36 @@ TEST_F(NametTest, ManyNamesKeepTheirIds) {
   EXPECT_EQ(Namet::Name_Count(), 256 + 100'000);
 }
 
+TEST_F(NametTest, LookUpAtEveryLengthAroundTheWordSize) {
+  // Every length around the word sizes, texts that differ only in their
+  // last or first character, and texts not yet entered.
+  std::vector<std::string> texts;
+  for (int n = 0; n <= 26; ++n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += static_cast<char>('a' + (i * 7 + n) % 26);
+    texts.push_back(t);
+    if (n > 0) {
+      std::string last = t, first = t;
+      last.back() = '#';
+      first.front() = '#';
+      texts.push_back(last);
+      texts.push_back(first);
+    }
+  }
+  texts.push_back(std::string("a\0b", 3));
+  texts.push_back("\xff\xfe\xfd\xfc\xfb");
+  for (size_t i = 0; i < texts.size(); i += 2) Namet::Find_Name_For_Text(texts[i]);
+  for (const std::string& t : texts) {
+    Types::Name_Id found = Namet::Find_Name_For_Text(t);
+    EXPECT_EQ(found, Namet::Find_Name_For_Text(t)) << t;
+    EXPECT_EQ(Namet::Name_View(found), t);
+  }
+  // A text inside a longer buffer is compared by its own characters only.
+  std::string buffer = "standard_library";
+  Types::Name_Id whole = Namet::Find_Name_For_Text("standard");
+  EXPECT_EQ(Namet::Find_Name_For_Text(std::string_view(buffer).substr(0, 8)), whole);
+}
+
 TEST_F(NametTest, EnteringAViewOfTheTableItself) {
   for (bool chains_walked : {false, true}) {
     Namet::Reset_Name_Table();

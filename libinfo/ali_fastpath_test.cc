@@ -21,36 +21,6 @@ class ALI_Fast_Path : public Ali_Test::Reader_Test {};
 const std::string Head = "V \"VORN Lib v14\"\nP\nR " + std::string(110, 'n') + "\n";
 const std::string Unit_And_Dep = "U pkg%b pkg.adb\nD pkg.adb 20240101120000 0123abcd\n";
 
-TEST_F(ALI_Fast_Path, QuickLookupFindsWhatThePlainOneFinds) {
-  // Every length around the word sizes, texts that differ only in their
-  // last or first character, and texts not yet entered.
-  std::vector<std::string> texts;
-  for (int n = 0; n <= 26; ++n) {
-    std::string t;
-    for (int i = 0; i < n; ++i) t += static_cast<char>('a' + (i * 7 + n) % 26);
-    texts.push_back(t);
-    if (n > 0) {
-      std::string last = t, first = t;
-      last.back() = '#';
-      first.front() = '#';
-      texts.push_back(last);
-      texts.push_back(first);
-    }
-  }
-  texts.push_back(std::string("a\0b", 3));
-  texts.push_back("\xff\xfe\xfd\xfc\xfb");
-  for (size_t i = 0; i < texts.size(); i += 2) Namet::Find_Name_For_Text(texts[i]);
-  for (const std::string& t : texts) {
-    Types::Name_Id quick = Namet::Find_Name_Quickly(t);
-    EXPECT_EQ(quick, Namet::Find_Name_For_Text(t)) << t;
-    EXPECT_EQ(Namet::Name_View(quick), t);
-  }
-  // A text inside a longer buffer is compared by its own characters only.
-  std::string buffer = "standard_library";
-  Types::Name_Id whole = Namet::Find_Name_For_Text("standard");
-  EXPECT_EQ(Namet::Find_Name_Quickly(std::string_view(buffer).substr(0, 8)), whole);
-}
-
 TEST_F(ALI_Fast_Path, SignatureHashIsTheHashOfTheAssembledText) {
   auto text_hash = [](const std::string& text) {
     uint32_t h = 0;

@@ -455,9 +455,9 @@ inline Name_Id Reader::Enter(std::string_view text, bool file_name) {
   if (file_name && !Osint::Case_Sensitive_File_Names) [[unlikely]] {
     Scratch.assign(text);
     Osint::Fold_File_Name_Case(Scratch);
-    return Namet::Find_Name_Quickly(Scratch);
+    return Namet::Find_Name_For_Text(Scratch);
   }
-  return Namet::Find_Name_Quickly(text);
+  return Namet::Find_Name_For_Text(text);
 }
 
 Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
@@ -1412,7 +1412,7 @@ void Reader::Scan_Note(U_Id u) {
     Expect_Char(' ');
     int32_t start = P;
     To_Line_End();
-    n.Text = Namet::Find_Name_Quickly({T + start, static_cast<size_t>(P - start)});
+    n.Text = Namet::Find_Name_For_Text({T + start, static_cast<size_t>(P - start)});
   }
   Notes.Add_Item(n);
   Skip_Line_End();
@@ -1479,9 +1479,9 @@ void Reader::Scan_Source_Dependency() {
       while (!At_Or_Below_Blank(T[P])) ++P;
       std::string_view name{T + start, static_cast<size_t>(P - start)};
       if (name.size() > 2 && name[name.size() - 2] == '%') {
-        d.Unit_Ref = Namet::Find_Name_Quickly(name.substr(0, name.size() - 2));
+        d.Unit_Ref = Namet::Find_Name_For_Text(name.substr(0, name.size() - 2));
       } else {
-        d.Subunit_Ref = Namet::Find_Name_Quickly(name);
+        d.Subunit_Ref = Namet::Find_Name_For_Text(name);
       }
       Skip_Blanks();
     }
@@ -1509,7 +1509,7 @@ Name_Id Reader::Read_Graph_Name() {
 // "none", looked up (and so entered when new) the first time in a file as
 // Read_Name looks it up each time.
 Name_Id Reader::None_Name() {
-  if (None_Id == No_Name) None_Id = Namet::Find_Name_Quickly("none");
+  if (None_Id == No_Name) None_Id = Namet::Find_Name_For_Text("none");
   return None_Id;
 }
 
