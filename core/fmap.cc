@@ -1,13 +1,15 @@
 #include "core/fmap.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <string>
+
 #include "core/namet.h"
 #include "core/opt.h"
+#include "core/os_services.h"
 #include "core/osint.h"
 #include "core/output.h"
 #include "core/table.h"
@@ -115,16 +117,7 @@ struct Mapping_Writer {
   bool Failed = false;
 
   void Write(const char* data, size_t length) {
-    while (!Failed && length > 0) {
-      ssize_t n = ::write(Fd, data, length);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        Failed = true;
-        return;
-      }
-      data += n;
-      length -= static_cast<size_t>(n);
-    }
+    if (!Failed && !OS_Services::Write_All(Fd, data, length)) Failed = true;
   }
   void Flush() {
     Write(Mapping_Output_Buffer, static_cast<size_t>(Output_Fill));

@@ -1,10 +1,12 @@
 #include "core/os_services.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace OS_Services {
@@ -122,5 +124,29 @@ std::string Normalize_Pathname(std::string_view name, std::string_view directory
   return Current.Normalize_Pathname(name, directory);
 }
 std::optional<std::string> Get_Current_Dir() { return Current.Get_Current_Dir(); }
+
+bool Write_All(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    ssize_t n = ::write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int Create_File_Beside(std::string_view path, int mode, std::string& temporary) {
+  size_t slash = path.rfind('/');
+  temporary.assign(slash == std::string_view::npos ? std::string_view()
+                                                   : path.substr(0, slash + 1));
+  temporary += ".vorn-XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, static_cast<mode_t>(mode) & ~mask);
+  return fd;
+}
 
 }  // namespace OS_Services

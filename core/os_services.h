@@ -34,4 +34,15 @@ std::optional<std::string> Locate_Program_On_Path(std::string_view name);
 std::string Normalize_Pathname(std::string_view name, std::string_view directory = {});
 std::optional<std::string> Get_Current_Dir();
 
+// Writes all LENGTH characters at DATA to FD, retrying interrupted and
+// partial writes.  False on a real error or on a write that makes no
+// progress.
+bool Write_All(int fd, const char* data, size_t length);
+
+// Creates a new file in the directory of PATH under a short name of its own
+// (so that a PATH near the system's length limit still gets one), open for
+// writing, closed on exec, with MODE less the umask.  TEMPORARY receives the
+// name.  The descriptor, or -1 with errno set.
+int Create_File_Beside(std::string_view path, int mode, std::string& temporary);
+
 }  // namespace OS_Services

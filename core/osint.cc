@@ -71,17 +71,6 @@ void Compute_Root() {
   if (!Root.empty()) Path_Relocation::Set_Standard_Prefix(Root.data(), Root.size() - 1);
 }
 
-bool Write_All(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = ::write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 void Initialize() {
@@ -187,27 +176,18 @@ void Terminate_With_Code(Exit_Kind kind) {
 int Create_Output_File(File_Mode) {
   std::string name(Namet::Shared_Name_Buffer.Text());
   Guarded_Output_Name = Namet::Enter_Name_For_Text(name);
-  // Written beside the final file and renamed over it when complete.  The
-  // temporary has a short name of its own, so that a final name near the
-  // system's length limit still gets one.
-  size_t slash = name.rfind(Directory_Separator);
-  std::string temporary =
-      (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + ".vorn-XXXXXX";
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  // Written beside the final file and renamed over it when complete.
+  std::string temporary;
+  int fd = OS_Services::Create_File_Beside(name, 0666, temporary);
   if (fd < 0) Fail_Tool("Cannot create: " + name);
-  ::fchmod(fd, 0666 & ~[] {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-  }());
   Guarded_Temporary = temporary;
   Guarded_Output_Descriptor = fd;
   return fd;
 }
 
 void Write_Output_Line(std::string_view text) {
-  if (!Write_All(Guarded_Output_Descriptor, text.data(), text.size()) ||
-      !Write_All(Guarded_Output_Descriptor, "\n", 1))
+  if (!OS_Services::Write_All(Guarded_Output_Descriptor, text.data(), text.size()) ||
+      !OS_Services::Write_All(Guarded_Output_Descriptor, "\n", 1))
     Report_Disk_Full();
 }
 

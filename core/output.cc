@@ -1,10 +1,12 @@
 #include "core/output.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
+#include "core/os_services.h"
 #include "core/types.h"
 
 namespace Output {
@@ -21,21 +23,7 @@ int Stack[3];
 int32_t Stack_Count = 0;
 Output_Hook Hook = nullptr;
 
-// Writes all of a piece, retrying interrupted and partial writes.  False on a
-// real error or on a write that makes no progress.
-bool Write_All(int fd, const char* data, size_t len) {
-  while (len > 0) {
-    ssize_t n = ::write(fd, data, len);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    data += n;
-    len -= static_cast<size_t>(n);
-  }
-  return true;
-}
+using OS_Services::Write_All;
 
 [[noreturn]] void Disk_Full() {
   if (Destination != 2) {

@@ -1,12 +1,14 @@
 #include "core/program.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
-#include <unistd.h>
 
+#include "core/os_services.h"
 #include "core/output.h"
 #include "core/types.h"
 
@@ -24,15 +26,7 @@ void Report_Unhandled(const char* name, const char* message) {
   std::string line = std::string("raised ") + name;
   if (message != nullptr && *message != '\0') line += std::string(" : ") + message;
   line += '\n';
-  const char* p = line.data();
-  size_t left = line.size();
-  while (left > 0) {
-    ssize_t n = ::write(2, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  OS_Services::Write_All(2, line.data(), line.size());
 }
 
 namespace {

@@ -1,12 +1,15 @@
 #include "libinfo/ali_writer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "core/os_services.h"
 
 namespace Ali_Writer {
 
@@ -306,39 +309,27 @@ std::string Render_Library_File(const Library_File& f) {
 
 bool Write_File_Atomically(const std::string& path, const std::string& text, std::string& error,
                            int mode) {
-  // The temporary sits beside the final file under a short name of its own,
-  // so that a final name near the system's length limit still gets one.
-  size_t slash = path.rfind('/');
-  std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".vorn-XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  std::string temp;
+  int fd = OS_Services::Create_File_Beside(path, mode, temp);
   if (fd < 0) {
     error = "cannot create " + temp + ": " + std::strerror(errno);
     return false;
   }
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = "cannot write " + path + ": " + std::strerror(n < 0 ? errno : ENOSPC);
-      ::close(fd);
-      ::unlink(name.data());
-      return false;
-    }
-    rest.remove_prefix(static_cast<size_t>(n));
-  }
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, static_cast<mode_t>(mode) & ~mask) != 0 || ::close(fd) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    ::unlink(name.data());
+  errno = 0;  // a write that makes no progress sets none
+  if (!OS_Services::Write_All(fd, text.data(), text.size())) {
+    error = "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : ENOSPC);
+    ::close(fd);
+    ::unlink(temp.c_str());
     return false;
   }
-  if (::rename(name.data(), path.c_str()) != 0) {
+  if (::close(fd) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
     error = "cannot rename to " + path + ": " + std::strerror(errno);
-    ::unlink(name.data());
+    ::unlink(temp.c_str());
     return false;
   }
   return true;
