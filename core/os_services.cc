@@ -136,6 +136,29 @@ bool Write_All(int fd, const char* data, size_t length) {
   return true;
 }
 
+bool Read_Up_To(int fd, char* into, int64_t length, int64_t& got) {
+  got = 0;
+  while (got < length) {
+    ssize_t n = ::read(fd, into + got, static_cast<size_t>(length - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += n;
+  }
+  return true;
+}
+
+bool Read_Rest(int fd, std::string& text) {
+  char chunk[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    text.append(chunk, static_cast<size_t>(n));
+  }
+}
+
 int Create_File_Beside(std::string_view path, int mode, std::string& temporary) {
   size_t slash = path.rfind('/');
   temporary.assign(slash == std::string_view::npos ? std::string_view()

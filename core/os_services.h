@@ -4,6 +4,7 @@
 // can substitute them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,15 @@ std::optional<std::string> Get_Current_Dir();
 // partial writes.  False on a real error or on a write that makes no
 // progress.
 bool Write_All(int fd, const char* data, size_t length);
+
+// Reads up to LENGTH characters from FD into INTO, retrying interrupted
+// reads and stopping at the end of the file; GOT receives the count read.
+// False on a read error (GOT then holds what was read before it).
+bool Read_Up_To(int fd, char* into, int64_t length, int64_t& got);
+
+// Appends the rest of FD's file to TEXT, retrying interrupted reads.  False
+// on a read error.
+bool Read_Rest(int fd, std::string& text);
 
 // Creates a new file in the directory of PATH under a short name of its own
 // (so that a PATH near the system's length limit still gets one), open for

@@ -131,19 +131,6 @@ OS_Time Clamped(OS_Time t) {
   return t;
 }
 
-// Reads up to Length bytes; false on a read error.
-bool Read_Fully(int fd, char* into, int64_t length, int64_t& got) {
-  got = 0;
-  while (got < length) {
-    ssize_t n = ::read(fd, into + got, static_cast<size_t>(length - got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    got += n;
-  }
-  return true;
-}
-
 Source_Text_Buffer New_Text_Buffer(int32_t low, int64_t length) {
   auto* buffer = static_cast<Text_Buffer*>(
       Util::checked_malloc(sizeof(Text_Buffer) + static_cast<size_t>(length) + 1));
@@ -159,18 +146,9 @@ std::optional<std::string> Read_Whole_File(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string text;
-  char chunk[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    text.append(chunk, static_cast<size_t>(n));
-  }
+  bool read = OS_Services::Read_Rest(fd, text);
   ::close(fd);
+  if (!read) return std::nullopt;
   return text;
 }
 
@@ -568,7 +546,7 @@ Text_File_Result Load_Text_File(File_Name_Id name, int32_t low, Search_File_Kind
   int64_t length = st.st_size;
   Source_Text_Buffer buffer = New_Text_Buffer(low, length);
   int64_t got;
-  bool ok = Read_Fully(fd, buffer->Chars, length, got);
+  bool ok = OS_Services::Read_Up_To(fd, buffer->Chars, length, got);
   ::close(fd);
   if (!ok) {
     Free_Text_Buffer(buffer);
@@ -628,7 +606,7 @@ Source_Text_Buffer Load_Library_File_From_Path(Path_Name_Id full_path, File_Attr
   }
   Source_Text_Buffer buffer = New_Text_Buffer(0, length);
   int64_t got;
-  bool ok = Read_Fully(fd, buffer->Chars, length, got);
+  bool ok = OS_Services::Read_Up_To(fd, buffer->Chars, length, got);
   ::close(fd);
   if (!ok) {
     Free_Text_Buffer(buffer);

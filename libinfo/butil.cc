@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/namet.h"
+#include "core/os_services.h"
 #include "core/output.h"
 
 namespace Butil {
@@ -101,18 +102,7 @@ std::optional<std::string> Load_Forced_Order_Text() {
   int fd = ::open(Forced_Order_File_Name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string text;
-  char chunk[8192];
-  bool failed = false;
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failed = true;
-      break;
-    }
-    if (n == 0) break;
-    text.append(chunk, static_cast<size_t>(n));
-  }
+  bool failed = !OS_Services::Read_Rest(fd, text);
   if (::close(fd) != 0) failed = true;
   if (failed || text.empty()) return std::nullopt;
   return text;

@@ -11,6 +11,7 @@
 #include "core/casing.h"
 #include "core/debug.h"
 #include "core/opt.h"
+#include "core/os_services.h"
 #include "core/osint.h"
 #include "core/output.h"
 #include "core/table.h"
@@ -580,19 +581,6 @@ std::string_view Simple_Name_Of(std::string_view path) {
   return path;
 }
 
-// Reads up to Length bytes; the count read (a read that fails or returns 0
-// ends the reading).
-int64_t Read_Up_To(int fd, char* into, int64_t length) {
-  int64_t got = 0;
-  while (got < length) {
-    ssize_t n = ::read(fd, into + got, static_cast<size_t>(length - got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += n;
-  }
-  return got;
-}
-
 }  // namespace
 
 Source_Index Load_File(std::string_view path) {
@@ -625,7 +613,9 @@ Source_Index Load_File(std::string_view path) {
   }
   int64_t length = info.st_size;
   char* block = New_Text_Block(length);
-  int64_t got = Read_Up_To(fd, block, length);
+  // A read that fails ends the reading: the text is what was read before.
+  int64_t got;
+  OS_Services::Read_Up_To(fd, block, length, got);
   ::close(fd);
   // A short read ends the text early: the padding follows it all the same.
   std::memset(block + got, End_Of_File_Character,
