@@ -123,16 +123,22 @@ inline int32_t Nat_Width(int32_t value) {
 
 namespace {
 
+// Whether a signature whose names (scope, name and locations with its two
+// separators) are NAMES_LENGTH characters long fits the signature text, with
+// ten digits at most for each number.
+bool Fits_Signature_Text(int64_t names_length) {
+  return names_length + 2 + 2 + 10 + 1 + 10 <= Signature_Text_Limit;
+}
+
 void Check_Signature_Fits(int32_t column, int32_t line, Name_Id locations, Name_Id name,
                           Name_Id scope) {
-  // Ten digits at most for each number; names of any length are measured.
   bool valid = Namet::Is_Valid_Name_Id(name) && Namet::Is_Valid_Name_Id(scope) &&
                (locations == Types::No_Name || Namet::Is_Valid_Name_Id(locations));
   if (valid && column >= 0 && line >= 0) {
     int64_t names = static_cast<int64_t>(Namet::Name_Length_Of(scope)) +
                     Namet::Name_Length_Of(name) +
                     (locations == Types::No_Name ? 0 : 2 + Namet::Name_Length_Of(locations));
-    if (names + 2 + 2 + 10 + 1 + 10 <= Signature_Text_Limit) return;
+    if (Fits_Signature_Text(names)) return;
   }
   (void)Signature_Hash_Through_Buffer(column, line, locations, name, scope);
 }
@@ -215,7 +221,7 @@ IS_Id Find_Or_Add_Invocation_Signature(int32_t column, int32_t line, Name_Id loc
 IS_Id Find_Or_Add_Measured_Signature(int32_t column, int32_t line, Name_Id locations, Name_Id name,
                                      Name_Id scope, int64_t names_length) {
   // As Check_Signature_Fits decides for valid names.
-  if (column >= 0 && line >= 0 && names_length + 2 + 2 + 10 + 1 + 10 <= Signature_Text_Limit) {
+  if (column >= 0 && line >= 0 && Fits_Signature_Text(names_length)) {
     return Find_Or_Add_Fitting_Signature(column, line, locations, name, scope);
   }
   return Find_Or_Add_Invocation_Signature(column, line, locations, name, scope);
