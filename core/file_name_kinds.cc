@@ -1,13 +1,17 @@
 #include "core/file_name_kinds.h"
 
+#include <cstring>
+
 #include "core/namet.h"
 
 namespace File_Name_Kinds {
 
 namespace {
 
-bool Begins(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
+// Inlined, so that a literal prefix is compared without a call.
+[[gnu::always_inline]] inline bool Begins(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
 // More than three characters, ending in ".ads", ".adb" or ".ali".
@@ -24,7 +28,7 @@ bool Text_Is_Renaming_File(std::string_view Name) {
                                                    "directio", "ioexcept", "sequenio", "text_io."};
   if (Name.size() < 8 || Name.size() > 12) return false;
   for (std::string_view r : Renamings)
-    if (Begins(Name, r)) return true;
+    if (Name[0] == r[0] && Begins(Name, r)) return true;
   return false;
 }
 

@@ -95,6 +95,7 @@ struct Index_Slot {
 constexpr uint32_t Initial_Index_Slots = 2'048;
 Index_Slot* Index_Slots = nullptr;
 uint32_t Index_Mask = 0;
+uint32_t Generation = 0;  // see Table_Generation
 uint32_t Index_Used = 0;
 
 // The shared buffer's characters lie apart from the builder, in zero-filled
@@ -113,59 +114,8 @@ uint16_t Hash(std::string_view text) {
   return h;
 }
 
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-constexpr bool Little_Endian = true;
-#else
-constexpr bool Little_Endian = false;
-#endif
-
-// The bytes of a text of 1 .. 8 characters as one word, zero above the text
-// (on a little-endian machine, what Index_Hash takes of a text's last bytes).
-inline uint64_t Short_Word(const char* p, size_t n) {
-  auto byte = [](const char* q) { return static_cast<uint64_t>(static_cast<unsigned char>(*q)); };
-  if (n >= 4) {
-    uint32_t lo, hi;
-    std::memcpy(&lo, p, 4);
-    std::memcpy(&hi, p + n - 4, 4);
-    return uint64_t{lo} | (uint64_t{hi} << (8 * (n - 4)));
-  }
-  return byte(p) | (byte(p + n / 2) << (8 * (n / 2))) | (byte(p + n - 1) << (8 * (n - 1)));
-}
-
-// The last N (1 .. 7) bytes before End as one word, zero above them, read
-// as the word that ends at End (which starts at or after the text's start).
-inline uint64_t Tail_Word(const char* end, size_t n) {
-  uint64_t w;
-  std::memcpy(&w, end - 8, 8);
-  return w >> (8 * (8 - n));
-}
-
-// The hash that places a name in the look-up index.  On a little-endian
-// machine the last bytes are taken as a word without a call.
-uint32_t Index_Hash(std::string_view text) {
-  const char* p = text.data();
-  size_t n = text.size();
-  const bool long_text = n >= 8;
-  uint64_t h = 0x9E37'79B9'7F4A'7C15ULL ^ n;
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = (h ^ w) * 0xBF58'476D'1CE4'E5B9ULL;
-    h ^= h >> 29;
-  }
-  uint64_t w = 0;
-  if (n != 0) {  // an empty view may have no storage
-    if constexpr (Little_Endian) {
-      w = long_text ? Tail_Word(p + n, n) : Short_Word(p, n);
-    } else {
-      std::memcpy(&w, p, n);
-    }
-  }
-  h = (h ^ w) * 0x94D0'49BB'1331'11EBULL;
-  h ^= h >> 32;
-  h *= 0xD6E8'FEB8'6659'FD93ULL;
-  return static_cast<uint32_t>(h >> 32);
-}
+// The hash that places a name in the look-up index.
+inline uint32_t Index_Hash(std::string_view text) { return Word_Compare::Hash(text); }
 
 void Reset_Index(uint32_t slots) {
   std::free(Index_Slots);
@@ -194,13 +144,8 @@ void Grow_Index() {
 bool Same_Text(const Name_Table_Entry& e, std::string_view text) {
   size_t n = text.size();
   if (e.Name_Length != static_cast<int32_t>(n)) return false;
-  if (n == 0) return true;
   const char* stored = Name_Chars.Data() + e.Chars_Offset + 1 - decltype(Name_Chars)::Low;
-  if constexpr (Little_Endian) {
-    if (n < 8) return Short_Word(stored, n) == Short_Word(text.data(), n);
-    return Word_Compare::Same_Words(stored, text.data(), n);
-  }
-  return std::memcmp(stored, text.data(), n) == 0;
+  return Word_Compare::Same_Text(stored, text.data(), n);
 }
 
 std::string_view Stored_Text(const Name_Table_Entry& e) {
@@ -465,6 +410,7 @@ void Initialize() {
 }
 
 void Reset_Name_Table() {
+  ++Generation;
   Name_Chars.Reset_Table();
   Name_Entries.Reset_Table();
   New_Entries({One_Character_Names.Chars, sizeof One_Character_Names.Chars}, No_Encodings_Bit,
@@ -519,6 +465,7 @@ bool Is_Valid_Name_Id(Name_Id id) {
 }
 
 int32_t Name_Length_Of(Name_Id id) { return Entry(id).Name_Length; }
+uint32_t Table_Generation() { return Generation; }
 Name_Id Last_Name_Id() { return Name_Entries.Last_Index(); }
 int32_t Name_Count() { return Name_Entries.Last_Index() - Types::First_Name_Id + 1; }
 
@@ -535,6 +482,7 @@ void Lock_Name_Table() {
 }
 
 void Unlock_Name_Table() {
+  ++Generation;
   Name_Chars.Growth_Locked = false;
   Name_Entries.Growth_Locked = false;
   Name_Chars.Set_Last_Index(Name_Chars.Last_Index() - 5'000);

@@ -66,6 +66,10 @@ Name_Id Last_Name_Id();
 int32_t Name_Count();  // entries, the one-character names included
 void Lock_Name_Table();
 void Unlock_Name_Table();
+// A count that changes whenever names already given out may have gone
+// (Reset_Name_Table, Unlock_Name_Table): what is kept by name id is good
+// while it stays the same.
+uint32_t Table_Generation();
 
 // The hash index: 65,536 chains, a name linked at the end of the chain of
 // its 16-bit hash (h := (h rotated left by 7) xor character, from 0).

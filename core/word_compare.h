@@ -1,11 +1,18 @@
-// Comparing runs of characters a machine word at a time.
+// Comparing and hashing runs of characters a machine word at a time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace Word_Compare {
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool Little_Endian = true;
+#else
+constexpr bool Little_Endian = false;
+#endif
 
 // Whether characters FROM to N - 1 of A and B are the same, where N is at
 // least 8: whole words from FROM on, the last one ending at N (it may
@@ -21,6 +28,64 @@ inline bool Same_Words(const char* a, const char* b, size_t n, size_t from = 0) 
   std::memcpy(&x, a + n - 8, 8);
   std::memcpy(&y, b + n - 8, 8);
   return x == y;
+}
+
+// The bytes of a text of 1 .. 8 characters as one word, zero above the text
+// (on a little-endian machine, what Hash takes of a text's last bytes).
+inline uint64_t Short_Word(const char* p, size_t n) {
+  auto byte = [](const char* q) { return static_cast<uint64_t>(static_cast<unsigned char>(*q)); };
+  if (n >= 4) {
+    uint32_t lo, hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + n - 4, 4);
+    return uint64_t{lo} | (uint64_t{hi} << (8 * (n - 4)));
+  }
+  return byte(p) | (byte(p + n / 2) << (8 * (n / 2))) | (byte(p + n - 1) << (8 * (n - 1)));
+}
+
+// The last N (1 .. 7) bytes before End as one word, zero above them, read
+// as the word that ends at End (which starts at or after the text's start).
+inline uint64_t Tail_Word(const char* end, size_t n) {
+  uint64_t w;
+  std::memcpy(&w, end - 8, 8);
+  return w >> (8 * (8 - n));
+}
+
+// Whether two texts are the same.
+inline bool Same_Text(const char* a, const char* b, size_t n) {
+  if (n == 0) return true;
+  if constexpr (Little_Endian) {
+    if (n < 8) return Short_Word(a, n) == Short_Word(b, n);
+    return Same_Words(a, b, n);
+  }
+  return std::memcmp(a, b, n) == 0;
+}
+
+// A well-mixed hash of a text, a word at a time.  On a little-endian
+// machine the last bytes are taken as a word without a call.
+inline uint32_t Hash(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  const bool long_text = n >= 8;
+  uint64_t h = 0x9E37'79B9'7F4A'7C15ULL ^ n;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xBF58'476D'1CE4'E5B9ULL;
+    h ^= h >> 29;
+  }
+  uint64_t w = 0;
+  if (n != 0) {  // an empty view may have no storage
+    if constexpr (Little_Endian) {
+      w = long_text ? Tail_Word(p + n, n) : Short_Word(p, n);
+    } else {
+      std::memcpy(&w, p, n);
+    }
+  }
+  h = (h ^ w) * 0x94D0'49BB'1331'11EBULL;
+  h ^= h >> 32;
+  h *= 0xD6E8'FEB8'6659'FD93ULL;
+  return static_cast<uint32_t>(h >> 32);
 }
 
 }  // namespace Word_Compare

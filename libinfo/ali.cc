@@ -124,6 +124,7 @@ void Initialize() {
   No_Deps.Reset_Table();
   Sdep.Reset_Table();
   Reset_Invocation_Tables();
+  Forget_Read_Texts();
   Clear_Seen_Variables();
   Seen_Stack_Check = false;
   Merged_Restrictions = No_Restrictions;

@@ -23,6 +23,7 @@ constexpr size_t Initial_Buckets = 500;
 std::vector<IS_Id> Buckets;
 std::vector<IS_Id> Next_In_Bucket;  // indexed by IS_Id
 size_t Indexed_Count = 0;
+uint32_t Tables_Generation = 0;  // see Invocation_Tables_Generation
 
 // The longest signature text that can be hashed.
 constexpr int32_t Signature_Text_Limit = 2052;
@@ -179,7 +180,10 @@ uint32_t Signature_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id
   return Signature_Hash_Through_Buffer(column, line, locations, name, scope);
 }
 
+uint32_t Invocation_Tables_Generation() { return Tables_Generation; }
+
 void Reset_Invocation_Tables() {
+  ++Tables_Generation;
   Invocation_Constructs.Reset_Table();
   Invocation_Relation.Reset_Table();
   Invocation_Signatures.Reset_Table();

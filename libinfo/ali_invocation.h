@@ -157,5 +157,8 @@ char Code_Of_Relation_Kind(Relation_Kind kind);
 // The three tables reset and the signature index emptied (start-up and
 // Reset_ALI_Tables).
 void Reset_Invocation_Tables();
+// A count that changes with each Reset_Invocation_Tables: a signature id
+// kept while it stays the same still names the same signature.
+uint32_t Invocation_Tables_Generation();
 
 }  // namespace ALI

@@ -20,6 +20,7 @@
 #include "core/word_compare.h"
 #include "libinfo/ali.h"
 #include "libinfo/butil.h"
+#include "libinfo/text_memo.h"
 
 namespace ALI {
 
@@ -90,6 +91,29 @@ inline bool Holds_Control_Byte(uint64_t w) {
 
 bool Valid(Name_Id id) {
   return Namet::Is_Valid_Name_Id(id);
+}
+
+// What strict reading keeps from line to line and from file to file: the
+// with lines (from the key to the line end) and the signatures (from '['
+// to the first ']') read so far, with what each gave.  The same text read
+// again, while the names and the invocation tables stay as they were,
+// always gives the same entry; the memories are emptied when they change.
+constinit Text_Memo::Memo<With_Entry> With_Lines;
+constinit Text_Memo::Memo<IS_Id> Signatures;
+uint32_t Kept_Names_Generation = 0;
+uint32_t Kept_Invocation_Generation = 0;
+
+void Check_Memories() {
+  uint32_t names = Namet::Table_Generation();
+  uint32_t invocations = Invocation_Tables_Generation();
+  if (names != Kept_Names_Generation) {
+    With_Lines.Clear();
+    Signatures.Clear();
+  } else if (invocations != Kept_Invocation_Generation) {
+    Signatures.Clear();
+  }
+  Kept_Names_Generation = names;
+  Kept_Invocation_Generation = invocations;
 }
 
 void Put_Unit_Name(Name_Id unit) {
@@ -201,12 +225,6 @@ inline int32_t Line_End_From(const char* t, int32_t p, int32_t last) {
     return v;
 #endif
   });
-}
-
-// Whether the N (at least 8) characters at A and B are the same, their first
-// eight known to be.
-inline bool Same_Tail(const char* a, const char* b, int32_t n) {
-  return Word_Compare::Same_Words(a, b, static_cast<size_t>(n), 8);
 }
 
 // The value of the eight lower-case hexadecimal digits at P, the first the
@@ -434,17 +452,6 @@ class Reader {
   int32_t First_Arg = 0;
   std::string Scratch;
   std::string Quoted;
-  // The signatures read last, by their text from '[' to ']' (strict
-  // reading only): the same text always gives the same signature.
-  struct Recent_Signature {
-    uint64_t First_Word = 0;  // the text's first eight characters
-    int32_t Start = 0;
-    int32_t Length = 0;  // at least 8
-    IS_Id Id = 0;
-  };
-  static constexpr int Recent_Count = 4;
-  Recent_Signature Recent[Recent_Count];
-  int Recent_Next = 0;
   // The id of "none" once it has been looked up in this file.
   Name_Id None_Id = No_Name;
 };
@@ -1243,6 +1250,20 @@ void Reader::Scan_Unit_Attributes(U_Id u) {
 }
 
 void Reader::Scan_With(U_Id) {
+  // The whole line from its key on, when it can be looked up.
+  const int32_t line_start = P - 1;
+  const bool memo = !Tolerate && Osint::Case_Sensitive_File_Names;
+  int32_t line_end = 0;
+  if (memo) {
+    line_end = Line_End_From(T, P, Last);
+    const std::string_view line{T + line_start, static_cast<size_t>(line_end - line_start)};
+    if (const With_Entry* known = With_Lines.Find(line)) {
+      Withs.Add_Item(*known);
+      P = line_end;
+      Skip_Line_End();
+      return;
+    }
+  }
   Expect_Char(' ');
   Skip_Blanks();
   With_Entry w{};
@@ -1250,19 +1271,21 @@ void Reader::Scan_With(U_Id) {
   w.Z_Key_Flag = Key == 'Z';
   if (Read_Plain_With_Names(w)) {
     Read_With_Attributes(w);
-    return;
-  }
-  w.Withed_Unit = Read_Name();
-  Skip_Blanks();
-  if (At_Eol()) {
-    w.Sfile = w.Lib_Info_File = No_Name;
   } else {
-    w.Sfile = Read_File_Name(false);
-    w.Lib_Info_File = Read_File_Name(false);
-    Read_With_Attributes(w);
-    return;
+    w.Withed_Unit = Read_Name();
+    Skip_Blanks();
+    if (At_Eol()) {
+      w.Sfile = w.Lib_Info_File = No_Name;
+    } else {
+      w.Sfile = Read_File_Name(false);
+      w.Lib_Info_File = Read_File_Name(false);
+      Read_With_Attributes(w);
+    }
   }
   Withs.Add_Item(w);
+  if (memo && P == line_end) {
+    With_Lines.Add({T + line_start, static_cast<size_t>(line_end - line_start)}, w);
+  }
   Skip_Line_End();
 }
 
@@ -1304,7 +1327,7 @@ bool Reader::Read_Plain_With_Names(With_Entry& w) {
   return true;
 }
 
-// The attributes after a with line's file names; the line is entered.
+// The attributes after a with line's file names, up to the line end.
 void Reader::Read_With_Attributes(With_Entry& w) {
   for (;;) {
     Skip_Blanks();
@@ -1328,8 +1351,6 @@ void Reader::Read_With_Attributes(With_Entry& w) {
     }
     Expect_Field_End();
   }
-  Withs.Add_Item(w);
-  Skip_Line_End();
 }
 
 int Hex_Value(char c) {
@@ -1531,24 +1552,21 @@ Name_Id Reader::Read_Graph_Name_Or_None() {
 }
 
 IS_Id Reader::Read_Signature() {
-  int32_t start = P;
-  bool memo = !Tolerate && P + 8 <= Last;
-  uint64_t first_word = 0;
-  if (memo) {
-    std::memcpy(&first_word, T + P, 8);
-    for (const Recent_Signature& r : Recent) {
-      if (r.Length != 0 && r.First_Word == first_word && P + r.Length <= Last &&
-          Same_Tail(T + P, T + r.Start, r.Length)) {
-        P += r.Length;
-        return r.Id;
-      }
+  if (Tolerate || T[P] != '[') return Read_New_Signature();
+  const int32_t start = P;
+  const void* close = std::memchr(T + P, ']', static_cast<size_t>(Last - P));
+  if (close == nullptr) return Read_New_Signature();
+  const int32_t end = static_cast<int32_t>(static_cast<const char*>(close) - T) + 1;
+  const std::string_view text{T + start, static_cast<size_t>(end - start)};
+  if (const IS_Id* known = Signatures.Find(text)) {
+    if (*known <= Invocation_Signatures.Last_Index()) {
+      P = end;
+      return *known;
     }
+    Signatures.Clear();
   }
   IS_Id id = Read_New_Signature();
-  if (memo && P - start >= 8) {
-    Recent[Recent_Next] = Recent_Signature{first_word, start, P - start, id};
-    Recent_Next = (Recent_Next + 1) % Recent_Count;
-  }
+  if (P == end) Signatures.Add(text, id);
   return id;
 }
 
@@ -1697,10 +1715,16 @@ void Reader::Scan_Graph_Line() {
 
 }  // namespace
 
+void Forget_Read_Texts() {
+  With_Lines.Clear();
+  Signatures.Clear();
+}
+
 ALI_Index Scan_ALI(File_Name_Id library_file, std::string_view text, bool quiet_format_errors,
                    std::string_view skip_keys, bool tolerate_errors, bool directly_named) {
   Types::Internal_Check(!text.empty() && text.back() == EOF_Char,
                         "Scan_ALI: the text ends with the end-of-file character");
+  Check_Memories();
   Reader reader(library_file, text, quiet_format_errors, skip_keys, tolerate_errors,
                 directly_named);
   try {

@@ -1,0 +1,91 @@
+// A memory of short texts and what reading each one gave: the library-file
+// reader keeps the with lines and invocation signatures it has read, so
+// that a text met again (in the same file or in the next one) is looked up
+// whole instead of being read again.  Texts are compared whole, a word at
+// a time, and kept in one growing store; the memory empties itself rather
+// than hold more than Most_Characters characters of text.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/word_compare.h"
+
+namespace Text_Memo {
+
+template <typename Value, size_t Most_Characters = size_t{16} << 20>
+class Memo {
+ public:
+  constexpr Memo() = default;
+
+  // The value kept for Text, or null.  The pointer is good until the next
+  // Add or Clear.
+  const Value* Find(std::string_view text) const {
+    if (Slots.empty()) return nullptr;
+    const uint32_t h = Word_Compare::Hash(text);
+    for (uint32_t i = h & Mask;; i = (i + 1) & Mask) {
+      const Slot& s = Slots[i];
+      if (s.Entry == 0) return nullptr;
+      if (s.Hash != h) continue;
+      const Entry& e = Entries[s.Entry - 1];
+      if (e.Length == text.size() &&
+          Word_Compare::Same_Text(Chars.data() + e.Offset, text.data(), text.size())) {
+        return &e.Kept;
+      }
+    }
+  }
+
+  // Keeps Value for Text, which Find does not know.
+  void Add(std::string_view text, const Value& value) {
+    if (Chars.size() + text.size() > Most_Characters || Entries.size() >= UINT32_MAX / 4) Clear();
+    if (Slots.empty() || (Entries.size() + 1) * 2 > Slots.size()) Grow();
+    Entries.push_back(Entry{static_cast<uint32_t>(Chars.size()), static_cast<uint32_t>(text.size()),
+                            value});
+    Chars.insert(Chars.end(), text.begin(), text.end());
+    Insert(static_cast<uint32_t>(Entries.size()), Word_Compare::Hash(text));
+  }
+
+  void Clear() {
+    Entries.clear();
+    Chars.clear();
+    Slots.clear();
+    Mask = 0;
+  }
+
+  size_t Count() const { return Entries.size(); }
+
+ private:
+  struct Entry {
+    uint32_t Offset;
+    uint32_t Length;
+    Value Kept;
+  };
+  struct Slot {
+    uint32_t Entry;  // from 1; 0 for an empty slot
+    uint32_t Hash;
+  };
+
+  void Insert(uint32_t entry, uint32_t hash) {
+    uint32_t i = hash & Mask;
+    while (Slots[i].Entry != 0) i = (i + 1) & Mask;
+    Slots[i] = Slot{entry, hash};
+  }
+
+  void Grow() {
+    size_t size = Slots.empty() ? 256 : Slots.size() * 2;
+    Slots.assign(size, Slot{0, 0});
+    Mask = static_cast<uint32_t>(size - 1);
+    for (uint32_t k = 0; k < Entries.size(); ++k) {
+      const Entry& e = Entries[k];
+      Insert(k + 1, Word_Compare::Hash({Chars.data() + e.Offset, e.Length}));
+    }
+  }
+
+  std::vector<Entry> Entries;
+  std::vector<char> Chars;
+  std::vector<Slot> Slots;
+  uint32_t Mask = 0;
+};
+
+}  // namespace Text_Memo

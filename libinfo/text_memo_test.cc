@@ -1,0 +1,58 @@
+#include "libinfo/text_memo.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TextMemoTest, FindsWhatWasKeptByTheWholeText) {
+  Text_Memo::Memo<int> memo;
+  EXPECT_EQ(memo.Find("abc"), nullptr);
+  // Texts of every length up to 40 that differ only in one place: the
+  // first, a middle or the last character, or their length.
+  int value = 0;
+  std::vector<int> base_values;
+  for (size_t n = 0; n <= 40; ++n) {
+    std::string base(n, 'x');
+    base_values.push_back(value);
+    memo.Add(base, value++);
+    for (size_t at : {size_t{0}, n / 2, n - 1}) {
+      if (n == 0) break;
+      std::string other = base;
+      other[at] = 'y';
+      if (memo.Find(other) == nullptr) memo.Add(other, value++);
+    }
+  }
+  for (size_t n = 0; n <= 40; ++n) {
+    std::string base(n, 'x');
+    ASSERT_NE(memo.Find(base), nullptr) << n;
+    EXPECT_EQ(*memo.Find(base), base_values[n]) << n;
+    for (size_t at : {size_t{0}, n / 2, n - 1}) {
+      if (n == 0) break;
+      std::string other = base;
+      other[at] = 'y';
+      ASSERT_NE(memo.Find(other), nullptr);
+    }
+  }
+  EXPECT_EQ(memo.Find(std::string(41, 'x')), nullptr);
+  EXPECT_EQ(memo.Find("zz"), nullptr);
+  memo.Clear();
+  EXPECT_EQ(memo.Find(""), nullptr);
+  EXPECT_EQ(memo.Count(), 0u);
+}
+
+TEST(TextMemoTest, GrowsAndEmptiesItselfAtItsLimit) {
+  Text_Memo::Memo<int, 10'000> memo;
+  for (int k = 0; k < 1'000; ++k) memo.Add("text " + std::to_string(k), k);  // 7,890 characters
+  EXPECT_EQ(memo.Count(), 1'000u);
+  for (int k = 0; k < 1'000; ++k) ASSERT_EQ(*memo.Find("text " + std::to_string(k)), k);
+  // The next texts would pass the limit: the memory starts again.
+  for (int k = 1'000; k < 1'400; ++k) memo.Add("text " + std::to_string(k), k);
+  EXPECT_LT(memo.Count(), 400u);
+  EXPECT_EQ(memo.Find("text 0"), nullptr);
+  EXPECT_EQ(*memo.Find("text 1399"), 1'399);
+}
+
+}  // namespace
