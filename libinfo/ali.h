@@ -258,10 +258,10 @@ ALI_Index Scan_ALI(File_Name_Id Library_File, const Osint::Text_Buffer& Text,
                    bool Quiet_Format_Errors, std::string_view Skip_Keys, bool Tolerate_Errors,
                    bool Directly_Named);
 
-// The reader keeps, from file to file, the with lines and invocation
-// signatures it has read strictly, so that a text met again is not read
-// again; it empties that memory itself whenever the names or the invocation
-// tables are reset.  Initialize empties it too.
+// The reader keeps, from file to file, the with and source-dependency
+// lines and the invocation signatures it has read strictly, so that a text
+// met again is not read again; it empties that memory itself whenever the
+// names or the invocation tables are reset.  Initialize empties it too.
 void Forget_Read_Texts();
 
 inline constexpr const char* Bad_ALI_Format = "ALI.SCAN_ALI.BAD_ALI_FORMAT";

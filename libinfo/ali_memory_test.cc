@@ -17,9 +17,9 @@ using namespace ALI;
 
 class ALI_Memory : public Ali_Test::Reader_Test {
  protected:
-  std::string File(const std::string& units, const std::string& graph) {
-    return "V \"VORN Lib v14\"\nP\nR " + std::string(110, 'n') + "\n" + units +
-           "D pkg.adb 20240101120000 0123abcd\n" + graph;
+  std::string File(const std::string& units, const std::string& graph,
+                   const std::string& deps = "D pkg.adb 20240101120000 0123abcd\n") {
+    return "V \"VORN Lib v14\"\nP\nR " + std::string(110, 'n') + "\n" + units + deps + graph;
   }
 
   std::string Signature(IS_Id id) {
@@ -38,6 +38,14 @@ class ALI_Memory : public Ali_Test::Reader_Test {
                      std::to_string(w.Elaborate_All) + std::to_string(w.Elab_All_Desirable) +
                      std::to_string(w.Elab_Desirable) + std::to_string(w.Z_Key_Flag) +
                      std::to_string(w.Is_Limited) + " " + std::to_string(w.Withed_Unit));
+    }
+    for (int32_t i = 1; i <= Sdep.Last_Index(); ++i) {
+      const Sdep_Entry& d = Sdep[i];
+      rows.push_back("D " + Text_Of(d.Sfile) + " " + std::string(d.Time_Stamp.View()) + " " +
+                     std::to_string(d.Source_Checksum) + " " + std::to_string(d.Dummy_Stamp) +
+                     " " + Text_Of(d.Unit_Ref) + " " + Text_Of(d.Subunit_Ref) + " " +
+                     std::to_string(d.Reference_Line) + " " + Text_Of(d.Reference_File) + " " +
+                     std::to_string(d.Sfile) + " " + std::to_string(d.Reference_File));
     }
     for (IS_Id id = 1; id <= Invocation_Signatures.Last_Index(); ++id) {
       rows.push_back(std::to_string(id) + " " + Signature(id));
@@ -65,6 +73,12 @@ const std::string Units_B =
     "Y d%s d.ads d.ali\n"
     "W b%s b.ads b.ali EA ED\n"
     "W b%s b.ads b.ali EA\n";
+const std::string Deps =
+    "D pkg.adb 20240101120000 0123abcd\n"
+    "D b.ads 940101120000 0000abcd b%s\n"
+    "D sub.adb 00000000000000 ffffffff pkg.sub\n"
+    "D gen.adb 20240101120000 0123abcd 12:gen.ads\n"
+    "D pkg.adb 20240101120000 0123abcd\n";
 const std::string Graph_A =
     "G r c none [p pkg 1 2 none] [q r 3 4 loc]\n"
     "G r c none [\"]\" pkg 5 6 none] [p pkg 1 2 none]\n"
@@ -74,11 +88,13 @@ const std::string Graph_B =
     "G r c none [q r 3 4 loc] [p pkg 1 2 none]\n";
 
 TEST_F(ALI_Memory, GivesWhatReadingAgainGives) {
-  const std::vector<std::string> files = {File(Units_A, Graph_A), File(Units_B, Graph_B),
-                                          File(Units_A, Graph_B)};
+  const std::vector<std::string> files = {File(Units_A, Graph_A, Deps),
+                                          File(Units_B, Graph_B, Deps),
+                                          File(Units_A, Graph_B, Deps)};
   // Tolerant reading does not use the memory; strict reading before and
   // after it must still agree.
   for (bool tolerate_second : {false, true}) {
+    Namet::Initialize();
     ALI::Initialize();
     for (size_t k = 0; k < files.size(); ++k) {
       ASSERT_NE(Scan(files[k], false, k == 1 && tolerate_second, "X",
@@ -87,6 +103,7 @@ TEST_F(ALI_Memory, GivesWhatReadingAgainGives) {
     }
     std::vector<std::string> remembered = Tables();
 
+    Namet::Initialize();
     ALI::Initialize();
     for (size_t k = 0; k < files.size(); ++k) {
       ALI::Forget_Read_Texts();

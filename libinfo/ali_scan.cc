@@ -94,11 +94,13 @@ bool Valid(Name_Id id) {
 }
 
 // What strict reading keeps from line to line and from file to file: the
-// with lines (from the key to the line end) and the signatures (from '['
-// to the first ']') read so far, with what each gave.  The same text read
-// again, while the names and the invocation tables stay as they were,
-// always gives the same entry; the memories are emptied when they change.
+// with and source-dependency lines (from the key to the line end) and the
+// signatures (from '[' to the first ']') read so far, with what each gave.
+// The same text read again, while the names and the invocation tables stay
+// as they were, always gives the same entry; the memories are emptied when
+// they go.  (Argument lines are copied: looking them up costs more.)
 constinit Text_Memo::Memo<With_Entry> With_Lines;
+constinit Text_Memo::Memo<Sdep_Entry> Dependency_Lines;
 constinit Text_Memo::Memo<IS_Id> Signatures;
 uint32_t Kept_Names_Generation = 0;
 uint32_t Kept_Invocation_Generation = 0;
@@ -108,6 +110,7 @@ void Check_Memories() {
   uint32_t invocations = Invocation_Tables_Generation();
   if (names != Kept_Names_Generation) {
     With_Lines.Clear();
+    Dependency_Lines.Clear();
     Signatures.Clear();
   } else if (invocations != Kept_Invocation_Generation) {
     Signatures.Clear();
@@ -1442,6 +1445,20 @@ void Reader::Scan_Note(U_Id u) {
 // --- Source dependencies.
 
 void Reader::Scan_Source_Dependency() {
+  // The whole line from its key on, when it can be looked up.
+  const int32_t line_start = P - 1;
+  bool memo = !Tolerate && Osint::Case_Sensitive_File_Names;
+  int32_t line_end = 0;
+  if (memo) {
+    line_end = Line_End_From(T, P, Last);
+    const std::string_view line{T + line_start, static_cast<size_t>(line_end - line_start)};
+    if (const Sdep_Entry* known = Dependency_Lines.Find(line)) {
+      Sdep.Add_Item(*known);
+      P = line_end;
+      Skip_Line_End();
+      return;
+    }
+  }
   Expect_Char(' ');
   Skip_Blanks();
   Sdep_Entry d{};
@@ -1512,9 +1529,14 @@ void Reader::Scan_Source_Dependency() {
       int32_t start = P;
       while (!At_Or_Below_Blank(T[P])) ++P;
       d.Reference_File = Namet::Enter_Name_For_Text({T + start, static_cast<size_t>(P - start)});
+      // Each reading makes a new name for the reference file.
+      memo = false;
     }
   }
   Sdep.Add_Item(d);
+  if (memo && P == line_end) {
+    Dependency_Lines.Add({T + line_start, static_cast<size_t>(line_end - line_start)}, d);
+  }
   Skip_Line_End();
 }
 
@@ -1717,8 +1739,10 @@ void Reader::Scan_Graph_Line() {
 
 void Forget_Read_Texts() {
   With_Lines.Clear();
+  Dependency_Lines.Clear();
   Signatures.Clear();
 }
+
 
 ALI_Index Scan_ALI(File_Name_Id library_file, std::string_view text, bool quiet_format_errors,
                    std::string_view skip_keys, bool tolerate_errors, bool directly_named) {
