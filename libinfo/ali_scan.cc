@@ -384,6 +384,36 @@ class Reader {
     Key = Next_Char();
   }
 
+  // A with or source-dependency line: from its key to its end, which is 0
+  // when the line is not to be remembered.
+  struct Line_Place {
+    int32_t Start = 0;
+    int32_t End = 0;
+  };
+  // Whether the line whose key was just read is known to Memo (strict
+  // reading only, with file names as they are written): then what it gave
+  // is added to Table and the line is passed.  Line is set for
+  // Remember_Line.
+  template <class Memo, class Entries>
+  bool Known_Line(const Memo& memo, Entries& table, Line_Place& line) {
+    line.Start = P - 1;
+    if (Tolerate || !Osint::Case_Sensitive_File_Names) return false;
+    line.End = Line_End_From(T, P, Last);
+    const auto* known = memo.Find({T + line.Start, static_cast<size_t>(line.End - line.Start)});
+    if (known == nullptr) return false;
+    table.Add_Item(*known);
+    P = line.End;
+    Skip_Line_End();
+    return true;
+  }
+  // Keeps in Memo what the line gave, when it was read up to its end.
+  template <class Memo, class Entry>
+  void Remember_Line(Memo& memo, const Line_Place& line, const Entry& entry) {
+    if (line.End != 0 && P == line.End) {
+      memo.Add({T + line.Start, static_cast<size_t>(line.End - line.Start)}, entry);
+    }
+  }
+
   int32_t Read_Nat() {
     Skip_Blanks();
     if (!Is_Digit(T[P])) Bad_Format();
@@ -1253,20 +1283,8 @@ void Reader::Scan_Unit_Attributes(U_Id u) {
 }
 
 void Reader::Scan_With(U_Id) {
-  // The whole line from its key on, when it can be looked up.
-  const int32_t line_start = P - 1;
-  const bool memo = !Tolerate && Osint::Case_Sensitive_File_Names;
-  int32_t line_end = 0;
-  if (memo) {
-    line_end = Line_End_From(T, P, Last);
-    const std::string_view line{T + line_start, static_cast<size_t>(line_end - line_start)};
-    if (const With_Entry* known = With_Lines.Find(line)) {
-      Withs.Add_Item(*known);
-      P = line_end;
-      Skip_Line_End();
-      return;
-    }
-  }
+  Line_Place line;
+  if (Known_Line(With_Lines, Withs, line)) return;
   Expect_Char(' ');
   Skip_Blanks();
   With_Entry w{};
@@ -1286,9 +1304,7 @@ void Reader::Scan_With(U_Id) {
     }
   }
   Withs.Add_Item(w);
-  if (memo && P == line_end) {
-    With_Lines.Add({T + line_start, static_cast<size_t>(line_end - line_start)}, w);
-  }
+  Remember_Line(With_Lines, line, w);
   Skip_Line_End();
 }
 
@@ -1445,20 +1461,8 @@ void Reader::Scan_Note(U_Id u) {
 // --- Source dependencies.
 
 void Reader::Scan_Source_Dependency() {
-  // The whole line from its key on, when it can be looked up.
-  const int32_t line_start = P - 1;
-  bool memo = !Tolerate && Osint::Case_Sensitive_File_Names;
-  int32_t line_end = 0;
-  if (memo) {
-    line_end = Line_End_From(T, P, Last);
-    const std::string_view line{T + line_start, static_cast<size_t>(line_end - line_start)};
-    if (const Sdep_Entry* known = Dependency_Lines.Find(line)) {
-      Sdep.Add_Item(*known);
-      P = line_end;
-      Skip_Line_End();
-      return;
-    }
-  }
+  Line_Place line;
+  if (Known_Line(Dependency_Lines, Sdep, line)) return;
   Expect_Char(' ');
   Skip_Blanks();
   Sdep_Entry d{};
@@ -1530,13 +1534,11 @@ void Reader::Scan_Source_Dependency() {
       while (!At_Or_Below_Blank(T[P])) ++P;
       d.Reference_File = Namet::Enter_Name_For_Text({T + start, static_cast<size_t>(P - start)});
       // Each reading makes a new name for the reference file.
-      memo = false;
+      line.End = 0;
     }
   }
   Sdep.Add_Item(d);
-  if (memo && P == line_end) {
-    Dependency_Lines.Add({T + line_start, static_cast<size_t>(line_end - line_start)}, d);
-  }
+  Remember_Line(Dependency_Lines, line, d);
   Skip_Line_End();
 }
 

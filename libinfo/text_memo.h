@@ -3,7 +3,8 @@
 // that a text met again (in the same file or in the next one) is looked up
 // whole instead of being read again.  Texts are compared whole, a word at
 // a time, and kept in one growing store; the memory empties itself rather
-// than hold more than Most_Characters characters of text.
+// than hold more than Most_Characters characters of text or Most_Entries
+// texts.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,8 @@
 
 namespace Text_Memo {
 
-template <typename Value, size_t Most_Characters = size_t{16} << 20>
+template <typename Value, size_t Most_Characters = size_t{4} << 20,
+          size_t Most_Entries = size_t{1} << 17>
 class Memo {
  public:
   constexpr Memo() = default;
@@ -38,7 +40,7 @@ class Memo {
 
   // Keeps Value for Text, which Find does not know.
   void Add(std::string_view text, const Value& value) {
-    if (Chars.size() + text.size() > Most_Characters || Entries.size() >= UINT32_MAX / 4) Clear();
+    if (Chars.size() + text.size() > Most_Characters || Entries.size() >= Most_Entries) Clear();
     if (Slots.empty() || (Entries.size() + 1) * 2 > Slots.size()) Grow();
     Entries.push_back(Entry{static_cast<uint32_t>(Chars.size()), static_cast<uint32_t>(text.size()),
                             value});

@@ -55,4 +55,14 @@ TEST(TextMemoTest, GrowsAndEmptiesItselfAtItsLimit) {
   EXPECT_EQ(*memo.Find("text 1399"), 1'399);
 }
 
+TEST(TextMemoTest, KeepsAtMostItsNumberOfTexts) {
+  Text_Memo::Memo<int, 1'000'000, 100> memo;
+  for (int k = 0; k < 100; ++k) memo.Add(std::to_string(k), k);
+  EXPECT_EQ(memo.Count(), 100u);
+  memo.Add("100", 100);
+  EXPECT_EQ(memo.Count(), 1u);
+  EXPECT_EQ(memo.Find("99"), nullptr);
+  EXPECT_EQ(*memo.Find("100"), 100);
+}
+
 }  // namespace
