@@ -475,7 +475,6 @@ class Reader {
   const char* T;
   int32_t Last;  // the end-of-file character
   int32_t P = 0;
-  int32_t Line_Number = 1;
   char Key = 0;
   bool Skip[26];
   bool Quiet;
@@ -483,6 +482,9 @@ class Reader {
   bool Directly_Named;
   ALI_Index Id = 0;
   int32_t First_Arg = 0;
+  // Kept apart from P: the two counted up together at a line end were
+  // joined into one wide add, which waits on the narrow store of P before.
+  int32_t Line_Number = 1;
   std::string Scratch;
   std::string Quoted;
   // The id of "none" once it has been looked up in this file.
@@ -878,42 +880,64 @@ void Reader::Scan_Configuration() {
       default:
         break;
     }
-    const char pair[2] = {c1, c2};
-    std::string_view code{pair, 2};
-    if (code == "CE") {
-      a.Had_Compile_Errors = true;
-    } else if (code == "DB") {
-      Opt::Detect_Blocking_In_Force = true;
-    } else if (code == "FX") {
-    } else if (code == "GP") {
-      a.Proof_Mode = Seen_Proof_Mode = true;
-    } else if (code == "NC") {
-      a.No_Component_Reordering = Seen_No_Component_Reordering = true;
-    } else if (code == "NO") {
-      a.No_Object_File = Seen_No_Object = true;
-    } else if (code == "NR") {
-      Opt::No_Run_Time_Mode_In_Force = true;
-      Opt::Configurable_Run_Time_In_Force = true;
-    } else if (code == "NS") {
-      a.Normalize_Scalars = Seen_Normalize_Scalars = true;
-      normalize_scalars = true;
-    } else if (code == "OH" || code == "OL") {
-      a.Default_Storage_Order = c2;
-      Seen_Default_Storage_Order = true;
-    } else if (code == "SL") {
-      a.SAL_Interface = true;
-    } else if (code == "SS") {
-      std::string_view lib = Valid(Lib) ? Namet::Name_View(Lib) : "";
-      if (lib != "a-tags.ali" && lib != "i-c.ali" && lib != "i-cpoint.ali" && lib != "i-cstrin.ali")
-        Opt::Secondary_Stack_In_Use = true;
-    } else if (code == "UA") {
-      Seen_Unreserve_All_Interrupts = true;
-    } else if (code == "UX") {
-      a.Flag_UX = true;
-    } else if (code == "ZX") {
-      a.Zero_Cost_Handling = Seen_Zero_Cost_Handling = true;
-    } else if (!Tolerate) {
-      Bad_Format();
+    // Two letters as one number (not as a text in memory, which would be
+    // read back as a whole right after its two letters were stored).
+    constexpr auto code = [](char x, char y) {
+      return static_cast<unsigned char>(x) * 256 + static_cast<unsigned char>(y);
+    };
+    switch (code(c1, c2)) {
+      case code('C', 'E'):
+        a.Had_Compile_Errors = true;
+        break;
+      case code('D', 'B'):
+        Opt::Detect_Blocking_In_Force = true;
+        break;
+      case code('F', 'X'):
+        break;
+      case code('G', 'P'):
+        a.Proof_Mode = Seen_Proof_Mode = true;
+        break;
+      case code('N', 'C'):
+        a.No_Component_Reordering = Seen_No_Component_Reordering = true;
+        break;
+      case code('N', 'O'):
+        a.No_Object_File = Seen_No_Object = true;
+        break;
+      case code('N', 'R'):
+        Opt::No_Run_Time_Mode_In_Force = true;
+        Opt::Configurable_Run_Time_In_Force = true;
+        break;
+      case code('N', 'S'):
+        a.Normalize_Scalars = Seen_Normalize_Scalars = true;
+        normalize_scalars = true;
+        break;
+      case code('O', 'H'):
+      case code('O', 'L'):
+        a.Default_Storage_Order = c2;
+        Seen_Default_Storage_Order = true;
+        break;
+      case code('S', 'L'):
+        a.SAL_Interface = true;
+        break;
+      case code('S', 'S'): {
+        std::string_view lib = Valid(Lib) ? Namet::Name_View(Lib) : "";
+        if (lib != "a-tags.ali" && lib != "i-c.ali" && lib != "i-cpoint.ali" &&
+            lib != "i-cstrin.ali")
+          Opt::Secondary_Stack_In_Use = true;
+        break;
+      }
+      case code('U', 'A'):
+        Seen_Unreserve_All_Interrupts = true;
+        break;
+      case code('U', 'X'):
+        a.Flag_UX = true;
+        break;
+      case code('Z', 'X'):
+        a.Zero_Cost_Handling = Seen_Zero_Cost_Handling = true;
+        break;
+      default:
+        if (!Tolerate) Bad_Format();
+        break;
     }
   }
   if (!normalize_scalars) Seen_Without_Normalize_Scalars = true;
