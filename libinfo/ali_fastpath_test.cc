@@ -442,6 +442,55 @@ TEST_F(ALI_Fast_Path, WithLinesOfEveryShapeReadAsTheRulesSay) {
   }
 }
 
+TEST_F(ALI_Fast_Path, UnitLinesOfEveryShapeReadAsTheRulesSay) {
+  struct Case {
+    const char* Line;
+    const char* Unit;  // null: the file is rejected
+    const char* Sfile;
+  };
+  const Case cases[] = {
+      {"U a%b a.adb", "a%b", "a.adb"},
+      {"U  a%s\t a.ads 00000000 PK", "a%s", "a.ads"},
+      {"U a[\"03c0\"]%s a.ads", "a[\"03c0\"]%s", "a.ads"},
+      {"U unit_name_longer_than_sixteen%s file_name_longer_than_sixteen.ads",
+       "unit_name_longer_than_sixteen%s", "file_name_longer_than_sixteen.ads"},
+      {"U a%s \"q.ads\"", "a%s", "\"q.ads\""},
+      {"U a%s", nullptr, nullptr},
+      {"U a%x a.adb", nullptr, nullptr},
+      {"U a(b)%s a.ads", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    ALI::Initialize();
+    ALI_Index a = Scan(Head + c.Line + "\nD a.ads 20240101120000 0123abcd\n", true);
+    if (c.Unit == nullptr) {
+      EXPECT_EQ(a, No_ALI_Id) << c.Line;
+      continue;
+    }
+    ASSERT_EQ(a, 1) << c.Line;
+    EXPECT_EQ(Text_Of(Unit[1].Full_Unit_Name), c.Unit) << c.Line;
+    EXPECT_EQ(Text_Of(Unit[1].Sfile), c.Sfile) << c.Line;
+  }
+  // A unit name without its suffix is refused once it is read: the file
+  // name after it is not looked up (and so not entered).
+  Types::Name_Id lib = Namet::Find_Name_For_Text("x.ali");
+  ASSERT_NE(lib, Types::No_Name);
+  int32_t names = Namet::Name_Count();
+  EXPECT_EQ(Scan(Head + "U abc abc_file.adb\n", true), No_ALI_Id);
+  EXPECT_EQ(Namet::Name_Count(), names + 1);
+  EXPECT_EQ(Namet::Name_Count(), Namet::Find_Name_For_Text("abc") - Types::First_Name_Id + 1);
+  // Where case does not count the file name is folded.
+  bool saved = Osint::Case_Sensitive_File_Names;
+  Osint::Case_Sensitive_File_Names = false;
+  ALI::Initialize();
+  ALI_Index a = Scan(Head + "U A%b A.ADB\n");
+  std::string sfile = "A.ADB";
+  Osint::Fold_File_Name_Case(sfile);
+  Osint::Case_Sensitive_File_Names = saved;
+  ASSERT_EQ(a, 1);
+  EXPECT_EQ(Text_Of(Unit[1].Full_Unit_Name), "A%b");
+  EXPECT_EQ(Text_Of(Unit[1].Sfile), sfile);
+}
+
 TEST_F(ALI_Fast_Path, FileNamesOfWithLinesAreFoldedWhereCaseDoesNotCount) {
   bool saved = Osint::Case_Sensitive_File_Names;
   Osint::Case_Sensitive_File_Names = false;

@@ -443,6 +443,7 @@ class Reader {
   void Apply_Unknown(int32_t id);
   void Scan_Unit();
   void Scan_Unit_Attributes(U_Id u);
+  bool Read_Plain_Unit_Names(Name_Id* ids);
   void Scan_With(U_Id u);
   bool Read_Plain_With_Names(With_Entry& w);
   void Read_With_Attributes(With_Entry& w);
@@ -1120,7 +1121,9 @@ void Reader::Scan_Unit() {
     Unit_Entry& e = Unit[u];
     std::memset(&e, 0, sizeof e);
     e.Owner_ALI = Id;
-    e.Full_Unit_Name = Read_Name();
+    Name_Id plain_names[2];
+    const bool plain = Read_Plain_Unit_Names(plain_names);
+    e.Full_Unit_Name = plain ? plain_names[0] : Read_Name();
     if (e.Full_Unit_Name != Types::Error_Name) {
       // A unit name carries its "%s" or "%b" suffix; every user of the
       // name relies on it.
@@ -1133,7 +1136,7 @@ void Reader::Scan_Unit() {
       e.Predefined = Butil::May_Name_Predefined_Unit(n[0]) && Butil::Names_Predefined_Unit();
       e.Internal = e.Predefined;
     }
-    e.Sfile = Read_File_Name(false);
+    e.Sfile = plain ? plain_names[1] : Read_File_Name(false);
     e.First_With_Index = Withs.Last_Index() + 1;
     e.Last_With_Index = Withs.Last_Index();
     e.First_Arg_Index = First_Arg;
@@ -1201,6 +1204,35 @@ void Reader::Scan_Unit() {
     }
     Next_Key();
   }
+}
+
+// The two names of a unit line in their common form: a unit name with its
+// suffix, ended by a blank, then a file name starting with a character
+// above the blank; read, with the names looked up together.  False, with
+// nothing read or looked up, for any other form.
+bool Reader::Read_Plain_Unit_Names(Name_Id* ids) {
+  if (!Osint::Case_Sensitive_File_Names) return false;
+  const char* t = T;
+  int32_t p = P;
+  const int32_t unit_start = p;
+  if (t[p] == '"') return false;
+  p = Name_Stop_From(t, p, Last);
+  if (!Is_Blank(t[p])) return false;
+  const int32_t unit_end = p;
+  if (unit_end - unit_start < 3 || t[unit_end - 2] != '%' ||
+      (t[unit_end - 1] != 's' && t[unit_end - 1] != 'b')) {
+    return false;
+  }
+  while (Is_Blank(t[p])) ++p;
+  const int32_t sfile_start = p;
+  if (At_Or_Below_Blank(t[p])) return false;
+  p = Field_End(t, p, Last);
+  const std::string_view texts[2] = {
+      {t + unit_start, static_cast<size_t>(unit_end - unit_start)},
+      {t + sfile_start, static_cast<size_t>(p - sfile_start)}};
+  Namet::Find_Names_Quickly(texts, 2, ids);
+  P = p;
+  return true;
 }
 
 void Reader::Scan_Unit_Attributes(U_Id u) {
