@@ -80,6 +80,13 @@ constexpr std::array<uint8_t, 256> Classes = Make_Classes();
 inline uint8_t Class_Of(char c) {
   return Classes[static_cast<unsigned char>(c)];
 }
+// Two letters as one number, for a switch over letter pairs (not as a text
+// in memory, which would be read back whole right after its two letters
+// were stored one by one).
+constexpr int Pair_Code(char a, char b) {
+  return static_cast<unsigned char>(a) * 256 + static_cast<unsigned char>(b);
+}
+
 inline bool Known_Key(char c) {
   return (Class_Of(c) & Class_Known_Key) != 0;
 }
@@ -881,59 +888,54 @@ void Reader::Scan_Configuration() {
       default:
         break;
     }
-    // Two letters as one number (not as a text in memory, which would be
-    // read back as a whole right after its two letters were stored).
-    constexpr auto code = [](char x, char y) {
-      return static_cast<unsigned char>(x) * 256 + static_cast<unsigned char>(y);
-    };
-    switch (code(c1, c2)) {
-      case code('C', 'E'):
+    switch (Pair_Code(c1, c2)) {
+      case Pair_Code('C', 'E'):
         a.Had_Compile_Errors = true;
         break;
-      case code('D', 'B'):
+      case Pair_Code('D', 'B'):
         Opt::Detect_Blocking_In_Force = true;
         break;
-      case code('F', 'X'):
+      case Pair_Code('F', 'X'):
         break;
-      case code('G', 'P'):
+      case Pair_Code('G', 'P'):
         a.Proof_Mode = Seen_Proof_Mode = true;
         break;
-      case code('N', 'C'):
+      case Pair_Code('N', 'C'):
         a.No_Component_Reordering = Seen_No_Component_Reordering = true;
         break;
-      case code('N', 'O'):
+      case Pair_Code('N', 'O'):
         a.No_Object_File = Seen_No_Object = true;
         break;
-      case code('N', 'R'):
+      case Pair_Code('N', 'R'):
         Opt::No_Run_Time_Mode_In_Force = true;
         Opt::Configurable_Run_Time_In_Force = true;
         break;
-      case code('N', 'S'):
+      case Pair_Code('N', 'S'):
         a.Normalize_Scalars = Seen_Normalize_Scalars = true;
         normalize_scalars = true;
         break;
-      case code('O', 'H'):
-      case code('O', 'L'):
+      case Pair_Code('O', 'H'):
+      case Pair_Code('O', 'L'):
         a.Default_Storage_Order = c2;
         Seen_Default_Storage_Order = true;
         break;
-      case code('S', 'L'):
+      case Pair_Code('S', 'L'):
         a.SAL_Interface = true;
         break;
-      case code('S', 'S'): {
+      case Pair_Code('S', 'S'): {
         std::string_view lib = Valid(Lib) ? Namet::Name_View(Lib) : "";
         if (lib != "a-tags.ali" && lib != "i-c.ali" && lib != "i-cpoint.ali" &&
             lib != "i-cstrin.ali")
           Opt::Secondary_Stack_In_Use = true;
         break;
       }
-      case code('U', 'A'):
+      case Pair_Code('U', 'A'):
         Seen_Unreserve_All_Interrupts = true;
         break;
-      case code('U', 'X'):
+      case Pair_Code('U', 'X'):
         a.Flag_UX = true;
         break;
-      case code('Z', 'X'):
+      case Pair_Code('Z', 'X'):
         a.Zero_Cost_Handling = Seen_Zero_Cost_Handling = true;
         break;
       default:
@@ -1252,81 +1254,79 @@ void Reader::Scan_Unit_Attributes(U_Id u) {
     if (!known_first) {
       ok = false;
     } else {
-      switch (c1 * 256 + c2) {
-#define CODE(a, b) ((a)*256 + (b))
-        case CODE('B', 'D'):
+      switch (Pair_Code(c1, c2)) {
+        case Pair_Code('B', 'D'):
           e.Body_Elab_Desirable = true;
           break;
-        case CODE('B', 'N'):
+        case Pair_Code('B', 'N'):
           e.Body_Needed_For_SAL = true;
           break;
-        case CODE('D', 'E'):
+        case Pair_Code('D', 'E'):
           e.Dynamic_Elab = Seen_Dynamic_Elab = true;
           break;
-        case CODE('E', 'B'):
+        case Pair_Code('E', 'B'):
           e.Elaborate_Body = true;
           break;
-        case CODE('E', 'E'):
+        case Pair_Code('E', 'E'):
           e.Has_Elaboration_Counter = true;
           break;
-        case CODE('G', 'E'):
+        case Pair_Code('G', 'E'):
           e.Is_Generic = true;
           break;
-        case CODE('I', 'L'):
+        case Pair_Code('I', 'L'):
           e.Identifier_Casing = Letter_Case::All_Lower_Case;
           break;
-        case CODE('I', 'S'):
+        case Pair_Code('I', 'S'):
           e.Init_Scalars = Seen_Initialize_Scalars = true;
           break;
-        case CODE('I', 'U'):
+        case Pair_Code('I', 'U'):
           e.Identifier_Casing = Letter_Case::All_Upper_Case;
           break;
-        case CODE('K', 'M'):
+        case Pair_Code('K', 'M'):
           e.Keyword_Casing = Letter_Case::Mixed_Case;
           break;
-        case CODE('K', 'U'):
+        case Pair_Code('K', 'U'):
           e.Keyword_Casing = Letter_Case::All_Upper_Case;
           break;
-        case CODE('N', 'E'):
+        case Pair_Code('N', 'E'):
           e.No_Elab_Code = true;
           break;
-        case CODE('O', 'L'):
-        case CODE('O', 'O'):
-        case CODE('O', 'S'):
-        case CODE('O', 'T'):
+        case Pair_Code('O', 'L'):
+        case Pair_Code('O', 'O'):
+        case Pair_Code('O', 'S'):
+        case Pair_Code('O', 'T'):
           e.Optimize_Alignment = c2;
           break;
-        case CODE('P', 'F'):
+        case Pair_Code('P', 'F'):
           e.Unit_Flag_PF = true;
           break;
-        case CODE('P', 'K'):
+        case Pair_Code('P', 'K'):
           e.Kind = 'p';
           break;
-        case CODE('P', 'R'):
+        case Pair_Code('P', 'R'):
           e.Preelaborable = true;
           break;
-        case CODE('P', 'U'):
+        case Pair_Code('P', 'U'):
           e.Pure = true;
           break;
-        case CODE('R', 'A'):
+        case Pair_Code('R', 'A'):
           e.Has_RACW = true;
           break;
-        case CODE('R', 'C'):
+        case Pair_Code('R', 'C'):
           e.RCI = true;
           break;
-        case CODE('R', 'T'):
+        case Pair_Code('R', 'T'):
           e.Remote_Types = true;
           break;
-        case CODE('S', 'E'):
+        case Pair_Code('S', 'E'):
           e.Unit_Flag_SE = true;
           break;
-        case CODE('S', 'P'):
+        case Pair_Code('S', 'P'):
           e.Shared_Passive = true;
           break;
-        case CODE('S', 'U'):
+        case Pair_Code('S', 'U'):
           e.Kind = 's';
           break;
-#undef CODE
         default:
           ok = false;
           break;
