@@ -116,9 +116,7 @@ void Check_Memories() {
   uint32_t names = Namet::Table_Generation();
   uint32_t invocations = Invocation_Tables_Generation();
   if (names != Kept_Names_Generation) {
-    With_Lines.Clear();
-    Dependency_Lines.Clear();
-    Signatures.Clear();
+    Forget_Read_Texts();
   } else if (invocations != Kept_Invocation_Generation) {
     Signatures.Clear();
   }
@@ -1639,11 +1637,8 @@ IS_Id Reader::Read_Signature() {
   const int32_t end = static_cast<int32_t>(static_cast<const char*>(close) - T) + 1;
   const std::string_view text{T + start, static_cast<size_t>(end - start)};
   if (const IS_Id* known = Signatures.Find(text)) {
-    if (*known <= Invocation_Signatures.Last_Index()) {
-      P = end;
-      return *known;
-    }
-    Signatures.Clear();
+    P = end;
+    return *known;
   }
   IS_Id id = Read_New_Signature();
   if (P == end) Signatures.Add(text, id);
@@ -1800,7 +1795,6 @@ void Forget_Read_Texts() {
   Dependency_Lines.Clear();
   Signatures.Clear();
 }
-
 
 ALI_Index Scan_ALI(File_Name_Id library_file, std::string_view text, bool quiet_format_errors,
                    std::string_view skip_keys, bool tolerate_errors, bool directly_named) {
