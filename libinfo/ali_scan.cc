@@ -224,6 +224,17 @@ inline int32_t Name_Stop_From(const char* t, int32_t p, int32_t last) {
 // The position of the first line end (LF, CR, the end-of-file character)
 // from P on.
 inline int32_t Line_End_From(const char* t, int32_t p, int32_t last) {
+#if !defined(__SSE2__)
+  // Eight characters at a time while none is a control character (as every
+  // line end is); the word read never reaches past the end-of-file
+  // character at Last.
+  while (p + 7 <= last) {
+    uint64_t w;
+    std::memcpy(&w, t + p, 8);
+    if (Holds_Control_Byte(w)) break;
+    p += 8;
+  }
+#endif
   return Stop_From(t, p, last, Class_Line_End, [](auto v) {
 #if defined(__SSE2__)
     return _mm_or_si128(
@@ -312,25 +323,7 @@ class Reader {
     }
   }
   void To_Line_End() {
-#if defined(__SSE2__)
     P = Line_End_From(T, P, Last);
-    return;
-#endif
-    // Eight characters at a time while none is a control character; the
-    // word read never reaches past the end-of-file character at Last.
-    int32_t p = P;
-    for (;;) {
-      while (p + 7 <= Last) {
-        uint64_t w;
-        std::memcpy(&w, T + p, 8);
-        if (Holds_Control_Byte(w)) break;
-        p += 8;
-      }
-      int32_t stop = p + 8 < Last ? p + 8 : Last;
-      while (p < stop && !(Class_Of(T[p]) & Class_Line_End)) ++p;
-      if (Class_Of(T[p]) & Class_Line_End) break;
-    }
-    P = p;
   }
   [[gnu::always_inline]] void Skip_Line_End() {
     // Most often a line feed, then the key of the next line.
