@@ -1,6 +1,5 @@
 #include "libinfo/ali_invocation.h"
 
-#include <string_view>
 #include <vector>
 
 #include "core/namet.h"
@@ -53,12 +52,6 @@ uint32_t Hash_Of_Entry(IS_Id id) {
   return Index_Hash(e.Column, e.Line, e.Locations, e.Name, e.Scope);
 }
 
-// A signature's text is built in a buffer of Signature_Text_Limit
-// characters: one that does not fit stops the program with the buffer's
-// overflow message, as building it does.
-void Check_Signature_Fits(int32_t column, int32_t line, Name_Id locations, Name_Id name,
-                          Name_Id scope);
-
 void Grow_Index() {
   std::vector<IS_Id> grown(Buckets.size() * 2, 0);
   for (IS_Id id = 1; id <= Invocation_Signatures.Last_Index(); ++id) {
@@ -69,14 +62,35 @@ void Grow_Index() {
   Buckets.swap(grown);
 }
 
+// Whether a signature whose names (scope, name and locations with its two
+// separators) are NAMES_LENGTH characters long fits the signature text, with
+// ten digits at most for each number.
+bool Fits_Signature_Text(int64_t names_length) {
+  return names_length + 2 + 2 + 10 + 1 + 10 <= Signature_Text_Limit;
+}
+
+// A signature's text is built in a buffer of Signature_Text_Limit
+// characters: one that does not fit stops the program with the buffer's
+// overflow message, as building it does.
+void Check_Signature_Fits(int32_t column, int32_t line, Name_Id locations, Name_Id name,
+                          Name_Id scope) {
+  bool valid = Namet::Is_Valid_Name_Id(name) && Namet::Is_Valid_Name_Id(scope) &&
+               (locations == Types::No_Name || Namet::Is_Valid_Name_Id(locations));
+  if (valid && column >= 0 && line >= 0) {
+    int64_t names = static_cast<int64_t>(Namet::Name_Length_Of(scope)) +
+                    Namet::Name_Length_Of(name) +
+                    (locations == Types::No_Name ? 0 : 2 + Namet::Name_Length_Of(locations));
+    if (Fits_Signature_Text(names)) return;
+  }
+  (void)Signature_Hash(column, line, locations, name, scope);
+}
+
 }  // namespace
 
-namespace {
-
-// The hash through a bounded buffer: a longer signature stops the program
-// with the buffer's overflow message.
-uint32_t Signature_Hash_Through_Buffer(int32_t column, int32_t line, Name_Id locations,
-                                       Name_Id name, Name_Id scope) {
+uint32_t Signature_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id name,
+                        Name_Id scope) {
+  // The text is built in a bounded buffer: a longer signature stops the
+  // program with the buffer's overflow message.
   Namet::Local_Name_Builder<Signature_Text_Limit> text;
   Namet::Append_Name(text, scope);
   Namet::Append_Text_To(text, "__");
@@ -92,92 +106,6 @@ uint32_t Signature_Hash_Through_Buffer(int32_t column, int32_t line, Name_Id loc
   uint32_t h = 0;
   for (unsigned char c : text.Text()) h = h * 65599u + c;
   return h;
-}
-
-inline uint32_t Hash_Text(uint32_t h, std::string_view text) {
-  for (unsigned char c : text) h = h * 65599u + c;
-  return h;
-}
-
-// The decimal digits of a natural number, most significant first.
-inline uint32_t Hash_Nat(uint32_t h, int32_t value) {
-  char digits[10];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) h = h * 65599u + static_cast<unsigned char>(digits[--n]);
-  return h;
-}
-
-inline int32_t Nat_Width(int32_t value) {
-  int32_t width = 1;
-  while (value >= 10) {
-    value /= 10;
-    ++width;
-  }
-  return width;
-}
-
-}  // namespace
-
-namespace {
-
-// Whether a signature whose names (scope, name and locations with its two
-// separators) are NAMES_LENGTH characters long fits the signature text, with
-// ten digits at most for each number.
-bool Fits_Signature_Text(int64_t names_length) {
-  return names_length + 2 + 2 + 10 + 1 + 10 <= Signature_Text_Limit;
-}
-
-void Check_Signature_Fits(int32_t column, int32_t line, Name_Id locations, Name_Id name,
-                          Name_Id scope) {
-  bool valid = Namet::Is_Valid_Name_Id(name) && Namet::Is_Valid_Name_Id(scope) &&
-               (locations == Types::No_Name || Namet::Is_Valid_Name_Id(locations));
-  if (valid && column >= 0 && line >= 0) {
-    int64_t names = static_cast<int64_t>(Namet::Name_Length_Of(scope)) +
-                    Namet::Name_Length_Of(name) +
-                    (locations == Types::No_Name ? 0 : 2 + Namet::Name_Length_Of(locations));
-    if (Fits_Signature_Text(names)) return;
-  }
-  (void)Signature_Hash_Through_Buffer(column, line, locations, name, scope);
-}
-
-}  // namespace
-
-uint32_t Signature_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id name,
-                        Name_Id scope) {
-  // The same hash as over the assembled text, taken piece by piece; the
-  // texts that do not fit the buffer (and odd arguments) go through it.
-  bool plain = column >= 0 && line >= 0 && Namet::Is_Valid_Name_Id(name) &&
-               Namet::Is_Valid_Name_Id(scope) &&
-               (locations == Types::No_Name || Namet::Is_Valid_Name_Id(locations));
-  if (plain) {
-    std::string_view scope_text = Namet::Name_View(scope);
-    std::string_view name_text = Namet::Name_View(name);
-    std::string_view locations_text =
-        locations == Types::No_Name ? std::string_view{} : Namet::Name_View(locations);
-    int64_t length = static_cast<int64_t>(scope_text.size()) + 2 +
-                     static_cast<int64_t>(name_text.size()) + 2 + Nat_Width(line) + 1 +
-                     Nat_Width(column);
-    if (locations != Types::No_Name) length += 2 + static_cast<int64_t>(locations_text.size());
-    if (length <= Signature_Text_Limit) {
-      uint32_t h = Hash_Text(0, scope_text);
-      h = Hash_Text(h, "__");
-      h = Hash_Text(h, name_text);
-      h = Hash_Text(h, "__");
-      h = Hash_Nat(h, line);
-      h = Hash_Text(h, "_");
-      h = Hash_Nat(h, column);
-      if (locations != Types::No_Name) {
-        h = Hash_Text(h, "__");
-        h = Hash_Text(h, locations_text);
-      }
-      return h;
-    }
-  }
-  return Signature_Hash_Through_Buffer(column, line, locations, name, scope);
 }
 
 uint32_t Invocation_Tables_Generation() { return Tables_Generation; }
