@@ -1126,7 +1126,7 @@ void Reader::Scan_Unit() {
       }
       Namet::Load_Name(e.Full_Unit_Name);
       // The tool set's own units are among the predefined ones.
-      e.Predefined = Butil::May_Name_Predefined_Unit(n[0]) && Butil::Names_Predefined_Unit();
+      e.Predefined = Butil::Names_Predefined_Unit();
       e.Internal = e.Predefined;
     }
     e.Sfile = plain ? plain_names[1] : Read_File_Name(false);

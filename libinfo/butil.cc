@@ -60,11 +60,12 @@ constexpr std::array<bool, 256> Make_First_Letters() {
 }
 constexpr std::array<bool, 256> First_Letters = Make_First_Letters();
 
-}  // namespace
-
+// False when no predefined unit name starts with the character FIRST.
 bool May_Name_Predefined_Unit(char first) {
   return First_Letters[static_cast<unsigned char>(first)];
 }
+
+}  // namespace
 
 bool Names_Predefined_Unit() {
   std::string_view text = Namet::Shared_Name_Buffer.Text();

@@ -24,8 +24,6 @@ void Initialize();
 // set's own library.  Names_Internal_Unit gives the same answer.
 bool Names_Predefined_Unit();
 bool Names_Internal_Unit();
-// False when no predefined unit name starts with the character FIRST.
-bool May_Name_Predefined_Unit(char first);
 
 // Writes the name without its suffix, then " (spec)" for "%s" and " (body)"
 // otherwise.  Afterwards the length of Shared_Name_Buffer is the number of
