@@ -167,10 +167,6 @@ TEST_F(ALI_Fast_Path, DummyStampsWithinTwoSecondsOfZero) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(ALI_Fast_Path, PositionalRestrictionLettersAtEveryOffset) {
   // A letter other than 'n' at each position of the 90, alone or in a run,
   // is recorded at its own id; a bad letter anywhere is rejected.
@@ -196,10 +192,6 @@ TEST_F(ALI_Fast_Path, PositionalRestrictionLettersAtEveryOffset) {
   // All 90 letters short of the end of the text.
   EXPECT_EQ(Scan("V \"VORN Lib v14\"\nP\nR " + std::string(85, 'n'), true), No_ALI_Id);
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(ALI_Fast_Path, NamesAndFileNamesEndWhereTheRulesSay) {
   // File names of every length about the word size, ended by a blank, a
@@ -237,10 +229,6 @@ TEST_F(ALI_Fast_Path, NamesAndFileNamesEndWhereTheRulesSay) {
   EXPECT_EQ(Text_Of(Withs[2].Withed_Unit), "unit_name_longer_than_a_word%s");
   EXPECT_EQ(Withs[2].Sfile, Types::No_Name);
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(ALI_Fast_Path, SignaturesOfEveryShapeReadAsTheRulesSay) {
   // The common shape and the shapes around it that the general reading
@@ -312,10 +300,6 @@ TEST_F(ALI_Fast_Path, NoneIsEnteredAsANameWhereverItIsRead) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(ALI_Fast_Path, EveryCharacterEndsANameOrNotAsItsClassSays) {
   // Each character above the blank at each place of a name longer than the
   // sixteen characters looked at together: only the punctuation and the
@@ -334,10 +318,6 @@ TEST_F(ALI_Fast_Path, EveryCharacterEndsANameOrNotAsItsClassSays) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(ALI_Fast_Path, ASignatureTooLongForItsBufferStopsTheReading) {
   // Read from a file, the longest signature text that fits is taken and one
   // more character overflows the buffer, whatever its numbers.
@@ -351,10 +331,6 @@ TEST_F(ALI_Fast_Path, ASignatureTooLongForItsBufferStopsTheReading) {
   EXPECT_EQ(Ali_Test::Captured(), "Name buffer overflow; Max_Length = 2052\n");
   EXPECT_EQ(Invocation_Signatures.Last_Index(), 1);
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(ALI_Fast_Path, ChecksumsOfEveryDigitAtEveryPlace) {
   // Each hexadecimal digit at each of the eight places gives its value
@@ -378,10 +354,6 @@ TEST_F(ALI_Fast_Path, ChecksumsOfEveryDigitAtEveryPlace) {
     }
   }
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(ALI_Fast_Path, WithLinesOfEveryShapeReadAsTheRulesSay) {
   struct Case {
