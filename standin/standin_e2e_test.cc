@@ -288,6 +288,19 @@ TEST_F(Standin, OutputNamesAndUnitIndex) {
     EXPECT_EQ(r.Out + r.Err, "multi.adb:1:1: error: cannot write none/a.ali: No such file or directory\n")
         << objects;
   }
+
+  // Output names a few characters short of the system's limit on a file
+  // name: the files made while writing them have short names of their own.
+  const std::string unit(248, 'l');
+  Write(unit + ".ads", "package " + unit + " is\nend " + unit + ";\n");
+  for (const char* objects : {"", "empty"}) {
+    r = Zql_Run({"-c", unit + ".ads"}, {{"ZQL_STANDIN_OBJECTS", objects}});
+    EXPECT_EQ(r.Status, 0) << objects << ": " << r.Err;
+    EXPECT_TRUE(Exists(Path(unit + ".ali"))) << objects;
+    EXPECT_TRUE(Exists(Path(unit + ".o"))) << objects;
+    ::unlink(Path(unit + ".ali").c_str());
+    ::unlink(Path(unit + ".o").c_str());
+  }
 }
 
 TEST_F(Standin, RecordsNormalisedSwitchesButNotFileOrBracketSwitches) {

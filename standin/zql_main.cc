@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/os_services.h"
 #include "core/output.h"
 #include "core/program.h"
 #include "libinfo/ali_writer.h"
@@ -153,15 +154,31 @@ bool Compile_C(const std::string& c_text, const std::string& output, bool assemb
 // that file's name, or "" on failure.
 std::string Make_Object(const std::string& object, const std::string& c_text, bool empty, bool assembly,
                         const std::string& source) {
-  std::string temp = object + ".tmp" + std::to_string(::getpid());
-  std::string error;
+  std::string temp;
+  int fd = OS_Services::Create_File_Beside(object, 0666, temp);
+  if (fd < 0) {
+    Put_Error(Standin_Host::Simple_Name(source) + ":1:1: error: cannot create " + temp + ": " +
+              std::strerror(errno));
+    return "";
+  }
   if (empty) {
-    if (!Ali_Writer::Write_File_Atomically(temp, Minimal_Object(), error)) {
-      Put_Error(Standin_Host::Simple_Name(source) + ":1:1: error: " + error);
+    const std::string bytes = Minimal_Object();
+    errno = 0;  // a write that makes no progress sets none
+    bool written = OS_Services::Write_All(fd, bytes.data(), bytes.size());
+    int error = errno != 0 ? errno : ENOSPC;
+    if (::close(fd) != 0 && written) {
+      written = false;
+      error = errno;
+    }
+    if (!written) {
+      ::unlink(temp.c_str());
+      Put_Error(Standin_Host::Simple_Name(source) + ":1:1: error: cannot write " + object + ": " +
+                std::strerror(error));
       return "";
     }
     return temp;
   }
+  ::close(fd);
   if (!Compile_C(c_text, temp, assembly)) {
     ::unlink(temp.c_str());
     Put_Error(Standin_Host::Simple_Name(source) + ":1:1: error: the host C compiler failed on the translation");
@@ -174,9 +191,9 @@ std::string Make_Object(const std::string& object, const std::string& c_text, bo
 // writable), or "" when it can: tried with a file of our own beside it, so
 // that the host C compiler is never started to fail on it.
 std::string Why_Not_Writable(const std::string& path) {
-  std::string probe = path + ".probe" + std::to_string(::getpid());
-  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return errno == EEXIST ? std::string() : std::strerror(errno);
+  std::string probe;
+  int fd = OS_Services::Create_File_Beside(path, 0600, probe);
+  if (fd < 0) return std::strerror(errno);
   ::close(fd);
   ::unlink(probe.c_str());
   return "";
