@@ -155,21 +155,8 @@ void Binder_Summary() {
   Output::Put_Line_End();
   int32_t errors = Shared_Counts::Error_Count;
   int32_t warnings = Shared_Counts::Warning_Count;
-  if (errors == 0) {
-    Output::Put_String("No errors");
-  } else if (errors == 1) {
-    Output::Put_String("1 error");
-  } else {
-    Output::Put_Int(errors);
-    Output::Put_String(" errors");
-  }
-  if (warnings == 1) {
-    Output::Put_String(", 1 warning");
-  } else if (warnings > 1) {
-    Output::Put_String(", ");
-    Output::Put_Int(warnings);
-    Output::Put_String(" warnings");
-  }
+  Erroutc::Write_Error_Count(errors);
+  if (warnings > 0) Erroutc::Write_Warning_Count(warnings);
   Output::Put_Line_End();
 }
 

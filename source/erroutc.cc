@@ -163,6 +163,23 @@ Subprogram_Name_Function Subprogram_Name_Of = nullptr;
 int32_t Message_Line_Length = 0;
 bool Suppress_Instance_Locations = false;
 
+void Write_Error_Count(int32_t count) {
+  if (count == 0) {
+    Output::Put_String("No errors");
+  } else if (count == 1) {
+    Output::Put_String("1 error");
+  } else {
+    Output::Put_Int(count);
+    Output::Put_String(" errors");
+  }
+}
+
+void Write_Warning_Count(int32_t count) {
+  Output::Put_String(", ");
+  Output::Put_Int(count);
+  Output::Put_String(count == 1 ? " warning" : " warnings");
+}
+
 void Initialize() {
   Reset_Error_Table();
   Reset_Warnings_Table();
@@ -863,15 +880,11 @@ Message_Id Write_Message_Flags(Message_Id e) {
   int32_t line = Error[first].Line;
   Source_Index sfile = Error[first].Sfile;
   Message_Id after = first;
-  int32_t count = 0;
   int16_t first_col = Error[first].Col;
   bool later_column = false;
   while (after != No_Message &&
          (Error[after].Deleted || (Error[after].Line == line && Error[after].Sfile == sfile))) {
-    if (!Error[after].Deleted) {
-      ++count;
-      if (Error[after].Col > first_col) later_column = true;
-    }
+    if (!Error[after].Deleted && Error[after].Col > first_col) later_column = true;
     after = Error[after].Next;
   }
   // 'after' is the first live message of a later line (or 0); trailing
@@ -944,7 +957,6 @@ Message_Id Write_Message_Flags(Message_Id e) {
     }
     Output::Put_Line_End();
   }
-  (void)count;
   return after;
 }
 

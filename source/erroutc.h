@@ -91,6 +91,11 @@ extern int32_t Info_Count;
 extern int32_t Check_Count;
 extern int32_t Warnings_As_Errors_Count;
 
+// The counts of a summary line: "No errors", "1 error" or "N errors"; and
+// ", 1 warning" or ", N warnings".
+void Write_Error_Count(int32_t count);
+void Write_Warning_Count(int32_t count);
+
 // The message buffer: characters 0 .. Message_Length - 1.
 inline constexpr int32_t Message_Buffer_Max = 66'558;
 extern char Message_Buffer[Message_Buffer_Max];

@@ -305,19 +305,10 @@ void Write_Summary() {
     Output::Put_Int(lines);
     Output::Put_String(lines == 1 ? " line: " : " lines: ");
   }
-  if (Error_Count == 0) {
-    Output::Put_String("No errors");
-  } else if (Error_Count == 1) {
-    Output::Put_String("1 error");
-  } else {
-    Output::Put_Int(Error_Count);
-    Output::Put_String(" errors");
-  }
+  Write_Error_Count(Error_Count);
   if (Warning_Count != Warning_Info_Count) {
     int32_t w = Warning_Count - Warning_Info_Count;
-    Output::Put_String(", ");
-    Output::Put_Int(w);
-    Output::Put_String(w == 1 ? " warning" : " warnings");
+    Write_Warning_Count(w);
     if (Opt::Warnings_Handling == Opt::Treat_As_Error) {
       Output::Put_String(w == 1 ? " (treated as error" : " (treated as errors");
       Output::Put_Char(')');
