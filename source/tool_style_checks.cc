@@ -71,11 +71,11 @@ bool Comment_Lines_Up(Source_Ptr p) {
 
 void Require_Blank_Before() {
   if (Token_Position > Text_First() && C(Token_Position - 1) > 32)
-    Post("(style) space required?t?", Token_Position);
+    Errutil::Post_Space_Required_At(Token_Position);
 }
 
 void Require_Blank_After() {
-  if (C(Scan_Position) > 32) Post("(style) space required?t?", Scan_Position);
+  if (C(Scan_Position) > 32) Errutil::Post_Space_Required_At(Scan_Position);
 }
 
 void Style_No_Blank_After() {
@@ -113,14 +113,14 @@ void Style_Semicolon_Spacing() { Style_Comma_Spacing(); }
 void Style_Left_Paren_Spacing() {
   if (!Style_Check_Tokens) return;
   if (Token_Position > Text_First() && Csets::Is_Identifier_Char(static_cast<char>(C(Token_Position - 1))))
-    Post("(style) space required?t?", Token_Position);
+    Errutil::Post_Space_Required_At(Token_Position);
   Style_No_Blank_After();
 }
 
 void Style_Right_Paren_Spacing() {
   if (!Style_Check_Tokens) return;
   if (Csets::Is_Identifier_Char(static_cast<char>(C(Token_Position + 1))))
-    Post("(style) space required?t?", Token_Position + 1);
+    Errutil::Post_Space_Required_At(Token_Position + 1);
   Style_No_Blank_Before();
 }
 
@@ -167,11 +167,11 @@ void Style_Comment_Layout() {
   unsigned char c = C(p + 2);
   if (c == ' ') {
     if (C(p + 3) <= 32 || Style_Check_Comments_Spacing == 1 || Comment_Ends_With_Dashes()) return;
-    Post("(style) space required?t?", p + 3);
+    Errutil::Post_Space_Required_At(p + 3);
   } else if (c <= 31 || Is_Special(c)) {
     return;
   } else if (Comment_Ends_With_Dashes() || Style_Check_Comments_Spacing == 1) {
-    Post("(style) space required?t?", p + 2);
+    Errutil::Post_Space_Required_At(p + 2);
   } else {
     Post("(style) two spaces required?c?", p + 2);
   }
@@ -263,7 +263,7 @@ void Style_Not_In_Spacing() {
 void Style_Space_Required_After() {
   if (!Style_Check_Tokens) return;
   unsigned char c = C(Scan_Position);
-  if (c != ' ' && c != '\n' && c != '\r') Post("(style) space required?t?", Scan_Position);
+  if (c != ' ' && c != '\n' && c != '\r') Errutil::Post_Space_Required_At(Scan_Position);
 }
 
 void Style_Unary_Operator_Spacing(bool blank_required) {
