@@ -1,0 +1,34 @@
+// The binder's output and list files: the two files of the generated main
+// program ("b~<main>.ads"/".adb" or the "-o" name), written line by line,
+// the "-A=" and "-O=" list files, and the main files of the command line.
+#pragma once
+
+#include <string_view>
+
+#include "core/types.h"
+
+namespace Bind_Files {
+
+// Records that the running tool is the binder; called at start-up.
+void Initialize();
+
+// Creates the spec ('s') or body ('b') of the generated program from NAME
+// (the "-o" name, or empty for the default from the current main file) and
+// makes it the target of Write_Generated_Line; its name, entered in the
+// name table.  Fatal "Cannot create: <name>" on failure.
+Types::File_Name_Id Create_Generated_File(std::string_view name, char kind);
+// Writes TEXT and one line feed, nothing added or removed.
+void Write_Generated_Line(std::string_view text);
+void Close_Generated_File();
+// Deletes the generated file that is open (a failed generation).
+void Delete_Generated_File();
+
+// Sends the output writer to a new list file until Close_Listing_File.
+void Open_Listing_File(std::string_view file_name);
+void Close_Listing_File();
+
+bool More_Main_ALI_Files();
+Types::File_Name_Id Next_Main_ALI_File();
+void Set_File_Index(int index);
+
+}  // namespace Bind_Files

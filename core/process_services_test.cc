@@ -1,0 +1,145 @@
+#include "core/process_services.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/fake_process_runner.h"
+
+namespace {
+
+using Process_Services::Spawn_Options;
+using Process_Services::Wait_Result;
+
+std::string Temp_Dir() {
+  char templ[] = "/tmp/vorn-ps-XXXXXX";
+  char* dir = ::mkdtemp(templ);
+  EXPECT_NE(dir, nullptr);
+  return dir != nullptr ? dir : "/tmp";
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(ProcessServices, SpawnAndWaitGivesTheExitStatus) {
+  EXPECT_EQ(Process_Services::Spawn_And_Wait("/bin/sh", {"-c", "exit 0"}), 0);
+  EXPECT_EQ(Process_Services::Spawn_And_Wait("/bin/sh", {"-c", "exit 3"}), 3);
+  // Ended by a signal: -1.
+  EXPECT_EQ(Process_Services::Spawn_And_Wait("/bin/sh", {"-c", "kill -9 $$"}), -1);
+}
+
+TEST(ProcessServices, AProgramThatCannotRunEndsWithStatusOne) {
+  Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait("/nonexistent/program", {});
+  ASSERT_NE(pid, Process_Services::Invalid_Pid);
+  Wait_Result r = Process_Services::Wait_Any_Child();
+  EXPECT_EQ(r.Outcome, Wait_Result::Child_Ended);
+  EXPECT_EQ(r.Pid, pid);
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_FALSE(r.Success);
+}
+
+TEST(ProcessServices, OptionsReachTheChild) {
+  std::string dir = Temp_Dir();
+  ::setenv("VORN_PS_REMOVED", "x", 1);
+  Spawn_Options options;
+  options.Environment_Changes = {"VORN_PS_SET=hello world", "VORN_PS_REMOVED"};
+  options.Stdout_File = dir + "/out.txt";
+  options.Stderr_File = dir + "/err.txt";
+  options.Working_Directory = dir;
+  options.Argv0 = "given-name";
+  int status = Process_Services::Spawn_And_Wait(
+      "/bin/sh",
+      {"-c", "echo \"$0|$VORN_PS_SET|${VORN_PS_REMOVED-unset}|$(pwd)\"; echo oops >&2", "x"},
+      options);
+  ::unsetenv("VORN_PS_REMOVED");
+  EXPECT_EQ(status, 0);
+  char real[4096];
+  ASSERT_NE(::realpath(dir.c_str(), real), nullptr);
+  EXPECT_EQ(Read(dir + "/out.txt"), std::string("x|hello world|unset|") + real + "\n");
+  EXPECT_EQ(Read(dir + "/err.txt"), "oops\n");
+}
+
+TEST(ProcessServices, StandardErrorCanShareTheOutputFile) {
+  std::string dir = Temp_Dir();
+  Spawn_Options options;
+  options.Stdout_File = dir + "/both.txt";
+  options.Stderr_File = options.Stdout_File;
+  EXPECT_EQ(Process_Services::Spawn_And_Wait("/bin/sh", {"-c", "echo a; echo b >&2; echo c"}, options), 0);
+  EXPECT_EQ(Read(dir + "/both.txt"), "a\nb\nc\n");
+}
+
+TEST(ProcessServices, OtherDescriptorsAreClosedInTheChild) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);  // not close-on-exec
+  std::string dir = Temp_Dir();
+  Spawn_Options options;
+  options.Stdout_File = dir + "/fds.txt";
+  std::string probe = "if [ -e /proc/self/fd/" + std::to_string(fds[1]) + " ]; then echo open; else echo closed; fi";
+  EXPECT_EQ(Process_Services::Spawn_And_Wait("/bin/sh", {"-c", probe}, options), 0);
+  ::close(fds[0]);
+  ::close(fds[1]);
+  EXPECT_EQ(Read(dir + "/fds.txt"), "closed\n");
+}
+
+TEST(ProcessServices, WaitWithNoChildSaysSo) {
+  Wait_Result r = Process_Services::Wait_Any_Child();
+  EXPECT_EQ(r.Outcome, Wait_Result::No_Child);
+  EXPECT_EQ(r.Pid, Process_Services::Invalid_Pid);
+}
+
+TEST(ProcessServices, KillChildInterruptsAChild) {
+  Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait("/bin/sleep", {"30"});
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(Process_Services::Kill_Child(pid, false));
+  Wait_Result r = Process_Services::Wait_Any_Child();
+  EXPECT_EQ(r.Pid, pid);
+  EXPECT_EQ(r.Status, 128 + SIGINT);
+}
+
+TEST(ProcessServices, AChildStartsWithInterruptsUnblocked) {
+  // A start made while the parent blocks SIGINT must still be interruptible.
+  Process_Services::Process_Id pid;
+  {
+    Process_Services::Interrupts_Blocked blocked;
+    pid = Process_Services::Spawn_No_Wait("/bin/sleep", {"30"});
+  }
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(Process_Services::Kill_Child(pid, false));
+  EXPECT_EQ(Process_Services::Wait_Any_Child().Status, 128 + SIGINT);
+}
+
+TEST(ProcessServices, NumberOfProcessorsIsPositive) { EXPECT_GE(Process_Services::Number_Of_Processors(), 1); }
+
+TEST(FakeProcessRunner, ScriptsStatusesOrderAndFailures) {
+  Process_Services::Fake_Process_Runner fake;
+  fake.Exit_Status = [](const auto& s) { return s.Arguments.at(0) == "bad" ? 1 : 0; };
+  fake.Start_Fails = [](const auto& s) { return s.Arguments.at(0) == "nostart"; };
+  fake.Next_To_End = [](const auto& running) { return running.size() - 1; };  // newest first
+  Process_Services::Set_Runner(&fake);
+  auto a = Process_Services::Spawn_No_Wait("zql", {"good"});
+  auto b = Process_Services::Spawn_No_Wait("zql", {"bad"});
+  EXPECT_EQ(Process_Services::Spawn_No_Wait("zql", {"nostart"}), Process_Services::Invalid_Pid);
+  Wait_Result first = Process_Services::Wait_Any_Child();
+  Wait_Result second = Process_Services::Wait_Any_Child();
+  Wait_Result third = Process_Services::Wait_Any_Child();
+  Process_Services::Kill_Child(a, true);
+  Process_Services::Set_Runner(nullptr);
+  EXPECT_EQ(first.Pid, b);
+  EXPECT_FALSE(first.Success);
+  EXPECT_EQ(second.Pid, a);
+  EXPECT_TRUE(second.Success);
+  EXPECT_EQ(third.Outcome, Wait_Result::No_Child);
+  ASSERT_EQ(fake.Starts.size(), 3u);
+  EXPECT_EQ(fake.Starts[2].Pid, Process_Services::Invalid_Pid);
+  ASSERT_EQ(fake.Kills.size(), 1u);
+  EXPECT_TRUE(fake.Kills[0].second);
+}
+
+}  // namespace
