@@ -1,41 +1,28 @@
 // Start-up cost: `vornkr --version` against a trivial program linked the
 // same way, run alternately in the same process; the goal is a ratio of the
 // medians of at most 1.5.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "core/process_services.h"
 
 namespace {
 
 // One run with standard output on /dev/null; the wall time in microseconds,
 // or a negative value when the program did not end with status 0.
-double Time_Run(const std::string& program, std::vector<std::string> args) {
-  args.insert(args.begin(), program);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+double Time_Run(const std::string& program, const std::vector<std::string>& args) {
+  Process_Services::Spawn_Options options;
+  options.Stdout_File = "/dev/null";
   auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
+  Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait(program, args, options);
+  if (pid == Process_Services::Invalid_Pid) return -1;
+  Process_Services::Wait_Result w = Process_Services::Wait_Child(pid);
   auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  if (w.Outcome != Process_Services::Wait_Result::Child_Ended || !w.Success) return -1;
   return std::chrono::duration<double, std::micro>(end - start).count();
 }
 

@@ -7,6 +7,7 @@
 #include "core/fmap.h"
 #include "core/namet.h"
 #include "core/opt.h"
+#include "core/os_services.h"
 #include "core/osint.h"
 #include "core/output.h"
 #include "core/path_relocation.h"
@@ -32,6 +33,7 @@ void Initialize() {
   Namet::Initialize();
   Err_Vars::Initialize();
   Path_Relocation::Initialize();
+  OS_Services::Initialize();
   Osint::Initialize();
   Fmap::Initialize();
   Snames::Initialize();

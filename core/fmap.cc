@@ -1,12 +1,10 @@
 #include "core/fmap.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
+#include "core/file_services.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/os_services.h"
@@ -85,10 +83,6 @@ bool Unreadable = false;
 bool Load_Succeeded = false;
 int32_t Entries_From_File = 0;
 
-constexpr int32_t Output_Buffer_Size = 1500;
-char Mapping_Output_Buffer[Output_Buffer_Size];
-int32_t Output_Fill = 0;
-
 constexpr char LF = '\n';
 constexpr char CR = '\r';
 
@@ -111,31 +105,6 @@ void Put_Quoted_Line(std::string_view before, std::string_view name, std::string
 
 bool Is_Line_End(char c) { return c == LF || c == CR || c == Osint::EOF_Char; }
 
-// The writer of the appended entries.
-struct Mapping_Writer {
-  int Fd;
-  bool Failed = false;
-
-  void Write(const char* data, size_t length) {
-    if (!Failed && !OS_Services::Write_All(Fd, data, length)) Failed = true;
-  }
-  void Flush() {
-    Write(Mapping_Output_Buffer, static_cast<size_t>(Output_Fill));
-    Output_Fill = 0;
-  }
-  void Put_Line(Types::Name_Id name) {
-    std::string text = name == Types::Error_Name ? std::string("/") : Namet::Name_Text(name);
-    if (Output_Fill + static_cast<int32_t>(text.size()) >= Output_Buffer_Size) Flush();
-    if (static_cast<int32_t>(text.size()) >= Output_Buffer_Size) {
-      Write(text.data(), text.size());  // too long for the buffer: directly
-    } else {
-      text.copy(Mapping_Output_Buffer + Output_Fill, text.size());
-      Output_Fill += static_cast<int32_t>(text.size());
-    }
-    Mapping_Output_Buffer[Output_Fill++] = LF;
-  }
-};
-
 }  // namespace
 
 void Initialize() {
@@ -147,7 +116,6 @@ void Initialize() {
   Unreadable = false;
   Load_Succeeded = false;
   Entries_From_File = 0;
-  Output_Fill = 0;
 }
 
 void Reset_Mappings() {
@@ -264,39 +232,44 @@ void Load_Mapping_File(std::string_view file_name) {
 void Append_Mapping_Entries(std::string_view file_name) {
   if (!Load_Succeeded || Unreadable || Entries_From_File >= File_Mapping.Last_Index()) return;
   std::string name(file_name);
-  int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
+  // The file is replaced whole: its text so far (none after a load that
+  // brought no entry) and the new entries go into a new file beside it,
+  // which is then renamed over it, so that a failure leaves it as it was.
+  // A link is followed, so that the file it names is the one replaced.
+  File_Services::File_Status status;
+  if (File_Services::Link_Status_Of(name, status) && status.Symbolic_Link)
+    name = OS_Services::Normalize_Pathname(name);
+  std::string text;
+  bool can_update = File_Services::Status_Of(name, status) && status.Regular &&
+                    File_Services::Accessible(name, R_OK | W_OK);
+  if (can_update && Entries_From_File > 0) can_update = File_Services::Read_Whole_File(name, text);
+  if (!can_update) {
     if (!Opt::Terse_Output)
       Put_Quoted_Line("warning: could not open mapping file ", file_name, " for update");
     return;
   }
-  // Where the file ends before writing, to take a failed write back.
-  off_t original = ::lseek(fd, 0, SEEK_END);
-  off_t start = Entries_From_File > 0 ? original : 0;
-  if (original < 0 || ::lseek(fd, start, SEEK_SET) < 0) {
-    ::close(fd);
-    Osint::Fail_Tool("disk full");
-  }
-  Mapping_Writer w{fd};
-  Output_Fill = 0;
+  auto put_line = [&](Types::Name_Id n) {
+    if (n == Types::Error_Name)
+      text += '/';
+    else
+      text += Namet::Name_View(n);
+    text += LF;
+  };
   for (int32_t k = Entries_From_File + 1; k <= File_Mapping.Last_Index(); ++k) {
     File_Mapping_Entry e = File_Mapping[k];
-    w.Put_Line(e.Unit);
-    w.Put_Line(e.File);
+    put_line(e.Unit);
+    put_line(e.File);
     int32_t j = File_Entry_Hash.Get(e.File);
-    w.Put_Line(j >= 0 ? Path_Mapping[j].Path : Types::Error_Name);
+    put_line(j >= 0 ? Path_Mapping[j].Path : Types::Error_Name);
   }
-  w.Flush();
-  off_t written_end = ::lseek(fd, 0, SEEK_CUR);
-  if (!w.Failed && start == 0 && written_end >= 0 && ::ftruncate(fd, written_end) != 0)
-    w.Failed = true;
-  if (w.Failed && start > 0) {
-    // Leave the file as it was rather than with a partial entry.
-    if (::ftruncate(fd, original) != 0) {
-    }
+  File_Services::Write_Outcome w = File_Services::Write_Whole_File(name, text, status.Permissions);
+  if (w.Stage == File_Services::Write_Outcome::Create_Failed) {
+    // No file can be made beside it: the mapping file cannot be updated.
+    if (!Opt::Terse_Output)
+      Put_Quoted_Line("warning: could not open mapping file ", file_name, " for update");
+    return;
   }
-  if (::close(fd) != 0) w.Failed = true;
-  if (w.Failed) Osint::Fail_Tool("disk full");
+  if (!w.Ok()) Osint::Fail_Tool("disk full");
 }
 
 }  // namespace Fmap

@@ -109,10 +109,21 @@ std::string Platform_Normalize(std::string_view name, std::string_view directory
 
 Service_Table Current = {Platform_Locate, Platform_Normalize, Platform_Current_Dir};
 
+// The process's file-creation mask; -1 until read.
+int Creation_Mask = -1;
+
+mode_t Read_Creation_Mask() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 }  // namespace
 
 const Service_Table Platform_Services = {Platform_Locate, Platform_Normalize,
                                          Platform_Current_Dir};
+
+void Initialize() { Creation_Mask = static_cast<int>(Read_Creation_Mask()); }
 
 void Set_Services(const Service_Table& services) { Current = services; }
 void Reset_Services() { Current = Platform_Services; }
@@ -166,9 +177,14 @@ int Create_File_Beside(std::string_view path, int mode, std::string& temporary) 
   temporary += ".vorn-XXXXXX";
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return -1;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, static_cast<mode_t>(mode) & ~mask);
+  if (Creation_Mask < 0) Creation_Mask = static_cast<int>(Read_Creation_Mask());
+  if (::fchmod(fd, static_cast<mode_t>(mode) & ~static_cast<mode_t>(Creation_Mask)) != 0) {
+    int error = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    errno = error;
+    return -1;
+  }
   return fd;
 }
 

@@ -11,6 +11,11 @@
 
 namespace OS_Services {
 
+// Reads the process's file-creation mask, which Create_File_Beside applies;
+// called once at start-up, before any other thread runs (reading the mask
+// means setting it and putting it back).
+void Initialize();
+
 struct Service_Table {
   // The path of an executable regular file named Name: Name itself when it
   // holds a directory separator, otherwise the first match along PATH.
@@ -51,8 +56,10 @@ bool Read_Rest(int fd, std::string& text);
 
 // Creates a new file in the directory of PATH under a short name of its own
 // (so that a PATH near the system's length limit still gets one), open for
-// writing, closed on exec, with MODE less the umask.  TEMPORARY receives the
-// name.  The descriptor, or -1 with errno set.
+// writing, closed on exec, with MODE less the umask read by Initialize (read
+// on first use when Initialize has not run).  TEMPORARY receives the name.
+// The descriptor, or -1 with errno set (the file is removed again when its
+// mode cannot be set).
 int Create_File_Beside(std::string_view path, int mode, std::string& temporary);
 
 }  // namespace OS_Services

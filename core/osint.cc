@@ -9,6 +9,7 @@
 
 #include "core/config.h"
 #include "core/default_paths.h"
+#include "core/file_services.h"
 #include "core/namet.h"
 #include "core/os_services.h"
 #include "core/output.h"
@@ -178,7 +179,7 @@ int Create_Output_File(File_Mode) {
   Guarded_Output_Name = Namet::Enter_Name_For_Text(name);
   // Written beside the final file and renamed over it when complete.
   std::string temporary;
-  int fd = OS_Services::Create_File_Beside(name, 0666, temporary);
+  int fd = File_Services::Create_Beside(name, 0666, temporary);
   if (fd < 0) Fail_Tool("Cannot create: " + name);
   Guarded_Temporary = temporary;
   Guarded_Output_Descriptor = fd;
@@ -186,8 +187,8 @@ int Create_Output_File(File_Mode) {
 }
 
 void Write_Output_Line(std::string_view text) {
-  if (!OS_Services::Write_All(Guarded_Output_Descriptor, text.data(), text.size()) ||
-      !OS_Services::Write_All(Guarded_Output_Descriptor, "\n", 1))
+  if (!File_Services::Write(Guarded_Output_Descriptor, text.data(), text.size()) ||
+      !File_Services::Write(Guarded_Output_Descriptor, "\n", 1))
     Report_Disk_Full();
 }
 
@@ -195,11 +196,11 @@ void Close_Output_File() {
   int fd = Guarded_Output_Descriptor;
   Guarded_Output_Descriptor = -1;
   if (fd < 0) return;
-  if (::close(fd) != 0) Report_Disk_Full();
+  if (!File_Services::Close(fd)) Report_Disk_Full();
   if (!Guarded_Temporary.empty()) {
     std::string name = Namet::Name_Text(Guarded_Output_Name);
-    if (::rename(Guarded_Temporary.c_str(), name.c_str()) != 0) {
-      ::unlink(Guarded_Temporary.c_str());
+    if (!File_Services::Rename(Guarded_Temporary, name)) {
+      File_Services::Remove(Guarded_Temporary);
       Guarded_Temporary.clear();
       Fail_Tool("Cannot create: " + name);
     }
@@ -211,7 +212,7 @@ void Report_Disk_Full() {
   Output::Put_String("error: disk full writing ");
   if (Guarded_Output_Name != Types::No_Name) Namet::Put_Name(Guarded_Output_Name);
   Output::Put_Line_End();
-  if (!Guarded_Temporary.empty()) ::unlink(Guarded_Temporary.c_str());
+  if (!Guarded_Temporary.empty()) File_Services::Remove(Guarded_Temporary);
   Terminate_With_Code(E_Fatal);
 }
 

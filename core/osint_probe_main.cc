@@ -13,6 +13,7 @@
 #include "core/fmap.h"
 #include "core/namet.h"
 #include "core/opt.h"
+#include "core/os_services.h"
 #include "core/osint.h"
 #include "core/output.h"
 #include "core/program.h"
@@ -24,6 +25,7 @@ void Initialise_Units() {
   Opt::Initialize();
   Output::Initialize();
   Namet::Initialize();
+  OS_Services::Initialize();
   Osint::Initialize();
   Fmap::Initialize();
 }

@@ -11,6 +11,7 @@
 
 #include "core/debug.h"
 #include "core/default_paths.h"
+#include "core/file_services.h"
 #include "core/fmap.h"
 #include "core/namet.h"
 #include "core/opt.h"
@@ -75,24 +76,15 @@ std::string_view Dir_Text(Name_Id dir) {
 
 bool Is_Absolute(std::string_view path) { return !path.empty() && path[0] == '/'; }
 
-// A file name as the system takes it; a name holding a NUL names no file
-// (the system would read only the part in front of it).
-bool System_Path(std::string_view path, std::string& into) {
-  if (path.find('\0') != std::string_view::npos) return false;
-  into.assign(path);
-  return true;
-}
-
 // Opens a regular file for reading and fills St from the open descriptor; -1
 // when it cannot be opened or is no regular file.  A mapped path may name
 // anything: a FIFO must not stall the tool and a directory holds no text.
-int Open_Regular(std::string_view path, struct stat& st) {
-  std::string p;
-  if (!System_Path(path, p)) return -1;
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+// (The file services refuse a name holding a NUL: it names no file.)
+int Open_Regular(std::string_view path, File_Services::File_Status& st) {
+  int fd = File_Services::Open_For_Reading(std::string(path));
   if (fd < 0) return -1;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (!File_Services::Status_Of_Open(fd, st) || !st.Regular) {
+    File_Services::Close(fd);
     return -1;
   }
   return fd;
@@ -101,9 +93,8 @@ int Open_Regular(std::string_view path, struct stat& st) {
 // --- Attributes.
 void Query_Status(std::string_view path, File_Attributes& attr) {
   if (attr.Status != -2) return;
-  struct stat st;
-  std::string p;
-  if (!System_Path(path, p) || ::stat(p.c_str(), &st) != 0) {
+  File_Services::File_Status st;
+  if (!File_Services::Status_Of(std::string(path), st)) {
     attr.Status = -1;
     attr.Regular = attr.Directory = 0;
     attr.Modification_Time = Invalid_Time;
@@ -111,17 +102,14 @@ void Query_Status(std::string_view path, File_Attributes& attr) {
     return;
   }
   attr.Status = 0;
-  attr.Regular = S_ISREG(st.st_mode) ? 1 : 0;
-  attr.Directory = S_ISDIR(st.st_mode) ? 1 : 0;
-  attr.Modification_Time = st.st_mtime;
-  attr.Length = st.st_size;
+  attr.Regular = st.Regular ? 1 : 0;
+  attr.Directory = st.Directory ? 1 : 0;
+  attr.Modification_Time = st.Modification_Time;
+  attr.Length = st.Length;
 }
 
 bool Query_Access(std::string_view path, int8_t& field, int mode) {
-  if (field == -2) {
-    std::string p;
-    field = System_Path(path, p) && ::access(p.c_str(), mode) == 0 ? 1 : 0;
-  }
+  if (field == -2) field = File_Services::Accessible(std::string(path), mode) ? 1 : 0;
   return field == 1;
 }
 
@@ -142,13 +130,8 @@ Source_Text_Buffer New_Text_Buffer(int32_t low, int64_t length) {
 
 // The whole content of a file, or nothing when it cannot be opened or read.
 std::optional<std::string> Read_Whole_File(const std::string& path) {
-  if (path.find('\0') != std::string::npos) return std::nullopt;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
   std::string text;
-  bool read = OS_Services::Read_Rest(fd, text);
-  ::close(fd);
-  if (!read) return std::nullopt;
+  if (!File_Services::Read_Whole_File(path, text)) return std::nullopt;
   return text;
 }
 
@@ -266,10 +249,9 @@ bool File_Executable_From_Attributes(std::string_view path, File_Attributes& att
 }
 bool Symbolic_Link_From_Attributes(std::string_view path, File_Attributes& attr) {
   if (attr.Symbolic_Link == -2) {
-    struct stat st;
-    std::string p;
+    File_Services::File_Status st;
     attr.Symbolic_Link =
-        System_Path(path, p) && ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
+        File_Services::Link_Status_Of(std::string(path), st) && st.Symbolic_Link ? 1 : 0;
   }
   return attr.Symbolic_Link == 1;
 }
@@ -535,26 +517,24 @@ Text_File_Result Load_Text_File(File_Name_Id name, int32_t low, Search_File_Kind
     if (name == Current_Main_File) Fail_Tool("Cannot find: " + Namet::Name_Text(name));
     return {-1, nullptr, -2};
   }
-  struct stat st;
+  File_Services::File_Status st;
   int fd = Open_Regular(Namet::Name_View(path), st);
   if (fd < 0) return {-1, nullptr, -1};
   if (kind == Source && Debug::Dotted_Flag('n')) Output::Put_String_Line(Namet::Name_View(path));
-  if (st.st_size > INT32_MAX - 1 - static_cast<int64_t>(low) || low < 0) {
-    ::close(fd);
+  if (st.Length > INT32_MAX - 1 - static_cast<int64_t>(low) || low < 0) {
+    File_Services::Close(fd);
     return {-1, nullptr, -1};
   }
-  int64_t length = st.st_size;
+  int64_t length = st.Length;
   Source_Text_Buffer buffer = New_Text_Buffer(low, length);
   int64_t got;
-  bool ok = OS_Services::Read_Up_To(fd, buffer->Chars, length, got);
-  ::close(fd);
-  if (!ok) {
+  bool ok = File_Services::Read(fd, buffer->Chars, length, got);
+  File_Services::Close(fd);
+  // A file cut short since its status was taken cannot be read whole: it is
+  // reported as one that cannot be read.
+  if (!ok || got < length) {
     Free_Text_Buffer(buffer);
     return {-1, nullptr, -1};
-  }
-  if (got < length) {
-    Free_Text_Buffer(buffer);
-    Types::Internal_Check(false, "osint: Load_Text_File read fewer bytes than the file holds");
   }
   buffer->Chars[length] = EOF_Char;
   return {buffer->High, buffer, fd};
@@ -581,33 +561,33 @@ Source_Text_Buffer Load_Library_File_From_Path(Path_Name_Id full_path, File_Attr
     return nullptr;
   }
   std::string path = Namet::Name_Text(full_path);
-  struct stat st;
+  File_Services::File_Status st;
   int fd = Open_Regular(path, st);
-  if (fd < 0 || st.st_size > INT32_MAX - 1) {
-    if (fd >= 0) ::close(fd);
+  if (fd < 0 || st.Length > INT32_MAX - 1) {
+    if (fd >= 0) File_Services::Close(fd);
     if (fatal) Fail_Tool("Cannot open: " + path);
     return nullptr;
   }
-  int64_t length = st.st_size;
+  int64_t length = st.Length;
   if (Opt::Object_Consistency_Checked) {
-    Library_Stamp = Stamp_Of_Time(Clamped(st.st_mtime));
+    Library_Stamp = Stamp_Of_Time(Clamped(st.Modification_Time));
     Object_Stamp = Last_Object == Types::No_Name ? Empty_Time_Stamp : File_Stamp_Of(Last_Object);
     if (Object_Stamp.Chars[0] == ' ') {
       if (File_Writable_From_Attributes(path, attr)) {
-        ::close(fd);
+        File_Services::Close(fd);
         if (fatal) Fail_Tool("Cannot find: " + Namet::Name_Text(Last_Object));
         return nullptr;
       }
       Object_Stamp = Library_Stamp;
     } else if (Stamp_Before(Object_Stamp, Library_Stamp)) {
-      ::close(fd);
+      File_Services::Close(fd);
       return nullptr;
     }
   }
   Source_Text_Buffer buffer = New_Text_Buffer(0, length);
   int64_t got;
-  bool ok = OS_Services::Read_Up_To(fd, buffer->Chars, length, got);
-  ::close(fd);
+  bool ok = File_Services::Read(fd, buffer->Chars, length, got);
+  File_Services::Close(fd);
   if (!ok) {
     Free_Text_Buffer(buffer);
     if (fatal) Fail_Tool("Cannot open: " + path);

@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "core/default_paths.h"
+#include "core/process_services.h"
 #include "core/osint_test_support.h"
 
 using namespace Osint_Test;
@@ -242,25 +241,14 @@ struct Run_Result {
 
 Run_Result Run_Probe(const std::string& program, const std::string& argv0,
                const std::vector<std::string>& args, const std::string& out_dir) {
-  std::string out = out_dir + "/stdout", err = out_dir + "/stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  std::vector<char*> argv;
-  std::string a0 = argv0;
-  argv.push_back(a0.data());
-  std::vector<std::string> copies = args;
-  for (std::string& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return {-1, "", "spawn failed"};
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), Read_File(out),
-          Read_File(err)};
+  Process_Services::Spawn_Options options;
+  options.Stdout_File = out_dir + "/stdout";
+  options.Stderr_File = out_dir + "/stderr";
+  options.Argv0 = argv0;
+  Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait(program, args, options);
+  if (pid == Process_Services::Invalid_Pid) return {-1, "", "spawn failed"};
+  Process_Services::Wait_Result w = Process_Services::Wait_Child(pid);
+  return {w.Status, Read_File(options.Stdout_File), Read_File(options.Stderr_File)};
 }
 
 class ProbeTest : public OsintTest {

@@ -129,6 +129,7 @@ inline void Start_Units() {
   Output::Initialize();
   Namet::Initialize();
   OS_Services::Reset_Services();
+  OS_Services::Initialize();
   Osint::Initialize();
   Fmap::Initialize();
 }

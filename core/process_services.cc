@@ -1,13 +1,16 @@
 #include "core/process_services.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 
 extern char** environ;
 
@@ -16,9 +19,10 @@ namespace Process_Services {
 namespace {
 
 // The environment of a child: the parent's with the changes applied.
-std::vector<std::string> Child_Environment(const std::vector<std::string>& changes) {
+std::vector<std::string> Child_Environment(const std::vector<std::string>& changes, bool replace) {
   std::vector<std::string> env;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.emplace_back(*e);
+  if (!replace)
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.emplace_back(*e);
   for (const std::string& change : changes) {
     size_t eq = change.find('=');
     std::string key = change.substr(0, eq);
@@ -42,7 +46,8 @@ struct Child_Plan {
   const char* Program;
   char** Argv;
   char** Envp;
-  const char* Stdout_File;  // null when not redirected
+  const char* Stdin_File;  // null when not redirected
+  const char* Stdout_File;
   const char* Stderr_File;
   bool Stderr_To_Stdout;
   const char* Directory;  // null when unchanged
@@ -67,6 +72,11 @@ struct Child_Plan {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
+  if (plan.Stdin_File != nullptr) {
+    int fd = ::open(plan.Stdin_File, O_RDONLY);
+    if (fd < 0 || ::dup2(fd, 0) < 0) ::_exit(1);
+    if (fd != 0) ::close(fd);
+  }
   if (plan.Stdout_File != nullptr) {
     int fd = ::open(plan.Stdout_File, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(1);
@@ -98,7 +108,7 @@ class Platform : public Runner {
     argv.push_back(const_cast<char*>(options.Argv0.empty() ? program.c_str() : options.Argv0.c_str()));
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> env_text = Child_Environment(options.Environment_Changes);
+    std::vector<std::string> env_text = Child_Environment(options.Environment_Changes, options.Replace_Environment);
     std::vector<char*> envp;
     for (std::string& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -107,6 +117,7 @@ class Platform : public Runner {
     plan.Program = program.c_str();
     plan.Argv = argv.data();
     plan.Envp = envp.data();
+    plan.Stdin_File = options.Stdin_File.empty() ? nullptr : options.Stdin_File.c_str();
     plan.Stdout_File = options.Stdout_File.empty() ? nullptr : options.Stdout_File.c_str();
     plan.Stderr_To_Stdout = !options.Stderr_File.empty() && options.Stderr_File == options.Stdout_File;
     plan.Stderr_File = options.Stderr_File.empty() || plan.Stderr_To_Stdout ? nullptr : options.Stderr_File.c_str();
@@ -145,6 +156,56 @@ class Platform : public Runner {
     return result;
   }
 
+  Wait_Result Wait_For(Process_Id pid, int timeout_milliseconds) override {
+    if (timeout_milliseconds < 0 || pid <= 0) return Wait(pid);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_milliseconds);
+    auto left = [&] {
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                      std::chrono::steady_clock::now());
+      return ms.count() > 0 ? static_cast<int>(ms.count()) : 0;
+    };
+    Wait_Result result;
+#ifdef SYS_pidfd_open
+    // A descriptor that becomes readable when the child ends (always
+    // closed on exec).
+    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+      int ready;
+      do {
+        pollfd p{pidfd, POLLIN, 0};
+        ready = ::poll(&p, 1, left());
+      } while (ready < 0 && errno == EINTR);
+      ::close(pidfd);
+      if (ready > 0) return Wait(pid);
+      if (ready < 0) return result;
+      result.Timed_Out = true;
+      return result;
+    }
+#endif
+    // No process descriptor: look at the child every few milliseconds.
+    for (;;) {
+      int status = 0;
+      pid_t done = ::waitpid(pid, &status, WNOHANG);
+      if (done == pid) {
+        result.Outcome = Wait_Result::Child_Ended;
+        result.Pid = done;
+        result.Status = Exit_Status_Of(status);
+        result.Success = status == 0;
+        return result;
+      }
+      if (done < 0 && errno != EINTR) {
+        result.Outcome = errno == ECHILD ? Wait_Result::No_Child : Wait_Result::Wait_Failed;
+        return result;
+      }
+      if (left() == 0) {
+        result.Timed_Out = true;
+        return result;
+      }
+      const timespec pause{0, 2'000'000};
+      ::nanosleep(&pause, nullptr);
+    }
+  }
+
   bool Kill(Process_Id pid, bool hard) override {
     return pid > 0 && ::kill(pid, hard ? SIGKILL : SIGINT) == 0;
   }
@@ -179,6 +240,10 @@ int Spawn_And_Wait(const std::string& program, const std::vector<std::string>& a
 }
 
 Wait_Result Wait_Any_Child() { return Current_Runner().Wait(-1); }
+
+Wait_Result Wait_Child(Process_Id pid, int timeout_milliseconds) {
+  return Current_Runner().Wait_For(pid, timeout_milliseconds);
+}
 
 bool Kill_Child(Process_Id pid, bool hard) { return Current_Runner().Kill(pid, hard); }
 

@@ -38,6 +38,13 @@ struct Spawn_Options {
   std::string Working_Directory{};
   // Argument 0; the program's path when empty.
   std::string Argv0{};
+  // When not empty, standard input comes from this file (opened for
+  // reading); otherwise the child shares the parent's.
+  std::string Stdin_File{};
+  // With it, Environment_Changes are the child's whole environment (its
+  // "NAME=value" entries; bare names are ignored) and nothing is taken from
+  // the parent's.
+  bool Replace_Environment = false;
 };
 
 // What a wait for any child reports.
@@ -51,6 +58,9 @@ struct Wait_Result {
   Process_Id Pid = Invalid_Pid;
   int Status = -1;       // exit status, 128 + signal number after a signal
   bool Success = false;  // the whole wait status was 0
+  // A wait with a time limit (Wait_Child) gave up with the child still
+  // running; Outcome is then Wait_Failed.
+  bool Timed_Out = false;
 };
 
 // The seam behind the operations below.
@@ -63,6 +73,13 @@ class Runner {
                            const Spawn_Options& options) = 0;
   // Waits for the given child (Pid > 0) or for any child (Pid == -1).
   virtual Wait_Result Wait(Process_Id pid) = 0;
+  // Waits for the given child (Pid > 0) at most TIMEOUT_MILLISECONDS (no
+  // limit when negative); Timed_Out when it is still running then.  A runner
+  // without real children ends the child at once.
+  virtual Wait_Result Wait_For(Process_Id pid, int timeout_milliseconds) {
+    (void)timeout_milliseconds;
+    return Wait(pid);
+  }
   // Sends SIGKILL (hard) or SIGINT to PID; false when the signal could not
   // be sent.
   virtual bool Kill(Process_Id pid, bool hard) = 0;
@@ -84,6 +101,11 @@ int Spawn_And_Wait(const std::string& program, const std::vector<std::string>& a
 
 // Waits for any child, retrying interrupted waits.
 Wait_Result Wait_Any_Child();
+
+// Waits for one child, at most TIMEOUT_MILLISECONDS when that is not
+// negative (Timed_Out then tells that the child still runs), retrying
+// interrupted waits.
+Wait_Result Wait_Child(Process_Id pid, int timeout_milliseconds = -1);
 
 // Sends SIGKILL (hard) or SIGINT to a child.
 bool Kill_Child(Process_Id pid, bool hard);

@@ -88,6 +88,47 @@ TEST(ProcessServices, OtherDescriptorsAreClosedInTheChild) {
   EXPECT_EQ(Read(dir + "/fds.txt"), "closed\n");
 }
 
+TEST(ProcessServices, StandardInputAndAWholeEnvironment) {
+  std::string dir = Temp_Dir();
+  {
+    std::ofstream in(dir + "/in.txt");
+    in << "from the file\n";
+  }
+  ::setenv("VORN_PS_PARENT", "x", 1);
+  Spawn_Options options;
+  options.Stdin_File = dir + "/in.txt";
+  options.Stdout_File = dir + "/out.txt";
+  options.Environment_Changes = {"ONLY=1", "IGNORED"};
+  options.Replace_Environment = true;
+  EXPECT_EQ(Process_Services::Spawn_And_Wait(
+                "/bin/sh", {"-c", "read line; echo \"$line|$ONLY|${VORN_PS_PARENT-unset}\""}, options),
+            0);
+  ::unsetenv("VORN_PS_PARENT");
+  EXPECT_EQ(Read(dir + "/out.txt"), "from the file|1|unset\n");
+
+  options.Stdin_File = dir + "/missing.txt";  // cannot be opened: status 1
+  EXPECT_EQ(Process_Services::Spawn_And_Wait("/bin/sh", {"-c", "exit 0"}, options), 1);
+}
+
+TEST(ProcessServices, WaitChildWithATimeLimit) {
+  Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait("/bin/sleep", {"30"});
+  ASSERT_GT(pid, 0);
+  Wait_Result r = Process_Services::Wait_Child(pid, 50);
+  EXPECT_TRUE(r.Timed_Out);
+  EXPECT_EQ(r.Outcome, Wait_Result::Wait_Failed);
+  EXPECT_TRUE(Process_Services::Kill_Child(pid, true));
+  r = Process_Services::Wait_Child(pid, 10'000);
+  EXPECT_FALSE(r.Timed_Out);
+  EXPECT_EQ(r.Outcome, Wait_Result::Child_Ended);
+  EXPECT_EQ(r.Status, 128 + SIGKILL);
+
+  pid = Process_Services::Spawn_No_Wait("/bin/sh", {"-c", "exit 4"});
+  r = Process_Services::Wait_Child(pid, 10'000);
+  EXPECT_EQ(r.Pid, pid);
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(Process_Services::Wait_Child(pid, 10).Outcome, Wait_Result::No_Child);
+}
+
 TEST(ProcessServices, WaitWithNoChildSaysSo) {
   Wait_Result r = Process_Services::Wait_Any_Child();
   EXPECT_EQ(r.Outcome, Wait_Result::No_Child);

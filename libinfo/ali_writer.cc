@@ -1,15 +1,12 @@
 #include "libinfo/ali_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "core/os_services.h"
+#include "core/file_services.h"
 
 namespace Ali_Writer {
 
@@ -309,30 +306,22 @@ std::string Render_Library_File(const Library_File& f) {
 
 bool Write_File_Atomically(const std::string& path, const std::string& text, std::string& error,
                            int mode) {
-  std::string temp;
-  int fd = OS_Services::Create_File_Beside(path, mode, temp);
-  if (fd < 0) {
-    error = "cannot create " + temp + ": " + std::strerror(errno);
-    return false;
+  File_Services::Write_Outcome w = File_Services::Write_Whole_File(path, text, mode);
+  switch (w.Stage) {
+    case File_Services::Write_Outcome::Written:
+      return true;
+    case File_Services::Write_Outcome::Create_Failed:
+      error = "cannot create " + w.Temporary + ": " + std::strerror(w.Error);
+      break;
+    case File_Services::Write_Outcome::Write_Failed:
+    case File_Services::Write_Outcome::Close_Failed:
+      error = "cannot write " + path + ": " + std::strerror(w.Error);
+      break;
+    case File_Services::Write_Outcome::Rename_Failed:
+      error = "cannot rename to " + path + ": " + std::strerror(w.Error);
+      break;
   }
-  errno = 0;  // a write that makes no progress sets none
-  if (!OS_Services::Write_All(fd, text.data(), text.size())) {
-    error = "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : ENOSPC);
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (::close(fd) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    error = "cannot rename to " + path + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return false;
 }
 
 bool Write_Library_File(const std::string& path, const Library_File& file, std::string& error) {

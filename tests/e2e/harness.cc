@@ -3,15 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "core/process_services.h"
 
 namespace E2e {
 
@@ -47,19 +47,6 @@ std::vector<std::string> Environment_For(const Run_Options& o, const std::string
     if (change.find('=') != std::string::npos) env.push_back(change);
   }
   return env;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> p;
-  for (std::string& t : texts) p.push_back(t.data());
-  p.push_back(nullptr);
-  return p;
-}
-
-// In the child: puts `path` on descriptor `fd`, or exits with 127.
-void Redirect(const std::string& path, int flags, int fd) {
-  int f = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (f < 0 || ::dup2(f, fd) < 0) ::_exit(127);
 }
 
 }  // namespace
@@ -111,49 +98,41 @@ Run_Result Run(const std::string& program, const Run_Options& o) {
     Write_File(in_path, *o.Stdin);
   }
 
-  std::vector<std::string> argv_texts{o.Argv0.empty() ? program : o.Argv0};
-  argv_texts.insert(argv_texts.end(), o.Args.begin(), o.Args.end());
-  std::vector<std::string> env_texts = Environment_For(o, work_dir);
-  std::vector<char*> argv = Pointers(argv_texts);
-  std::vector<char*> envp = Pointers(env_texts);
+  // A program that cannot be executed at all is told apart from one that
+  // ran and failed: the child of the process services would only end with
+  // status 1.
+  if (::access(program.c_str(), X_OK) != 0) {
+    result.Status = 127;
+    result.Stderr = "e2e harness: exec failed\n";
+    if (!own_dir.empty()) Remove_Tree(own_dir);
+    return result;
+  }
 
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    result.Error = std::string("fork: ") + std::strerror(errno);
-  } else if (pid == 0) {
-    Redirect(in_path, O_RDONLY, 0);
-    Redirect(out_path, O_WRONLY | O_CREAT | O_TRUNC, 1);
-    Redirect(err_path, O_WRONLY | O_CREAT | O_TRUNC, 2);
-    if (::chdir(work_dir.c_str()) != 0) ::_exit(127);
-    ::execve(program.c_str(), argv.data(), envp.data());
-    const char msg[] = "e2e harness: exec failed\n";
-    (void)!::write(2, msg, sizeof msg - 1);
-    ::_exit(127);
+  Process_Services::Spawn_Options spawn;
+  spawn.Environment_Changes = Environment_For(o, work_dir);
+  spawn.Replace_Environment = true;
+  spawn.Stdin_File = in_path;
+  spawn.Stdout_File = out_path;
+  spawn.Stderr_File = err_path;
+  spawn.Working_Directory = work_dir;
+  spawn.Argv0 = o.Argv0;
+  Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait(program, o.Args, spawn);
+  if (pid == Process_Services::Invalid_Pid) {
+    result.Error = std::string("cannot start ") + program + ": " + std::strerror(errno);
   } else {
-    const timespec pause{0, 2'000'000};
-    timespec start{};
-    ::clock_gettime(CLOCK_MONOTONIC, &start);
-    int status = 0;
-    for (;;) {
-      pid_t done = ::waitpid(pid, &status, WNOHANG);
-      if (done == pid) break;
-      if (done < 0 && errno != EINTR) {
-        result.Error = std::string("waitpid: ") + std::strerror(errno);
-        break;
-      }
-      timespec now{};
-      ::clock_gettime(CLOCK_MONOTONIC, &now);
-      if (!result.Timed_Out && now.tv_sec - start.tv_sec >= o.Timeout_Seconds) {
-        result.Timed_Out = true;
-        ::kill(pid, SIGKILL);
-      }
-      ::nanosleep(&pause, nullptr);
+    int limit = o.Timeout_Seconds > 0 && o.Timeout_Seconds < INT32_MAX / 1000 ? o.Timeout_Seconds * 1000
+                                                                             : -1;
+    Process_Services::Wait_Result w = Process_Services::Wait_Child(pid, limit);
+    if (w.Timed_Out) {
+      result.Timed_Out = true;
+      Process_Services::Kill_Child(pid, true);
+      w = Process_Services::Wait_Child(pid);
     }
-    if (WIFEXITED(status)) {
-      result.Status = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-      result.Signal = WTERMSIG(status);
-      result.Status = 128 + result.Signal;
+    if (w.Outcome != Process_Services::Wait_Result::Child_Ended) {
+      result.Error = "the wait for the child failed";
+    } else {
+      result.Status = w.Status;
+      if (w.Status > 128) result.Signal = w.Status - 128;
     }
   }
   if (o.Stdout_File.empty()) result.Stdout = Read_File(out_path);
