@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "core/fake_file_system.h"
 #include "core/osint_test_support.h"
 
 using namespace Osint_Test;
@@ -189,6 +190,44 @@ TEST_F(FmapTest, DiskFullWhileAppendingLeavesTheFileAsItWas) {
       },
       ::testing::ExitedWithCode(4), "^vornmake: disk full\n$");
   EXPECT_EQ(Read_File(map), original);
+}
+
+TEST_F(FmapTest, AppendReplacesTheFileWhole) {
+  const std::string original = "a%s\na.ads\n/a\n";
+  Load(original);
+  Fmap::Add_Mapping(N("b%b"), N("b.adb"), N("/b"));
+  // A full disk: the tool stops and the file keeps its old text.
+  File_Services::Fake_File_System fake;
+  fake.Disk_Full.insert(map);
+  File_Services::Set_File_System(&fake);
+  Output::Clear_Output_Hook();
+  EXPECT_EXIT(Fmap::Append_Mapping_Entries(map), ::testing::ExitedWithCode(4),
+              "^vornmake: disk full\n$");
+  // The old text cut short while read: the file cannot be updated.
+  fake.Disk_Full.clear();
+  fake.Shorter_At_Read[map] = 1;
+  Start_Capture();
+  Fmap::Append_Mapping_Entries(map);
+  EXPECT_EQ(Captured_Text(), "warning: could not open mapping file \"" + map + "\" for update\n");
+  File_Services::Set_File_System(nullptr);
+  EXPECT_EQ(Read_File(map), original);
+
+  // Through a link: the file it names is replaced, with its permissions,
+  // and the link stays.
+  ::chmod(map.c_str(), 0600);
+  std::string link = dir + "/link";
+  ASSERT_EQ(::symlink(map.c_str(), link.c_str()), 0);
+  Fmap::Append_Mapping_Entries(link);
+  EXPECT_EQ(Read_File(map), original + "b%b\nb.adb\n/b\n");
+  struct stat st;
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(map.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ::unlink(link.c_str());
+  Remove_Tree(map);
+  EXPECT_EQ(::rmdir(dir.c_str()), 0) << "a temporary file was left behind";
+  Make_Dirs(dir);
 }
 
 }  // namespace

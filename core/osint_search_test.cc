@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fake_file_system.h"
 #include "core/fmap.h"
 #include "core/osint_test_support.h"
 
@@ -31,6 +32,7 @@ class SearchTest : public ::testing::Test {
     }
     Output::Clear_Output_Hook();
     OS_Services::Reset_Services();
+    File_Services::Set_File_System(nullptr);
     Remove_Tree(dir);
   }
   std::vector<std::string> Source_Dirs() {
@@ -283,13 +285,41 @@ TEST_F(SearchTest, LoadTraceBelongsToTheDottedFlag) {
 }
 
 TEST_F(SearchTest, UnreadableTextFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
+  // The test file system refuses the read, as permissions would for anyone
+  // but root.
+  File_Services::Fake_File_System fake;
+  fake.Unreadable.insert(dir + "/locked.adb");
+  File_Services::Set_File_System(&fake);
   Write_File(dir + "/locked.adb", "x");
-  ::chmod((dir + "/locked.adb").c_str(), 0);
   Osint::Add_To_Source_Path(dir);
   Osint::Text_File_Result r = Osint::Load_Text_File(N("locked.adb"), 1, Osint::Source);
+  File_Services::Set_File_System(nullptr);
   EXPECT_EQ(r.Buffer, nullptr);
   EXPECT_EQ(r.Status, -1);
+}
+
+TEST_F(SearchTest, FileShorterAtReadThanAtStatIsUnreadable) {
+  File_Services::Fake_File_System fake;
+  fake.Shorter_At_Read[dir + "/cut.adb"] = 2;
+  fake.Shorter_At_Read[dir + "/map"] = 1;
+  File_Services::Set_File_System(&fake);
+  Write_File(dir + "/cut.adb", "procedure Cut is begin null; end;\n");
+  Osint::Add_To_Source_Path(dir);
+  Osint::Text_File_Result r = Osint::Load_Text_File(N("cut.adb"), 1, Osint::Source);
+  EXPECT_EQ(r.Buffer, nullptr);
+  EXPECT_EQ(r.Status, -1);
+  // Through a caller: the mapping file's message for a file it cannot read.
+  Write_File(dir + "/map", "a%s\na.ads\n/a\n");
+  Start_Capture();
+  Fmap::Load_Mapping_File(dir + "/map");
+  Output::Clear_Output_Hook();
+  File_Services::Set_File_System(nullptr);
+  EXPECT_EQ(Captured_Text(), "warning: no read access for mapping file \"" + dir + "/map\"\n");
+  EXPECT_TRUE(Fmap::Mapping_File_Unreadable());
+  // Read whole, the same files load.
+  r = Osint::Load_Text_File(N("cut.adb"), 1, Osint::Source);
+  ASSERT_NE(r.Buffer, nullptr);
+  Osint::Free_Text_Buffer(r.Buffer);
 }
 
 TEST_F(SearchTest, LibraryFilesAndTheirMessages) {
@@ -421,9 +451,14 @@ TEST_F(SearchTest, ReadOnlyLibraryFile) {
   EXPECT_THROW(Osint::Library_File_Is_Read_Only(N("x.o")), Types::Ada_Exception);
   Write_File(dir + "/w.ali", "");
   EXPECT_FALSE(Osint::Library_File_Is_Read_Only(N(dir + "/w.ali")));
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
-  ::chmod((dir + "/w.ali").c_str(), 0444);
-  EXPECT_TRUE(Osint::Library_File_Is_Read_Only(N(dir + "/w.ali")));
+  // The test file system denies the write, as permissions would for anyone
+  // but root.
+  File_Services::Fake_File_System fake;
+  fake.Unwritable.insert(dir + "/w.ali");
+  File_Services::Set_File_System(&fake);
+  bool read_only = Osint::Library_File_Is_Read_Only(N(dir + "/w.ali"));
+  File_Services::Set_File_System(nullptr);
+  EXPECT_TRUE(read_only);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include "core/default_paths.h"
+#include "core/fake_file_system.h"
 #include "core/process_services.h"
 #include "core/osint_test_support.h"
 
@@ -24,6 +25,7 @@ class OsintTest : public ::testing::Test {
   }
   void TearDown() override {
     OS_Services::Reset_Services();
+    File_Services::Set_File_System(nullptr);
     Remove_Tree(dir);
   }
   Env_Guard env;
@@ -169,6 +171,41 @@ TEST_F(OsintTest, DiskFullRemovesThePartialFile) {
   EXPECT_EQ(Read_File(report), "error: disk full writing " + name + "\n");
   std::vector<std::string> left;
   Remove_Tree(report);
+  EXPECT_EQ(::rmdir(dir.c_str()), 0) << "a temporary file was left behind";
+  Make_Dirs(dir);
+}
+
+TEST_F(OsintTest, GuardedOutputThroughTheFileServices) {
+  std::string name = dir + "/b~main.adb";
+  Write_File(name, "old\n");
+  File_Services::Fake_File_System fake;
+  File_Services::Set_File_System(&fake);
+  // A full disk: the report on the current output, nothing left behind.
+  fake.Disk_Full.insert(name);
+  EXPECT_EXIT(
+      {
+        Namet::Shared_Name_Buffer.Clear();
+        Namet::Append_Text(name);
+        Osint::Create_Output_File(Osint::File_Mode::Text);
+        Output::Select_Output_Descriptor(2);
+        Osint::Write_Output_Line("first");
+      },
+      ::testing::ExitedWithCode(4), "^error: disk full writing " + name + "\n$");
+  // A rename that fails: "Cannot create: ".
+  fake.Disk_Full.clear();
+  fake.Rename_Fails.insert(name);
+  EXPECT_EXIT(
+      {
+        Namet::Shared_Name_Buffer.Clear();
+        Namet::Append_Text(name);
+        Osint::Create_Output_File(Osint::File_Mode::Text);
+        Osint::Write_Output_Line("first");
+        Osint::Close_Output_File();
+      },
+      ::testing::ExitedWithCode(4), "^vornmake: Cannot create: " + name + "\n$");
+  File_Services::Set_File_System(nullptr);
+  EXPECT_EQ(Read_File(name), "old\n");
+  Remove_Tree(name);
   EXPECT_EQ(::rmdir(dir.c_str()), 0) << "a temporary file was left behind";
   Make_Dirs(dir);
 }

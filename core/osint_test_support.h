@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "core/debug.h"
+#include "core/file_services.h"
 #include "core/fmap.h"
 #include "core/namet.h"
 #include "core/opt.h"
@@ -130,6 +131,7 @@ inline void Start_Units() {
   Namet::Initialize();
   OS_Services::Reset_Services();
   OS_Services::Initialize();
+  File_Services::Set_File_System(nullptr);
   Osint::Initialize();
   Fmap::Initialize();
 }
@@ -171,6 +173,7 @@ class Unit_Fixture : public ::testing::Test {
   }
   void TearDown() override {
     Output::Clear_Output_Hook();
+    File_Services::Set_File_System(nullptr);
     Remove_Tree(dir);
   }
   Env_Guard env;

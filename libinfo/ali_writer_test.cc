@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fake_file_system.h"
+
 namespace {
 
 using namespace Ali_Writer;
@@ -226,6 +228,24 @@ TEST(AliWriter, FailureLeavesNothingBehind) {
   ::rmdir((blocked + "/inner").c_str());
   ::rmdir(blocked.c_str());
   EXPECT_EQ(::rmdir(dir.c_str()), 0);
+}
+
+TEST(AliWriter, FullDiskKeepsTheOldFile) {
+  std::string dir = Temp_Dir();
+  std::string path = dir + "/p.ali";
+  Library_File f;
+  std::string error;
+  ASSERT_TRUE(Write_File_Atomically(path, "old\n", error)) << error;
+  File_Services::Fake_File_System fake;
+  fake.Disk_Full.insert(path);
+  File_Services::Set_File_System(&fake);
+  bool written = Write_Library_File(path, f, error);
+  File_Services::Set_File_System(nullptr);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, "cannot write " + path + ": No space left on device");
+  EXPECT_EQ(Read_File(path), "old\n");
+  ::unlink(path.c_str());
+  EXPECT_EQ(::rmdir(dir.c_str()), 0) << "a temporary file was left behind";
 }
 
 }  // namespace
