@@ -32,7 +32,9 @@ class Fake_Process_Runner : public Runner {
   // Every signal sent: (pid, hard).
   std::vector<std::pair<Process_Id, bool>> Kills;
 
-  // The exit status of a started child (0 by default).
+  // The exit status of a started child (0 by default); a status above 128
+  // reports the child as ended by signal (status - 128), as the platform's
+  // runner reports it.
   std::function<int(const Start&)> Exit_Status = [](const Start&) { return 0; };
   // True makes the start fail (Spawn gives Invalid_Pid).
   std::function<bool(const Start&)> Start_Fails = [](const Start&) { return false; };
@@ -95,6 +97,7 @@ class Fake_Process_Runner : public Runner {
     r.Outcome = Wait_Result::Child_Ended;
     r.Pid = done;
     r.Status = status;
+    r.Signal = status > 128 ? status - 128 : 0;
     r.Success = status == 0;
     return r;
   }

@@ -40,6 +40,14 @@ int Exit_Status_Of(int wait_status) {
   return -1;
 }
 
+void Record_End(pid_t pid, int wait_status, Wait_Result& result) {
+  result.Outcome = Wait_Result::Child_Ended;
+  result.Pid = pid;
+  result.Status = Exit_Status_Of(wait_status);
+  result.Signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+  result.Success = wait_status == 0;
+}
+
 // Everything the child needs, prepared before vfork: the child may only
 // read it and make system calls.
 struct Child_Plan {
@@ -149,10 +157,7 @@ class Platform : public Runner {
       result.Outcome = errno == ECHILD ? Wait_Result::No_Child : Wait_Result::Wait_Failed;
       return result;
     }
-    result.Outcome = Wait_Result::Child_Ended;
-    result.Pid = done;
-    result.Status = Exit_Status_Of(status);
-    result.Success = status == 0;
+    Record_End(done, status, result);
     return result;
   }
 
@@ -187,10 +192,7 @@ class Platform : public Runner {
       int status = 0;
       pid_t done = ::waitpid(pid, &status, WNOHANG);
       if (done == pid) {
-        result.Outcome = Wait_Result::Child_Ended;
-        result.Pid = done;
-        result.Status = Exit_Status_Of(status);
-        result.Success = status == 0;
+        Record_End(done, status, result);
         return result;
       }
       if (done < 0 && errno != EINTR) {
@@ -235,7 +237,8 @@ int Spawn_And_Wait(const std::string& program, const std::vector<std::string>& a
   Process_Id pid = Current_Runner().Spawn(program, arguments, options);
   if (pid == Invalid_Pid) return -1;
   Wait_Result r = Current_Runner().Wait(pid);
-  if (r.Outcome != Wait_Result::Child_Ended || r.Status >= 128) return -1;
+  // An exit status of 128 or more is the child's own; only a signal gives -1.
+  if (r.Outcome != Wait_Result::Child_Ended || r.Signal != 0 || r.Status < 0) return -1;
   return r.Status;
 }
 

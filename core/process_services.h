@@ -58,6 +58,7 @@ struct Wait_Result {
   Process_Id Pid = Invalid_Pid;
   int Status = -1;       // exit status, 128 + signal number after a signal
   bool Success = false;  // the whole wait status was 0
+  int Signal = 0;        // the signal that ended the child, 0 when it exited
   // A wait with a time limit (Wait_Child) gave up with the child still
   // running; Outcome is then Wait_Failed.
   bool Timed_Out = false;

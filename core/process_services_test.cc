@@ -31,6 +31,7 @@ std::string Read(const std::string& path) {
 TEST(ProcessServices, SpawnAndWaitGivesTheExitStatus) {
   EXPECT_EQ(Process_Services::Spawn_And_Wait("/bin/sh", {"-c", "exit 0"}), 0);
   EXPECT_EQ(Process_Services::Spawn_And_Wait("/bin/sh", {"-c", "exit 3"}), 3);
+  EXPECT_EQ(Process_Services::Spawn_And_Wait("/bin/sh", {"-c", "exit 200"}), 200);
   // Ended by a signal: -1.
   EXPECT_EQ(Process_Services::Spawn_And_Wait("/bin/sh", {"-c", "kill -9 $$"}), -1);
 }
@@ -121,6 +122,7 @@ TEST(ProcessServices, WaitChildWithATimeLimit) {
   EXPECT_FALSE(r.Timed_Out);
   EXPECT_EQ(r.Outcome, Wait_Result::Child_Ended);
   EXPECT_EQ(r.Status, 128 + SIGKILL);
+  EXPECT_EQ(r.Signal, SIGKILL);
 
   pid = Process_Services::Spawn_No_Wait("/bin/sh", {"-c", "exit 4"});
   r = Process_Services::Wait_Child(pid, 10'000);

@@ -132,7 +132,7 @@ Run_Result Run(const std::string& program, const Run_Options& o) {
       result.Error = "the wait for the child failed";
     } else {
       result.Status = w.Status;
-      if (w.Status > 128) result.Signal = w.Status - 128;
+      result.Signal = w.Signal;
     }
   }
   if (o.Stdout_File.empty()) result.Stdout = Read_File(out_path);
