@@ -100,8 +100,10 @@ Run_Result Run(const std::string& program, const Run_Options& o) {
 
   // A program that cannot be executed at all is told apart from one that
   // ran and failed: the child of the process services would only end with
-  // status 1.
-  if (::access(program.c_str(), X_OK) != 0) {
+  // status 1.  A relative program is taken from the work directory, as the
+  // child starts it there.
+  std::string checked = !program.empty() && program[0] == '/' ? program : work_dir + "/" + program;
+  if (::access(checked.c_str(), X_OK) != 0) {
     result.Status = 127;
     result.Stderr = "e2e harness: exec failed\n";
     if (!own_dir.empty()) Remove_Tree(own_dir);

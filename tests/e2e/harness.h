@@ -66,7 +66,10 @@ struct Run_Result {
   std::string Error;     // why the child could not be started, else empty
 };
 
-// Runs `program` (a path; not looked up on PATH) with the options.
+// Runs `program` (a path; not looked up on PATH; a relative one is taken
+// from the work directory) with the options, through the process services.
+// A program that cannot be executed gives status 127 and the standard error
+// "e2e harness: exec failed\n".
 Run_Result Run(const std::string& program, const Run_Options& options = {});
 // Runs a program of the staged tree's bin directory.
 Run_Result Run_Tool(std::string_view tool, const Run_Options& options = {});
