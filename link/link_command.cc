@@ -1,0 +1,262 @@
+// The link command: the executable name and its guards, the response file,
+// the option lines of the binder's list, the duplicate pass, the linker run
+// and the removal of the temporary and generated files.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/csets.h"
+#include "core/namet.h"
+#include "core/os_services.h"
+#include "core/osint.h"
+#include "core/output.h"
+#include "core/process_services.h"
+#include "libinfo/ali.h"
+#include "link/vornlink.h"
+
+namespace Vornlink {
+
+namespace {
+
+bool Starts_With(std::string_view s, std::string_view head) {
+  return s.size() >= head.size() && s.substr(0, head.size()) == head;
+}
+
+bool Is_Regular_File(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void Check_Executable_Name(std::string_view lower, std::string_view substring) {
+  for (size_t at = lower.find(substring); at != std::string_view::npos;
+       at = lower.find(substring, at + 1)) {
+    Link_Error("warning: executable file name \"" + Run.Executable_Name + "\" contains substring \"" +
+               std::string(substring) + "\"");
+    Link_Error("admin privileges may be required to run this file");
+  }
+}
+
+}  // namespace
+
+void Remove_Old_Executable(std::string_view name) {
+  std::string folded(name);
+  Osint::Fold_File_Name_Case(folded);
+  Types::Name_Id id = Namet::Find_Name_For_Text(folded);
+  for (ALI::U_Id u = 1; u <= ALI::Units_Last_Used(); ++u) {
+    if (ALI::Unit[u].Sfile == id) {
+      Link_Fatal("executable name \"" + std::string(name) + "\" matches source file name \"" +
+                 std::string(Namet::Name_View(ALI::Unit[u].Sfile)) + "\"");
+    }
+  }
+  ::unlink(std::string(name).c_str());
+}
+
+void Set_Up_Executable_Name() {
+  Append(Linker_Options, "-o");
+  Append(Linker_Options, Run.Executable_Name);
+  Remove_Old_Executable(Run.Executable_Name);
+  if (Run.Tool_Base_Name == "vornlink" && Run.Executable_Name == "test")
+    Link_Error("warning: executable name \"test\" may conflict with shell command");
+  std::string lower = Run.Executable_Name;
+  for (char& c : lower) c = Csets::Fold_Lower(c);
+  if (Link_Target_Config::Executable_Suffix == ".exe") {
+    for (std::string_view s : {"install", "setup", "update", "patch"}) Check_Executable_Name(lower, s);
+  }
+  if (Run.Want_Default_Map) {
+    for (const std::string& s : Make_Map_Switches(Base_Name_No_Extension(Run.Main_ALI_Name) + ".map"))
+      Append(Linker_Options, s);
+  }
+}
+
+// --- The response file.
+
+std::string Response_Entry(std::string_view name) {
+  std::string entry;
+  for (char c : name) {
+    if (c == ' ' || c == '\\' || c == '\t' || c == '"' || c == '\'') entry += '\\';
+    entry += c;
+  }
+  return entry;
+}
+
+void Delete_Response_File() {
+  if (Run.Response_File_Name.empty()) return;
+  if (Run.Response_File_Descriptor >= 0) ::close(Run.Response_File_Descriptor);
+  Run.Response_File_Descriptor = -1;
+  ::unlink(Run.Response_File_Name.c_str());
+  Run.Response_File_Name.clear();
+}
+
+void Make_Response_File_If_Needed() {
+  bool wanted = Run.Force_Response_File ||
+                (Link_Target_Config::Response_Files_Supported &&
+                 Run.Projected_Link_Length > Link_Target_Config::Command_Length_Limit);
+  if (!wanted || Run.First_Binder_Object == 0) return;
+  char name[] = "VORN-XXXXXX";
+  int fd = ::mkstemp(name);
+  if (fd < 0) Link_Fatal("Error generating response file: disk full");
+  Run.Response_File_Name = name;
+  Run.Response_File_Descriptor = fd;
+  for (int32_t i = Run.First_Binder_Object; i <= Run.Last_Binder_Object; ++i) {
+    std::string line = Response_Entry(Linker_Objects[i]) + '\n';
+    if (!OS_Services::Write_All(fd, line.data(), line.size()))
+      Link_Fatal("Error generating response file: disk full");
+    Response_File_Objects.Add_Item(Linker_Objects[i]);
+  }
+  ::close(fd);
+  Run.Response_File_Descriptor = -1;
+
+  Linker_Objects[Run.First_Binder_Object] =
+      Save_String(std::string(Link_Target_Config::Response_File_Switch) + Run.Response_File_Name);
+  int32_t removed = Run.Last_Binder_Object - Run.First_Binder_Object;
+  int32_t last = Linker_Objects.Last_Index();
+  for (int32_t i = Run.Last_Binder_Object + 1; i <= last; ++i) Linker_Objects[i - removed] = Linker_Objects[i];
+  Linker_Objects.Set_Last_Index(last - removed);
+  Run.Last_Binder_Object = Run.First_Binder_Object;
+}
+
+// --- The option lines.
+
+namespace {
+
+// The archive of a run-time library line, looked for along Libpath.
+std::optional<std::string> Find_Run_Time_Archive(std::string_view line) {
+  std::string library(line.substr(2));
+  if (library.size() >= 3 && library.compare(library.size() - 2, 2, "14") == 0)
+    library.resize(library.size() - 3);
+  std::string archive = "lib" + library + std::string(Link_Target_Config::Archive_Extension);
+  std::string_view list(Libpath.Data(), static_cast<size_t>(Libpath.Last_Index()));
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    if (end == std::string_view::npos) end = list.size();
+    std::string dir(list.substr(start, end - start));
+    if (!dir.empty()) {
+      if (!Osint::Separates_Directories(dir.back())) dir += '/';
+      if (Is_Regular_File(dir + archive)) return dir + archive;
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+bool Names_Run_Time_Library(std::string_view line) {
+  return line == "-lplovd" || line == "-lvorn" ||
+         Starts_With(line, Osint::Shared_Library_Switch("plovd")) ||
+         Starts_With(line, Osint::Shared_Library_Switch("vorn"));
+}
+
+}  // namespace
+
+void Classify_Option_Line(std::string_view line) {
+  bool xlinker = line == "-Xlinker";
+  if (Run.Previous_Was_Xlinker || xlinker) {
+    Append(Linker_Options, line);
+  } else if (line == "-static") {
+    Run.Static_Runtime_Requested = true;
+  } else if (line == "-shared") {
+    Run.Shared_Runtime_Requested = true;
+  } else if (Starts_With(line, "-L") && line.size() >= 4) {
+    if (Libpath.Last_Index() > 1) Libpath.Add_Item(':');
+    for (char c : line.substr(2)) Libpath.Add_Item(c);
+    Append(Linker_Options, line);
+  } else if (Names_Run_Time_Library(line)) {
+    std::optional<std::string> archive = Find_Run_Time_Archive(line);
+    if (!archive) {
+      Append(Linker_Options, line);
+    } else if (Run.Static_Runtime_Requested) {
+      Append(Linker_Options, *archive);
+    } else if (Run.Shared_Runtime_Requested) {
+      // The target has no run-path switch: the line alone.
+      Append(Linker_Options, line);
+    }
+  } else {
+    Append(Linker_Options, line);
+  }
+  Run.Previous_Was_Xlinker = xlinker;
+}
+
+// --- The link.
+
+void Remove_Duplicate_Switches() {
+  bool stack_seen = false, shared_seen = false, static_seen = false;
+  int32_t j = 1;
+  auto remove = [](int32_t at) {
+    int32_t last = Linker_Options.Last_Index();
+    for (int32_t k = at; k < last; ++k) Linker_Options[k] = Linker_Options[k + 1];
+    Linker_Options.Set_Last_Index(last - 1);
+  };
+  while (j <= Linker_Options.Last_Index()) {
+    std::string_view entry = Linker_Options[j];
+    if (entry == "-Xlinker" && j < Linker_Options.Last_Index()) {
+      std::string_view next = Linker_Options[j + 1];
+      if (next.size() > 8 && Starts_With(next, "--stack=")) {
+        if (stack_seen) {
+          remove(j);
+          remove(j);
+        } else {
+          stack_seen = true;
+        }
+      }
+    }
+    if (j <= Linker_Options.Last_Index() && std::string_view(Linker_Options[j]) == Shared_Support_Switch) {
+      if (shared_seen) remove(j);
+      else shared_seen = true;
+    }
+    if (j <= Linker_Options.Last_Index() && std::string_view(Linker_Options[j]) == Static_Support_Switch) {
+      if (static_seen) remove(j);
+      else static_seen = true;
+    }
+    if (j <= Linker_Options.Last_Index()) {
+      std::string_view e = Linker_Options[j];
+      if ((e.size() > 17 && Starts_With(e, "-Xlinker --stack=")) ||
+          (e.size() > 12 && Starts_With(e, "-Wl,--stack="))) {
+        if (stack_seen) remove(j);
+        else stack_seen = true;
+      }
+    }
+    ++j;
+  }
+  if (!Run.Linker_Given && !shared_seen && !static_seen) {
+    Append(Linker_Options, Link_Target_Config::Support_Library_Default == 'T' ? Static_Support_Switch
+                                                                              : Shared_Support_Switch);
+  }
+}
+
+void Link_And_Finish() {
+  Remove_Duplicate_Switches();
+  std::vector<std::string> arguments{Run.Binder_Object_Name};
+  for (const String_Table* table : {&Linker_Objects, &Linker_Options, &Zql_Linker_Options})
+    for (std::string& a : Table_Strings(*table)) arguments.push_back(std::move(a));
+
+  if (Run.Echo_Commands) {
+    Output::Put_String(Run.Linker_Program_Path);
+    for (const std::string& a : arguments) {
+      Output::Put_Char(' ');
+      Output::Put_String(a);
+    }
+    Output::Put_Line_End();
+    if (Run.Echo_Response_File && !Run.Response_File_Name.empty()) {
+      Output::Put_Line_End();
+      Output::Put_String_Line("Response file (" + Run.Response_File_Name + ") content : ");
+      for (std::string& name : Table_Strings(Response_File_Objects)) Output::Put_String_Line(name);
+      Output::Put_Line_End();
+    }
+  }
+
+  int status = Process_Services::Spawn_And_Wait(Run.Linker_Program_Path, arguments);
+  Delete_Response_File();
+  if (status != 0) {
+    Link_Error("error when calling " + Run.Linker_Program_Path);
+    Osint::Terminate_With_Code(Osint::E_Fatal);
+  }
+  if (!Run.Keep_Binder_Files) {
+    for (const std::string* name :
+         {&Run.Binder_ALI_Name, &Run.Binder_Spec_Name, &Run.Binder_Body_Name, &Run.Binder_Object_Name})
+      ::unlink(name->c_str());
+  }
+  Osint::Terminate_With_Code(Osint::E_Success);
+}
+
+}  // namespace Vornlink
