@@ -43,7 +43,7 @@ void Take_Recorded_Argument(std::string_view a) {
 
 void Read_Main_Library_File(bool record_arguments) {
   ALI::Reset_ALI_Tables();
-  Types::File_Name_Id name = Namet::Find_Name_For_Text(Run.Main_ALI_Name);
+  Types::File_Name_Id name = Namet::Find_Name_For_Text(Link_State.Main_ALI_Name);
   // Only the reading that takes the compile switches may end the run; the
   // units alone are read without failing.
   Osint::Source_Text_Buffer text = Osint::Load_Library_File(name, record_arguments);
@@ -58,20 +58,20 @@ void Read_Main_Library_File(bool record_arguments) {
 }
 
 void Set_Binder_File_Names() {
-  std::string f = Base_Name_No_Extension(Run.Main_ALI_Name);
+  std::string f = Base_Name_No_Extension(Link_State.Main_ALI_Name);
   bool cut = false;
   if (Link_Target_Config::Max_File_Name_Length > 0 &&
       static_cast<int64_t>(f.size()) > Link_Target_Config::Max_File_Name_Length - 2) {
     f.resize(static_cast<size_t>(Link_Target_Config::Max_File_Name_Length - 2));
     cut = true;
   }
-  Run.Binder_Spec_Name = "b~" + f + ".ads";
-  Run.Binder_Body_Name = "b~" + f + ".adb";
-  Run.Binder_ALI_Name = "b~" + f + ".ali";
-  Run.Binder_Object_Name = "b~" + f + std::string(Link_Target_Config::Object_Suffix);
+  Link_State.Binder_Spec_Name = "b~" + f + ".ads";
+  Link_State.Binder_Body_Name = "b~" + f + ".adb";
+  Link_State.Binder_ALI_Name = "b~" + f + ".ali";
+  Link_State.Binder_Object_Name = "b~" + f + std::string(Link_Target_Config::Object_Suffix);
   if (cut) {
     Append(Binder_Options, "-o");
-    Append(Binder_Options, Run.Binder_Object_Name);
+    Append(Binder_Options, Link_State.Binder_Object_Name);
   }
 }
 
@@ -110,14 +110,14 @@ std::string_view Item_Of(std::string_view line) { return line.substr(line.size()
 
 void Binder_Output_Reader() {
   Body_Reader reader;
-  reader.File = std::fopen(Run.Binder_Body_Name.c_str(), "r");
+  reader.File = std::fopen(Link_State.Binder_Body_Name.c_str(), "r");
   if (reader.File == nullptr) Link_Fatal("Failed to open binder output");
   while (reader.Next_Line() != Begin_List_Line) {
   }
 
   // The object section; it ends at the end line or at the first item that
   // begins with '-', the first option.
-  Run.First_Binder_Object = 0;
+  Link_State.First_Binder_Object = 0;
   std::vector<std::string> options;
   for (;;) {
     std::string_view line = reader.Next_Line();
@@ -125,44 +125,44 @@ void Binder_Output_Reader() {
     std::string_view item = Item_Of(line);
     if (!item.empty() && item[0] == '-') {
       options.emplace_back(item);
-      Run.Projected_Link_Length += static_cast<int64_t>(item.size()) + 1;
+      Link_State.Projected_Link_Length += static_cast<int64_t>(item.size()) + 1;
       break;
     }
     Append(Linker_Objects, item);
-    if (Run.First_Binder_Object == 0) Run.First_Binder_Object = Linker_Objects.Last_Index();
-    Run.Projected_Link_Length += static_cast<int64_t>(item.size()) + 1;
+    if (Link_State.First_Binder_Object == 0) Link_State.First_Binder_Object = Linker_Objects.Last_Index();
+    Link_State.Projected_Link_Length += static_cast<int64_t>(item.size()) + 1;
   }
-  Run.Last_Binder_Object = Linker_Objects.Last_Index();
+  Link_State.Last_Binder_Object = Linker_Objects.Last_Index();
 
   // The option section: every later line counts with its leading characters.
   if (!options.empty()) {
     for (;;) {
       std::string_view line = reader.Next_Line();
       if (line == End_List_Line) break;
-      Run.Projected_Link_Length += static_cast<int64_t>(line.size()) + 1;
+      Link_State.Projected_Link_Length += static_cast<int64_t>(line.size()) + 1;
       options.emplace_back(Item_Of(line));
     }
   }
 
   Make_Response_File_If_Needed();
   for (const std::string& option : options) Classify_Option_Line(option);
-  if (Run.Shared_Runtime_Requested) Append(Linker_Options, Shared_Support_Switch);
+  if (Link_State.Shared_Runtime_Requested) Append(Linker_Options, Shared_Support_Switch);
 }
 
 void Compile_Binder_Body() {
-  if (!Run.Compile_Main_Body) return;
+  if (!Link_State.Compile_Main_Body) return;
   std::vector<std::string> arguments = Table_Strings(Binder_Options_From_ALI);
   for (std::string& a : Table_Strings(Binder_Options)) arguments.push_back(std::move(a));
-  arguments.push_back(OS_Services::Normalize_Pathname(Run.Binder_Body_Name));
-  if (Run.Echo_Commands) {
-    Output::Put_String(Base_Name_No_Extension(Run.Compiler_Path));
+  arguments.push_back(OS_Services::Normalize_Pathname(Link_State.Binder_Body_Name));
+  if (Link_State.Echo_Commands) {
+    Output::Put_String(Base_Name_No_Extension(Link_State.Compiler_Path));
     for (const std::string& a : arguments) {
       Output::Put_Char(' ');
       Output::Put_String(a);
     }
     Output::Put_Line_End();
   }
-  if (Process_Services::Spawn_And_Wait(Run.Compiler_Path, arguments) != 0) {
+  if (Process_Services::Spawn_And_Wait(Link_State.Compiler_Path, arguments) != 0) {
     Delete_Response_File();
     Osint::Terminate_With_Code(Osint::E_Fatal);
   }

@@ -22,7 +22,7 @@ constinit String_Table Response_File_Objects{"Vornlink.Response_File_Objects"};
 constinit String_Table Binder_Options_From_ALI{"Vornlink.Binder_Options_From_ALI"};
 constinit String_Table Binder_Options{"Vornlink.Binder_Options"};
 
-Link_Run Run;
+Link_Run Link_State;
 
 const char* Save_String(std::string_view text) {
   char* copy = static_cast<char*>(Util::checked_malloc(text.size() + 1));
@@ -47,11 +47,11 @@ void Initialize() {
   Response_File_Objects.Reset_Table();
   Binder_Options_From_ALI.Reset_Table();
   Binder_Options.Reset_Table();
-  Run = Link_Run{};
+  Link_State = Link_Run{};
 }
 
 void Link_Error(std::string_view message) {
-  Output::Put_String(Run.Tool_Base_Name);
+  Output::Put_String(Link_State.Tool_Base_Name);
   Output::Put_String(": ");
   Output::Put_String(message);
   Output::Put_Line_End();
@@ -114,7 +114,7 @@ void Set_Up_Path(std::string_view command_name) {
 }
 
 void Show_Link_Banner() {
-  if (!Run.Echo_Commands) return;
+  if (!Link_State.Echo_Commands) return;
   Output::Put_Line_End();
   Switch::Show_Version("VORNLINK", "1995", Version_Info::Version_String());
 }
@@ -122,7 +122,7 @@ void Show_Link_Banner() {
 void Show_Link_Usage() {
   using Output::Put_String_Line;
   Output::Put_String("Usage: ");
-  Output::Put_String(Run.Tool_Base_Name);
+  Output::Put_String(Link_State.Tool_Base_Name);
   Put_String_Line(" switches mainprog.ali [non-Ada-objects] [linker-options]");
   Output::Put_Line_End();
   Put_String_Line("  mainprog.ali   the ALI file of the main program");
@@ -167,8 +167,8 @@ void Take_Linker_Given(std::string_view rest) {
   std::string first = words.empty() ? std::string() : words[0];
   std::optional<std::string> path = OS_Services::Locate_Program_On_Path(first);
   if (!path) Link_Fatal("Could not locate linker: " + first);
-  Run.Linker_Program_Path = *path;
-  Run.Linker_Given = true;
+  Link_State.Linker_Program_Path = *path;
+  Link_State.Linker_Given = true;
   if (words.size() > 1) {
     Zql_Linker_Options.Set_Last_Index(0);
     for (size_t i = 1; i < words.size(); ++i) Append(Zql_Linker_Options, words[i]);
@@ -179,15 +179,15 @@ void Take_Compiler_Given(std::string_view rest) {
   if (rest.empty()) Link_Fatal("Missing argument for --ZQL=");
   std::vector<std::string> words = Split_Words(rest);
   if (words.empty()) return;
-  if (words[0] != Run.Compiler_Name) {
-    Run.Compiler_Name = words[0];
-    Run.Default_Compiler_Used = false;
+  if (words[0] != Link_State.Compiler_Name) {
+    Link_State.Compiler_Name = words[0];
+    Link_State.Default_Compiler_Used = false;
   }
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string& w = words[i];
     if (w.size() >= 2 && w[0] == '-' && w[1] == 'g' &&
         (w.size() == 2 || (w[2] >= '0' && w[2] <= '3') || w == "-gcoff")) {
-      Run.Keep_Binder_Files = true;
+      Link_State.Keep_Binder_Files = true;
     }
     if (w.size() > 2 && w.compare(0, 2, "-I") == 0) Osint::Add_To_Source_Path(w.substr(2));
     if (w.compare(0, 2, "-L") == 0 || w.compare(0, 2, "-l") == 0) {
@@ -203,12 +203,12 @@ void Take_Compiler_Given(std::string_view rest) {
 void Take_File_Name(const std::string& a) {
   using Link_Target_Config::Object_Suffix;
   if (a.size() > 4 && Ends_With(a, ".ali")) {
-    if (!Run.Main_ALI_Name.empty()) Link_Fatal("cannot handle more than one ALI file");
-    Run.Main_ALI_Name = a;
+    if (!Link_State.Main_ALI_Name.empty()) Link_Fatal("cannot handle more than one ALI file");
+    Link_State.Main_ALI_Name = a;
   } else if (a.size() > Object_Suffix.size() && Ends_With(a, Object_Suffix)) {
     Append(Linker_Objects, a);
-  } else if (Run.Main_ALI_Name.empty() && Is_Regular_File(a + ".ali")) {
-    Run.Main_ALI_Name = a + ".ali";
+  } else if (Link_State.Main_ALI_Name.empty() && Is_Regular_File(a + ".ali")) {
+    Link_State.Main_ALI_Name = a + ".ali";
   } else {
     Append(Linker_Options, a);
   }
@@ -223,33 +223,33 @@ void Take_Switch(const std::vector<std::string>& arguments, size_t& i, bool& pas
     Append(Linker_Options, a);
     pass_next_verbatim = true;
   } else if (a.size() >= 2 && a[1] == 'g') {
-    Run.Keep_Binder_Files = true;
+    Link_State.Keep_Binder_Files = true;
     const char* saved = Save_String(a);
     Linker_Options.Add_Item(saved);
     Binder_Options.Add_Item(saved);
   } else if (a.size() >= 3 && a[1] == 'M') {
     for (const std::string& s : Make_Map_Switches(std::string_view(a).substr(2))) Append(Linker_Options, s);
   } else if (a == "-M") {
-    Run.Want_Default_Map = true;
+    Link_State.Want_Default_Map = true;
   } else if (a == "-P") {
-    Run.Quillmap_Mode = true;
+    Link_State.Quillmap_Mode = true;
   } else if (a == "-R") {
-    Run.Use_Run_Path = false;
+    Link_State.Use_Run_Path = false;
   } else if (a == "-f") {
     if (!Link_Target_Config::Response_Files_Supported)
       Link_Fatal("Object list file not supported on this target");
-    Run.Force_Response_File = true;
+    Link_State.Force_Response_File = true;
   } else if (a == "-n") {
-    Run.Compile_Main_Body = false;
+    Link_State.Compile_Main_Body = false;
   } else if (a == "-o") {
     if (i + 1 >= arguments.size()) Link_Fatal("Missing argument for -o");
-    Run.Executable_Name = Osint::Add_Executable_Suffix_Text(arguments[++i], true);
-    Run.Executable_Given = true;
+    Link_State.Executable_Name = Osint::Add_Executable_Suffix_Text(arguments[++i], true);
+    Link_State.Executable_Given = true;
   } else if (a == "-v") {
-    if (!Run.Echo_Commands) {
-      Run.Echo_Commands = true;
+    if (!Link_State.Echo_Commands) {
+      Link_State.Echo_Commands = true;
     } else {
-      Run.Echo_Response_File = true;
+      Link_State.Echo_Response_File = true;
       const char* saved = Save_String(a);
       Linker_Options.Add_Item(saved);
       Binder_Options.Add_Item(saved);
@@ -308,8 +308,8 @@ void Process_Link_Arguments(const std::vector<std::string>& arguments) {
   }
 
   Append(Binder_Options, "-vornws");
-  if (Run.Main_ALI_Name.empty() && Linker_Options.Last_Index() >= 1)
-    Run.Main_ALI_Name = std::string(Linker_Options[1]) + ".ali";
+  if (Link_State.Main_ALI_Name.empty() && Linker_Options.Last_Index() >= 1)
+    Link_State.Main_ALI_Name = std::string(Linker_Options[1]) + ".ali";
 }
 
 }  // namespace Vornlink

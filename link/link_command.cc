@@ -31,7 +31,7 @@ bool Is_Regular_File(const std::string& path) {
 void Check_Executable_Name(std::string_view lower, std::string_view substring) {
   for (size_t at = lower.find(substring); at != std::string_view::npos;
        at = lower.find(substring, at + 1)) {
-    Link_Error("warning: executable file name \"" + Run.Executable_Name + "\" contains substring \"" +
+    Link_Error("warning: executable file name \"" + Link_State.Executable_Name + "\" contains substring \"" +
                std::string(substring) + "\"");
     Link_Error("admin privileges may be required to run this file");
   }
@@ -54,17 +54,17 @@ void Remove_Old_Executable(std::string_view name) {
 
 void Set_Up_Executable_Name() {
   Append(Linker_Options, "-o");
-  Append(Linker_Options, Run.Executable_Name);
-  Remove_Old_Executable(Run.Executable_Name);
-  if (Run.Tool_Base_Name == "vornlink" && Run.Executable_Name == "test")
+  Append(Linker_Options, Link_State.Executable_Name);
+  Remove_Old_Executable(Link_State.Executable_Name);
+  if (Link_State.Tool_Base_Name == "vornlink" && Link_State.Executable_Name == "test")
     Link_Error("warning: executable name \"test\" may conflict with shell command");
-  std::string lower = Run.Executable_Name;
+  std::string lower = Link_State.Executable_Name;
   for (char& c : lower) c = Csets::Fold_Lower(c);
   if (Link_Target_Config::Executable_Suffix == ".exe") {
     for (std::string_view s : {"install", "setup", "update", "patch"}) Check_Executable_Name(lower, s);
   }
-  if (Run.Want_Default_Map) {
-    for (const std::string& s : Make_Map_Switches(Base_Name_No_Extension(Run.Main_ALI_Name) + ".map"))
+  if (Link_State.Want_Default_Map) {
+    for (const std::string& s : Make_Map_Switches(Base_Name_No_Extension(Link_State.Main_ALI_Name) + ".map"))
       Append(Linker_Options, s);
   }
 }
@@ -81,39 +81,39 @@ std::string Response_Entry(std::string_view name) {
 }
 
 void Delete_Response_File() {
-  if (Run.Response_File_Name.empty()) return;
-  if (Run.Response_File_Descriptor >= 0) ::close(Run.Response_File_Descriptor);
-  Run.Response_File_Descriptor = -1;
-  ::unlink(Run.Response_File_Name.c_str());
-  Run.Response_File_Name.clear();
+  if (Link_State.Response_File_Name.empty()) return;
+  if (Link_State.Response_File_Descriptor >= 0) ::close(Link_State.Response_File_Descriptor);
+  Link_State.Response_File_Descriptor = -1;
+  ::unlink(Link_State.Response_File_Name.c_str());
+  Link_State.Response_File_Name.clear();
 }
 
 void Make_Response_File_If_Needed() {
-  bool wanted = Run.Force_Response_File ||
+  bool wanted = Link_State.Force_Response_File ||
                 (Link_Target_Config::Response_Files_Supported &&
-                 Run.Projected_Link_Length > Link_Target_Config::Command_Length_Limit);
-  if (!wanted || Run.First_Binder_Object == 0) return;
+                 Link_State.Projected_Link_Length > Link_Target_Config::Command_Length_Limit);
+  if (!wanted || Link_State.First_Binder_Object == 0) return;
   char name[] = "VORN-XXXXXX";
   int fd = ::mkstemp(name);
   if (fd < 0) Link_Fatal("Error generating response file: disk full");
-  Run.Response_File_Name = name;
-  Run.Response_File_Descriptor = fd;
-  for (int32_t i = Run.First_Binder_Object; i <= Run.Last_Binder_Object; ++i) {
+  Link_State.Response_File_Name = name;
+  Link_State.Response_File_Descriptor = fd;
+  for (int32_t i = Link_State.First_Binder_Object; i <= Link_State.Last_Binder_Object; ++i) {
     std::string line = Response_Entry(Linker_Objects[i]) + '\n';
     if (!OS_Services::Write_All(fd, line.data(), line.size()))
       Link_Fatal("Error generating response file: disk full");
     Response_File_Objects.Add_Item(Linker_Objects[i]);
   }
   ::close(fd);
-  Run.Response_File_Descriptor = -1;
+  Link_State.Response_File_Descriptor = -1;
 
-  Linker_Objects[Run.First_Binder_Object] =
-      Save_String(std::string(Link_Target_Config::Response_File_Switch) + Run.Response_File_Name);
-  int32_t removed = Run.Last_Binder_Object - Run.First_Binder_Object;
+  Linker_Objects[Link_State.First_Binder_Object] =
+      Save_String(std::string(Link_Target_Config::Response_File_Switch) + Link_State.Response_File_Name);
+  int32_t removed = Link_State.Last_Binder_Object - Link_State.First_Binder_Object;
   int32_t last = Linker_Objects.Last_Index();
-  for (int32_t i = Run.Last_Binder_Object + 1; i <= last; ++i) Linker_Objects[i - removed] = Linker_Objects[i];
+  for (int32_t i = Link_State.Last_Binder_Object + 1; i <= last; ++i) Linker_Objects[i - removed] = Linker_Objects[i];
   Linker_Objects.Set_Last_Index(last - removed);
-  Run.Last_Binder_Object = Run.First_Binder_Object;
+  Link_State.Last_Binder_Object = Link_State.First_Binder_Object;
 }
 
 // --- The option lines.
@@ -151,12 +151,12 @@ bool Names_Run_Time_Library(std::string_view line) {
 
 void Classify_Option_Line(std::string_view line) {
   bool xlinker = line == "-Xlinker";
-  if (Run.Previous_Was_Xlinker || xlinker) {
+  if (Link_State.Previous_Was_Xlinker || xlinker) {
     Append(Linker_Options, line);
   } else if (line == "-static") {
-    Run.Static_Runtime_Requested = true;
+    Link_State.Static_Runtime_Requested = true;
   } else if (line == "-shared") {
-    Run.Shared_Runtime_Requested = true;
+    Link_State.Shared_Runtime_Requested = true;
   } else if (Starts_With(line, "-L") && line.size() >= 4) {
     if (Libpath.Last_Index() > 1) Libpath.Add_Item(':');
     for (char c : line.substr(2)) Libpath.Add_Item(c);
@@ -165,16 +165,16 @@ void Classify_Option_Line(std::string_view line) {
     std::optional<std::string> archive = Find_Run_Time_Archive(line);
     if (!archive) {
       Append(Linker_Options, line);
-    } else if (Run.Static_Runtime_Requested) {
+    } else if (Link_State.Static_Runtime_Requested) {
       Append(Linker_Options, *archive);
-    } else if (Run.Shared_Runtime_Requested) {
+    } else if (Link_State.Shared_Runtime_Requested) {
       // The target has no run-path switch: the line alone.
       Append(Linker_Options, line);
     }
   } else {
     Append(Linker_Options, line);
   }
-  Run.Previous_Was_Xlinker = xlinker;
+  Link_State.Previous_Was_Xlinker = xlinker;
 }
 
 // --- The link.
@@ -218,7 +218,7 @@ void Remove_Duplicate_Switches() {
     }
     ++j;
   }
-  if (!Run.Linker_Given && !shared_seen && !static_seen) {
+  if (!Link_State.Linker_Given && !shared_seen && !static_seen) {
     Append(Linker_Options, Link_Target_Config::Support_Library_Default == 'T' ? Static_Support_Switch
                                                                               : Shared_Support_Switch);
   }
@@ -226,34 +226,34 @@ void Remove_Duplicate_Switches() {
 
 void Link_And_Finish() {
   Remove_Duplicate_Switches();
-  std::vector<std::string> arguments{Run.Binder_Object_Name};
+  std::vector<std::string> arguments{Link_State.Binder_Object_Name};
   for (const String_Table* table : {&Linker_Objects, &Linker_Options, &Zql_Linker_Options})
     for (std::string& a : Table_Strings(*table)) arguments.push_back(std::move(a));
 
-  if (Run.Echo_Commands) {
-    Output::Put_String(Run.Linker_Program_Path);
+  if (Link_State.Echo_Commands) {
+    Output::Put_String(Link_State.Linker_Program_Path);
     for (const std::string& a : arguments) {
       Output::Put_Char(' ');
       Output::Put_String(a);
     }
     Output::Put_Line_End();
-    if (Run.Echo_Response_File && !Run.Response_File_Name.empty()) {
+    if (Link_State.Echo_Response_File && !Link_State.Response_File_Name.empty()) {
       Output::Put_Line_End();
-      Output::Put_String_Line("Response file (" + Run.Response_File_Name + ") content : ");
+      Output::Put_String_Line("Response file (" + Link_State.Response_File_Name + ") content : ");
       for (std::string& name : Table_Strings(Response_File_Objects)) Output::Put_String_Line(name);
       Output::Put_Line_End();
     }
   }
 
-  int status = Process_Services::Spawn_And_Wait(Run.Linker_Program_Path, arguments);
+  int status = Process_Services::Spawn_And_Wait(Link_State.Linker_Program_Path, arguments);
   Delete_Response_File();
   if (status != 0) {
-    Link_Error("error when calling " + Run.Linker_Program_Path);
+    Link_Error("error when calling " + Link_State.Linker_Program_Path);
     Osint::Terminate_With_Code(Osint::E_Fatal);
   }
-  if (!Run.Keep_Binder_Files) {
+  if (!Link_State.Keep_Binder_Files) {
     for (const std::string* name :
-         {&Run.Binder_ALI_Name, &Run.Binder_Spec_Name, &Run.Binder_Body_Name, &Run.Binder_Object_Name})
+         {&Link_State.Binder_ALI_Name, &Link_State.Binder_Spec_Name, &Link_State.Binder_Body_Name, &Link_State.Binder_Object_Name})
       ::unlink(name->c_str());
   }
   Osint::Terminate_With_Code(Osint::E_Success);

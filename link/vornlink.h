@@ -85,7 +85,7 @@ struct Link_Run {
   bool Previous_Was_Xlinker = false;
 };
 
-extern Link_Run Run;
+extern Link_Run Link_State;
 
 // Empties the run state and the tables (once per program, and by tests).
 void Initialize();
