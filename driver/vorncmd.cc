@@ -1,6 +1,7 @@
 #include "driver/vorncmd.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -126,6 +127,8 @@ std::string Target_Switch() {
 }
 
 bool Read_Argument_File(const std::string& file_name) {
+  struct stat st;
+  if (::stat(file_name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   std::ifstream file(file_name);
   if (!file.is_open()) return false;
   std::string line;

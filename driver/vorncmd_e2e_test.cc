@@ -220,11 +220,13 @@ TEST_F(Driver, ArgumentFiles) {
   EXPECT_EQ(r.Status, 0) << r.Stderr;
   EXPECT_EQ(Log(), Line("mipsel-linux-qob-vornmake-14", {"one", long_line, "two words", "last", "tail"}, args));
 
-  r = Drive({"make", "@missing", "x"});
-  EXPECT_EQ(r.Status, 1);
-  EXPECT_EQ(r.Stdout, "");
-  EXPECT_EQ(r.Stderr, "Cannot open argument file \"missing\"\n");
-  EXPECT_EQ(Log(), "");
+  for (const std::string name : {"missing", "bin", ""}) {
+    r = Drive({"make", "@" + name, "x"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Stdout, "");
+    EXPECT_EQ(r.Stderr, "Cannot open argument file \"" + name + "\"\n");
+    EXPECT_EQ(Log(), "");
+  }
 }
 
 TEST_F(Driver, VerboseEchoAndStatus) {

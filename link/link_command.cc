@@ -39,14 +39,41 @@ void Check_Executable_Name(std::string_view lower, std::string_view substring) {
 
 }  // namespace
 
+namespace {
+
+bool Same_File(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// True when PATH, a name with a directory part, is the source SOURCE of one
+// of the main's units: the file that the source search path, the main's
+// library-file directory or the current directory gives for that name.
+bool Is_Unit_Source(const std::string& path, std::string_view source) {
+  std::string simple(source);
+  Types::Name_Id found = Osint::Source_Path_Of(Namet::Find_Name_For_Text(simple));
+  if (found != Types::No_Name && Same_File(path, std::string(Namet::Name_View(found)))) return true;
+  size_t slash = Link_State.Main_ALI_Name.rfind('/');
+  std::string ali_dir = slash == std::string::npos ? "" : Link_State.Main_ALI_Name.substr(0, slash + 1);
+  return Same_File(path, ali_dir + simple) || Same_File(path, simple);
+}
+
+}  // namespace
+
 void Remove_Old_Executable(std::string_view name) {
   std::string folded(name);
   Osint::Fold_File_Name_Case(folded);
   Types::Name_Id id = Namet::Find_Name_For_Text(folded);
+  std::string simple = folded.substr(folded.rfind('/') == std::string::npos ? 0 : folded.rfind('/') + 1);
   for (ALI::U_Id u = 1; u <= ALI::Units_Last_Used(); ++u) {
-    if (ALI::Unit[u].Sfile == id) {
+    Types::Name_Id sfile = ALI::Unit[u].Sfile;
+    // A name with a directory part is refused too when it is the source
+    // itself, so that no spelling of a source's name deletes it.
+    if (sfile == id || (simple != folded && Namet::Name_View(sfile) == simple &&
+                        Is_Unit_Source(std::string(name), Namet::Name_View(sfile)))) {
       Link_Fatal("executable name \"" + std::string(name) + "\" matches source file name \"" +
-                 std::string(Namet::Name_View(ALI::Unit[u].Sfile)) + "\"");
+                 std::string(Namet::Name_View(sfile)) + "\"");
     }
   }
   ::unlink(std::string(name).c_str());

@@ -267,10 +267,13 @@ TEST_F(HelloLink, DebuggingSwitchKeepsTheGeneratedFilesAndNoCompileReusesThem) {
 TEST_F(HelloLink, ExecutableNamedLikeASourceIsRefused) {
   const std::string source = E2e::Read_File(Dir / "hello.adb");
   for (const Strings& args : {Strings{"-o", "hello.adb", "hello.ali"}, Strings{"-n", "-o", "hello.adb", "hello.ali"},
-                              Strings{"--ZQL=false", "-o", "hello.adb", "hello.ali"}}) {
+                              Strings{"--ZQL=false", "-o", "hello.adb", "hello.ali"},
+                              Strings{"-o", "./hello.adb", "hello.ali"},
+                              Strings{"-o", Dir / "hello.adb", "hello.ali"}}) {
     Run_Result r = Link(args);
     EXPECT_EQ(r.Status, 4) << args[0];
-    EXPECT_EQ(r.Stdout, "vornlink: executable name \"hello.adb\" matches source file name \"hello.adb\"\n");
+    EXPECT_EQ(r.Stdout, "vornlink: executable name \"" + args[1 + (args[0] != "-o")] +
+                            "\" matches source file name \"hello.adb\"\n");
     EXPECT_EQ(E2e::Read_File(Dir / "hello.adb"), source);
     EXPECT_TRUE(Generated_Files_Stay() || E2e::File_Exists(Dir / "b~hello.adb"));
   }
@@ -286,6 +289,14 @@ TEST_F(HelloLink, QuillmapModeCompilesOnly) {
   EXPECT_EQ(Response_Files(Dir.Path()), Strings{});
 }
 
+TEST_F(HelloLink, ExecutableElsewhereWithASourcesNameIsReplaced) {
+  ASSERT_EQ(::mkdir((Dir / "out").c_str(), 0777), 0);
+  E2e::Write_File(Dir / "out/hello.adb", "an old executable");
+  Run_Result r = Link({"-o", "out/hello.adb", "hello.ali"});
+  ASSERT_EQ(r.Status, 0) << r.Stdout << r.Stderr;
+  EXPECT_EQ(E2e::Run(Dir / "out/hello.adb").Stdout, "Hello\n");
+}
+
 TEST_F(HelloLink, StaticRunTimeLinksTheArchive) {
   Write_Generated_Files({"./hello.o", "-L" + Runtime_Dir() + "/adalib/", "-static", "-lvorn"});
   Run_Result r = Link({"-v", "hello.ali", "-o", "test"});
@@ -295,6 +306,16 @@ TEST_F(HelloLink, StaticRunTimeLinksTheArchive) {
                           Compiler() + " b~hello.o ./hello.o -o test -L" + Runtime_Dir() + "/adalib/ " +
                           Runtime_Dir() + "/adalib/libvorn.a -shared-libzql\n");
   EXPECT_EQ(E2e::Run(Dir / "test").Stdout, "Hello\n");
+}
+
+TEST_F(HelloLink, LinkerGivenAddsNoSupportLibrarySwitch) {
+  Write_Generated_Files({"./hello.o", "-L" + Runtime_Dir() + "/adalib/", "-static", "-lvorn"});
+  Run_Result r = Link({"-v", "hello.ali", "--LINK=mipsel-linux-qob-zql-14 -s"});
+  ASSERT_EQ(r.Status, 0) << r.Stdout << r.Stderr;
+  EXPECT_EQ(r.Stdout, Banner() + "mipsel-linux-qob-zql-14 -c -vornA -vornWb -vorniw -vornws " + Body_Path() + "\n" +
+                          Compiler() + " b~hello.o ./hello.o -o hello -L" + Runtime_Dir() + "/adalib/ " +
+                          Runtime_Dir() + "/adalib/libvorn.a -s\n");
+  EXPECT_EQ(E2e::Run(Dir / "hello").Stdout, "Hello\n");
 }
 
 TEST_F(HelloLink, BodyWithoutTheListIsRefused) {
