@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <optional>
 
 #include "core/os_services.h"
 #include "core/osint.h"
@@ -24,10 +25,16 @@ constinit String_Table Binder_Options{"Vornlink.Binder_Options"};
 
 Link_Run Link_State;
 
+namespace {
+// Every string of the run, released only when the run state is emptied.
+constinit Tables::Table<char*, 1, 100, 100> Saved_Strings{"Vornlink.Saved_Strings"};
+}  // namespace
+
 const char* Save_String(std::string_view text) {
   char* copy = static_cast<char*>(Util::checked_malloc(text.size() + 1));
   std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';
+  Saved_Strings.Add_Item(copy);
   return copy;
 }
 
@@ -40,6 +47,8 @@ std::vector<std::string> Table_Strings(const String_Table& table) {
 }
 
 void Initialize() {
+  for (int32_t i = 1; i <= Saved_Strings.Last_Index(); ++i) std::free(Saved_Strings[i]);
+  Saved_Strings.Reset_Table();
   Zql_Linker_Options.Reset_Table();
   Libpath.Reset_Table();
   Linker_Options.Reset_Table();

@@ -2,9 +2,12 @@
 // the option lines of the binder's list, the duplicate pass, the linker run
 // and the removal of the temporary and generated files.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "core/csets.h"
 #include "core/namet.h"
@@ -107,8 +110,26 @@ std::string Response_Entry(std::string_view name) {
   return entry;
 }
 
+namespace {
+
+// The response file's name for the interrupt handler (empty when none): an
+// interrupted link leaves no response file behind either.
+char Interrupt_Response_Name[16];
+
+void On_Interrupt(int) {
+  if (Interrupt_Response_Name[0] != '\0') ::unlink(Interrupt_Response_Name);
+  ::signal(SIGINT, SIG_DFL);
+  ::raise(SIGINT);
+}
+
+}  // namespace
+
 void Delete_Response_File() {
   if (Link_State.Response_File_Name.empty()) return;
+  {
+    Process_Services::Interrupts_Blocked blocked;
+    Interrupt_Response_Name[0] = '\0';
+  }
   if (Link_State.Response_File_Descriptor >= 0) ::close(Link_State.Response_File_Descriptor);
   Link_State.Response_File_Descriptor = -1;
   ::unlink(Link_State.Response_File_Name.c_str());
@@ -121,7 +142,15 @@ void Make_Response_File_If_Needed() {
                  Link_State.Projected_Link_Length > Link_Target_Config::Command_Length_Limit);
   if (!wanted || Link_State.First_Binder_Object == 0) return;
   char name[] = "VORN-XXXXXX";
-  int fd = ::mkstemp(name);
+  int fd;
+  {
+    Process_Services::Interrupts_Blocked blocked;
+    fd = ::mkstemp(name);
+    if (fd >= 0) {
+      std::memcpy(Interrupt_Response_Name, name, sizeof name);
+      Process_Services::Install_Interrupt_Handler(On_Interrupt);
+    }
+  }
   if (fd < 0) Link_Fatal("Error generating response file: disk full");
   Link_State.Response_File_Name = name;
   Link_State.Response_File_Descriptor = fd;

@@ -2,11 +2,13 @@
 // program whose generated main program is written here as the binder
 // writes it.
 #include <dirent.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "core/process_services.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -249,6 +251,24 @@ TEST_F(HelloLink, FailedCompileRemovesTheResponseFile) {
   EXPECT_EQ(r.Stdout, "");
   EXPECT_EQ(Response_Files(Dir.Path()), Strings{});
   EXPECT_TRUE(E2e::File_Exists(Dir / "b~hello.adb"));
+}
+
+TEST_F(HelloLink, InterruptedLinkLeavesNoResponseFile) {
+  // The harness's probe stands in for a compiler that takes a while.
+  Process_Services::Spawn_Options options;
+  options.Working_Directory = Dir.Path();
+  options.Environment_Changes = {"PATH=" + E2e::Stage_Dir() + "/bin:/usr/bin:/bin"};
+  Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait(
+      E2e::Stage_Program("vornlink"), {"-f", "hello.ali", std::string("--ZQL=") + VORN_E2E_PROBE + " sleep:3"},
+      options);
+  ASSERT_NE(pid, Process_Services::Invalid_Pid);
+  for (int i = 0; i < 250 && Response_Files(Dir.Path()).empty(); ++i) ::usleep(20000);
+  EXPECT_EQ(Response_Files(Dir.Path()).size(), 1u);
+  EXPECT_TRUE(Process_Services::Kill_Child(pid, false));
+  Process_Services::Wait_Result r = Process_Services::Wait_Any_Child();
+  EXPECT_EQ(r.Pid, pid);
+  EXPECT_EQ(r.Status, 128 + SIGINT);
+  EXPECT_EQ(Response_Files(Dir.Path()), Strings{});
 }
 
 TEST_F(HelloLink, DebuggingSwitchKeepsTheGeneratedFilesAndNoCompileReusesThem) {
