@@ -260,7 +260,12 @@ bool Scan_Line_End() {
   if (End_Of_Line_As_Token) Token_Position = Scan_Position;
   bool new_line;
   Sinput::Skip_Line_End(Scan_Position, new_line);
-  if (!new_line) return false;
+  if (!new_line) {
+    // VT and FF: a line end of their own when line ends are tokens.
+    if (!End_Of_Line_As_Token) return false;
+    Current_Token = TOK_END_OF_LINE;
+    return true;
+  }
   Line_Position = Scan_Position;
   int32_t column = Skip_To_First_Nonblank();
   Token_Column = static_cast<int16_t>(column > 32'767 ? 32'767 : column);

@@ -49,7 +49,9 @@ void Add_To_Checksum(char c);
 // The character at Scan_Position starts a wide-character sequence.
 bool Wide_Char_At_Scan_Pointer();
 
-// Optional modes (the checksum scan leaves them off).
+// Optional modes (the checksum scan leaves them off).  With line ends as
+// tokens, every LF, CR, CR LF, VT and FF gives TOK_END_OF_LINE at its first
+// character.
 void Reset_Special_Characters();
 void Set_Special_Character(char c);
 void Set_End_Of_Line_As_Token(bool value);
