@@ -57,6 +57,9 @@ void Set_Special_Character(char c);
 void Set_End_Of_Line_As_Token(bool value);
 extern bool Comments_As_Tokens;
 extern char Last_Special_Character;
+// True at start: a line wider than 32,766 columns raises Unrecoverable_Error
+// ("line too long").  A scanner that checks its lines itself clears it.
+extern bool Line_Width_Checked;
 
 // The checksum of a whole text held in a buffer as described above.
 Checksum_Word Compute_Text_Checksum(const char* text, Types::Source_Ptr first,

@@ -479,6 +479,11 @@ bool Operand(bool evaluate) {
       else
         Post("identifier `Defined` expected", Token_Position);
       return evaluate && Find_Symbol(s) != 0;
+    case TOK_NOT_EQUAL:
+      // Not a relation of conditions: nothing after it can be right.
+      Next();
+      Post("number expected", Token_Position);
+      return false;
     case TOK_LESS: case TOK_LESS_EQUAL: case TOK_EQUAL: case TOK_GREATER:
     case TOK_GREATER_EQUAL: {
       const Token_Kind relation = Current_Token;

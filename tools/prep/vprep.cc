@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "core/core_units.h"
@@ -207,11 +206,15 @@ void Check_Token() {
   }
 }
 
-// The line that the scanner stopped at is wider than it takes.
-[[noreturn]] void Report_Line_Too_Long() {
-  Source_Ptr line = Line_Position;
-  int64_t length = int64_t{Scan_Position} - line;
+// The line from Line to its terminator at End: a line of more than 32,766
+// characters, or wider than 32,766 columns (a tab advancing to the next
+// column of the form 8k + 1), stops the scan.
+void Check_Line_Length(Source_Ptr line, Source_Ptr end) {
+  const int64_t length = int64_t{end} - line;
   if (length > 32'766) Post("this line is too long", line + 32'766);
+  int64_t column = 1;
+  for (Source_Ptr p = line; p < end; ++p) column = At(p) == '\t' ? (column - 1) / 8 * 8 + 9 : column + 1;
+  if (column - 1 <= 32'766) return;
   Post("this line is longer than 32766 characters", line);
   throw Line_Too_Long{};
 }
@@ -470,12 +473,11 @@ void Read_Definitions() {
 
 void Scan_Preprocessor_Token() {
   const Source_Ptr from = Scan_Position;
-  try {
-    ALI::Util::Scan_Token();
-  } catch (const Types::Ada_Exception& e) {
-    if (std::strcmp(e.Name, Types::Unrecoverable_Error) != 0) throw;
-    Report_Line_Too_Long();
-  }
+  const Source_Ptr line = Line_Position;
+  ALI::Util::Scan_Token();
+  if ((Current_Token == TOK_END_OF_LINE || Current_Token == TOK_EOF) &&
+      Token_Position - line > 4'095)
+    Check_Line_Length(line, Token_Position);
   if (Errutil::Ignore_Tool_Messages) return;
   if (from < Token_Position) Check_Gap(from, Token_Position);
   Check_Token();
@@ -537,6 +539,7 @@ int Vornprep() {
       .Put_Output_Text = Put_Preprocessed_Text,
   });
   ALI::Util::Set_End_Of_Line_As_Token(true);
+  ALI::Util::Line_Width_Checked = false;
   ALI::Util::Reset_Special_Characters();
   ALI::Util::Set_Special_Character('#');
   ALI::Util::Set_Special_Character('$');
