@@ -710,6 +710,68 @@ void Process_Directive() {
   }
 }
 
+// Lines that need no token scanning: only printable characters other than
+// '$' and '[' (so no symbol reference, and no wide-character sequence that
+// could end the line), a tab, or '#' past the first character, up to a line
+// terminator.  No token of such a line can reach past its terminator, so it
+// is written (or removed) as the token loop would, and the scanner is moved
+// to its terminator.
+enum Char_Class : uint8_t { Plain, Terminator, Other };
+struct Char_Classes {
+  Char_Class Of[256];
+  constexpr Char_Classes() : Of{} {
+    for (int c = 0; c < 256; ++c)
+      Of[c] = (c >= 0x20 && c <= 0x7E && c != '$' && c != '[') || c == '\t' ? Plain : Other;
+    Of['\n'] = Of['\v'] = Of['\f'] = Of['\r'] = Terminator;
+  }
+};
+constexpr Char_Classes Classes;
+
+void Put_Removed_Line(Source_Ptr start, Source_Ptr last) {
+  if (Blank_Deleted_Lines) {
+    Hooks.End_Output_Line();
+  } else if (Comment_Deleted_Lines) {
+    Put_Text("--!");
+    if (start <= last) {
+      Put_Text(" ");
+      Put_Text(Source_Text(start, last));
+    }
+    Hooks.End_Output_Line();
+  }
+}
+
+inline Source_Ptr Line_Start_After_Terminator() {
+  return Token_Position +
+         (Char_At(Token_Position) == '\r' && Char_At(Token_Position + 1) == '\n' ? 2 : 1);
+}
+
+// With the scanner at the first non-blank character of the line that begins
+// at Start: passes over plain lines, leaving the scanner on the line end of
+// the last one and Start at the line after it.
+void Pass_Plain_Lines(Source_Ptr& start) {
+  const Sinput::Source_Buffer& text = Sinput::Scanned_Text;
+  const unsigned char* const base = reinterpret_cast<const unsigned char*>(text.Chars) - text.First;
+  while (Current_Token == TOK_END_OF_LINE) {
+    Source_Ptr e = Scan_Position;
+    if (base[e] == '#' || Classes.Of[base[e]] != Plain) return;
+    while (Classes.Of[base[e]] == Plain) ++e;
+    if (Classes.Of[base[e]] != Terminator &&
+        !(base[e] == Sinput::End_Of_File_Character && e >= text.Last))
+      return;
+    if (In_Removed_Region()) {
+      Put_Removed_Line(start, e - 1);
+    } else {
+      Put_Text(Source_Text(start, e - 1));
+      Hooks.End_Output_Line();
+    }
+    Scan_Position = e;
+    Hooks.Ignore_Errors(true);
+    Next();
+    Hooks.Ignore_Errors(false);
+    if (Current_Token == TOK_END_OF_LINE) start = Line_Start_After_Terminator();
+  }
+}
+
 }  // namespace
 
 void Preprocess_Source(Source_Ptr first) {
@@ -753,24 +815,16 @@ void Preprocess_Source(Source_Ptr first) {
 
     const Source_Ptr last = Token_Position - 1;
     if (directive || In_Removed_Region()) {
-      if (Blank_Deleted_Lines) {
-        Hooks.End_Output_Line();
-      } else if (Comment_Deleted_Lines) {
-        Put_Text("--!");
-        if (start <= last) {
-          Put_Text(" ");
-          Put_Text(Source_Text(start, last));
-        }
-        Hooks.End_Output_Line();
-      }
+      Put_Removed_Line(start, last);
     } else {
       Put_Text(Source_Text(start, last));
       Hooks.End_Output_Line();
     }
 
-    if (Current_Token == TOK_END_OF_LINE)
-      start = Token_Position +
-              (Char_At(Token_Position) == '\r' && Char_At(Token_Position + 1) == '\n' ? 2 : 1);
+    if (Current_Token == TOK_END_OF_LINE) {
+      start = Line_Start_After_Terminator();
+      Pass_Plain_Lines(start);
+    }
     Hooks.Ignore_Errors(true);
     Next();
     Hooks.Ignore_Errors(false);
