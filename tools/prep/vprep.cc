@@ -147,6 +147,11 @@ void Check_Numeric_Literal() {
     }
     if (!closed) Post(delimiter == '#' ? "missing '#" : "missing ':", end);
   }
+  for (p = first; p < end; ++p)
+    if (At(p) == '_' && !Is_Digit(At(p + 1)) && !Is_Letter(At(p + 1))) {
+      Post("digit expected", p + 1);
+      return;
+    }
   if (Is_Letter(At(end)) || At(end) == '_')
     Post("delimiter required between literal and identifier", end);
 }
@@ -175,6 +180,12 @@ void Check_Delimiter() {
     case TOK_COLON_EQUAL:
       if (d == '-') Post(":- should be :=", first);
       break;
+    case TOK_LEFT_PAREN:
+      if (c == '[') Post("illegal character, replaced by \"(\"", first);
+      return;
+    case TOK_RIGHT_PAREN:
+      if (c == ']') Post("illegal character, replaced by \")\"", first);
+      return;
     case TOK_LESS_EQUAL: case TOK_BOX: case TOK_LESS_LESS: case TOK_GREATER_EQUAL:
     case TOK_GREATER_GREATER: case TOK_DOT_DOT:
       break;
@@ -197,7 +208,9 @@ void Check_Token() {
       Check_Numeric_Literal();
       return;
     default:
-      if (Reserved_Word_Name_Of(Current_Token) != Types::No_Name) {
+      // "||" and "&&" give the kinds of or and and.
+      if (Reserved_Word_Name_Of(Current_Token) != Types::No_Name &&
+          Is_Letter(At(Token_Position))) {
         Check_Identifier();
         return;
       }

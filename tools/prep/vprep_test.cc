@@ -235,10 +235,32 @@ TEST(VornprepTest, MoreMessages) {
        "e.adb:3:02: \"if\" or \"end if\" expected\n"},
       {"end without if", "#if X\n#end loop;\n", "e.adb:2:06: \"if\" expected\n"},
       {"if expected", "#\n", "e.adb:1:02: \"if\" expected\n"},
+      // The scanner's messages on directive lines.
+      {"arrow", "#if X -> X\n#end if;\n", "e.adb:1:07: invalid token\n"},
+      {"or else", "#if X || X\n#end if;\n", "e.adb:1:07: \"||\" should be \"or else\"\n"},
+      {"and then", "#if X && X\n#end if;\n", "e.adb:1:07: && should be \"and then\"\n"},
+      {"not equal", "#if X != 1\n#end if;\n", "e.adb:1:07: != should be /=\n"},
+      {"space in a delimiter", "#if N < = 7\n#end if;\n", "e.adb:1:08: no space allowed here\n"},
+      {"bracket", "#if X [\n#end if;\n", "e.adb:1:07: illegal character, replaced by \"(\"\n"},
+      {"illegal character", "#if X ?\n#end if;\n", "e.adb:1:07: illegal character\n"},
+      {"control character in a comment", "#if X -- a\x01 b\n#end if;\n",
+       "e.adb:1:11: illegal character\n"},
+      {"tab in a string", "#if X = \"a\tb\"\n#end if;\n",
+       "e.adb:1:11: horizontal tab not allowed in string\n"},
+      {"missing apostrophe", "#if X = 'a\n#end if;\n", "e.adb:1:09: missing apostrophe\n"},
+      {"leading underline", "#if _X\n#end if;\n",
+       "e.adb:1:05: identifier cannot start with underline\n"},
+      {"trailing underline", "#if X_'Defined\n#end if;\n",
+       "e.adb:1:06: identifier cannot end with underline\n"},
+      {"leading digit", "#if (1X)\n#end if;\n",
+       "e.adb:1:06: identifier cannot start with digit character\n"},
+      {"base", "#if N > 17#1#\n#end if;\n", "e.adb:1:09: base not 2-16\n"},
+      {"digit of the base", "#if N > 2#12#\n#end if;\n", "e.adb:1:12: digit >= base\n"},
+      {"digit after underline", "#if N > 1_\n#end if;\n", "e.adb:1:11: digit expected\n"},
   };
   for (const Case& c : cases) {
     E2e::Temp_Dir dir;
-    E2e::Run_Result r = Run_In(dir, {"-DX", "-DI=1.5", "e.adb", "out.adb"}, {{"e.adb", c.Input}});
+    E2e::Run_Result r = Run_In(dir, {"-DX", "-DI=1.5", "-DN=7", "e.adb", "out.adb"}, {{"e.adb", c.Input}});
     EXPECT_EQ(r.Status, 0) << c.Name;
     EXPECT_EQ(r.Stderr, c.Stderr) << c.Name;
     EXPECT_FALSE(E2e::File_Exists(dir / "out.adb")) << c.Name;
