@@ -324,6 +324,9 @@ void Show_Preprocessor_Usage() {
       "   -u  Treat undefined symbols as FALSE",
       "   -v  Verbose mode",
       "",
+      "Errors in an input file are reported and its output file is deleted, but",
+      "the exit status stays 0: callers check that the output file exists.",
+      "",
   };
   for (std::string_view line : Head) Output::Put_String_Line(line);
   Switch::Show_Version_Help_Lines();

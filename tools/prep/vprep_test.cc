@@ -39,6 +39,9 @@ const std::string Usage =
     "   -T  Use LF as line terminators\n"
     "   -u  Treat undefined symbols as FALSE\n"
     "   -v  Verbose mode\n"
+    "\n"
+    "Errors in an input file are reported and its output file is deleted, but\n"
+    "the exit status stays 0: callers check that the output file exists.\n"
     "\n";
 const std::string Help = Banner + Usage + "\nReport bugs to bugs@vorn.example.org\n";
 const std::string Version =
