@@ -346,6 +346,7 @@ TEST(VornprepTest, Trees) {
   for (const char* d : {"src", "src/sub", "src/sub/deeper", "src/out", "bad"}) mkdir((dir / d).c_str(), 0777);
   E2e::Write_File(dir / "src/$V.ads", "#if X\nspec $V\n#end if;\n");
   E2e::Write_File(dir / "src/$S.ads", "s\n");
+  E2e::Write_File(dir / "src/$Q$v1_$.adb", "q\n");  // a name ends at a digit or '_
   E2e::Write_File(dir / "src/sub/b.adb", "#if not X\nno\n#else\nb\n#end if;\n");
   E2e::Write_File(dir / "src/sub/deeper/c.adb", "c\n");
   ASSERT_EQ(symlink("..", (dir / "src/sub/loop").c_str()), 0);
@@ -356,6 +357,7 @@ TEST(VornprepTest, Trees) {
   EXPECT_EQ(r.Stderr, "");
   EXPECT_EQ(E2e::Read_File(dir / "src/out/spec.ads"), "spec spec\n");
   EXPECT_EQ(E2e::Read_File(dir / "src/out/$S.ads"), "s\n");
+  EXPECT_EQ(E2e::Read_File(dir / "src/out/$Qspec1_$.adb"), "q\n");
   EXPECT_EQ(E2e::Read_File(dir / "src/out/sub/b.adb"), "b\n");
   EXPECT_EQ(E2e::Read_File(dir / "src/out/sub/deeper/c.adb"), "c\n");
   EXPECT_FALSE(E2e::File_Exists(dir / "src/out/out"));
