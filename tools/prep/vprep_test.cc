@@ -104,7 +104,7 @@ TEST(VornprepTest, DirectiveForms) {
   const Case cases[] = {
       {{}, "forms.out"},       {{"-b"}, "forms_b.out"},          {{"-c"}, "forms_c.out"},
       {{"-r"}, "forms_r.out"}, {{"-r", "-c"}, "forms_c.out"},    {{"-C"}, "forms_comments.out"},
-      {{"-T"}, "forms.out"},   {{"-bc"}, "forms_b.out"},
+      {{"-T"}, "forms.out"},   {{"-bc"}, "forms_b.out"},          {{"-a"}, "forms_a.out"},
   };
   for (const Case& c : cases) {
     E2e::Temp_Dir dir;
