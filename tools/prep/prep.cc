@@ -605,6 +605,11 @@ bool Evaluate_Condition(bool evaluate, bool complemented) {
 // ---------------------------------------------------------------------------
 // Line processing.
 
+namespace {
+bool In_Directive = false;
+}  // namespace
+
+bool Scanning_Directive_Line() { return In_Directive; }
 int32_t Nesting_Depth() { return static_cast<int32_t>(Pp_States.size()); }
 void Reset_Nesting() { Pp_States.clear(); }
 
@@ -621,8 +626,16 @@ void Finish_Condition_Line() {
   }
 }
 
-// A directive line, from the token after '#'.
+void Process_Directive_Words();
+
+// A directive line, from the token after '#', to its line end.
 void Process_Directive() {
+  In_Directive = true;
+  Process_Directive_Words();
+  In_Directive = false;
+}
+
+void Process_Directive_Words() {
   Next();
   switch (Current_Token) {
     case TOK_IF: {
@@ -845,6 +858,7 @@ void Initialize() {
   Strings_Entered = Hooks_Installed = false;
   Hooks = {};
   Pp_States.clear();
+  In_Directive = false;
 }
 
 }  // namespace Prep

@@ -108,6 +108,9 @@ bool Integer_Value_Of(std::string_view text, int32_t& value);
 // Preprocesses the source the scanner has been started on (its first
 // character at First).
 void Preprocess_Source(Source_Ptr first);
+// True while the tokens of a directive line are read: comments there are
+// never scanned as text, whatever -C says.
+bool Scanning_Directive_Line();
 // The depth of the open #if blocks (0 between files).
 int32_t Nesting_Depth();
 void Reset_Nesting();

@@ -70,7 +70,6 @@ class PrepTest : public ::testing::Test {
     Types::Source_Index s = Sinput::C::Load_File(path);
     EXPECT_NE(s, Sinput::No_Source);
     ALI::Util::Start_Scanning_Source(s);
-    ALI::Util::Comments_As_Tokens = Prep::Replace_In_Comments;
     return s;
   }
 
@@ -335,6 +334,8 @@ TEST_F(PrepTest, Lines) {
       {"substitution", "", "v := $X$Y; w := $ X & $Z & \"$X\"; -- $X\n$S\n",
        "v := 12; w := $ X & $Z & \"$X\"; -- $X\n\"a\"\"b\"\n"},
       {"substitution in comments", "C", "x; -- see $X\n", "x; -- see 1\n"},
+      {"comments of directive lines stay comments", "C",
+       "#if T then -- $X\n-- $X\n#end if; -- x\n", "-- 1\n"},
       {"substitution at the line end", "", "a $\n#if T\nb\n#end if;\n", "a $\nb\n"},
       {"no substitution in removed lines", "c", "#if F\n$X\n#end if;\n",
        "--! #if F\n--! $X\n--! #end if;\n"},
@@ -380,10 +381,9 @@ TEST_F(PrepTest, ScannerTokens) {
   // With -C a comment is a token and its text is scanned; line ends are
   // tokens at their first character; '#' inside a based literal is no
   // special token.
-  ALI::Util::Comments_As_Tokens = false;
   auto tokens = [&](std::string_view text, bool comments) {
     Load(text);
-    ALI::Util::Comments_As_Tokens = comments;
+    Prep::Replace_In_Comments = comments;
     std::vector<std::string> seen;
     for (VPrep::Scan_Preprocessor_Token(); Current_Token != TOK_EOF;
          VPrep::Scan_Preprocessor_Token())
@@ -398,6 +398,7 @@ TEST_F(PrepTest, ScannerTokens) {
   EXPECT_EQ(tokens("16#FF#\r\n\x1A#", false),
             (std::vector<std::string>{"TOK_INTEGER_LITERAL@0", "TOK_END_OF_LINE@6",
                                       "TOK_SPECIAL@9"}));
+  Prep::Replace_In_Comments = false;
 }
 
 TEST_F(PrepTest, LineLength) {

@@ -357,10 +357,6 @@ bool Same_File(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-void Start_Scan(Types::Source_Index source, bool comments_as_tokens) {
-  ALI::Util::Start_Scanning_Source(source);
-  ALI::Util::Comments_As_Tokens = comments_as_tokens;
-}
 
 void Process_Preprocessed_Files() {
   const std::string input = Namet::Name_Text(Input_File_Name);
@@ -382,7 +378,7 @@ void Process_Preprocessed_Files() {
   (void)Yes_No_Forms[Prep::Unix_Line_Ends];
 
   Sinput::Report_Source = source;
-  Start_Scan(source, Prep::Replace_In_Comments);
+  ALI::Util::Start_Scanning_Source(source);
   if (Prep::Source_Reference_Pragma) {
     Put_Preprocessed_Text("pragma Source_Reference (1, ");
     Put_Preprocessed_Text(Quoted(Namet::Name_View(Sinput::Path_Name_Of(source))));
@@ -471,7 +467,9 @@ void Read_Definitions() {
   if (source == Sinput::No_Source)
     Osint::Fail_Tool("unable to find definition file " + Quoted(name));
   Sinput::Report_Source = source;
-  Start_Scan(source, false);
+  ALI::Util::Start_Scanning_Source(source);
+  const bool replace_in_comments = Prep::Replace_In_Comments;
+  Prep::Replace_In_Comments = false;
   try {
     Prep::Read_Definition_File();
   } catch (const Line_Too_Long&) {
@@ -479,6 +477,7 @@ void Read_Definitions() {
     Errutil::Finish_Error_Report("definition");
     Osint::Fail_Tool(name + ": line too long");
   }
+  Prep::Replace_In_Comments = replace_in_comments;
   if (Errutil::Tool_Error_Count() != 0) {
     Errutil::Finish_Error_Report("definition");
     Osint::Fail_Tool("errors in definition file " + Quoted(name));
@@ -490,6 +489,7 @@ void Read_Definitions() {
 void Scan_Preprocessor_Token() {
   const Source_Ptr from = Scan_Position;
   const Source_Ptr line = Line_Position;
+  ALI::Util::Comments_As_Tokens = Prep::Replace_In_Comments && !Prep::Scanning_Directive_Line();
   ALI::Util::Scan_Token();
   if ((Current_Token == TOK_END_OF_LINE || Current_Token == TOK_EOF) &&
       Token_Position - line > 4'095)
