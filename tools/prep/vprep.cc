@@ -389,6 +389,7 @@ void Process_Preprocessed_Files() {
     Prep::Preprocess_Source(Sinput::Text_First_Of(source));
   } catch (const Line_Too_Long&) {
     Discard_Output();
+    ::unlink(output.c_str());
     Errutil::Ignore_Tool_Messages = false;
     Prep::Reset_Nesting();
     Errutil::Finish_Error_Report("input");

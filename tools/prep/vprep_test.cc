@@ -305,6 +305,7 @@ TEST(VornprepTest, LineTooLong) {
   };
   for (const Case& c : cases) {
     E2e::Temp_Dir dir;
+    E2e::Write_File(dir / "out.adb", "an older output\n");
     E2e::Run_Result r = Run_In(dir, {"-DX", "e.adb", "out.adb"}, {{"e.adb", c.Input}});
     bool passes = c.Stderr.empty();
     EXPECT_EQ(r.Status, passes ? 0 : 4);
