@@ -1,10 +1,12 @@
 #include "tools/prep/vprep.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "core/core_units.h"
@@ -366,11 +368,24 @@ void Process_Preprocessed_Files() {
   Types::Source_Index source = Sinput::C::Load_File(input);
   if (source == Sinput::No_Source) Osint::Fail_Tool("unable to find input file " + Quoted(input));
 
-  struct stat in_st, out_st;
-  if (Stat(input, in_st) && Stat(output, out_st) && Same_File(in_st, out_st))
+  struct stat in_st, out_st, link_st;
+  const bool exists = Stat(output, out_st);
+  if (exists && Stat(input, in_st) && Same_File(in_st, out_st))
     Osint::Fail_Tool("unable to create output file " + Quoted(output));
+  // A regular file is written beside its final name and renamed to it (the
+  // file a symbolic link names, through the link); anything else (a device,
+  // a pipe) is written in place.
+  const bool in_place = exists && !S_ISREG(out_st.st_mode);
+  std::string target = output;
+  if (exists && !in_place && ::lstat(output.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode)) {
+    if (char* real = ::realpath(output.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
   std::string temporary;
-  int fd = OS_Services::Create_File_Beside(output, 0666, temporary);
+  int fd = in_place ? ::open(output.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)
+                    : OS_Services::Create_File_Beside(target, 0666, temporary);
   if (fd < 0) Osint::Fail_Tool("unable to create output file " + Quoted(output));
   Output_File.Fd = fd;
   Output_File.Name = output;
@@ -389,7 +404,7 @@ void Process_Preprocessed_Files() {
     Prep::Preprocess_Source(Sinput::Text_First_Of(source));
   } catch (const Line_Too_Long&) {
     Discard_Output();
-    ::unlink(output.c_str());
+    if (!in_place) ::unlink(output.c_str());
     Errutil::Ignore_Tool_Messages = false;
     Prep::Reset_Nesting();
     Errutil::Finish_Error_Report("input");
@@ -402,7 +417,7 @@ void Process_Preprocessed_Files() {
     int out = Output_File.Fd;
     Output_File.Fd = -1;
     if (::close(out) != 0) Report_Disk_Full();
-    if (::rename(Output_File.Temporary.c_str(), output.c_str()) != 0) {
+    if (!in_place && ::rename(Output_File.Temporary.c_str(), target.c_str()) != 0) {
       Discard_Output();
       Osint::Fail_Tool("unable to create output file " + Quoted(output));
     }
@@ -411,7 +426,7 @@ void Process_Preprocessed_Files() {
   }
   // Errors: no output file remains, not even an older one.
   Discard_Output();
-  ::unlink(output.c_str());
+  if (!in_place) ::unlink(output.c_str());
   Errutil::Finish_Error_Report("input");
   Osint::Terminate_With_Code(Osint::E_Success);
 }

@@ -342,6 +342,31 @@ TEST(VornprepTest, FilesRefused) {
   EXPECT_EQ(E2e::Read_File(dir / "out/src/a.adb"), "x\n");
 }
 
+TEST(VornprepTest, OutputsThatAreNoRegularFiles) {
+  // Devices are written in place (never replaced); a symbolic link is
+  // written through.
+  E2e::Temp_Dir dir;
+  E2e::Write_File(dir / "a.adb", "#if X\nx\n#end if;\n");
+  E2e::Run_Result r = Run_In(dir, {"-DX", "a.adb", "/dev/null"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Stderr, "");
+  r = Run_In(dir, {"-DX", "a.adb", "/dev/full"});
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(r.Stdout, "error: disk full writing /dev/full\n");
+  struct stat st;
+  ASSERT_EQ(stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+  E2e::Write_File(dir / "real.adb", "old\n");
+  ASSERT_EQ(symlink("real.adb", (dir / "link.adb").c_str()), 0);
+  r = Run_In(dir, {"-DX", "a.adb", "link.adb"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(E2e::Read_File(dir / "real.adb"), "x\n");
+  struct stat lst;
+  ASSERT_EQ(lstat((dir / "link.adb").c_str(), &lst), 0);
+  EXPECT_TRUE(S_ISLNK(lst.st_mode));
+}
+
 TEST(VornprepTest, Trees) {
   E2e::Temp_Dir dir;
   for (const char* d : {"src", "src/sub", "src/sub/deeper", "src/out", "bad"}) mkdir((dir / d).c_str(), 0777);
