@@ -48,7 +48,6 @@ namespace {
 struct Line_Too_Long {};
 
 bool Banner_Shown = false;
-const char* const Yes_No_Forms[2] = {"YES", "NO"};
 
 // ---------------------------------------------------------------------------
 // The scanner's messages.  The token scanner itself posts none: what it
@@ -280,8 +279,8 @@ void Put_Preprocessed_Text(std::string_view text) {
 }
 
 void Put_Preprocessed_Line_End() {
-  // The host's text line end is a line feed, so -T ("Text_Translation=" +
-  // Yes_No_Forms[true]) writes the same.
+  // The host's text line end is a line feed: with -T (no text translation)
+  // the lines end the same.
   Output_File.Buffer.push_back('\n');
   if (Output_File.Buffer.size() >= Flush_Size) Flush_Output();
 }
@@ -390,7 +389,6 @@ void Process_Preprocessed_Files() {
   Output_File.Fd = fd;
   Output_File.Name = output;
   Output_File.Temporary = temporary;
-  (void)Yes_No_Forms[Prep::Unix_Line_Ends];
 
   Sinput::Report_Source = source;
   ALI::Util::Start_Scanning_Source(source);
