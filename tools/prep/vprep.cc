@@ -20,6 +20,7 @@
 #include "core/program.h"
 #include "core/snames.h"
 #include "core/version_info.h"
+#include "core/widechar.h"
 #include "libinfo/checksum_scanner.h"
 #include "make/switch.h"
 #include "source/errutil.h"
@@ -75,7 +76,19 @@ void Check_Gap(Source_Ptr from, Source_Ptr to) {
     if (c == '-' && At(p + 1) == '-') {
       for (p += 2; p < to && !Is_Line_End(At(p)) && p < last; ++p) {
         unsigned char k = At(p);
-        if ((k < 0x20 && k != '\t') || k == 0x7F) Post("illegal character", p);
+        if ((k < 0x20 && k != '\t') || k == 0x7F) {
+          Post("illegal character", p);
+        } else if ((k == '[' && At(p + 1) == '"') || (k >= 0x80 && Opt::Upper_Half_Is_Encoding)) {
+          // A wide character: the bidirectional formatting ones are flagged.
+          Source_Ptr q = p;
+          Types::Character_Code code;
+          bool bad;
+          Wide_Chars::Read_Wide_Char(Sinput::Scanned_Text, q, code, bad);
+          if (bad || q <= p) continue;
+          if ((code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069))
+            Post("??bidirectional wide character", p);
+          p = q - 1;
+        }
       }
       return;
     }

@@ -248,6 +248,9 @@ TEST(VornprepTest, MoreMessages) {
       {"illegal character", "#if X ?\n#end if;\n", "e.adb:1:07: illegal character\n"},
       {"control character in a comment", "#if X -- a\x01 b\n#end if;\n",
        "e.adb:1:11: illegal character\n"},
+      {"bidirectional character in a comment", "#if X -- a [\"202E\"] b\n#end if\n",
+       "e.adb:1:12: warning: bidirectional wide character [enabled by default]\n"
+       "e.adb:2:08: \";\" Expected\n"},
       {"tab in a string", "#if X = \"a\tb\"\n#end if;\n",
        "e.adb:1:11: horizontal tab not allowed in string\n"},
       {"missing apostrophe", "#if X = 'a\n#end if;\n", "e.adb:1:09: missing apostrophe\n"},
