@@ -407,7 +407,14 @@ void Process_Preprocessed_Files() {
   ALI::Util::Start_Scanning_Source(source);
   if (Prep::Source_Reference_Pragma) {
     Put_Preprocessed_Text("pragma Source_Reference (1, ");
-    Put_Preprocessed_Text(Quoted(Namet::Name_View(Sinput::Path_Name_Of(source))));
+    // The path as an Ada string literal (a quote in it doubled).
+    std::string path = "\"";
+    for (char c : Namet::Name_View(Sinput::Path_Name_Of(source))) {
+      path.push_back(c);
+      if (c == '"') path.push_back('"');
+    }
+    path.push_back('"');
+    Put_Preprocessed_Text(path);
     Put_Preprocessed_Text(");");
     Put_Preprocessed_Line_End();
   }

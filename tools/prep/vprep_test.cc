@@ -345,6 +345,15 @@ TEST(VornprepTest, FilesRefused) {
   EXPECT_EQ(E2e::Read_File(dir / "out/src/a.adb"), "x\n");
 }
 
+TEST(VornprepTest, SourceReferenceOfAQuotedName) {
+  E2e::Temp_Dir dir;
+  E2e::Run_Result r = Run_In(dir, {"-r", "-DX", "a\"b.adb", "out.adb"},
+                             {{"a\"b.adb", "#if X\nx\n#end if;\n"}});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(E2e::Read_File(dir / "out.adb"),
+            "pragma Source_Reference (1, \"a\"\"b.adb\");\n\nx\n\n");
+}
+
 TEST(VornprepTest, OutputsThatAreNoRegularFiles) {
   // Devices are written in place (never replaced); a symbolic link is
   // written through.
