@@ -399,6 +399,8 @@ void Process_Preprocessed_Files() {
   int fd = in_place ? ::open(output.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)
                     : OS_Services::Create_File_Beside(target, 0666, temporary);
   if (fd < 0) Osint::Fail_Tool("unable to create output file " + Quoted(output));
+  // A file written anew keeps the permissions of the one it replaces.
+  if (exists && !in_place) ::fchmod(fd, out_st.st_mode & 07777);
   Output_File.Fd = fd;
   Output_File.Name = output;
   Output_File.Temporary = temporary;
@@ -440,6 +442,12 @@ void Process_Preprocessed_Files() {
       Osint::Fail_Tool("unable to create output file " + Quoted(output));
     }
     Output_File = {};
+    // Done with this source: a tree of any size fits in memory and in the
+    // location space.  Its messages (warnings only) go with it.
+    Errutil::Reset_Tool_Messages();
+    Errutil::Last_Listed_Source = Sinput::No_Source;
+    Sinput::Report_Source = Sinput::No_Source;
+    Sinput::Clear_Source_Files();
     return;
   }
   // Errors: no output file remains, not even an older one.

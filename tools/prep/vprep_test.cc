@@ -377,6 +377,13 @@ TEST(VornprepTest, OutputsThatAreNoRegularFiles) {
   struct stat lst;
   ASSERT_EQ(lstat((dir / "link.adb").c_str(), &lst), 0);
   EXPECT_TRUE(S_ISLNK(lst.st_mode));
+
+  // A replaced output keeps its permissions.
+  ASSERT_EQ(chmod((dir / "real.adb").c_str(), 0640), 0);
+  r = Run_In(dir, {"-DX", "a.adb", "real.adb"});
+  EXPECT_EQ(r.Status, 0);
+  ASSERT_EQ(stat((dir / "real.adb").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST(VornprepTest, Trees) {
@@ -407,6 +414,20 @@ TEST(VornprepTest, Trees) {
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Stderr, "e.adb:1:02: no \"end if\" for this \"if\"\n");
   EXPECT_FALSE(E2e::File_Exists(dir / "bad_out/e.adb"));
+
+  // Every file's report under -v, a later file's warning with its header.
+  for (const char* d : {"warn", "warn/sub", "warn_out"}) mkdir((dir / d).c_str(), 0777);
+  E2e::Write_File(dir / "warn/a.adb", "#if X\na\n#end if;\n");
+  E2e::Write_File(dir / "warn/sub/w.adb", "#if X -- [\"202E\"]\nw\n#end if;\n");
+  r = Run_In(dir, {"-v", "-DX", "warn", "warn_out"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_NE(r.Stdout.find(" 3 lines: No errors\n"), std::string::npos);
+  EXPECT_NE(r.Stdout.find("==============Error messages for input file: warn/sub/w.adb\n"
+                          "     1. #if X -- [\"202E\"]\n"),
+            std::string::npos)
+      << r.Stdout;
+  EXPECT_EQ(r.Stderr, " 3 lines: No errors, 1 warning\n");  // a summary with messages
+  EXPECT_EQ(E2e::Read_File(dir / "warn_out/sub/w.adb"), "w\n");
 
   r = Run_In(dir, {"missing", "bad_out"});
   EXPECT_EQ(r.Status, 4);
