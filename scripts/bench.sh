@@ -3,7 +3,9 @@
 build=${1:-build}
 # The preprocessing benchmark's yardstick.
 if ! command -v unifdef >/dev/null 2>&1; then
-  apt-get install -y unifdef >/dev/null 2>&1 || echo "unifdef could not be installed"
+  apt-get install -y -qq unifdef >/dev/null 2>&1 ||
+    { apt-get update -qq >/dev/null 2>&1 && apt-get install -y -qq unifdef >/dev/null 2>&1; } ||
+    echo "unifdef could not be installed"
 fi
 found=0
 for b in "$build"/bench/bench_*; do
