@@ -52,6 +52,7 @@ const uint32_t Checksum_Table[256] = {
 
 bool Comments_As_Tokens = false;
 char Last_Special_Character = ' ';
+bool Line_Width_Checked = true;
 
 namespace {
 
@@ -241,7 +242,7 @@ int32_t Skip_To_First_Nonblank() {
 
 void Check_Line_Length() {
   int64_t length = int64_t{Scan_Position} - Line_Position - Wide_Chars::Wide_Char_Extra_Bytes;
-  if (length > 4'095) {
+  if (Line_Width_Checked && length > 4'095) {
     int64_t column = 1;
     for (Source_Ptr p = Line_Position; p < Scan_Position; ++p) {
       if (At(p) == '\t')
@@ -260,7 +261,12 @@ bool Scan_Line_End() {
   if (End_Of_Line_As_Token) Token_Position = Scan_Position;
   bool new_line;
   Sinput::Skip_Line_End(Scan_Position, new_line);
-  if (!new_line) return false;
+  if (!new_line) {
+    // VT and FF: a line end of their own when line ends are tokens.
+    if (!End_Of_Line_As_Token) return false;
+    Current_Token = TOK_END_OF_LINE;
+    return true;
+  }
   Line_Position = Scan_Position;
   int32_t column = Skip_To_First_Nonblank();
   Token_Column = static_cast<int16_t>(column > 32'767 ? 32'767 : column);
@@ -857,6 +863,7 @@ void Initialize() {
   End_Of_Line_As_Token = false;
   Comments_As_Tokens = false;
   Last_Special_Character = ' ';
+  Line_Width_Checked = true;
 }
 
 void Reset_Special_Characters() {

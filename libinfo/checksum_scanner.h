@@ -49,12 +49,17 @@ void Add_To_Checksum(char c);
 // The character at Scan_Position starts a wide-character sequence.
 bool Wide_Char_At_Scan_Pointer();
 
-// Optional modes (the checksum scan leaves them off).
+// Optional modes (the checksum scan leaves them off).  With line ends as
+// tokens, every LF, CR, CR LF, VT and FF gives TOK_END_OF_LINE at its first
+// character.
 void Reset_Special_Characters();
 void Set_Special_Character(char c);
 void Set_End_Of_Line_As_Token(bool value);
 extern bool Comments_As_Tokens;
 extern char Last_Special_Character;
+// True at start: a line wider than 32,766 columns raises Unrecoverable_Error
+// ("line too long").  A scanner that checks its lines itself clears it.
+extern bool Line_Width_Checked;
 
 // The checksum of a whole text held in a buffer as described above.
 Checksum_Word Compute_Text_Checksum(const char* text, Types::Source_Ptr first,

@@ -457,8 +457,25 @@ TEST_F(ChecksumScannerTest, OptionalModes) {
                                                      {TOK_COMMENT, 3},
                                                      {TOK_IDENTIFIER, 6}}));
   EXPECT_EQ(ALI::Util::Last_Special_Character, '#');
+  // VT and FF end lines of their own; CR LF is one line end.
+  EXPECT_EQ(Tokens("a\vb\fc\r\n"), (std::vector<Token>{{TOK_IDENTIFIER, 0},
+                                                       {TOK_END_OF_LINE, 1},
+                                                       {TOK_IDENTIFIER, 2},
+                                                       {TOK_END_OF_LINE, 3},
+                                                       {TOK_IDENTIFIER, 4},
+                                                       {TOK_END_OF_LINE, 5}}));
   ALI::Util::Reset_Special_Characters();
   EXPECT_EQ(Tokens("$"), std::vector<Token>{});
+  ALI::Util::Set_End_Of_Line_As_Token(false);
+  EXPECT_EQ(Tokens("a\vb"), (std::vector<Token>{{TOK_IDENTIFIER, 0}, {TOK_IDENTIFIER, 2}}));
+}
+
+TEST_F(ChecksumScannerTest, LineWidthCheckCanBeLeftToTheCaller) {
+  const std::string line(40'000, 'a');
+  EXPECT_THROW(Checksum(line + "\n"), Types::Ada_Exception);
+  ALI::Util::Line_Width_Checked = false;
+  EXPECT_EQ(Tokens(line + "\n").size(), 1u);
+  ALI::Util::Line_Width_Checked = true;
 }
 
 }  // namespace

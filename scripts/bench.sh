@@ -1,6 +1,12 @@
 #!/bin/sh
 # Runs every benchmark program built under <build>/bench.
 build=${1:-build}
+# The preprocessing benchmark's yardstick.
+if ! command -v unifdef >/dev/null 2>&1; then
+  apt-get install -y -qq unifdef >/dev/null 2>&1 ||
+    { apt-get update -qq >/dev/null 2>&1 && apt-get install -y -qq unifdef >/dev/null 2>&1; } ||
+    echo "unifdef could not be installed"
+fi
 found=0
 for b in "$build"/bench/bench_*; do
   [ -x "$b" ] || continue

@@ -1,0 +1,151 @@
+// Preprocessing throughput: `vornprep` over a generated 20 MB Ada source of
+// which 40 % of the lines are directives, against unifdef over the
+// equivalent C source, run alternately in the same process; the goal is at
+// least 5 times unifdef's throughput.
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr size_t Target_Size = 20'000'000;
+
+// One run with standard output and standard error on /dev/null; the wall
+// time in seconds, or nothing when the program did not end with a status
+// up to Max_Status.
+std::optional<double> Time_Run(std::vector<std::string> argv_text, int max_status) {
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return std::nullopt;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > max_status) return std::nullopt;
+  return std::chrono::duration<double>(end - start).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The same block of ten lines in both dialects: four directives (an if with
+// an and-condition and a comparison, an elsif, an else, an end), six lines of
+// code.
+struct Dialect {
+  const char* If_Line;
+  const char* Elsif_Line;
+  const char* Else_Line;
+  const char* End_Line;
+  const char* Code_Format;  // one %d
+};
+constexpr Dialect Ada = {"#if Debug and Level >= 3 then", "#elsif Trace then", "#else",
+                         "#end if;", "   Value := Compute_Value (Value, %d) + Offset;  --  step"};
+constexpr Dialect C = {"#if defined(DEBUG) && LEVEL >= 3", "#elif defined(TRACE)", "#else",
+                       "#endif", "   value = compute_value(value, %d) + offset;  /* step */"};
+
+size_t Write_Source(const std::string& path, const Dialect& d) {
+  std::string text;
+  text.reserve(Target_Size + 4'096);
+  char code[128];
+  for (int block = 0; text.size() < Target_Size; ++block) {
+    auto code_line = [&](int k) {
+      std::snprintf(code, sizeof code, d.Code_Format, block * 10 + k);
+      text += code;
+      text += '\n';
+    };
+    text += d.If_Line;
+    text += '\n';
+    code_line(1);
+    code_line(2);
+    text += d.Elsif_Line;
+    text += '\n';
+    code_line(3);
+    text += d.Else_Line;
+    text += '\n';
+    code_line(4);
+    code_line(5);
+    text += d.End_Line;
+    text += '\n';
+    code_line(6);
+  }
+  std::ofstream(path, std::ios::binary) << text;
+  return text.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  char dir_template[] = "/tmp/vorn-bench-prep-XXXXXX";
+  if (mkdtemp(dir_template) == nullptr) {
+    std::perror("bench_prep: mkdtemp");
+    return 1;
+  }
+  const std::string dir = dir_template;
+  const std::string ada_in = dir + "/input.adb", ada_out = dir + "/output.adb";
+  const std::string c_in = dir + "/input.c", c_out = dir + "/output.c";
+  const size_t ada_size = Write_Source(ada_in, Ada);
+  const size_t c_size = Write_Source(c_in, C);
+
+  const std::string tool = VORN_STAGE_BIN "/vornprep";
+  std::vector<double> tool_times, unifdef_times;
+  bool have_unifdef = true;
+  for (int i = 0; i < runs; ++i) {
+    std::optional<double> t =
+        Time_Run({tool, "-DDebug", "-DLevel=3", "-DTrace=False", ada_in, ada_out}, 0);
+    if (!t) {
+      std::fprintf(stderr, "bench_prep: %s failed\n", tool.c_str());
+      return 1;
+    }
+    tool_times.push_back(*t);
+    if (have_unifdef) {
+      // unifdef ends with 1 when its output differs from its input.
+      std::optional<double> u =
+          Time_Run({"unifdef", "-DDEBUG", "-DLEVEL=3", "-UTRACE", "-o", c_out, c_in}, 1);
+      if (u)
+        unifdef_times.push_back(*u);
+      else
+        have_unifdef = false;
+    }
+  }
+  unlink(ada_in.c_str());
+  unlink(ada_out.c_str());
+  unlink(c_in.c_str());
+  unlink(c_out.c_str());
+  rmdir(dir.c_str());
+
+  const double tool_rate = ada_size / 1e6 / Median(tool_times);
+  std::printf("preprocess %.1f MB (40%% directive lines): vornprep %.1f MB/s", ada_size / 1e6,
+              tool_rate);
+  if (!have_unifdef) {
+    std::printf("; unifdef not found, no baseline (median of %d)\n", runs);
+    return 0;
+  }
+  const double unifdef_rate = c_size / 1e6 / Median(unifdef_times);
+  std::printf(", unifdef %.1f MB/s (median of %d)\n", unifdef_rate, runs);
+  std::printf("preprocess ratio: %.2f (goal: at least 5.00)\n", tool_rate / unifdef_rate);
+  return 0;
+}

@@ -1,0 +1,437 @@
+// End-to-end tests of vornprep: the staged program run in a fresh directory.
+#include "tools/prep/vprep.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+  return E2e::Read_File(std::string(VORN_PREP_FIXTURES) + "/" + name);
+}
+
+const std::string Banner =
+    "VORN Preprocessor 14.2.0\n"
+    "Copyright (C) 1996-2024, The Vorn Developers\n";
+const std::string Usage =
+    "Usage: vornprep [-bcrsuv] [-Dsymbol=value] infile outfile [deffile]\n"
+    "\n"
+    "  infile     Name of the input file\n"
+    "  outfile    Name of the output file\n"
+    "  deffile    Name of the definition file\n"
+    "\n"
+    "vornprep switches:\n"
+    "  --version   Display version and exit\n"
+    "  --help      Display usage and exit\n"
+    "\n"
+    "   -b  Replace preprocessor lines by blank lines\n"
+    "   -c  Keep preprocessor lines as comments\n"
+    "   -C  Do symbol replacements within comments\n"
+    "   -D  Associate symbol with value\n"
+    "   -r  Generate Source_Reference pragma\n"
+    "   -s  Print a sorted list of symbol names and values\n"
+    "   -T  Use LF as line terminators\n"
+    "   -u  Treat undefined symbols as FALSE\n"
+    "   -v  Verbose mode\n"
+    "\n"
+    "Errors in an input file are reported and its output file is deleted, but\n"
+    "the exit status stays 0: callers check that the output file exists.\n"
+    "\n";
+const std::string Help = Banner + Usage + "\nReport bugs to bugs@vorn.example.org\n";
+const std::string Version =
+    "VORNPREP 14.2.0\n"
+    "Copyright (C) 1996-2024, The Vorn Developers\n"
+    "This is free software; see the source for copying conditions.\n"
+    "There is NO warranty; not even for MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE.\n"
+    "\n";
+const std::string Hint = "try \"vornprep --help\" for more information.\n";
+
+TEST(VornprepTest, CommandLines) {
+  auto fail = [](const std::string& m) { return "vornprep: " + m + "\n"; };
+  E2e::Expect_Cases("vornprep", {
+      {.Name = "no argument", .Stdout = Banner + Usage},
+      {.Name = "verbose alone", .Args = {"-v"}, .Stdout = Banner, .Stderr = Hint},
+      {.Name = "no output file", .Args = {"in.adb"}, .Stderr = Hint},
+      {.Name = "version", .Args = {"-x", "--help", "--version"}, .Stdout = Version},
+      {.Name = "help after a bad switch", .Args = {"-x", "--help"}, .Stdout = Help},
+      {.Name = "bad switch", .Args = {"a", "-bx"}, .Stdout = "Invalid Switch: -x\n",
+       .Stderr = Hint, .Status = 1},
+      {.Name = "bad long switch", .Args = {"--xyz"}, .Stdout = "Invalid Switch: --xyz\n",
+       .Stderr = Hint, .Status = 1},
+      {.Name = "-D without its text", .Args = {"a", "b", "-D"}, .Stdout = "Invalid Switch: -D\n",
+       .Stderr = Hint, .Status = 1},
+      {.Name = "too many arguments", .Args = {"in.adb", "out.adb", "extra", "defs"},
+       .Stderr = fail("too many arguments specified"), .Status = 4},
+      {.Name = "-D row 1", .Args = {"-D=1"}, .Stderr = fail("invalid symbol definition \"=1\""),
+       .Status = 4},
+      {.Name = "-D row 2", .Args = {"-DX=a-b"}, .Stderr = fail("illegal value \"a-b\""),
+       .Status = 4},
+      {.Name = "-D row 3, digit", .Args = {"-D1X"},
+       .Stderr = fail("symbol \"1X\" does not start with a letter"), .Status = 4},
+      {.Name = "-D row 3, underline", .Args = {"-D", "_X"},
+       .Stderr = fail("symbol \"_X\" does not start with a letter"), .Status = 4},
+      {.Name = "-D row 4", .Args = {"-DX_"}, .Stderr = fail("symbol \"X_\" end with a '_'"),
+       .Status = 4},
+      {.Name = "-D row 5", .Args = {"-DX__Y=1"},
+       .Stderr = fail("symbol \"X__Y\" contains consecutive '_'"), .Status = 4},
+      {.Name = "-D row 6", .Args = {"-DX-Y"},
+       .Stderr = fail("symbol \"X-Y\" contains illegal character(s)"), .Status = 4},
+      {.Name = "missing input", .Args = {"nothere.adb", "out.adb"},
+       .Stderr = fail("unable to find input file \"nothere.adb\""), .Status = 4},
+      {.Name = "missing definition file", .Args = {"in.adb", "out.adb", "none.def"},
+       .Stderr = fail("unable to find definition file \"none.def\""), .Status = 4},
+  });
+}
+
+// Runs vornprep in Dir with the fixture's input and definitions.
+E2e::Run_Result Run_In(const E2e::Temp_Dir& dir, std::vector<std::string> args,
+                       std::vector<std::pair<std::string, std::string>> files = {}) {
+  return E2e::Run_Tool("vornprep", {.Args = std::move(args), .Work_Dir = dir.Path(),
+                                    .Files = std::move(files)});
+}
+
+TEST(VornprepTest, DirectiveForms) {
+  struct Case {
+    std::vector<std::string> Switches;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {{}, "forms.out"},       {{"-b"}, "forms_b.out"},          {{"-c"}, "forms_c.out"},
+      {{"-r"}, "forms_r.out"}, {{"-r", "-c"}, "forms_c.out"},    {{"-C"}, "forms_comments.out"},
+      {{"-T"}, "forms.out"},   {{"-bc"}, "forms_b.out"},          {{"-a"}, "forms_a.out"},
+  };
+  for (const Case& c : cases) {
+    E2e::Temp_Dir dir;
+    std::vector<std::string> args = c.Switches;
+    // Switches and file names interleave.
+    args.insert(args.begin(), "forms.adb");
+    args.insert(args.end(), {"out.adb", "-DVersion=2", "forms.def"});
+    E2e::Run_Result r =
+        Run_In(dir, args, {{"forms.adb", Fixture("forms.adb")}, {"forms.def", Fixture("forms.def")}});
+    std::string expected = Fixture(c.Expected);
+    if (c.Switches == std::vector<std::string>{"-r", "-c"})
+      expected = "pragma Source_Reference (1, \"forms.adb\");\n" + expected;
+    EXPECT_EQ(r.Status, 0) << c.Expected;
+    EXPECT_EQ(r.Stdout, "") << c.Expected;
+    EXPECT_EQ(r.Stderr, "") << c.Expected;
+    EXPECT_EQ(E2e::Read_File(dir / "out.adb"), expected) << c.Expected;
+  }
+}
+
+TEST(VornprepTest, ListingAndVerbose) {
+  E2e::Temp_Dir dir;
+  E2e::Run_Result r = Run_In(dir, {"-s", "-v", "-DVersion=2", "forms.adb", "out.adb", "forms.def"},
+                             {{"forms.adb", Fixture("forms.adb")}, {"forms.def", Fixture("forms.def")}});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(r.Stdout, Banner +
+                          "\n"
+                          "Symbol       Value\n"
+                          "------       ------\n"
+                          "Debug        True\n"
+                          "Level        3\n"
+                          "Other_Target Linux\n"
+                          "Target       \"Linux\"\n"
+                          "Trace        false\n"
+                          "type         16#10#\n"
+                          "Version      2\n"
+                          "\n"
+                          " 28 lines: No errors\n");
+  EXPECT_EQ(E2e::Read_File(dir / "out.adb"), Fixture("forms.out"));
+}
+
+TEST(VornprepTest, ErrorsDeleteTheOutput) {
+  const std::string input =
+      "#if X and Y or Z then\n"        // 1
+      "#if U\n"                         // 2
+      "#else\n"                         // 3
+      "#else\n"                         // 4
+      "#end if\n"                       // 5
+      "#elsif W\n"                      // 6
+      "#endif\n"                        // 7
+      "#if X > 99999999999 then\n"      // 8
+      "#end if; junk\n"                 // 9
+      "#if X = \"abc\n"                 // 10
+      "#end if;\n"                      // 11
+      "#if X == Y__Z then\n"            // 12
+      "#end if;\n"                      // 13
+      "#if X ? then\n"                  // 14
+      "#end if;\n"                      // 15
+      "#elsif X\n"                      // 16: the block of line 1
+      "#else\n"                         // 17
+      "#end if;\n"                      // 18
+      "#if (X then\n"                   // 19
+      "#end if;\n"                      // 20
+      "#if in\n"                        // 21
+      "#end if;\n"                      // 22
+      "#if X'Size\n"                    // 23
+      "#end if;\n"                      // 24
+      "#if X = (\n"                     // 25
+      "#end if;\n"                      // 26
+      "#if X /= 1\n"                    // 27
+      "#end if;\n"                      // 28
+      "#if not X or X\n"                // 29
+      "#end if;\n"                      // 30
+      "#if X or X and X\n"              // 31
+      "#end if;\n"                      // 32
+      "#if S\n"                         // 33
+      "#end if;\n"                      // 34
+      "#if S > 1 or I > 1 or N > 1\n"   // 35
+      "#end if;\n"                      // 36
+      "#if X = 16#F\n"                  // 37
+      "#end if;\n";                     // 38
+  E2e::Temp_Dir dir;
+  E2e::Write_File(dir / "out.adb", "an older output\n");
+  E2e::Run_Result r =
+      Run_In(dir, {"-DX", "-DY", "-DI=1.5", "e.adb", "out.adb", "d.def"},
+             {{"e.adb", input}, {"d.def", "S := \"x\"\nN := 17\n"}});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(r.Stderr,
+            "e.adb:1:13: mixing \"and\" and \"or\" is not allowed\n"
+            "e.adb:2:05: unknown symbol \"U\"\n"
+            "e.adb:4:02: duplicate \"else\" line\n"
+            "e.adb:5:08: \";\" Expected\n"
+            "e.adb:7:02: \"if\", \"elsif\", \"else\", or \"end if\" expected\n"
+            "e.adb:8:09: integer literal out of range\n"
+            "e.adb:9:10: extraneous text on preprocessor line\n"
+            "e.adb:10:13: missing string quote\n"
+            "e.adb:12:07: == should be =\n"
+            "e.adb:14:07: illegal character\n"
+            "e.adb:19:08: \")\" expected\n"
+            "e.adb:21:05: \"(\", \"not\" or symbol expected\n"
+            "e.adb:23:07: identifier \"Defined\" expected\n"
+            "e.adb:25:09: literal integer, symbol or literal string expected\n"
+            "e.adb:27:10: number expected\n"
+            "e.adb:29:11: mixing \"not\" and \"or\" is not allowed, parentheses are required\n"
+            "e.adb:31:12: mixing \"or\" and \"and\" is not allowed\n"
+            "e.adb:33:05: value of symbol \"S\" is not True or False\n"
+            "e.adb:35:05: symbol \"S\" value is not integer\n"
+            "e.adb:37:05: symbol \"X\" value is not an integer\n"
+            "e.adb:37:13: missing #\n");
+  EXPECT_FALSE(E2e::File_Exists(dir / "out.adb"));
+}
+
+TEST(VornprepTest, MoreMessages) {
+  struct Case {
+    std::string Name, Input, Stderr;
+  };
+  const Case cases[] = {
+      {"unclosed blocks", "#if X\n#if X\nx\n",
+       "e.adb:1:02: no \"end if\" for this \"if\"\ne.adb:2:02: no \"end if\" for this \"if\"\n"},
+      {"value not an integer", "#if I > 1\n#end if;\n",
+       "e.adb:1:05: symbol \"I\" value is not an integer\n"},
+      {"consecutive underlines", "#if Y__Z\n#end if;\n",
+       "e.adb:1:05: unknown symbol \"Y_Z\"\n"
+       "e.adb:1:07: two consecutive underlines not permitted\n"},
+      {"mixing not and and", "#if not X and X\n#end if;\n",
+       "e.adb:1:11: mixing \"not\" and \"and\" is not allowed, parentheses are required\n"},
+      {"mixing and and or", "#if X and X or X\n#end if;\n",
+       "e.adb:1:13: mixing \"and\" and \"or\" is not allowed\n"},
+      {"if or end if expected", "#if X\n#else\n#elif\n#end if;\n",
+       "e.adb:3:02: \"if\" or \"end if\" expected\n"},
+      {"end without if", "#if X\n#end loop;\n", "e.adb:2:06: \"if\" expected\n"},
+      {"if expected", "#\n", "e.adb:1:02: \"if\" expected\n"},
+      // The scanner's messages on directive lines.
+      {"arrow", "#if X -> X\n#end if;\n", "e.adb:1:07: invalid token\n"},
+      {"or else", "#if X || X\n#end if;\n", "e.adb:1:07: \"||\" should be \"or else\"\n"},
+      {"and then", "#if X && X\n#end if;\n", "e.adb:1:07: && should be \"and then\"\n"},
+      {"not equal", "#if X != 1\n#end if;\n", "e.adb:1:07: != should be /=\n"},
+      {"space in a delimiter", "#if N < = 7\n#end if;\n", "e.adb:1:08: no space allowed here\n"},
+      {"bracket", "#if X [\n#end if;\n", "e.adb:1:07: illegal character, replaced by \"(\"\n"},
+      {"illegal character", "#if X ?\n#end if;\n", "e.adb:1:07: illegal character\n"},
+      {"control character in a comment", "#if X -- a\x01 b\n#end if;\n",
+       "e.adb:1:11: illegal character\n"},
+      {"bidirectional character in a comment", "#if X -- a [\"202E\"] b\n#end if\n",
+       "e.adb:1:12: warning: bidirectional wide character [enabled by default]\n"
+       "e.adb:2:08: \";\" Expected\n"},
+      {"tab in a string", "#if X = \"a\tb\"\n#end if;\n",
+       "e.adb:1:11: horizontal tab not allowed in string\n"},
+      {"missing apostrophe", "#if X = 'a\n#end if;\n", "e.adb:1:09: missing apostrophe\n"},
+      {"leading underline", "#if _X\n#end if;\n",
+       "e.adb:1:05: identifier cannot start with underline\n"},
+      {"trailing underline", "#if X_'Defined\n#end if;\n",
+       "e.adb:1:06: identifier cannot end with underline\n"},
+      {"leading digit", "#if (1X)\n#end if;\n",
+       "e.adb:1:06: identifier cannot start with digit character\n"},
+      {"base", "#if N > 17#1#\n#end if;\n", "e.adb:1:09: base not 2-16\n"},
+      {"digit of the base", "#if N > 2#12#\n#end if;\n", "e.adb:1:12: digit >= base\n"},
+      {"digit after underline", "#if N > 1_\n#end if;\n", "e.adb:1:11: digit expected\n"},
+  };
+  for (const Case& c : cases) {
+    E2e::Temp_Dir dir;
+    E2e::Run_Result r = Run_In(dir, {"-DX", "-DI=1.5", "-DN=7", "e.adb", "out.adb"}, {{"e.adb", c.Input}});
+    EXPECT_EQ(r.Status, 0) << c.Name;
+    EXPECT_EQ(r.Stderr, c.Stderr) << c.Name;
+    EXPECT_FALSE(E2e::File_Exists(dir / "out.adb")) << c.Name;
+  }
+}
+
+TEST(VornprepTest, DefinitionFileErrors) {
+  E2e::Temp_Dir dir;
+  E2e::Run_Result r =
+      Run_In(dir, {"-s", "in.adb", "out.adb", "bad.def"},
+             {{"in.adb", "x\n"},
+              {"bad.def", "if := 1\nX := a+b\nY := 1 2\nZ := abc--note\nW := \"[\"20AC\"]\"\nX = 1\n"}});
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(r.Stdout, "");  // no listing: the tool ends first
+  EXPECT_EQ(r.Stderr,
+            "bad.def:1:01: identifier expected\n"
+            "bad.def:2:07: illegal character\n"
+            "bad.def:3:08: extraneous text in definition\n"
+            "bad.def:4:09: illegal character\n"
+            "bad.def:5:06: illegal character\n"
+            "bad.def:6:03: \":=\" expected\n"
+            "vornprep: errors in definition file \"bad.def\"\n");
+  EXPECT_FALSE(E2e::File_Exists(dir / "out.adb"));
+}
+
+TEST(VornprepTest, LineTooLong) {
+  // An ordinary line: its messages are dropped, the run stops all the same.
+  // A directive line: its messages are written first.
+  struct Case {
+    std::string Input, Stderr;
+  };
+  const Case cases[] = {
+      {"x\n" + std::string(32'767, 'a') + "\n", "vornprep: e.adb: line too long\n"},
+      {"#if X then" + std::string(32'757, ' ') + "\n",
+       "e.adb:1:01: this line is longer than 32766 characters\n"
+       "e.adb:1:32767: this line is too long\n"
+       "vornprep: e.adb: line too long\n"},
+      {std::string(32'766, 'a') + "\n" + std::string(4'095, '\t') + "\n", ""},
+  };
+  for (const Case& c : cases) {
+    E2e::Temp_Dir dir;
+    E2e::Write_File(dir / "out.adb", "an older output\n");
+    E2e::Run_Result r = Run_In(dir, {"-DX", "e.adb", "out.adb"}, {{"e.adb", c.Input}});
+    bool passes = c.Stderr.empty();
+    EXPECT_EQ(r.Status, passes ? 0 : 4);
+    EXPECT_EQ(r.Stderr, c.Stderr);
+    EXPECT_EQ(E2e::File_Exists(dir / "out.adb"), passes);
+  }
+}
+
+TEST(VornprepTest, FilesRefused) {
+  E2e::Temp_Dir dir;
+  mkdir((dir / "src").c_str(), 0777);
+  E2e::Write_File(dir / "src/a.adb", "#if X\nx\n#end if;\n");
+  E2e::Run_Result r = Run_In(dir, {"src/a.adb", "src/a.adb"});
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(r.Stderr, "vornprep: unable to create output file \"src/a.adb\"\n");
+  EXPECT_EQ(E2e::Read_File(dir / "src/a.adb"), "#if X\nx\n#end if;\n");
+
+  r = Run_In(dir, {"src", "out.adb"});
+  EXPECT_EQ(r.Stderr, "vornprep: input file \"src\" is a directory\n");
+  EXPECT_EQ(r.Status, 4);
+
+  r = Run_In(dir, {"src", "src"});
+  EXPECT_EQ(r.Stderr, "vornprep: unable to create output file \"src\"\n");
+  EXPECT_EQ(r.Status, 4);
+
+  // A file into an output directory keeps its directory part.
+  mkdir((dir / "out").c_str(), 0777);
+  r = Run_In(dir, {"-DX", "src/a.adb", "out"});
+  EXPECT_EQ(r.Stderr, "vornprep: unable to create output file \"out/src/a.adb\"\n");
+  EXPECT_EQ(r.Status, 4);
+  mkdir((dir / "out/src").c_str(), 0777);
+  r = Run_In(dir, {"-DX", "src/a.adb", "out"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(E2e::Read_File(dir / "out/src/a.adb"), "x\n");
+}
+
+TEST(VornprepTest, SourceReferenceOfAQuotedName) {
+  E2e::Temp_Dir dir;
+  E2e::Run_Result r = Run_In(dir, {"-r", "-DX", "a\"b.adb", "out.adb"},
+                             {{"a\"b.adb", "#if X\nx\n#end if;\n"}});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(E2e::Read_File(dir / "out.adb"),
+            "pragma Source_Reference (1, \"a\"\"b.adb\");\n\nx\n\n");
+}
+
+TEST(VornprepTest, OutputsThatAreNoRegularFiles) {
+  // Devices are written in place (never replaced); a symbolic link is
+  // written through.
+  E2e::Temp_Dir dir;
+  E2e::Write_File(dir / "a.adb", "#if X\nx\n#end if;\n");
+  E2e::Run_Result r = Run_In(dir, {"-DX", "a.adb", "/dev/null"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Stderr, "");
+  r = Run_In(dir, {"-DX", "a.adb", "/dev/full"});
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(r.Stdout, "error: disk full writing /dev/full\n");
+  struct stat st;
+  ASSERT_EQ(stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+  E2e::Write_File(dir / "real.adb", "old\n");
+  ASSERT_EQ(symlink("real.adb", (dir / "link.adb").c_str()), 0);
+  r = Run_In(dir, {"-DX", "a.adb", "link.adb"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(E2e::Read_File(dir / "real.adb"), "x\n");
+  struct stat lst;
+  ASSERT_EQ(lstat((dir / "link.adb").c_str(), &lst), 0);
+  EXPECT_TRUE(S_ISLNK(lst.st_mode));
+
+  // A replaced output keeps its permissions.
+  ASSERT_EQ(chmod((dir / "real.adb").c_str(), 0640), 0);
+  r = Run_In(dir, {"-DX", "a.adb", "real.adb"});
+  EXPECT_EQ(r.Status, 0);
+  ASSERT_EQ(stat((dir / "real.adb").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(VornprepTest, Trees) {
+  E2e::Temp_Dir dir;
+  for (const char* d : {"src", "src/sub", "src/sub/deeper", "src/out", "bad"}) mkdir((dir / d).c_str(), 0777);
+  E2e::Write_File(dir / "src/$V.ads", "#if X\nspec $V\n#end if;\n");
+  E2e::Write_File(dir / "src/$S.ads", "s\n");
+  E2e::Write_File(dir / "src/$Q$v1_$.adb", "q\n");  // a name ends at a digit or '_
+  E2e::Write_File(dir / "src/sub/b.adb", "#if not X\nno\n#else\nb\n#end if;\n");
+  E2e::Write_File(dir / "src/sub/deeper/c.adb", "c\n");
+  ASSERT_EQ(symlink("..", (dir / "src/sub/loop").c_str()), 0);
+  E2e::Run_Result r = Run_In(dir, {"-DX", "-DV=spec", "src", "src/out", "d.def"},
+                             {{"d.def", "S := \"str\"\n"}});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(E2e::Read_File(dir / "src/out/spec.ads"), "spec spec\n");
+  EXPECT_EQ(E2e::Read_File(dir / "src/out/$S.ads"), "s\n");
+  EXPECT_EQ(E2e::Read_File(dir / "src/out/$Qspec1_$.adb"), "q\n");
+  EXPECT_EQ(E2e::Read_File(dir / "src/out/sub/b.adb"), "b\n");
+  EXPECT_EQ(E2e::Read_File(dir / "src/out/sub/deeper/c.adb"), "c\n");
+  EXPECT_FALSE(E2e::File_Exists(dir / "src/out/out"));
+
+  // A file with errors ends the run; its output does not remain.
+  E2e::Write_File(dir / "bad/e.adb", "#if X\n");
+  mkdir((dir / "bad_out").c_str(), 0777);
+  r = Run_In(dir, {"-DX", "bad", "bad_out"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Stderr, "e.adb:1:02: no \"end if\" for this \"if\"\n");
+  EXPECT_FALSE(E2e::File_Exists(dir / "bad_out/e.adb"));
+
+  // Every file's report under -v, a later file's warning with its header.
+  for (const char* d : {"warn", "warn/sub", "warn_out"}) mkdir((dir / d).c_str(), 0777);
+  E2e::Write_File(dir / "warn/a.adb", "#if X\na\n#end if;\n");
+  E2e::Write_File(dir / "warn/sub/w.adb", "#if X -- [\"202E\"]\nw\n#end if;\n");
+  r = Run_In(dir, {"-v", "-DX", "warn", "warn_out"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_NE(r.Stdout.find(" 3 lines: No errors\n"), std::string::npos);
+  EXPECT_NE(r.Stdout.find("==============Error messages for input file: warn/sub/w.adb\n"
+                          "     1. #if X -- [\"202E\"]\n"),
+            std::string::npos)
+      << r.Stdout;
+  EXPECT_EQ(r.Stderr, " 3 lines: No errors, 1 warning\n");  // a summary with messages
+  EXPECT_EQ(E2e::Read_File(dir / "warn_out/sub/w.adb"), "w\n");
+
+  r = Run_In(dir, {"missing", "bad_out"});
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(r.Stderr, "vornprep: unable to find input file \"missing\"\n");
+}
+
+}  // namespace
