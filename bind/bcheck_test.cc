@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "bind/bind_test_support.h"
+#include "bind/bind_e2e_support.h"
 #include "tests/e2e/harness.h"
 
 namespace {
 
-using Bind_Test::Ali_Parts;
-using Bind_Test::Main_Ali;
-using Bind_Test::Package_Ali;
+using Bind_E2e::Ali_Parts;
+using Bind_E2e::Main_Ali;
+using Bind_E2e::Package_Ali;
 
 TEST(BcheckTest, LibraryVersionNumber) {
   struct Case {
@@ -55,8 +55,8 @@ struct Check_Case {
 void Expect_Check(const Check_Case& c) {
   E2e::Temp_Dir dir;
   for (const auto& [name, text] : c.Files) E2e::Write_File(dir / name, text);
-  for (const auto& [name, seconds] : c.Times) Bind_Test::Set_File_Time(dir / name, seconds);
-  E2e::Run_Result r = Bind_Test::Bind(dir, c.Args);
+  for (const auto& [name, seconds] : c.Times) Bind_E2e::Set_File_Time(dir / name, seconds);
+  E2e::Run_Result r = Bind_E2e::Bind(dir, c.Args);
   EXPECT_EQ(r.Stderr, c.Stderr) << c.Name;
   EXPECT_EQ(r.Stdout, c.Stdout) << c.Name;
   EXPECT_EQ(r.Status, c.Status) << c.Name;
@@ -109,12 +109,12 @@ TEST(BcheckTest, LibraryVersions) {
 
 TEST(BcheckTest, DuplicateSubunitNameEndsTheBinder) {
   const std::string main =
-      "V \"VORN Lib v14\"\nM P W=b\nP\n" + Bind_Test::No_Restrictions() +
+      "V \"VORN Lib v14\"\nM P W=b\nP\n" + Bind_E2e::No_Restrictions() +
       "U main%b main.adb 11111111 NE SU\n"
       "W main.sub%s main-sub.ads main-sub.ali\n"
       "D main.adb 20200101000000 11111111 main%b\n"
       "D main-sub.adb 20200101000000 33333333 main.sub\n";
-  const std::string child = "V \"VORN Lib v14\"\nP\n" + Bind_Test::No_Restrictions() +
+  const std::string child = "V \"VORN Lib v14\"\nP\n" + Bind_E2e::No_Restrictions() +
                             "U main.sub%s main-sub.ads 44444444 NE PK\n"
                             "D main-sub.ads 20200101000000 44444444 main.sub%s\n";
   Expect_Check({.Name = "subunit",
@@ -334,7 +334,7 @@ TEST(BcheckTest, Restrictions) {
                           "No_Default_Initialization\n"});
   Expect_Check({.Name = "no dependence",
                 .Files = {{"main.ali",
-                           Main_Ali({"a", "b"}, Restrictions(Bind_Test::No_Restrictions() + "R a\n"))},
+                           Main_Ali({"a", "b"}, Restrictions(Bind_E2e::No_Restrictions() + "R a\n"))},
                           {"a.ali", Package_Ali("a")},
                           {"b.ali", Package_Ali("b", {}, {"a"})}},
                 .Stderr = "error: file \"main.adb\" violates restriction No_Dependence => \"a\"\n"

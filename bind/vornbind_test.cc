@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "bind/bind_test_support.h"
+#include "bind/bind_e2e_support.h"
 #include "tests/e2e/harness.h"
 
 namespace {
 
-using Bind_Test::Bind;
-using Bind_Test::Compile;
+using Bind_E2e::Bind;
+using Bind_E2e::Compile;
 
 const std::string Usage =
     "Usage: vornbind switches lfile\n"
@@ -104,7 +104,7 @@ const std::string Hello_Source =
 
 // The library files of hello's closure, as "-A" lists them.
 std::string Hello_Closure_List() {
-  const std::string lib = Bind_Test::Run_Time_Library_Dir();
+  const std::string lib = Bind_E2e::Run_Time_Library_Dir();
   return "./hello.ali\n" + lib + "s-stalib.ali\n" + lib + "a-textio.ali\n" + lib + "ada.ali\n" +
          lib + "system.ali\n";
 }
@@ -381,13 +381,13 @@ TEST_F(VornbindTest, SameChecksumAcceptsAModifiedStamp) {
   E2e::Write_File(dir / "pkg.adb", "package body Pkg is\n   procedure P is\n   begin\n      null;\n"
                                    "   end P;\nend Pkg;\n");
   E2e::Write_File(dir / "main.adb", "with Pkg;\nprocedure Main is\nbegin\n   Pkg.P;\nend Main;\n");
-  Bind_Test::Set_File_Time(dir / "pkg.ads", 1'600'000'000);
+  Bind_E2e::Set_File_Time(dir / "pkg.ads", 1'600'000'000);
   Compile(dir, "pkg.adb");
   Compile(dir, "main.adb");
   // The spec is touched (a comment added) and its body recompiled: the
   // main's library file keeps the old stamp.
   E2e::Write_File(dir / "pkg.ads", "--  touched\npackage Pkg is\n   procedure P;\nend Pkg;\n");
-  Bind_Test::Set_File_Time(dir / "pkg.ads", 1'700'000'000);
+  Bind_E2e::Set_File_Time(dir / "pkg.ads", 1'700'000'000);
   Compile(dir, "pkg.adb");
 
   E2e::Run_Result r = Bind(dir, {"-c", "main"});
@@ -401,7 +401,7 @@ TEST_F(VornbindTest, SameChecksumAcceptsAModifiedStamp) {
 
   // A real change is found in the main's own source as well.
   E2e::Write_File(dir / "main.adb", "with Pkg;\nprocedure Main is\nbegin\n   null;\nend Main;\n");
-  Bind_Test::Set_File_Time(dir / "main.adb", 1'700'000'000);
+  Bind_E2e::Set_File_Time(dir / "main.adb", 1'700'000'000);
   r = Bind(dir, {"-c", "main"});
   EXPECT_EQ(r.Stderr, "error: \"main.adb\" has been modified and must be recompiled\n");
   EXPECT_EQ(r.Status, 5);
@@ -419,9 +419,9 @@ TEST(VornbindRestrictionsTest, SuggestionsListWhatNoFileViolates) {
   letters[2] = letters[22] = 'n';
   std::string parameters;
   for (int r = 90; r < 100; ++r) parameters += r == 96 ? "nv3" : "nv1+";
-  Bind_Test::Ali_Parts parts;
+  Bind_E2e::Ali_Parts parts;
   parts.R_Lines = "R " + letters + parameters + "\n";
-  E2e::Write_File(dir / "main.ali", Bind_Test::Main_Ali({}, parts));
+  E2e::Write_File(dir / "main.ali", Bind_E2e::Main_Ali({}, parts));
 
   const std::string suggestions =
       "\n"
@@ -435,10 +435,10 @@ TEST(VornbindRestrictionsTest, SuggestionsListWhatNoFileViolates) {
   EXPECT_EQ(r.Status, 0);
 
   // Written even after consistency errors.
-  E2e::Write_File(dir / "main.ali", Bind_Test::Main_Ali({"pkg"}, parts));
-  Bind_Test::Ali_Parts old;
+  E2e::Write_File(dir / "main.ali", Bind_E2e::Main_Ali({"pkg"}, parts));
+  Bind_E2e::Ali_Parts old;
   old.Version = "VORN Lib v13";
-  E2e::Write_File(dir / "pkg.ali", Bind_Test::Package_Ali("pkg", old));
+  E2e::Write_File(dir / "pkg.ali", Bind_E2e::Package_Ali("pkg", old));
   r = Bind(dir, {"-c", "-r", "main"});
   EXPECT_EQ(r.Stdout, suggestions);
   EXPECT_EQ(r.Stderr,
@@ -450,7 +450,7 @@ TEST(VornbindRestrictionsTest, SuggestionsListWhatNoFileViolates) {
   parameters.clear();
   for (int k = 90; k < 100; ++k) parameters += "nv1+";
   parts.R_Lines = "R " + letters + parameters + "\n";
-  E2e::Write_File(dir / "main.ali", Bind_Test::Main_Ali({}, parts));
+  E2e::Write_File(dir / "main.ali", Bind_E2e::Main_Ali({}, parts));
   r = Bind(dir, {"-c", "-r", "main"});
   EXPECT_EQ(r.Stdout, "");
   EXPECT_EQ(r.Status, 0);
@@ -458,11 +458,11 @@ TEST(VornbindRestrictionsTest, SuggestionsListWhatNoFileViolates) {
 
 TEST(VornbindMessagesTest, LimitAndWarningModes) {
   E2e::Temp_Dir dir;
-  Bind_Test::Ali_Parts old;
+  Bind_E2e::Ali_Parts old;
   old.Version = "VORN Lib v13";
-  E2e::Write_File(dir / "main.ali", Bind_Test::Main_Ali({"a", "b"}));
-  E2e::Write_File(dir / "a.ali", Bind_Test::Package_Ali("a", old));
-  E2e::Write_File(dir / "b.ali", Bind_Test::Package_Ali("b", old));
+  E2e::Write_File(dir / "main.ali", Bind_E2e::Main_Ali({"a", "b"}));
+  E2e::Write_File(dir / "a.ali", Bind_E2e::Package_Ali("a", old));
+  E2e::Write_File(dir / "b.ali", Bind_E2e::Package_Ali("b", old));
   const std::string a_error =
       "error: \"a.ads\" and \"main.adb\" compiled with different VORN versions, v13 and v14\n";
   const std::string b_error =

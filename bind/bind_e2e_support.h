@@ -12,7 +12,7 @@
 
 #include "tests/e2e/harness.h"
 
-namespace Bind_Test {
+namespace Bind_E2e {
 
 // A positional restrictions line in which nothing is set or violated.
 inline std::string No_Restrictions() { return "R " + std::string(110, 'n') + "\n"; }
@@ -85,4 +85,4 @@ inline std::string Run_Time_Library_Dir() {
   return E2e::Stage_Dir() + "/lib/zql/mipsel-linux-qob/14/adalib/";
 }
 
-}  // namespace Bind_Test
+}  // namespace Bind_E2e
