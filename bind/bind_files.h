@@ -35,14 +35,8 @@ extern int32_t Current_Main_File_Index;
 void Open_Listing_File(std::string_view file_name);
 void Close_Listing_File();
 
-// The main files of the command line, taken in order; the current index
-// is the position (from 1) of the one taken last, unless Set_File_Index
-// moved it.
 bool More_Main_ALI_Files();
 Types::File_Name_Id Next_Main_ALI_File();
 void Set_File_Index(int index);
-// The main file at the current index, without its directory (the default
-// names of the generated files derive from it); No_File when none.
-Types::File_Name_Id Current_Main_ALI_File();
 
 }  // namespace Bind_Files

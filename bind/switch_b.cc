@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "bind/bind_env.h"
 #include "bind/bind_opt.h"
 #include "core/debug.h"
 #include "core/opt.h"
@@ -12,11 +13,6 @@
 #include "core/widechar.h"
 #include "libinfo/butil.h"
 #include "make/switch.h"
-
-namespace Bindgen {
-// The bind environment's store ("-V<key>=<value>"), kept with the generator.
-void Store_Bind_Environment_Pair(std::string_view key, std::string_view value);
-}  // namespace Bindgen
 
 namespace Switch_B {
 
@@ -156,11 +152,11 @@ void Set_Bind_Environment(std::string_view s) {
   if (text.empty()) Switch::Reject_Switch(s);
   size_t equal = text.find('=');
   if (equal == std::string_view::npos) {
-    Bindgen::Store_Bind_Environment_Pair(text, "");
+    Bind_Env::Store_Bind_Environment_Pair(text, "");
     return;
   }
   if (equal == 0 || equal + 1 == text.size()) Switch::Reject_Switch(s);
-  Bindgen::Store_Bind_Environment_Pair(text.substr(0, equal), text.substr(equal + 1));
+  Bind_Env::Store_Bind_Environment_Pair(text.substr(0, equal), text.substr(equal + 1));
 }
 
 void Set_Forced_Order_File(std::string_view name) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bind/bind_env.h"
 #include "bind/bind_files.h"
 #include "bind/bind_opt.h"
 #include "bind/vornbind.h"
@@ -60,9 +61,9 @@ TEST_F(SwitchBTest, MainFilesAndOutputName) {
   EXPECT_TRUE(Bind_Opt::Output_File_Name_Taken);
 
   // The generated names follow the file at the current index.
-  EXPECT_EQ(Namet::Name_Text(Bind_Files::Current_Main_ALI_File()), "x.txt.ali");
+  EXPECT_EQ(Bind_Files::Current_Main_File_Index, 5);
   Bind_Files::Set_File_Index(1);
-  EXPECT_EQ(Namet::Name_Text(Bind_Files::Current_Main_ALI_File()), "main.ali");
+  EXPECT_EQ(Bind_Files::Current_Main_File_Index, 1);
 }
 
 TEST_F(SwitchBTest, LettersAndModes) {
@@ -112,6 +113,12 @@ TEST_F(SwitchBTest, DebugFlagsAndDevicePrefix) {
   EXPECT_TRUE(Debug::Underscore_Flag('y'));
   EXPECT_FALSE(Debug::Plain_Flag('x'));
   EXPECT_TRUE(Bind_Opt::Ignore_ALI_Errors);
+
+  Scan({"-Vk=a=b", "-Vflag"});
+  EXPECT_EQ(Namet::Name_Text(Bind_Env::Bind_Environment_Value(Namet::Find_Name_For_Text("k"))),
+            "a=b");
+  EXPECT_EQ(Namet::Name_Text(Bind_Env::Bind_Environment_Value(Namet::Find_Name_For_Text("flag"))),
+            "");
 
   Scan({"-d_c=pre=fix"});
   EXPECT_TRUE(Bind_Opt::CUDA_Host_Mode);

@@ -276,6 +276,17 @@ TEST_F(VornbindTest, VerboseCheckListsTheClosure) {
   EXPECT_EQ(r.Status, 0);
 }
 
+TEST_F(VornbindTest, ListFileTakesTheClosureList) {
+  E2e::Write_File(dir / "list.txt", std::string(5000, 'x'));
+  E2e::Run_Result r = Bind(dir, {"-c", "-A=list.txt", "-r", "hello"});
+  EXPECT_EQ(E2e::Read_File(dir / "list.txt"), Hello_Closure_List());
+  // What follows the list goes to standard output again.
+  EXPECT_EQ(r.Stdout.rfind("\n--  The following additional restrictions may be applied", 0), 0u)
+      << r.Stdout;
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(r.Status, 0);
+}
+
 TEST_F(VornbindTest, MainFileInAnotherDirectory) {
   E2e::Temp_Dir elsewhere;
   E2e::Run_Result r = Bind(elsewhere, {"-c", "-A", dir / "hello.ali"});
