@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -349,7 +350,17 @@ TEST_F(Standin, ErrorsWriteNothing) {
        "e6.ads:2:32767: error: this line is too long\n"},
       {"e7.adb", "with Wide;\nprocedure E7 is\nbegin\n   null;\nend E7;\n",
        "wide.ads:3:32767: error: this line is too long\n"},
+      // Errors of the units withed, reached through their specs and through
+      // the body of a generic withed.
+      {"e9.adb", "with Outer;\nprocedure E9 is\nbegin\n   null;\nend E9;\n",
+       "inner.ads:2:6: error: file \"missing.ads\" not found\n"},
+      {"eg.adb", "with Gen;\nprocedure EG is\nbegin\n   null;\nend EG;\n",
+       "gen.adb:1:6: error: file \"gone.ads\" not found\n"},
   };
+  Write("outer.ads", "with Inner;\npackage Outer is\nend Outer;\n");
+  Write("inner.ads", "pragma Pure;\nwith Missing;\npackage Inner is\nend Inner;\n");
+  Write("gen.ads", "generic\npackage Gen is\nend Gen;\n");
+  Write("gen.adb", "with Gone;\npackage body Gen is\nend Gen;\n");
   Write("wide.ads", "package Wide is\n   --\n" + tabbed_line + "end Wide;\n");
   Write("e8.ads", "package E8 is\n" + comment_line(32'765) + "end E8;\n");
   Run_Result accepted = Zql_Run({"-c", "e8.ads"});
@@ -366,15 +377,128 @@ TEST_F(Standin, ErrorsWriteNothing) {
   }
 }
 
-TEST_F(Standin, PredefinedUnitsOutsideTheRunTimeHaveNoDependency) {
-  Write("p.adb", "with Ada.Containers;\nprocedure P is\nbegin\n   null;\nend P;\n");
-  Run_Result r = Zql_Run({"-c", "p.adb"});
-  EXPECT_EQ(r.Status, 0) << r.Err;
-  std::string ali = Read(Path("p.ali"));
-  EXPECT_EQ(Lines_Of(ali, 'W'), std::vector<std::string>{"W ada.containers%s"});
-  EXPECT_EQ(Lines_Of(ali, 'D').size(), 1u);
+// Every withed unit, parent and subunit is found by the tool set's naming
+// rules: default names with the predefined units crunched and "~" for
+// children of a, i, s and v, the naming pragmas of "vorn.adc" and a
+// mapping file's entries.
+TEST_F(Standin, FilesFoundByTheNamingRules) {
+  Write("a.ads", "package A is\nend A;\n");
+  Write("a~b.ads", "package A.B is\nend A.B;\n");
+  Write("n1.adb", "with A.B;\nwith Ada.Calendar;\nprocedure N1 is\nbegin\n   null;\nend N1;\n");
+  Run_Result r = Zql_Run({"-c", "n1.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  std::string ali = Read(Path("n1.ali"));
+  EXPECT_EQ(Lines_Of(ali, 'W'), (std::vector<std::string>{"W a.b%s a~b.ads a~b.ali",
+                                                          "W ada.calendar%s a-calend.ads a-calend.ali"}));
+  EXPECT_EQ(Lines_Of(ali, 'D'),
+            (std::vector<std::string>{D_Line("a-calend.ads", Adainclude() + "a-calend.ads", "ada.calendar%s"),
+                                      D_Line("a.ads", Path("a.ads"), "a%s"),
+                                      D_Line("ada.ads", Adainclude() + "ada.ads", "ada%s"),
+                                      D_Line("a~b.ads", Path("a~b.ads"), "a.b%s"),
+                                      D_Line("n1.adb", Path("n1.adb"), "n1%b")}));
+
+  // Explicit names of "vorn.adc", for a unit, its subunit and a unit of a
+  // file of several units; -vornA leaves the file unread.
+  Write("vorn.adc",
+        "pragma Source_File_Name (Util, Spec_File_Name => \"util_spec.ada\");\n"
+        "pragma Source_File_Name (Util, Body_File_Name => \"util_body.ada\");\n"
+        "pragma Source_File_Name (Util.Sub, Body_File_Name => \"util_sub.ada\");\n");
+  Write("util_spec.ada", "package Util is\n   procedure Sub;\nend Util;\n");
+  Write("util_body.ada", "package body Util is\n   procedure Sub is separate;\nend Util;\n");
+  Write("util_sub.ada", "separate (Util)\nprocedure Sub is\nbegin\n   null;\nend Sub;\n");
+  Write("n2.adb", "with Util;\nprocedure N2 is\nbegin\n   Util.Sub;\nend N2;\n");
+  r = Zql_Run({"-c", "n2.adb"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  ali = Read(Path("n2.ali"));
+  EXPECT_EQ(Lines_Of(ali, 'W'), std::vector<std::string>{"W util%s util_body.ada util_body.ali"});
+  EXPECT_EQ(Lines_Of(ali, 'D'), (std::vector<std::string>{D_Line("n2.adb", Path("n2.adb"), "n2%b"),
+                                                          D_Line("util_spec.ada", Path("util_spec.ada"), "util%s")}));
+  r = Zql_Run({"-c", "-x", "ada", "util_body.ada"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Lines_Of(Read(Path("util_body.ali")), 'D'),
+            (std::vector<std::string>{D_Line("util_body.ada", Path("util_body.ada"), "util%b"),
+                                      D_Line("util_spec.ada", Path("util_spec.ada"), "util%s"),
+                                      D_Line("util_sub.ada", Path("util_sub.ada"), "util.sub")}));
+  r = Zql_Run({"-c", "-vornA", "n2.adb"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, "n2.adb:1:6: error: file \"util.ads\" not found\n");
+
+  // A mapping file's entry comes before every rule, its path taken as given.
+  Write("elsewhere/mapped_spec.txt", "package Mapped is\nend Mapped;\n");
+  Write("map", "mapped%s\nmapped_spec.txt\n" + Path("elsewhere/mapped_spec.txt") + "\n");
+  Write("n3.adb", "with Mapped;\nprocedure N3 is\nbegin\n   null;\nend N3;\n");
+  r = Zql_Run({"-c", "-vornem=map", "n3.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Lines_Of(Read(Path("n3.ali")), 'W'),
+            std::vector<std::string>{"W mapped%s mapped_spec.txt mapped_spec.ali"});
+
+  // A predefined unit that the run time does not hold is missing like any
+  // other unit; a syntax error in "vorn.adc" stops every compilation.
+  Write("n4.adb", "with Ada.Not_There;\nprocedure N4 is\nbegin\n   null;\nend N4;\n");
+  r = Zql_Run({"-c", "n4.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, "n4.adb:1:6: error: file \"a-notthe.ads\" not found\n");
+  EXPECT_FALSE(Exists(Path("n4.ali")));
+  Write("vorn.adc", "pragma Source_File_Name (Util, Spec_File_Name => 3);\n");
+  r = Zql_Run({"-c", "n1.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err.substr(0, r.Err.find(": error: ") + 9), "vorn.adc:1:50: error: ") << r.Err;
 }
 
+// A unit that withs a generic unit records, besides the generic's own W line
+// (which has no files), what every instance needs: the generic's parents and
+// the units its spec and body with (through further generics), with D lines
+// for the generic's spec and body.  Following the W lines from the main then
+// reaches every unit of the program.
+TEST_F(Standin, GenericUnitsLeadOnToWhatTheyNeed) {
+  Write("lib.ads", "package Lib is\n   procedure Init;\nend Lib;\n");
+  Write("lib.adb", "package body Lib is\n   procedure Init is\n   begin\n      null;\n   end Init;\nend Lib;\n");
+  Write("lib-gen.ads", "with Lib.Tools;\ngeneric\n   type T is private;\npackage Lib.Gen is\n   procedure Run;\nend Lib.Gen;\n");
+  Write("lib-gen.adb", "with Helper;\npackage body Lib.Gen is\n   procedure Run is\n   begin\n      Helper.Help;\n"
+                       "   end Run;\nend Lib.Gen;\n");
+  Write("lib-tools.ads", "generic\npackage Lib.Tools is\nend Lib.Tools;\n");
+  Write("lib-tools.adb", "with Deep;\npackage body Lib.Tools is\nend Lib.Tools;\n");
+  Write("deep.ads", "package Deep is\nend Deep;\n");
+  Write("helper.ads", "package Helper is\n   procedure Help;\nend Helper;\n");
+  Write("helper.adb", "package body Helper is\n   procedure Help is\n   begin\n      null;\n   end Help;\nend Helper;\n");
+  Write("main.adb", "with Lib.Gen;\nprocedure Main is\n   package I is new Lib.Gen (Integer);\nbegin\n   I.Run;\nend Main;\n");
+  std::map<std::string, std::string> empty = {{"ZQL_STANDIN_OBJECTS", "empty"}};
+  Run_Result r = Zql_Run({"-c", "main.adb"}, empty);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  std::string ali = Read(Path("main.ali"));
+  EXPECT_EQ(Lines_Of(ali, 'W'),
+            (std::vector<std::string>{"W deep%s deep.ads deep.ali", "W helper%s helper.adb helper.ali",
+                                      "W lib%s lib.adb lib.ali", "W lib.gen%s", "W lib.tools%s"}));
+  EXPECT_EQ(Lines_Of(ali, 'D'),
+            (std::vector<std::string>{D_Line("deep.ads", Path("deep.ads"), "deep%s"),
+                                      D_Line("helper.ads", Path("helper.ads"), "helper%s"),
+                                      D_Line("lib-gen.adb", Path("lib-gen.adb"), "lib.gen%b"),
+                                      D_Line("lib-gen.ads", Path("lib-gen.ads"), "lib.gen%s"),
+                                      D_Line("lib-tools.adb", Path("lib-tools.adb"), "lib.tools%b"),
+                                      D_Line("lib-tools.ads", Path("lib-tools.ads"), "lib.tools%s"),
+                                      D_Line("lib.ads", Path("lib.ads"), "lib%s"),
+                                      D_Line("main.adb", Path("main.adb"), "main%b")}));
+
+  // Following the W lines, as a build does, compiles every body and spec
+  // without a body of the program.
+  std::vector<std::string> queue{"main.adb"};
+  std::set<std::string> compiled;
+  while (!queue.empty()) {
+    std::string source = queue.back();
+    queue.pop_back();
+    if (!compiled.insert(source).second) continue;
+    r = Zql_Run({"-c", source}, empty);
+    ASSERT_EQ(r.Status, 0) << source << ": " << r.Err;
+    std::string lib = source.substr(0, source.rfind('.')) + ".ali";
+    for (const std::string& w : Lines_Of(Read(Path(lib)), 'W')) {
+      std::istringstream fields(w);
+      std::string key, unit, file;
+      fields >> key >> unit >> file;
+      if (!file.empty() && Exists(Path(file))) queue.push_back(file);
+    }
+  }
+  EXPECT_EQ(compiled, (std::set<std::string>{"deep.ads", "helper.adb", "lib.adb", "main.adb"}));
+}
 TEST_F(Standin, SemanticsAndSyntaxOnly) {
   Write("p.ads", "package P is\nend P;\n");
   Run_Result r = Zql_Run({"-c", "-vornc", "p.ads"});
