@@ -1,6 +1,8 @@
 // End-to-end tests of the staged stand-in compiler and companion: each runs
 // the staged program in a fresh temporary directory.
+#include <algorithm>
 #include <climits>
+#include <dirent.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +25,9 @@
 #include "core/output.h"
 #include "core/osint_search.h"
 #include "libinfo/checksum_scanner.h"
+#include "core/process_services.h"
 #include "standin/host.h"
+#include "tests/e2e/harness.h"
 
 namespace {
 
@@ -61,52 +65,31 @@ class Standin : public ::testing::Test {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     Dir = tmpl;
   }
-  void TearDown() override {
-    Run_Result r = Run("/bin/rm", {"rm", "-rf", Dir}, {}, "/");
-    (void)r;
-  }
+  void TearDown() override { E2e::Remove_Tree(Dir); }
   void Write(const std::string& name, const std::string& text) {
-    std::string path = Dir + "/" + name;
-    std::string dir = Standin_Host::Directory_Of(path);
-    ::mkdir(dir.c_str(), 0755);
-    std::ofstream(path) << text;
+    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+      ::mkdir((Dir + "/" + name.substr(0, slash)).c_str(), 0755);
+    E2e::Write_File(Dir + "/" + name, text);
   }
   std::string Path(const std::string& name) { return Dir + "/" + name; }
 
-  // Runs a program in Cwd (default the test directory) with extra
-  // environment variables (an empty value unsets one).
+  // Runs a program (argument 0 first in Args) in Cwd (default the test
+  // directory) through the end-to-end harness, with its environment and
+  // time-out, and extra environment variables (an empty value unsets one).
   Run_Result Run(const std::string& program, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& env = {}, std::string cwd = "") {
-    if (cwd.empty()) cwd = Dir;
-    std::string out = Dir + "/.out", err = Dir + "/.err";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-      for (const auto& [k, v] : env) {
-        if (v.empty())
-          ::unsetenv(k.c_str());
-        else
-          ::setenv(k.c_str(), v.c_str(), 1);
-      }
-      int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      std::vector<char*> argv;
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
+    E2e::Run_Options options;
+    if (!args.empty()) {
+      options.Argv0 = args[0];
+      options.Args.assign(args.begin() + 1, args.end());
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Run_Result r;
-    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.Out = Read(out);
-    r.Err = Read(err);
-    ::unlink(out.c_str());
-    ::unlink(err.c_str());
-    return r;
+    options.Work_Dir = cwd.empty() ? Dir : cwd;
+    for (const auto& [k, v] : env) options.Env.push_back(v.empty() ? k : k + "=" + v);
+    options.Timeout_Seconds = 120;
+    E2e::Run_Result r = E2e::Run(program, options);
+    EXPECT_FALSE(r.Timed_Out) << program;
+    EXPECT_EQ(r.Error, "") << program;
+    return {r.Status, r.Stdout, r.Stderr};
   }
   Run_Result Zql_Run(std::vector<std::string> args, const std::map<std::string, std::string>& env = {}) {
     args.insert(args.begin(), Zql());
@@ -554,24 +537,75 @@ TEST_F(Standin, LogAndInterrupt) {
   ASSERT_EQ(std::sscanf(pid_and_times.c_str(), "%d %lf %lf", &pid, &start, &end), 3);
   EXPECT_LE(start, end);
 
-  ::unlink(log.c_str());
-  ::unlink(Path("p.ali").c_str());
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::setenv("ZQL_STANDIN_LOG", log.c_str(), 1);
-    ::setenv("ZQL_STANDIN_DELAY_MS", "5000", 1);
-    if (::chdir(Dir.c_str()) != 0) ::_exit(126);
-    ::execl(Zql().c_str(), Zql().c_str(), "-c", "p.ads", static_cast<char*>(nullptr));
-    ::_exit(127);
+  // An interrupt during the delay, and one while a slow host compiler runs
+  // (it has made its output file by then): status 130, and neither the
+  // library file, the object nor any temporary is left.
+  Write("slow/cc", "#!/bin/sh\nprev=\nfor a; do\n  [ \"$prev\" = -o ] && : > \"$a\"\n  prev=$a\ndone\n"
+                   "exec sleep 30\n");
+  ASSERT_EQ(::chmod(Path("slow/cc").c_str(), 0755), 0);
+  ::mkdir(Path("tmp").c_str(), 0755);
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"delay", {"ZQL_STANDIN_DELAY_MS=5000", "ZQL_STANDIN_OBJECTS=empty"}},
+      {"slow host compiler", {"PATH=" + Path("slow") + ":/usr/bin:/bin", "ZQL_STANDIN_OBJECTS"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(log.c_str());
+    ::unlink(Path("p.ali").c_str());
+    ::unlink(Path("p.o").c_str());
+    Process_Services::Spawn_Options options;
+    options.Environment_Changes = {"ZQL_STANDIN_LOG=" + log, "TMPDIR=" + Path("tmp")};
+    options.Environment_Changes.insert(options.Environment_Changes.end(), c.env.begin(), c.env.end());
+    options.Working_Directory = Dir;
+    Process_Services::Process_Id child = Process_Services::Spawn_No_Wait(Zql(), {"-c", "p.ads"}, options);
+    ASSERT_NE(child, Process_Services::Invalid_Pid);
+    // Until the object's temporary exists (made before the host compiler
+    // starts, or before the delay ends).
+    auto temporaries = [&] {
+      std::vector<std::string> found;
+      for (const std::string& dir : {Dir, Path("tmp")})
+        if (DIR* d = ::opendir(dir.c_str())) {
+          while (dirent* e = ::readdir(d))
+            if (std::string(e->d_name).rfind(".vorn-", 0) == 0 || std::string(e->d_name).rfind("vorn-", 0) == 0)
+              found.push_back(e->d_name);
+          ::closedir(d);
+        }
+      return found;
+    };
+    if (std::string(c.what) != "delay")
+      for (int i = 0; i < 500 && temporaries().size() < 2; ++i) ::usleep(10000);
+    else
+      ::usleep(300000);
+    ::usleep(100000);
+    ASSERT_TRUE(Process_Services::Kill_Child(child, false));
+    Process_Services::Wait_Result w = Process_Services::Current_Runner().Wait(child);
+    EXPECT_EQ(w.Status, 130);
+    EXPECT_NE(Read(log).find(" interrupted ["), std::string::npos);
+    EXPECT_FALSE(Exists(Path("p.ali")));
+    EXPECT_FALSE(Exists(Path("p.o")));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
   }
-  ::usleep(300000);
-  ::kill(child, SIGINT);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
-  EXPECT_NE(Read(log).find(" interrupted ["), std::string::npos);
-  EXPECT_FALSE(Exists(Path("p.ali")));
+}
+
+// The object's modification time is never earlier than its library file's,
+// with the host compiler and with empty objects.
+TEST_F(Standin, ObjectNeverOlderThanItsLibraryFile) {
+  Write("p.ads", "package P is\nend P;\n");
+  for (const char* objects : {"", "empty"}) {
+    for (int i = 0; i < 8; ++i) {
+      Run_Result r = Zql_Run({"-c", "p.ads"}, {{"ZQL_STANDIN_OBJECTS", objects}});
+      ASSERT_EQ(r.Status, 0) << r.Err;
+      struct stat ali, object;
+      ASSERT_EQ(::stat(Path("p.ali").c_str(), &ali), 0);
+      ASSERT_EQ(::stat(Path("p.o").c_str(), &object), 0);
+      EXPECT_TRUE(object.st_mtim.tv_sec > ali.st_mtim.tv_sec ||
+                  (object.st_mtim.tv_sec == ali.st_mtim.tv_sec && object.st_mtim.tv_nsec >= ali.st_mtim.tv_nsec))
+          << objects << " run " << i;
+    }
+  }
 }
 
 TEST_F(Standin, LinkFailureHook) {
@@ -874,7 +908,16 @@ TEST_F(Standin, RunTimeSelectedByRtsSwitch) {
 TEST_F(Standin, RunTimeLibraryFilesAreReadOnlyAndCurrent) {
   ALI::Initialize();
   ALI::Fatal_Exit = Throw_Format_Error;
-  for (const char* stem : {"ada", "system", "a-textio", "s-stalib"}) {
+  std::vector<std::string> stems;
+  if (DIR* d = ::opendir(Adalib().c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".ali") stems.push_back(name.substr(0, name.size() - 4));
+    }
+    ::closedir(d);
+  }
+  EXPECT_GE(stems.size(), 50u);
+  for (const std::string& stem : stems) {
     std::string ali = Adalib() + stem + ".ali";
     EXPECT_NO_THROW(EXPECT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(ali), Read(ali) + '\x1A', false,
                                             "", false, false),
@@ -890,6 +933,70 @@ TEST_F(Standin, RunTimeLibraryFilesAreReadOnlyAndCurrent) {
     }
   }
   ALI::Fatal_Exit = nullptr;
+}
+
+// A program that withs the predefined units ordinary programs with gets W
+// lines with the run time's files (none for generic units) and D lines that
+// match the run time's sources; each library file named is in adalib/.
+TEST_F(Standin, OrdinaryProgramsWithThePredefinedUnits) {
+  const std::vector<std::string> units = {
+      "Ada.Calendar", "Ada.Command_Line", "Ada.Direct_IO", "Ada.Directories", "Ada.Sequential_IO",
+      "Ada.IO_Exceptions", "Ada.Integer_Text_IO", "Ada.Float_Text_IO", "Ada.Wide_Text_IO",
+      "Ada.Exceptions", "Ada.Finalization", "Ada.Unchecked_Conversion", "Ada.Unchecked_Deallocation",
+      "Ada.Streams", "Ada.Streams.Stream_IO", "Ada.Characters", "Ada.Characters.Handling",
+      "Ada.Characters.Latin_1", "Ada.Strings", "Ada.Strings.Fixed", "Ada.Strings.Maps",
+      "Ada.Strings.Unbounded", "Ada.Strings.Unbounded.Hash", "Ada.Strings.Wide_Fixed",
+      "Ada.Strings.UTF_Encoding", "Ada.Strings.UTF_Encoding.Strings",
+      "Ada.Strings.UTF_Encoding.Wide_Strings", "Ada.Strings.UTF_Encoding.Conversions",
+      "Ada.Containers", "Ada.Containers.Vectors", "Ada.Containers.Hashed_Maps",
+      "Ada.Containers.Ordered_Maps", "Ada.Containers.Indefinite_Vectors",
+      "Ada.Containers.Indefinite_Hashed_Maps", "Ada.Containers.Indefinite_Ordered_Maps",
+      "Ada.Containers.Generic_Array_Sort", "Ada.Containers.Generic_Constrained_Array_Sort",
+      "Ada.Numerics", "Ada.Numerics.Elementary_Functions", "Ada.Numerics.Generic_Elementary_Functions",
+      "Ada.Numerics.Float_Random", "Ada.Numerics.Discrete_Random", "Interfaces", "Interfaces.C",
+      "System.Storage_Elements"};
+  std::string text;
+  for (const std::string& u : units) text += "with " + u + ";\n";
+  Write("all.adb", text + "procedure All_Units is\nbegin\n   null;\nend All_Units;\n");
+  Run_Result r = Zql_Run({"-c", "all.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  std::string ali = Read(Path("all.ali"));
+  std::set<std::string> generic_units = {"ada.direct_io%s", "ada.sequential_io%s",
+                                         "ada.unchecked_conversion%s", "ada.unchecked_deallocation%s",
+                                         "ada.containers.vectors%s", "ada.containers.hashed_maps%s",
+                                         "ada.containers.ordered_maps%s", "ada.containers.indefinite_vectors%s",
+                                         "ada.containers.indefinite_hashed_maps%s",
+                                         "ada.containers.indefinite_ordered_maps%s",
+                                         "ada.containers.generic_array_sort%s",
+                                         "ada.containers.generic_constrained_array_sort%s",
+                                         "ada.numerics.generic_elementary_functions%s",
+                                         "ada.numerics.discrete_random%s"};
+  size_t with_files = 0;
+  for (const std::string& w : Lines_Of(ali, 'W')) {
+    std::istringstream fields(w);
+    std::string key, unit, source, lib;
+    fields >> key >> unit >> source >> lib;
+    SCOPED_TRACE(w);
+    if (generic_units.count(unit)) {
+      EXPECT_EQ(source, "");
+      continue;
+    }
+    ++with_files;
+    EXPECT_TRUE(Exists(Adainclude() + source));
+    EXPECT_TRUE(Exists(Adalib() + lib));
+  }
+  EXPECT_GE(with_files, units.size() - generic_units.size());
+  std::vector<std::string> w = Lines_Of(ali, 'W');
+  for (const char* line : {"W ada%s ada.ads ada.ali", "W ada.containers.vectors%s",
+                           "W ada.numerics%s a-numeri.ads a-numeri.ali",
+                           "W ada.numerics.elementary_functions%s a-nuelfu.ads a-nuelfu.ali",
+                           "W system.storage_elements%s s-stoele.ads s-stoele.ali"})
+    EXPECT_NE(std::find(w.begin(), w.end(), line), w.end()) << line;
+  for (const std::string& d : Lines_Of(ali, 'D')) {
+    std::string file = d.substr(2, d.find(' ', 2) - 2);
+    if (file == "all.adb") continue;
+    EXPECT_EQ(d.substr(0, d.rfind(' ')), D_Line(file, Adainclude() + file, "").substr(0, d.rfind(' ')));
+  }
 }
 
 TEST_F(Standin, CompanionLogsAndTakesItsStatus) {
