@@ -50,6 +50,17 @@ File_Name_Id Source_Path(File_Name_Id source) {
   return Valid(path) ? path : source;
 }
 
+// A stamp as message text: the reader keeps a library file's stamp as it
+// stands, so a character that the poster would read as an insertion code
+// is written as '_'.
+std::string Stamp_Text(const Osint::Time_Stamp_Text& stamp) {
+  std::string text(stamp.View());
+  for (char& c : text) {
+    if (c == '{' || c == '$' || c == '%' || c == '#' || c == '?') c = '_';
+  }
+  return text;
+}
+
 // "  <source file>" on the current output.
 void Put_Listed_File(ALI_Index a) {
   Output::Put_String("  ");
@@ -552,12 +563,10 @@ void Check_Source_Stamps() {
       }
 
       if (Bind_Opt::Verbose_Mode && !tolerate) {
-        // Stamps are digits: they hold no insertion code.
         Set_Files(e.Found_On_Disk ? Source_Path(e.Stamp_Origin) : Library_Path(e.Stamp_Origin));
-        Binderr::Binder_Message("time stamp from { " + std::string(e.Time_Stamp.View()));
+        Binderr::Binder_Message("time stamp from { " + Stamp_Text(e.Time_Stamp));
         Set_Files(dep.Sfile);
-        Binderr::Binder_Message(" conflicts with { timestamp " +
-                                std::string(dep.Time_Stamp.View()));
+        Binderr::Binder_Message(" conflicts with { timestamp " + Stamp_Text(dep.Time_Stamp));
         Set_Files(lib_path);
         Binderr::Binder_Message(" from {");
       }

@@ -192,6 +192,19 @@ TEST(BcheckTest, SourceStamps) {
                 .Times = pkg_only});
 }
 
+TEST(BcheckTest, StampWithInsertionCharactersIsText) {
+  E2e::Temp_Dir dir;
+  std::string main = Main_Ali({"pkg"});
+  main.replace(main.find("D pkg.ads 20200101000000"), 24, "D pkg.ads 2020{1#1?0$0%0");
+  E2e::Write_File(dir / "main.ali", main);
+  E2e::Write_File(dir / "pkg.ali", Package_Ali("pkg"));
+  E2e::Run_Result r = Bind_E2e::Bind(dir, {"-v", "-c", "main"});
+  EXPECT_NE(r.Stdout.find("error: time stamp from \"./main.ali\" 2020_1_1_0_0_0\n"),
+            std::string::npos)
+      << r.Stdout;
+  EXPECT_EQ(r.Status, 5);
+}
+
 TEST(BcheckTest, PoliciesFirstConflict) {
   const auto four = [](const std::string& a, const std::string& b, const std::string& c) {
     return std::vector<std::pair<std::string, std::string>>{
