@@ -4,6 +4,7 @@
 #include "bind/vornbind.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "bind/bind_e2e_support.h"
 #include "tests/e2e/harness.h"
@@ -418,6 +419,42 @@ TEST_F(VornbindTest, SameChecksumAcceptsAModifiedStamp) {
   EXPECT_EQ(r.Status, 5);
   r = Bind(dir, {"-c", "-t", "main"});
   EXPECT_EQ(r.Stderr, "warning: \"main.adb\" has been modified and should be recompiled\n");
+  EXPECT_EQ(r.Status, 0);
+}
+
+TEST(VornbindPathsTest, LibrarySearchPathAndMappingFile) {
+  E2e::Temp_Dir dir;
+  E2e::Write_File(dir / "main.ali", Bind_E2e::Main_Ali({"pkg"}));
+  ASSERT_EQ(::mkdir((dir / "lib").c_str(), 0755), 0);
+  E2e::Write_File(dir / "lib/pkg.ali", Bind_E2e::Package_Ali("pkg"));
+  const std::string lib = Bind_E2e::Run_Time_Library_Dir();
+  const std::string closure = "./main.ali\n" + lib + "s-stalib.ali\nlib/pkg.ali\n" + lib +
+                              "system.ali\n";
+
+  E2e::Run_Result r = Bind(dir, {"-c", "main"});
+  EXPECT_EQ(r.Stderr, "error: \"pkg.ali\" not found, \"pkg.ads\" must be compiled\n");
+  EXPECT_EQ(r.Status, 5);
+
+  for (const char* path : {"-aOlib", "-Ilib"}) {
+    r = Bind(dir, {"-c", "-A", path, "main"});
+    EXPECT_EQ(r.Stdout, closure) << path;
+    EXPECT_EQ(r.Status, 0) << path;
+  }
+
+  E2e::Write_File(dir / "map.txt", "pkg%s\npkg.ali\nlib/pkg.ali\n");
+  r = Bind(dir, {"-c", "-A", "-F=map.txt", "main"});
+  EXPECT_EQ(r.Stdout, closure);
+  EXPECT_EQ(r.Status, 0);
+
+  // A mapping file that cannot be read is a warning; lookup goes on without it.
+  r = Bind(dir, {"-c", "-F=nomap.txt", "-aOlib", "main"});
+  EXPECT_EQ(r.Stdout, "warning: could not locate mapping file \"nomap.txt\"\n");
+  EXPECT_EQ(r.Status, 0);
+
+  // The run time named by "--RTS=" stands in for the default one.
+  r = Bind(dir, {"-c", "-A", "-aOlib",
+                 "--RTS=" + E2e::Stage_Dir() + "/lib/zql/mipsel-linux-qob/14", "main"});
+  EXPECT_EQ(r.Stdout, closure);
   EXPECT_EQ(r.Status, 0);
 }
 
