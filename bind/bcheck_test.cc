@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "bind/bind_e2e_support.h"
 #include "tests/e2e/harness.h"
 
@@ -356,6 +358,25 @@ TEST(BcheckTest, Restrictions) {
                 .Files = {{"main.ali", Main_Ali({}, Restrictions("RN\nRR NO_TASKS_UNASSIGNED_TO_CPU\n"))}},
                 .Stderr = "error: No_Tasks_Unassigned_To_CPU restriction requires CPU aspect to be "
                           "specified for main procedure\n"});
+}
+
+TEST(BcheckTest, RestrictionOfTheRunTimeHasNoHeading) {
+  // A copy of the staged run time whose system.ads sets No_Delay.
+  E2e::Temp_Dir dir;
+  const std::string staged = E2e::Stage_Dir() + "/lib/zql/mipsel-linux-qob/14/";
+  std::filesystem::create_directories(dir / "rts/adalib");
+  std::filesystem::create_directories(dir / "rts/adainclude");
+  for (const char* f : {"s-stalib.ali", "system.ali"}) {
+    std::filesystem::copy_file(staged + "adalib/" + f, dir / "rts/adalib/" + f);
+  }
+  E2e::Write_File(dir / "rts/adainclude/system.ads",
+                  "pragma Restrictions (No_Delay);\n" +
+                      E2e::Read_File(staged + "adainclude/system.ads"));
+  E2e::Write_File(dir / "main.ali", Main_Ali({}, Restrictions("RN\nRV NO_DELAY\n")));
+  // Its sources are not looked at: the changed system.ads would be stale.
+  E2e::Run_Result r = Bind_E2e::Bind(dir, {"-c", "-x", "--RTS=" + (dir / "rts"), "main"});
+  EXPECT_EQ(r.Stderr, "error:   \"main.adb\"\n");
+  EXPECT_EQ(r.Status, 5);
 }
 
 TEST(BcheckTest, InterruptStatesAndDispatching) {
