@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "bind/bind_e2e_support.h"
@@ -15,6 +18,8 @@ namespace {
 using Bind_E2e::Ali_Parts;
 using Bind_E2e::Main_Ali;
 using Bind_E2e::Package_Ali;
+using Bind_E2e::Check_Case;
+using Bind_E2e::Expect_Check;
 
 TEST(BcheckTest, LibraryVersionNumber) {
   struct Case {
@@ -42,26 +47,6 @@ TEST(BcheckTest, LibraryVersionNumber) {
       EXPECT_EQ(n->Minor, c.Minor) << c.Text;
     }
   }
-}
-
-struct Check_Case {
-  std::string Name;
-  std::vector<std::pair<std::string, std::string>> Files;
-  std::string Stderr;
-  std::string Stdout = "";
-  int Status = 5;
-  std::vector<std::string> Args = {"-c", "main"};
-  std::vector<std::pair<std::string, long>> Times = {};  // modification times to set
-};
-
-void Expect_Check(const Check_Case& c) {
-  E2e::Temp_Dir dir;
-  for (const auto& [name, text] : c.Files) E2e::Write_File(dir / name, text);
-  for (const auto& [name, seconds] : c.Times) Bind_E2e::Set_File_Time(dir / name, seconds);
-  E2e::Run_Result r = Bind_E2e::Bind(dir, c.Args);
-  EXPECT_EQ(r.Stderr, c.Stderr) << c.Name;
-  EXPECT_EQ(r.Stdout, c.Stdout) << c.Name;
-  EXPECT_EQ(r.Status, c.Status) << c.Name;
 }
 
 Ali_Parts Version(const std::string& text) {
@@ -192,6 +177,23 @@ TEST(BcheckTest, SourceStamps) {
                 .Files = {{"main.ali", dummy}, {"pkg.ali", Package_Ali("pkg")}, pkg_files[2]},
                 .Stderr = "error: \"pkg.ads\" has been modified and must be recompiled\n",
                 .Times = pkg_only});
+}
+
+TEST(BcheckTest, ReadOnlyLibraryFileMustBeCompiled) {
+  // Root may write to any file, so the library file never reads as
+  // read-only there.
+  if (::geteuid() == 0) GTEST_SKIP() << "read-only files are writable for root";
+  E2e::Temp_Dir dir;
+  E2e::Write_File(dir / "main.ali", Main_Ali({"pkg"}));
+  E2e::Write_File(dir / "pkg.ali", Package_Ali("pkg"));
+  E2e::Write_File(dir / "pkg.ads", "package Pkg is\nend Pkg;\n");
+  Bind_E2e::Set_File_Time(dir / "pkg.ads", 1'700'000'000);
+  ASSERT_EQ(::chmod((dir / "main.ali").c_str(), 0444), 0);
+  E2e::Run_Result r = Bind_E2e::Bind(dir, {"-c", "main"});
+  EXPECT_EQ(r.Stderr, "error: \"main.adb\" must be compiled\n"
+                      "error: (\"./main.ali\" is obsolete and read-only)\n"
+                      "error: \"pkg.ads\" has been modified and must be recompiled\n");
+  EXPECT_EQ(r.Status, 5);
 }
 
 TEST(BcheckTest, StampWithInsertionCharactersIsText) {

@@ -80,6 +80,27 @@ inline void Set_File_Time(const std::string& path, long seconds) {
   ASSERT_EQ(::utimes(path.c_str(), times), 0) << path;
 }
 
+// One run of the binder over prepared files, with its exact outcome.
+struct Check_Case {
+  std::string Name;
+  std::vector<std::pair<std::string, std::string>> Files;
+  std::string Stderr;
+  std::string Stdout = "";
+  int Status = 5;
+  std::vector<std::string> Args = {"-c", "main"};
+  std::vector<std::pair<std::string, long>> Times = {};  // modification times to set
+};
+
+inline void Expect_Check(const Check_Case& c) {
+  E2e::Temp_Dir dir;
+  for (const auto& [name, text] : c.Files) E2e::Write_File(dir / name, text);
+  for (const auto& [name, seconds] : c.Times) Set_File_Time(dir / name, seconds);
+  E2e::Run_Result r = Bind(dir, c.Args);
+  EXPECT_EQ(r.Stderr, c.Stderr) << c.Name;
+  EXPECT_EQ(r.Stdout, c.Stdout) << c.Name;
+  EXPECT_EQ(r.Status, c.Status) << c.Name;
+}
+
 // The library directory of the staged run time, with its final separator.
 inline std::string Run_Time_Library_Dir() {
   return E2e::Stage_Dir() + "/lib/zql/mipsel-linux-qob/14/adalib/";

@@ -458,6 +458,50 @@ TEST(VornbindPathsTest, LibrarySearchPathAndMappingFile) {
   EXPECT_EQ(r.Status, 0);
 }
 
+TEST(VornbindReadingTest, RunTimeKindAndStopsAfterReading) {
+  const std::string lib = Bind_E2e::Run_Time_Library_Dir();
+  Bind_E2e::Ali_Parts no_run_time;
+  no_run_time.P_Codes = " NR";
+  Bind_E2e::Ali_Parts proof;
+  proof.P_Codes = " GP";
+  Bind_E2e::Ali_Parts errors;
+  errors.P_Codes = " CE";
+  const std::vector<Bind_E2e::Check_Case> cases = {
+      // Without the run time the closure starts from system.ali.
+      {.Name = "no run time",
+       .Files = {{"main.ali", Bind_E2e::Main_Ali({}, no_run_time)}},
+       .Stderr = "",
+       .Stdout = "./main.ali\n" + lib + "system.ali\n",
+       .Status = 0,
+       .Args = {"-c", "-A", "main"}},
+      {.Name = "proof mode",
+       .Files = {{"main.ali", Bind_E2e::Main_Ali({"pkg"})},
+                 {"pkg.ali", Bind_E2e::Package_Ali("pkg", proof)}},
+       .Stderr = "error: one or more files compiled in VORNprove mode\n",
+       .Args = {"-c", "-A", "main"}},
+      // A withed file with errors is reported; the checks still run.
+      {.Name = "compile errors",
+       .Files = {{"main.ali", Bind_E2e::Main_Ali({"pkg"})},
+                 {"pkg.ali", Bind_E2e::Package_Ali("pkg", errors)}},
+       .Stderr = "error: \"pkg.ads\" had errors, must be fixed, and recompiled\n"},
+      // Tolerated errors in a main file (-di), not in a withed one.
+      {.Name = "errors ignored in the main file",
+       .Files = {{"main.ali", Bind_E2e::Main_Ali({}) + "Q unknown line\n"}},
+       .Stderr = "",
+       .Status = 0,
+       .Args = {"-c", "-di", "main"}},
+  };
+  for (const Bind_E2e::Check_Case& c : cases) Bind_E2e::Expect_Check(c);
+
+  E2e::Temp_Dir dir;
+  E2e::Write_File(dir / "main.ali", Bind_E2e::Main_Ali({"pkg"}));
+  E2e::Write_File(dir / "pkg.ali", Bind_E2e::Package_Ali("pkg") + "Q unknown line\n");
+  E2e::Run_Result r = Bind(dir, {"-c", "-di", "main"});
+  EXPECT_EQ(r.Stderr.rfind("fatal error: file pkg.ali is incorrectly formatted\n", 0), 0u)
+      << r.Stderr;
+  EXPECT_EQ(r.Status, 4);
+}
+
 TEST(VornbindRestrictionsTest, SuggestionsListWhatNoFileViolates) {
   E2e::Temp_Dir dir;
   // Everything violated but No_Abort_Statements (2) and
