@@ -300,17 +300,19 @@ void Expand_Argument_File(const std::string& file_name, std::vector<std::string>
   Open_Argument_Files.pop_back();
 }
 
-std::vector<std::string> Expanded_Arguments(int argc, char** argv) {
+std::vector<std::string> Scan_Command_Line(int argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a.empty() || a == "@") continue;
+    const size_t first = arguments.size();
     if (a.front() == '@') {
       Open_Argument_Files.clear();
       Expand_Argument_File(a.substr(1), arguments);
     } else {
       arguments.push_back(a);
     }
+    for (size_t k = first; k < arguments.size(); ++k) Switch_B::Scan_Binder_Argument(arguments[k]);
   }
   return arguments;
 }
@@ -355,8 +357,7 @@ int Vornbind() {
     Osint::Terminate_With_Code(Osint::E_Success);
   }
 
-  const std::vector<std::string> arguments = Expanded_Arguments(argc, argv);
-  for (const std::string& a : arguments) Switch_B::Scan_Binder_Argument(a);
+  const std::vector<std::string> arguments = Scan_Command_Line(argc, argv);
 
   if (Bind_Opt::Verbose_Mode) {
     Output::Put_String(argv[0]);

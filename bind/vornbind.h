@@ -19,9 +19,10 @@ namespace Vornbind {
 // unclosed quote end the binder (status 4) naming the file.
 void Expand_Argument_File(const std::string& file_name, std::vector<std::string>& arguments);
 
-// The arguments of the command line in the order they take effect:
-// argument files expanded, empty arguments and a lone "@" left out.
-std::vector<std::string> Expanded_Arguments(int argc, char** argv);
+// Hands every argument of the command line to the switch scanner in the
+// order they take effect (each argument file expanded where it stands,
+// empty arguments and a lone "@" left out) and returns them in that order.
+std::vector<std::string> Scan_Command_Line(int argc, char** argv);
 
 // The program's units, initialised once in order, and its main procedure,
 // which returns the process status on a normal return.

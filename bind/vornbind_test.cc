@@ -334,6 +334,9 @@ TEST_F(VornbindTest, ArgumentFiles) {
   r = Bind(dir, {"@loop.txt", "hello"});
   EXPECT_EQ(r.Stderr, Fatal("argument file \"./loop.txt\" includes itself"));
   EXPECT_EQ(r.Status, 4);
+  // A bad switch before it ends the run first.
+  r = Bind(dir, {"-B", "@loop.txt"});
+  EXPECT_EQ(r.Stderr, Fatal("invalid switch: -B"));
 
   E2e::Write_File(dir / "quote.txt", "\"hello\n");
   r = Bind(dir, {"@quote.txt"});
