@@ -1,5 +1,7 @@
 #include "bind/bcheck.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
