@@ -20,6 +20,19 @@ namespace {
 
 bool Usage_Shown = false;
 
+// The delivered tool set is a cross one; a native one warns about the
+// switches meant for targets of their own.
+constexpr bool Native_Tool_Set = false;
+
+void Warn_If_Native(std::string_view switch_text) {
+  if (!Native_Tool_Set) return;
+  Osint::Put_Program_Name();
+  Output::Put_String(": ");
+  Output::Put_String(switch_text);
+  Output::Put_String(" not expected to be used on native platforms");
+  Output::Put_Line_End();
+}
+
 // The texts behind the routine names of "-L<prefix>".
 std::string Init_Name_Text;
 std::string Final_Name_Text;
@@ -233,8 +246,10 @@ void Scan_Binder_Argument(std::string_view argument) {
   } else if (Starts_With(a, "-F=") && a.size() > 3) {
     Set_Mapping_File(a.substr(3));
   } else if (a == "-minimal") {
+    Warn_If_Native("-minimal");
     Bind_Opt::Minimal_Binder = true;
   } else if (Starts_With(a, "-M") && a.size() > 2) {
+    Warn_If_Native("-M");
     Bind_Opt::Main_Program_Name = std::string(a.substr(2));
   } else if (a == "-static") {
     Bind_Opt::Static_Run_Time = true;
