@@ -44,6 +44,47 @@ inline int Shell(const std::string& command) {
 
 inline std::string Compiler() { return Stage_Dir() + "/bin/mipsel-linux-qob-zql-14"; }
 
+// The items of the generated body's object and option list.
+inline std::vector<std::string> Object_List(const std::string& body) {
+  std::vector<std::string> items;
+  bool inside = false;
+  size_t start = 0;
+  while (start < body.size()) {
+    size_t end = body.find('\n', start);
+    if (end == std::string::npos) end = body.size();
+    std::string line = body.substr(start, end - start);
+    if (line == "--  BEGIN Object file/option list")
+      inside = true;
+    else if (line == "--  END Object file/option list   ")
+      inside = false;
+    else if (inside && line.rfind("   --   ", 0) == 0)
+      items.push_back(line.substr(8));
+    start = end + 1;
+  }
+  return items;
+}
+
+// Compiles the generated body, links it with the listed objects and
+// options, and runs the program: its output and status.
+inline std::pair<std::string, int> Link_And_Run(const std::string& body_file, const std::string& program) {
+  std::string compiler = "env -u PLMQ_ROOT " + Compiler();
+  if (Shell(compiler + " -c '" + body_file + "'") != 0) return {"<compile failed>", -1};
+  std::string object = body_file.substr(0, body_file.size() - 4) + ".o";
+  std::string link = compiler + " '" + object + "'";
+  // As the link driver takes them: the run-time kind becomes the compiler
+  // driver's own switch.
+  for (const std::string& item : Object_List(Read_File(body_file))) {
+    if (item == "-shared")
+      link += " -shared-libzql";
+    else if (item != "-static")
+      link += " '" + item + "'";
+  }
+  link += " -o " + program;
+  if (Shell(link) != 0) return {"<link failed>", -1};
+  int status = Shell("./" + program + " > run.out 2>&1");
+  return {Read_File("run.out"), status};
+}
+
 class Generator_Fixture : public Binder_Fixture {
  protected:
   void SetUp() override {
@@ -87,6 +128,23 @@ class Generator_Fixture : public Binder_Fixture {
       }
       ASSERT_EQ(Shell("env -u PLMQ_ROOT " + Compiler() + " -c " + switches + " " + name), 0) << name;
     }
+  }
+
+  // Replaces the first FROM in a file written by the compiler by TO.
+  static void Patch(const std::string& file, const std::string& from, const std::string& to) {
+    std::string text = Read_File(file);
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << file;
+    text.replace(at, from.size(), to);
+    Write_File(file, text);
+  }
+  // Sets the positional restriction letter of ID (0 .. 89) in a library file.
+  static void Patch_Restriction(const std::string& file, int id, char letter) {
+    std::string text = Read_File(file);
+    size_t at = text.find("\nR ");
+    ASSERT_NE(at, std::string::npos);
+    text[at + 3 + static_cast<size_t>(id)] = letter;
+    Write_File(file, text);
   }
 
   // Reads the main files and their closure, and the standard library's
@@ -137,7 +195,11 @@ class Generator_Fixture : public Binder_Fixture {
   // Compares a generated file with its golden file; with
   // VORN_UPDATE_GOLDEN=1 in the environment the golden file is written.
   static void Expect_Golden(const std::string& generated, const std::string& golden) {
+    // The run time's directory stands as "@RTS@" in the golden files.
     std::string text = Read_File(generated);
+    std::string rts = Run_Time_Dir();
+    for (size_t at = text.find(rts); at != std::string::npos; at = text.find(rts, at))
+      text.replace(at, rts.size(), "@RTS@");
     std::string path = Testdata_Dir() + "/" + golden;
     const char* update = std::getenv("VORN_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1") Write_File(path, text);

@@ -139,7 +139,7 @@ package body ada_main is
 --  BEGIN Object file/option list
    --   ./hello.o
    --   -L./
-   --   -L/work/wt/bindgen/build/stage/lib/zql/mipsel-linux-qob/14/adalib/
+   --   -L@RTS@/adalib/
    --   -shared
    --   -lvorn-14
 --  END Object file/option list   
