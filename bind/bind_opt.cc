@@ -57,6 +57,8 @@ bool Ignore_ALI_Errors;
 bool CUDA_Host_Mode;
 bool CUDA_Device_Mode;
 std::string CUDA_Device_Prefix;
+// Generator options
+char Wide_Character_Encoding_Letter;
 
 void Initialize() {
   Verbose_Mode = Quiet_Output = Usage_Requested = Check_Only = false;
@@ -93,6 +95,8 @@ void Initialize() {
   Ignore_ALI_Errors = false;
   CUDA_Host_Mode = CUDA_Device_Mode = false;
   CUDA_Device_Prefix.clear();
+  // Generator options
+  Wide_Character_Encoding_Letter = ' ';
 }
 
 }  // namespace Bind_Opt

@@ -77,6 +77,9 @@ extern bool CUDA_Host_Mode;
 extern bool CUDA_Device_Mode;
 extern std::string CUDA_Device_Prefix;
 
+// Generator options
+extern char Wide_Character_Encoding_Letter;  // "-W<c>": one of "huse8b"; ' ' when not given
+
 // Resets every option to its default; called once at start-up.
 void Initialize();
 

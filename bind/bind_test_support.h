@@ -14,6 +14,7 @@
 #include "bind/bind_opt.h"
 #include "bind/bindgen.h"
 #include "core/core_units.h"
+#include "core/csets.h"
 #include "core/osint_test_support.h"
 #include "libinfo/libinfo_units.h"
 #include "source/source_units.h"
@@ -31,6 +32,7 @@ class Binder_Fixture : public ::testing::Test {
     env.Set("PLMQ_ROOT", "/nonexistent-root");
     Osint_Test::Set_Command_Name("vornbind");
     Core_Units::Initialize();
+    Csets::Build_Character_Tables();
     Source_Units::Initialize();
     Libinfo_Units::Initialize();
     Bind_Opt::Initialize();
