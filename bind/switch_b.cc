@@ -396,6 +396,7 @@ void Decode_Binder_Switch(std::string_view s) {
       uint8_t method = Length(s) == 3 ? Wide_Chars::Encoding_Of_Letter(s[2]) : 0;
       if (method == 0) Switch::Reject_Switch(s);
       Opt::Wide_Char_Method = method;
+      Bind_Opt::Wide_Character_Encoding_Letter = s[2];
       Opt::Upper_Half_Is_Encoding = method == Wide_Chars::Wide_Char_Upper ||
                                     method == Wide_Chars::Wide_Char_Shift_JIS ||
                                     method == Wide_Chars::Wide_Char_EUC ||

@@ -80,6 +80,7 @@ TEST_F(SwitchBTest, LettersAndModes) {
   Scan({"-We"});
   EXPECT_EQ(Opt::Wide_Char_Method, Wide_Chars::Wide_Char_EUC);
   EXPECT_TRUE(Opt::Upper_Half_Is_Encoding);
+  EXPECT_EQ(Bind_Opt::Wide_Character_Encoding_Letter, 'e');
   Scan({"-Wb"});
   EXPECT_EQ(Opt::Wide_Char_Method, Wide_Chars::Wide_Char_Brackets);
   EXPECT_FALSE(Opt::Upper_Half_Is_Encoding);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "bind/bind_e2e_support.h"
 #include "tests/e2e/harness.h"
 
@@ -295,6 +297,47 @@ TEST_F(VornbindTest, MainFileInAnotherDirectory) {
   EXPECT_EQ(r.Stdout, dir / "hello.ali" + list.substr(list.find('\n')));
   EXPECT_EQ(r.Stderr, "");
   EXPECT_EQ(r.Status, 0);
+}
+
+TEST_F(VornbindTest, GeneratedFileNames) {
+  for (const char* name : {"a", "b"}) {
+    E2e::Write_File(dir / (std::string(name) + ".adb"),
+                    std::string("procedure ") + name + " is\nbegin\n   null;\nend " + name + ";\n");
+    Compile(dir, std::string(name) + ".adb");
+  }
+  const auto generated = [&] {
+    std::vector<std::string> names;
+    for (const char* f : {"b~a.ads", "b~a.adb", "b~b.ads", "b~b.adb", "b~hello.ads", "b~hello.adb",
+                          "out.ads", "out.adb"}) {
+      if (E2e::File_Exists(dir / f)) {
+        names.push_back(f);
+        std::remove((dir / f).c_str());
+      }
+    }
+    return names;
+  };
+
+  // The first main file names the program, the last one without a main
+  // program.
+  E2e::Run_Result r = Bind(dir, {"a", "b"});
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(generated(), (std::vector<std::string>{"b~a.ads", "b~a.adb"}));
+  r = Bind(dir, {"-n", "a", "b"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(generated(), (std::vector<std::string>{"b~b.ads", "b~b.adb"}));
+
+  r = Bind(dir, {"-o", "out.adb", "hello"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(generated(), (std::vector<std::string>{"out.ads", "out.adb"}));
+
+  // A main file elsewhere: the program is written here.
+  E2e::Temp_Dir elsewhere;
+  r = Bind(elsewhere, {dir / "hello.ali"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_TRUE(E2e::File_Exists(elsewhere / "b~hello.adb"));
+  EXPECT_TRUE(E2e::File_Exists(elsewhere / "b~hello.ads"));
+  EXPECT_EQ(generated(), std::vector<std::string>{});
 }
 
 TEST_F(VornbindTest, UsageWithAMainFileThenBinds) {
