@@ -611,6 +611,11 @@ TEST(VornbindMessagesTest, LimitAndWarningModes) {
   EXPECT_EQ(r.Stderr, a_error + "fatal error: maximum number of errors exceeded\n");
   EXPECT_EQ(r.Status, 5);
 
+  r = Bind(dir, {"-c", "-t", "-m1", "main"});
+  EXPECT_EQ(r.Stderr, "warning" + a_error.substr(5) +
+                          "maximum number of warnings reached\nfurther warnings will be suppressed\n");
+  EXPECT_EQ(r.Status, 0);
+
   // Tolerated errors are warnings, dropped under -ws, errors again under -we.
   r = Bind(dir, {"-c", "-t", "-v", "main"});
   EXPECT_EQ(r.Stdout, "vornbind -c -t -v main\n" + Verbose_Banner + "\nChecking: main.ali\n" +
