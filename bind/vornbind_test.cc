@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "bind/bind_e2e_support.h"
 #include "tests/e2e/harness.h"
@@ -466,6 +467,34 @@ TEST_F(VornbindTest, SameChecksumAcceptsAModifiedStamp) {
   r = Bind(dir, {"-c", "-t", "main"});
   EXPECT_EQ(r.Stderr, "warning: \"main.adb\" has been modified and should be recompiled\n");
   EXPECT_EQ(r.Status, 0);
+}
+
+TEST(VornbindSampleTest, BindsTheHelloSample) {
+  E2e::Temp_Dir dir;
+  const std::filesystem::path sample =
+      std::filesystem::path(__FILE__).parent_path().parent_path() / "samples" / "hello";
+  for (const char* f : {"greet.ads", "greet.adb", "hello.adb"}) {
+    E2e::Write_File(dir / f, E2e::Read_File((sample / f).string()));
+  }
+  Compile(dir, "greet.adb");
+  Compile(dir, "hello.adb");
+  const std::string lib = Bind_E2e::Run_Time_Library_Dir();
+  E2e::Run_Result r = Bind(dir, {"-A", "hello"});
+  EXPECT_EQ(r.Stdout, "./hello.ali\n" + lib + "s-stalib.ali\n./greet.ali\n" + lib +
+                          "a-textio.ali\n" + lib + "ada.ali\n" + lib + "system.ali\n");
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_TRUE(E2e::File_Exists(dir / "b~hello.ads"));
+  EXPECT_TRUE(E2e::File_Exists(dir / "b~hello.adb"));
+
+  // Its spec changed after the body was compiled: both users are stale.
+  E2e::Write_File(dir / "greet.ads", "package Greet is\n   procedure Say_Hello;\n"
+                                     "   procedure Say_Goodbye;\nend Greet;\n");
+  Bind_E2e::Set_File_Time(dir / "greet.ads", 1'900'000'000);
+  r = Bind(dir, {"-c", "hello"});
+  EXPECT_EQ(r.Stderr, "error: \"hello.adb\" must be recompiled (\"greet.ads\" has been modified)\n"
+                      "error: \"greet.adb\" must be recompiled (\"greet.ads\" has been modified)\n");
+  EXPECT_EQ(r.Status, 5);
 }
 
 TEST(VornbindPathsTest, LibrarySearchPathAndMappingFile) {
