@@ -380,6 +380,14 @@ TEST_F(Standin, FilesFoundByTheNamingRules) {
                                       D_Line("a~b.ads", Path("a~b.ads"), "a.b%s"),
                                       D_Line("n1.adb", Path("n1.adb"), "n1%b")}));
 
+  // A source whose name fits no rule for its unit is compiled as given, its
+  // library file named after its own stem.
+  Write("second_copy_of_a.ads", "package A is\nend A;\n");
+  r = Zql_Run({"-c", "second_copy_of_a.ads"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Lines_Of(Read(Path("second_copy_of_a.ali")), 'U')[0].substr(0, 27), "U a%s second_copy_of_a.ads ");
+  EXPECT_FALSE(Exists(Path("a.ali")));
+
   // Explicit names of "vorn.adc", for a unit, its subunit and a unit of a
   // file of several units; -vornA leaves the file unread.
   Write("vorn.adc",
