@@ -414,6 +414,18 @@ TEST_F(Standin, FilesFoundByTheNamingRules) {
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Err, "n2.adb:1:6: error: file \"util.ads\" not found\n");
 
+  // A naming pattern of "vorn.adc", tried before the defaults; the run
+  // time's units are still found by the defaults.
+  Write("vorn.adc", "pragma Source_File_Name (Spec_File_Name => \"*_s.ada\", Dot_Replacement => \"__\");\n");
+  Write("p__q_s.ada", "package P.Q is\nend P.Q;\n");
+  Write("p_s.ada", "package P is\nend P;\n");
+  Write("n5.adb", "with P.Q;\nwith Ada.Text_IO;\nprocedure N5 is\nbegin\n   null;\nend N5;\n");
+  r = Zql_Run({"-c", "n5.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Lines_Of(Read(Path("n5.ali")), 'W'), (std::vector<std::string>{"W ada.text_io%s a-textio.adb a-textio.ali",
+                                                                           "W p.q%s p__q_s.ada p__q_s.ali"}));
+  ::unlink(Path("vorn.adc").c_str());
+
   // A mapping file's entry comes before every rule, its path taken as given.
   Write("elsewhere/mapped_spec.txt", "package Mapped is\nend Mapped;\n");
   Write("map", "mapped%s\nmapped_spec.txt\n" + Path("elsewhere/mapped_spec.txt") + "\n");
