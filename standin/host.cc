@@ -3,8 +3,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,10 +29,9 @@
 #include "source/stringt.h"
 #include "source/uintp.h"
 #include "source/urealp.h"
-#include "tree/tree_messages.h"
 #include "core/core_units.h"
 #include "source/source_units.h"
-#include "libinfo/libinfo_units.h"
+#include "libinfo/uname.h"
 
 namespace Standin_Host {
 
@@ -49,10 +48,14 @@ void Stop_Running_Child() {
 }
 
 void Initialize() {
+  // Only the units that a compilation uses, in unit order: the library-file
+  // reader's tables and the binder's and tree's message units are left out,
+  // as every start of the compiler pays for what it initialises.
   Core_Units::Initialize();
   Source_Units::Initialize();
-  Tree_Messages::Initialize();
-  Libinfo_Units::Initialize();
+  Uname::Initialize();
+  Fname::UF::Initialize();
+  ALI::Util::Initialize();
   Switch::M::Initialize();
   // The letter tables that the naming rules fold unit names with.
   Csets::Build_Character_Tables();
@@ -95,12 +98,30 @@ std::string Simple_Name(const std::string& path) {
 }
 
 bool Read_File(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return !in.bad();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  // The size is a first guess: a file that grows meanwhile is read whole.
+  text.assign(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 1, '\0');
+  size_t length = 0;
+  for (;;) {
+    if (length == text.size()) text.resize(text.size() * 2 + 4096);
+    ssize_t n = ::read(fd, text.data() + length, text.size() - length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    length += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  text.resize(length);
+  return true;
 }
 
 std::string Locate_On_Path(const std::string& name) {

@@ -380,6 +380,14 @@ TEST_F(Standin, FilesFoundByTheNamingRules) {
                                       D_Line("a~b.ads", Path("a~b.ads"), "a.b%s"),
                                       D_Line("n1.adb", Path("n1.adb"), "n1%b")}));
 
+  // A source whose name fits no rule for its unit is compiled as given, its
+  // library file named after its own stem.
+  Write("second_copy_of_a.ads", "package A is\nend A;\n");
+  r = Zql_Run({"-c", "second_copy_of_a.ads"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Lines_Of(Read(Path("second_copy_of_a.ali")), 'U')[0].substr(0, 27), "U a%s second_copy_of_a.ads ");
+  EXPECT_FALSE(Exists(Path("a.ali")));
+
   // Explicit names of "vorn.adc", for a unit, its subunit and a unit of a
   // file of several units; -vornA leaves the file unread.
   Write("vorn.adc",
@@ -405,6 +413,18 @@ TEST_F(Standin, FilesFoundByTheNamingRules) {
   r = Zql_Run({"-c", "-vornA", "n2.adb"});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Err, "n2.adb:1:6: error: file \"util.ads\" not found\n");
+
+  // A naming pattern of "vorn.adc", tried before the defaults; the run
+  // time's units are still found by the defaults.
+  Write("vorn.adc", "pragma Source_File_Name (Spec_File_Name => \"*_s.ada\", Dot_Replacement => \"__\");\n");
+  Write("p__q_s.ada", "package P.Q is\nend P.Q;\n");
+  Write("p_s.ada", "package P is\nend P;\n");
+  Write("n5.adb", "with P.Q;\nwith Ada.Text_IO;\nprocedure N5 is\nbegin\n   null;\nend N5;\n");
+  r = Zql_Run({"-c", "n5.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Lines_Of(Read(Path("n5.ali")), 'W'), (std::vector<std::string>{"W ada.text_io%s a-textio.adb a-textio.ali",
+                                                                           "W p.q%s p__q_s.ada p__q_s.ali"}));
+  ::unlink(Path("vorn.adc").c_str());
 
   // A mapping file's entry comes before every rule, its path taken as given.
   Write("elsewhere/mapped_spec.txt", "package Mapped is\nend Mapped;\n");

@@ -180,13 +180,17 @@ bool Compile_C(const std::string& c_text, const std::string& output, bool assemb
 
 // Makes the object (or assembly) into a temporary file beside it; returns
 // that file's name, or "" on failure.
+// The temporary is made first, before the host C compiler is started: a
+// directory that is missing or not writable is told as "cannot write
+// <Told_Path>", the library file's path for a unit (it lies beside the
+// object), the object's for the binder's body.
 std::string Make_Object(const std::string& object, const std::string& c_text, bool empty, bool assembly,
-                        const std::string& source) {
+                        const std::string& source, const std::string& told_path) {
   std::string temp;
   int fd = OS_Services::Create_File_Beside(object, 0666, temp);
   if (fd >= 0) Temporaries.push_back(temp);
   if (fd < 0) {
-    Put_Error(Standin_Host::Simple_Name(source) + ":1:1: error: cannot create " + temp + ": " +
+    Put_Error(Standin_Host::Simple_Name(source) + ":1:1: error: cannot write " + told_path + ": " +
               std::strerror(errno));
     return "";
   }
@@ -216,9 +220,17 @@ std::string Make_Object(const std::string& object, const std::string& c_text, bo
   return temp;
 }
 
+// Removes the earlier output at Path before its new text is renamed into
+// place.  A rename over an existing file makes the file system write the
+// new file's blocks at once (a few tenths of a millisecond, more than all
+// the rest of a compilation); the build tool reads the outputs only after
+// the compiler has ended, so the moment without them is never seen.
+void Remove_Old(const std::string& path) { ::unlink(path.c_str()); }
+
 // Renames a temporary into place; false (errno set) when that fails, and
 // the temporary is then removed.
 bool Rename_Temporary(const std::string& temp, const std::string& path) {
+  Remove_Old(path);
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     int saved = errno;
     Remove_Temporary(temp);
@@ -325,11 +337,7 @@ int Run_Binder_Body(const std::string& source, const std::string& object_arg, bo
   }
   std::string stem = simple.substr(0, simple.rfind('.'));
   std::string object = object_arg.empty() ? stem + ".o" : object_arg;
-  if (std::string why = Why_Not_Writable(object); !why.empty()) {
-    Put_Error(simple + ":1:1: error: cannot write " + object + ": " + why);
-    return 1;
-  }
-  std::string temp = Make_Object(object, Binder_Body::Translate(program), empty, false, source);
+  std::string temp = Make_Object(object, Binder_Body::Translate(program), empty, false, source, object);
   if (temp.empty()) return 1;
   Check_Interrupt();
   if (!Rename_Temporary(temp, object)) {
@@ -410,10 +418,12 @@ int Run_Compile() {
   }
   Check_Interrupt();
   if (!res.Write_Library) return 0;  // syntax check only
-  if (std::string why = Why_Not_Writable(res.Library_Path); !why.empty()) {
-    Put_Error(Standin_Host::Simple_Name(opt.Source) + ":1:1: error: cannot write " +
-              res.Library_Path + ": " + why);
-    return 1;
+  if (!res.Make_Object) {
+    if (std::string why = Why_Not_Writable(res.Library_Path); !why.empty()) {
+      Put_Error(Standin_Host::Simple_Name(opt.Source) + ":1:1: error: cannot write " +
+                res.Library_Path + ": " + why);
+      return 1;
+    }
   }
   std::string temp;
   std::string object = res.Object_Path;
@@ -422,11 +432,12 @@ int Run_Compile() {
       size_t dot = object.rfind('.');
       object = (dot == std::string::npos ? object : object.substr(0, dot)) + ".s";
     }
-    temp = Make_Object(object, res.C_Text, opt.Empty_Objects, assembly, opt.Source);
+    temp = Make_Object(object, res.C_Text, opt.Empty_Objects, assembly, opt.Source, res.Library_Path);
     if (temp.empty()) return 1;
   }
   Check_Interrupt();
   std::string error;
+  Remove_Old(res.Library_Path);
   if (!Ali_Writer::Write_Library_File(res.Library_Path, res.Library, error)) {
     if (!temp.empty()) Remove_Temporary(temp);
     Put_Error(Standin_Host::Simple_Name(opt.Source) + ":1:1: error: " + error);
