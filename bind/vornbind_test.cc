@@ -559,6 +559,15 @@ TEST(VornbindReadingTest, RunTimeKindAndStopsAfterReading) {
        .Files = {{"main.ali", Bind_E2e::Main_Ali({"pkg"})},
                  {"pkg.ali", Bind_E2e::Package_Ali("pkg", errors)}},
        .Stderr = "error: \"pkg.ads\" had errors, must be fixed, and recompiled\n"},
+      // Every source must be there under -s.
+      {.Name = "source present, and changed",
+       .Files = {{"main.ali", Bind_E2e::Main_Ali({})}, {"main.adb", "procedure Main is begin null; end;\n"}},
+       .Stderr = "error: \"main.adb\" has been modified and must be recompiled\n",
+       .Args = {"-c", "-s", "main"}},
+      {.Name = "sources missing",
+       .Files = {{"main.ali", Bind_E2e::Main_Ali({})}},
+       .Stderr = "error: cannot locate \"main.adb\"\n",
+       .Args = {"-c", "-s", "main"}},
       // Tolerated errors in a main file (-di), not in a withed one.
       {.Name = "errors ignored in the main file",
        .Files = {{"main.ali", Bind_E2e::Main_Ali({}) + "Q unknown line\n"}},
