@@ -11,6 +11,7 @@ int32_t Default_Exit_Status;
 char Warning_Mode_Letter;
 std::string Output_File_Name;
 bool Output_File_Name_Seen;
+bool Output_File_Name_Taken;
 std::string Mapping_File_Name;
 bool List_ALI_Files;
 std::string ALI_List_File_Name;
@@ -56,6 +57,8 @@ bool Ignore_ALI_Errors;
 bool CUDA_Host_Mode;
 bool CUDA_Device_Mode;
 std::string CUDA_Device_Prefix;
+// Generator options
+char Wide_Character_Encoding_Letter;
 
 void Initialize() {
   Verbose_Mode = Quiet_Output = Usage_Requested = Check_Only = false;
@@ -63,7 +66,7 @@ void Initialize() {
   Default_Exit_Status = 0;
   Warning_Mode_Letter = ' ';
   Output_File_Name.clear();
-  Output_File_Name_Seen = false;
+  Output_File_Name_Seen = Output_File_Name_Taken = false;
   Mapping_File_Name.clear();
   List_ALI_Files = false;
   ALI_List_File_Name.clear();
@@ -92,6 +95,8 @@ void Initialize() {
   Ignore_ALI_Errors = false;
   CUDA_Host_Mode = CUDA_Device_Mode = false;
   CUDA_Device_Prefix.clear();
+  // Generator options
+  Wide_Character_Encoding_Letter = ' ';
 }
 
 }  // namespace Bind_Opt

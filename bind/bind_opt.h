@@ -24,6 +24,7 @@ extern char Warning_Mode_Letter;     // "-w<x>": 's', 'e', 'E', or ' ' (normal)
 // Files.
 extern std::string Output_File_Name;      // "-o <file>"; empty when absent
 extern bool Output_File_Name_Seen;        // "-o" given
+extern bool Output_File_Name_Taken;       // the argument after "-o" consumed
 extern std::string Mapping_File_Name;     // "-F=<file>"
 extern bool List_ALI_Files;               // "-A"
 extern std::string ALI_List_File_Name;    // "-A=<file>"
@@ -75,6 +76,9 @@ extern bool Ignore_ALI_Errors;            // "-di"
 extern bool CUDA_Host_Mode;
 extern bool CUDA_Device_Mode;
 extern std::string CUDA_Device_Prefix;
+
+// Generator options
+extern char Wide_Character_Encoding_Letter;  // "-W<c>": one of "huse8b"; ' ' when not given
 
 // Resets every option to its default; called once at start-up.
 void Initialize();

@@ -1,0 +1,160 @@
+pragma Warnings (Off);
+pragma Ada_95;
+pragma Source_File_Name (ada_main, Spec_File_Name => "b~main.ads");
+pragma Source_File_Name (ada_main, Body_File_Name => "b~main.adb");
+pragma Suppress (Overflow_Check);
+with Ada.Exceptions;
+
+package body ada_main is
+
+   E07 : Short_Integer; pragma Import (Ada, E07, "pkg_E");
+   E06 : Short_Integer; pragma Import (Ada, E06, "pkg_E");
+   E05 : Short_Integer; pragma Import (Ada, E05, "fin_E");
+   E04 : Short_Integer; pragma Import (Ada, E04, "fin_E");
+   E12 : Short_Integer; pragma Import (Ada, E12, "sfin_E");
+   E11 : Short_Integer; pragma Import (Ada, E11, "sfin_E");
+
+   Local_Priority_Specific_Dispatching : constant String := "";
+   Local_Interrupt_States : constant String := "";
+
+   Is_Elaborated : Boolean := False;
+
+   procedure finalize_library is
+   begin
+      E12 := E12 - 1;
+      declare
+         procedure F1;
+         pragma Import (Ada, F1, "sfin__finalize_spec");
+      begin
+         if E12 = 0 then
+            F1;
+         end if;
+      end;
+      declare
+         procedure F2;
+         pragma Import (Ada, F2, "fin__finalize_body");
+      begin
+         E05 := E05 - 1;
+         if E05 = 0 then
+            F2;
+         end if;
+      end;
+      declare
+         procedure Reraise_Library_Exception_If_Any;
+            pragma Import (Ada, Reraise_Library_Exception_If_Any, "__vorn_reraise_library_exception_if_any");
+      begin
+         Reraise_Library_Exception_If_Any;
+      end;
+   end finalize_library;
+
+   procedure adafinal is
+      procedure s_stalib_adafinal;
+      pragma Import (Ada, s_stalib_adafinal, "system__standard_library__adafinal");
+
+      procedure Runtime_Finalize;
+      pragma Import (C, Runtime_Finalize, "__vorn_runtime_finalize");
+
+   begin
+      if not Is_Elaborated then
+         return;
+      end if;
+      Is_Elaborated := False;
+      Runtime_Finalize;
+      s_stalib_adafinal;
+   end adafinal;
+
+   type No_Param_Proc is access procedure;
+   pragma Favor_Top_Level (No_Param_Proc);
+
+   procedure adainit is
+      Main_Priority : Integer;
+      pragma Import (C, Main_Priority, "__gl_main_priority");
+      Time_Slice_Value : Integer;
+      pragma Import (C, Time_Slice_Value, "__gl_time_slice_val");
+      WC_Encoding : Character;
+      pragma Import (C, WC_Encoding, "__gl_wc_encoding");
+      Locking_Policy : Character;
+      pragma Import (C, Locking_Policy, "__gl_locking_policy");
+      Queuing_Policy : Character;
+      pragma Import (C, Queuing_Policy, "__gl_queuing_policy");
+      Task_Dispatching_Policy : Character;
+      pragma Import (C, Task_Dispatching_Policy, "__gl_task_dispatching_policy");
+      Priority_Specific_Dispatching : System.Address;
+      pragma Import (C, Priority_Specific_Dispatching, "__gl_priority_specific_dispatching");
+      Num_Specific_Dispatching : Integer;
+      pragma Import (C, Num_Specific_Dispatching, "__gl_num_specific_dispatching");
+      Main_CPU : Integer;
+      pragma Import (C, Main_CPU, "__gl_main_cpu");
+      Interrupt_States : System.Address;
+      pragma Import (C, Interrupt_States, "__gl_interrupt_states");
+      Num_Interrupt_States : Integer;
+      pragma Import (C, Num_Interrupt_States, "__gl_num_interrupt_states");
+      Unreserve_All_Interrupts : Integer;
+      pragma Import (C, Unreserve_All_Interrupts, "__gl_unreserve_all_interrupts");
+      Detect_Blocking : Integer;
+      pragma Import (C, Detect_Blocking, "__gl_detect_blocking");
+      Default_Stack_Size : Integer;
+      pragma Import (C, Default_Stack_Size, "__gl_default_stack_size");
+      Bind_Env_Addr : System.Address;
+      pragma Import (C, Bind_Env_Addr, "__gl_bind_env_addr");
+
+      procedure Runtime_Initialize (Install_Handler : Integer);
+      pragma Import (C, Runtime_Initialize, "__vorn_runtime_initialize");
+
+      Finalize_Library_Objects : No_Param_Proc;
+      pragma Import (C, Finalize_Library_Objects, "__vorn_finalize_library_objects");
+      Binder_Sec_Stacks_Count : Natural;
+      pragma Import (Ada, Binder_Sec_Stacks_Count, "__vorn_binder_ss_count");
+      Default_Sized_SS_Pool : System.Address;
+      pragma Import (Ada, Default_Sized_SS_Pool, "__vorn_default_ss_pool");
+
+   begin
+      if Is_Elaborated then
+         return;
+      end if;
+      Is_Elaborated := True;
+      Main_Priority := -1;
+      Time_Slice_Value := -1;
+      WC_Encoding := 'b';
+      Locking_Policy := ' ';
+      Queuing_Policy := ' ';
+      Task_Dispatching_Policy := ' ';
+      Priority_Specific_Dispatching :=
+        Local_Priority_Specific_Dispatching'Address;
+      Num_Specific_Dispatching := 0;
+      Main_CPU := -1;
+      Interrupt_States := Local_Interrupt_States'Address;
+      Num_Interrupt_States := 0;
+      Unreserve_All_Interrupts := 0;
+      Detect_Blocking := 0;
+      Default_Stack_Size := -1;
+
+      Runtime_Initialize (1);
+
+      Finalize_Library_Objects := finalize_library'access;
+
+      System.Standard_Library'Elab_Body;
+      Ada.Text_Io'Elab_Body;
+      if E07 = 0 then
+         Pkg'Elab_Body;
+      end if;
+      E07 := E07 + 1;
+      E05 := E05 + 1;
+      if E12 = 0 then
+         Sfin'Elab_Spec;
+      end if;
+      E12 := E12 + 1;
+   end adainit;
+
+--  BEGIN Object file/option list
+   --   ./pkg.o
+   --   ./fin.o
+   --   ./sfin.o
+   --   ./main.o
+   --   -L./
+   --   -L@RTS@/adalib/
+   --   -shared
+   --   -lvorn-14
+--  END Object file/option list   
+
+end ada_main;

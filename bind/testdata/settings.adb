@@ -1,0 +1,264 @@
+pragma Warnings (Off);
+pragma Ada_95;
+pragma Source_File_Name (ada_main, Spec_File_Name => "b~main.ads");
+pragma Source_File_Name (ada_main, Body_File_Name => "b~main.adb");
+pragma Suppress (Overflow_Check);
+
+with System.Restrictions;
+with Ada.Exceptions;
+with System.Elaboration_Allocators;
+
+package body ada_main is
+
+   E09 : Short_Integer; pragma Import (Ada, E09, "pkg_E");
+   E08 : Short_Integer; pragma Import (Ada, E08, "pkg_E");
+   E05 : Short_Integer; pragma Import (Ada, E05, "fin_E");
+   E04 : Short_Integer; pragma Import (Ada, E04, "fin_E");
+   E14 : Short_Integer; pragma Import (Ada, E14, "sfin_E");
+   E13 : Short_Integer; pragma Import (Ada, E13, "sfin_E");
+
+   Sec_Default_Sized_Stacks : array (1 .. 2) of aliased System.Secondary_Stack.SS_Stack (4096);
+
+   Local_Priority_Specific_Dispatching : constant String := "FFFF";
+   Local_Interrupt_States : constant String := "nnsnnr";
+
+   Is_Elaborated : Boolean := False;
+   Bind_Env : aliased constant String :=
+     Character'Val (3) & "key" & Character'Val (3) & "val"
+     & Character'Val (1) & "q" & Character'Val (3) & "a""b"
+     & ASCII.NUL;
+
+   procedure finalize_library is
+   begin
+      E14 := E14 - 1;
+      declare
+         procedure F1;
+         pragma Import (Ada, F1, "sfin__finalize_spec");
+      begin
+         F1;
+      end;
+      declare
+         procedure F2;
+         pragma Import (Ada, F2, "fin__finalize_body");
+      begin
+         E05 := E05 - 1;
+         F2;
+      end;
+      declare
+         procedure Reraise_Library_Exception_If_Any;
+            pragma Import (Ada, Reraise_Library_Exception_If_Any, "__vorn_reraise_library_exception_if_any");
+      begin
+         Reraise_Library_Exception_If_Any;
+      end;
+   end finalize_library;
+
+   procedure adafinal is
+      procedure s_stalib_adafinal;
+      pragma Import (Ada, s_stalib_adafinal, "system__standard_library__adafinal");
+
+      procedure Runtime_Finalize;
+      pragma Import (C, Runtime_Finalize, "__vorn_runtime_finalize");
+
+   begin
+      if not Is_Elaborated then
+         return;
+      end if;
+      Is_Elaborated := False;
+      Runtime_Finalize;
+      s_stalib_adafinal;
+   end adafinal;
+
+   type No_Param_Proc is access procedure;
+   pragma Favor_Top_Level (No_Param_Proc);
+
+   procedure adainit is
+      Main_Priority : Integer;
+      pragma Import (C, Main_Priority, "__gl_main_priority");
+      Time_Slice_Value : Integer;
+      pragma Import (C, Time_Slice_Value, "__gl_time_slice_val");
+      WC_Encoding : Character;
+      pragma Import (C, WC_Encoding, "__gl_wc_encoding");
+      Locking_Policy : Character;
+      pragma Import (C, Locking_Policy, "__gl_locking_policy");
+      Queuing_Policy : Character;
+      pragma Import (C, Queuing_Policy, "__gl_queuing_policy");
+      Task_Dispatching_Policy : Character;
+      pragma Import (C, Task_Dispatching_Policy, "__gl_task_dispatching_policy");
+      Priority_Specific_Dispatching : System.Address;
+      pragma Import (C, Priority_Specific_Dispatching, "__gl_priority_specific_dispatching");
+      Num_Specific_Dispatching : Integer;
+      pragma Import (C, Num_Specific_Dispatching, "__gl_num_specific_dispatching");
+      Main_CPU : Integer;
+      pragma Import (C, Main_CPU, "__gl_main_cpu");
+      Interrupt_States : System.Address;
+      pragma Import (C, Interrupt_States, "__gl_interrupt_states");
+      Num_Interrupt_States : Integer;
+      pragma Import (C, Num_Interrupt_States, "__gl_num_interrupt_states");
+      Unreserve_All_Interrupts : Integer;
+      pragma Import (C, Unreserve_All_Interrupts, "__gl_unreserve_all_interrupts");
+      Exception_Tracebacks : Integer;
+      pragma Import (C, Exception_Tracebacks, "__gl_exception_tracebacks");
+      Exception_Tracebacks_Symbolic : Integer;
+      pragma Import (C, Exception_Tracebacks_Symbolic, "__gl_exception_tracebacks_symbolic");
+      Detect_Blocking : Integer;
+      pragma Import (C, Detect_Blocking, "__gl_detect_blocking");
+      Default_Stack_Size : Integer;
+      pragma Import (C, Default_Stack_Size, "__gl_default_stack_size");
+      Default_Secondary_Stack_Size : System.Parameters.Size_Type;
+      pragma Import (C, Default_Secondary_Stack_Size, "__vorn_default_ss_size");
+      Leap_Seconds_Support : Integer;
+      pragma Import (C, Leap_Seconds_Support, "__gl_leap_seconds_support");
+      Bind_Env_Addr : System.Address;
+      pragma Import (C, Bind_Env_Addr, "__gl_bind_env_addr");
+      XDR_Stream : Integer;
+      pragma Import (C, XDR_Stream, "__gl_xdr_stream");
+
+      procedure Runtime_Initialize (Install_Handler : Integer);
+      pragma Import (C, Runtime_Initialize, "__vorn_runtime_initialize");
+
+      Finalize_Library_Objects : No_Param_Proc;
+      pragma Import (C, Finalize_Library_Objects, "__vorn_finalize_library_objects");
+      Binder_Sec_Stacks_Count : Natural;
+      pragma Import (Ada, Binder_Sec_Stacks_Count, "__vorn_binder_ss_count");
+      Default_Sized_SS_Pool : System.Address;
+      pragma Import (Ada, Default_Sized_SS_Pool, "__vorn_default_ss_pool");
+
+   begin
+      if Is_Elaborated then
+         return;
+      end if;
+      Is_Elaborated := True;
+      System.Elaboration_Allocators.Mark_Start_Of_Elaboration;
+      Main_Priority := -1;
+      Time_Slice_Value := 5000;
+      WC_Encoding := '8';
+      Locking_Policy := 'C';
+      Queuing_Policy := 'P';
+      Task_Dispatching_Policy := 'F';
+      System.Restrictions.Run_Time_Restrictions :=
+        (Set =>
+          (False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, True, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, True, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False),
+         Value => (0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
+         Violated =>
+          (False, False, True, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False, False, False, False, False, 
+           False, False, False, False),
+         Count => (0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
+         Unknown => (False, False, False, False, False, False, False, False, False, False));
+      Priority_Specific_Dispatching :=
+        Local_Priority_Specific_Dispatching'Address;
+      Num_Specific_Dispatching := 4;
+      Main_CPU := -1;
+      Interrupt_States := Local_Interrupt_States'Address;
+      Num_Interrupt_States := 6;
+      Unreserve_All_Interrupts := 1;
+      Exception_Tracebacks := 1;
+      Exception_Tracebacks_Symbolic := 1;
+      Detect_Blocking := 1;
+      Default_Stack_Size := 65536;
+      Leap_Seconds_Support := 1;
+      XDR_Stream := 1;
+      Bind_Env_Addr := Bind_Env'Address;
+
+      ada_main'Elab_Body;
+      Default_Secondary_Stack_Size := 4096;
+      Binder_Sec_Stacks_Count := 2;
+      Default_Sized_SS_Pool := Sec_Default_Sized_Stacks'Address;
+
+      Runtime_Initialize (1);
+
+      System.Scalar_Values.Initialize ('H', 'I');
+
+      Finalize_Library_Objects := finalize_library'access;
+
+      System.Standard_Library'Elab_Body;
+      Ada.Text_Io'Elab_Body;
+      Pkg'Elab_Body;
+      E09 := E09 + 1;
+      E05 := E05 + 1;
+      Sfin'Elab_Spec;
+      E14 := E14 + 1;
+      System.Elaboration_Allocators.Mark_End_Of_Elaboration;
+   end adainit;
+
+   procedure Ada_Main_Program;
+   pragma Import (Ada, Ada_Main_Program, "_ada_main");
+
+   function my_main
+     (argc : Integer;
+      argv : System.Address;
+      envp : System.Address)
+      return Integer
+   is
+      procedure Set_Exit_Status (Status : Integer);
+      pragma Import (C, Set_Exit_Status, "__vorn_set_exit_status");
+
+      procedure Initialize (Addr : System.Address);
+      pragma Import (C, Initialize, "__vorn_initialize");
+
+      procedure Finalize;
+      pragma Import (C, Finalize, "__vorn_finalize");
+
+      procedure Output_Results;
+      pragma Import (C, Output_Results, "__vorn_stack_usage_output_results");
+
+      procedure Initialize_Stack_Analysis (Buffer_Size : Natural);
+      pragma Import (C, Initialize_Stack_Analysis, "__vorn_stack_usage_initialize");
+      SEH : aliased array (1 .. 2) of Integer;
+
+      Ensure_Reference : aliased System.Address := Ada_Main_Program_Name'Address;
+      pragma Volatile (Ensure_Reference);
+
+   begin
+      if vorn_argc = 0 then
+         vorn_argc := argc;
+         vorn_argv := argv;
+      end if;
+      vorn_envp := envp;
+
+      Set_Exit_Status (3);
+      Initialize_Stack_Analysis (50);
+      Initialize (SEH'Address);
+      adainit;
+      Ada_Main_Program;
+      adafinal;
+      Output_Results;
+      Finalize;
+      return (vorn_exit_status);
+   end;
+
+--  BEGIN Object file/option list
+   --   ./s-restri.o
+   --   ./pkg.o
+   --   ./fin.o
+   --   ./sfin.o
+   --   ./main.o
+   --   -L./
+   --   -L@RTS@/adalib/
+   --   -shared
+   --   -lvorn-14
+--  END Object file/option list   
+
+end ada_main;
