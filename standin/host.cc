@@ -163,6 +163,9 @@ void Set_Source_Search_Path(const std::string& source, const std::vector<std::st
                             const std::string& mapping_file) {
   Opt::Primary_Dir_Lookup = !no_primary_dir;
   if (no_standard_dirs) Opt::No_Standard_Source_Dirs = true;
+  // A compilation looks for sources only: the run time's object directories
+  // are neither read nor relocated.
+  Opt::No_Standard_Object_Dirs = true;
   Osint::Set_Primary_Directory(Osint::Source, Directory_Of(source));
   for (const std::string& dir : include_dirs) Osint::Add_To_Source_Path(dir);
   Osint::Add_Default_Dirs();

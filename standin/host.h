@@ -44,7 +44,8 @@ std::string Select_Run_Time(const std::string& rts);
 // directory of Source (searched unless No_Primary_Dir, "-I-"), then the
 // Include_Dirs ("-I"), then Osint::Add_Default_Dirs (ADA_INCLUDE_PATH and the
 // run time's source directories, left out under No_Standard_Dirs,
-// "-nostdinc").  A mapping file, when named, is consulted first.
+// "-nostdinc").  A mapping file, when named, is consulted first.  The
+// object search path is left empty: a compilation reads sources only.
 void Set_Source_Search_Path(const std::string& source, const std::vector<std::string>& include_dirs,
                             bool no_primary_dir, bool no_standard_dirs,
                             const std::string& mapping_file);
