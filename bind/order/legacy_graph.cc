@@ -228,6 +228,15 @@ std::optional<std::string> Forced_Order_Text() {
   return text;
 }
 
+// The duplicate-name error starts with the file name as it stands.  A name
+// holding an insertion character cannot stand in the template (it would be
+// read as one); it is then inserted, in quotes, as the first file name.
+std::string Duplicate_Name_Template(const std::string& file) {
+  const std::string_view rest = ":#: duplicate unit name $ from line #";
+  if (file.find_first_of("{$%#?") != std::string::npos) return "{" + std::string(rest);
+  return file + std::string(rest);
+}
+
 void Put_Quoted_Unit(Types::Unit_Name_Id name, std::string_view what) {
   Output::Put_Char('"');
   Namet::Put_Name(name);
@@ -255,7 +264,7 @@ void Apply_Forced_Order() {
         Binderr::Binder_Insert_Nat_1 = item.Line;
         Binderr::Binder_Insert_Unit_1 = n;
         Binderr::Binder_Insert_Nat_2 = found->second;
-        Binderr::Binder_Message("{:#: duplicate unit name $ from line #", file);
+        Binderr::Binder_Message(Duplicate_Name_Template(file), file);
       }
       rejected = true;
       continue;
