@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bind/order/bindo.h"
+#include "bind/order/legacy_order.h"
 #include "core/table.h"
 #include "core/types.h"
 #include "libinfo/ali.h"
@@ -79,9 +80,6 @@ extern bool Older_Pass_Needed;   // the component pass could not decide
 extern U_Id Ready_List;
 extern int32_t Units_Left;
 extern int32_t Units_Chosen;
-
-// Start-up: empty tables, no pass running.
-void Initialize();
 
 // --- The graph.
 void Reset_Legacy_Graph();

@@ -14,4 +14,9 @@ namespace Bindo {
 // order and closure listings follow on the current output.
 void Legacy_Elaboration_Order(Elaboration_Order& order);
 
+namespace Legacy {
+// Start-up, once per program: the model's tables empty, no pass running.
+void Initialize();
+}  // namespace Legacy
+
 }  // namespace Bindo
