@@ -41,6 +41,8 @@ struct Legacy_Unit_Node {
   Edge_Id Succ_List;      // newest outgoing edge first
   int32_t Num_Pred;       // incoming edges whose earlier unit is not placed
   U_Id Next_Ready;        // link of the ready list
+  U_Id Prev_Ready;        // its backward link, for removal at once
+  bool On_Ready_List;
   bool Mark;              // shared by the walks
   int32_t Order_Index;    // 0 until placed, then the 1-based position
   U_Id Component_Root;    // the representative of the unit's component
@@ -111,6 +113,9 @@ void List_Closure_Sources(const Elaboration_Order& order);
 
 // Helpers shared by the three parts.
 inline bool Is_Placed(U_Id u) { return UNR[u].Order_Index != 0; }
+// The ready list: new units go to its head.
+void Push_Ready(U_Id u);
+void Remove_Ready(U_Id u);  // nothing when U is not on the list
 // Num_Pred of a unit id that may be out of range (for the partner of a
 // unit whose partner record is missing): 0 there.
 int32_t Num_Pred_Of(U_Id u);

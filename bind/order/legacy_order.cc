@@ -28,6 +28,30 @@ void Trace(std::string_view text) { Output::Put_String_Line(text); }
 
 }  // namespace
 
+// --- The ready list, doubly linked so that a unit leaves it at once.
+
+void Push_Ready(U_Id u) {
+  if (UNR[u].On_Ready_List) return;
+  UNR[u].Next_Ready = Ready_List;
+  UNR[u].Prev_Ready = 0;
+  if (Ready_List != 0) UNR[Ready_List].Prev_Ready = u;
+  Ready_List = u;
+  UNR[u].On_Ready_List = true;
+}
+
+void Remove_Ready(U_Id u) {
+  if (!UNR[u].On_Ready_List) return;
+  const U_Id next = UNR[u].Next_Ready, prev = UNR[u].Prev_Ready;
+  if (prev == 0) {
+    Ready_List = next;
+  } else {
+    UNR[prev].Next_Ready = next;
+  }
+  if (next != 0) UNR[next].Prev_Ready = prev;
+  UNR[u].Next_Ready = UNR[u].Prev_Ready = 0;
+  UNR[u].On_Ready_List = false;
+}
+
 // --- Placing a unit.
 
 void Select_Next_Unit(Elaboration_Order& order, U_Id u, std::string_view trace_text) {
@@ -41,16 +65,7 @@ void Select_Next_Unit(Elaboration_Order& order, U_Id u, std::string_view trace_t
     }
     order.push_back(u);
 
-    if (Ready_List == u) {
-      Ready_List = UNR[u].Next_Ready;
-    } else {
-      for (U_Id p = Ready_List; p != 0; p = UNR[p].Next_Ready) {
-        if (UNR[p].Next_Ready == u) {
-          UNR[p].Next_Ready = UNR[u].Next_Ready;
-          break;
-        }
-      }
-    }
+    Remove_Ready(u);
 
     for (Edge_Id e = UNR[u].Succ_List; e != 0; e = Succ[e].Next_Edge) {
       const U_Id v = Succ[e].Later;
@@ -62,10 +77,7 @@ void Select_Next_Unit(Elaboration_Order& order, U_Id u, std::string_view trace_t
         Output::Put_Int(UNR[v].Num_Pred);
         Output::Put_Line_End();
       }
-      if (UNR[v].Num_Pred == 0) {
-        UNR[v].Next_Ready = Ready_List;
-        Ready_List = v;
-      }
+      if (UNR[v].Num_Pred == 0) Push_Ready(v);
       if (Component_Pass && UNR[v].Component_Root != UNR[u].Component_Root) {
         const U_Id root = UNR[v].Component_Root;
         --UNR[root].SCC_Num_Pred;
@@ -257,10 +269,8 @@ bool Better_Choice(U_Id u1, U_Id u2) {
 void Build_Ready_List() {
   Ready_List = 0;
   for (U_Id u = 1; u <= UNR.Last_Index(); ++u) {
-    if (UNR[u].Num_Pred == 0) {
-      UNR[u].Next_Ready = Ready_List;
-      Ready_List = u;
-    }
+    UNR[u].On_Ready_List = false;
+    if (UNR[u].Num_Pred == 0) Push_Ready(u);
   }
 }
 

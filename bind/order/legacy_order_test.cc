@@ -2,6 +2,7 @@
 // debug switches that choose and trace them, and the messages of the
 // entry.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,64 @@ TEST_F(Legacy_Order, SameComponentSpecsByTheirBodiesCounts) {
   EXPECT_EQ(Out().substr(0, Out().find('\n', Out().find('\n') + 1) + 1),
             "Better_Choice_Optimistic (z (spec), x (spec))\n"
             "  True: same SCC; 2 < 3\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Long chains: every walk keeps its own stack, so depth is bounded by
+// memory only.
+class Legacy_Long_Chain : public Legacy_Test::Legacy_Order_Test {
+ protected:
+  static constexpr int Length = 100'000;
+
+  static std::string Unit_Name(int i) { return "u" + std::to_string(i); }
+
+  // u1 withs u2 ... with u<Length>; the main withs u1 with Elaborate_All;
+  // with Closed, the last unit withs the first again.
+  static void Read_Chain(bool closed) {
+    Read("main.ali", "U main%b main.adb\nW u1%s u1.ads u1.ali EA\n");
+    for (int i = 1; i <= Length; ++i) {
+      std::string units = "U " + Unit_Name(i) + "%s " + Unit_Name(i) + ".ads\n";
+      const int next = i < Length ? i + 1 : (closed ? 1 : 0);
+      if (next != 0)
+        units += "W " + Unit_Name(next) + "%s " + Unit_Name(next) + ".ads " + Unit_Name(next) +
+                 ".ali\n";
+      Read(Unit_Name(i) + ".ali", units);
+    }
+  }
+};
+
+TEST_F(Legacy_Long_Chain, OrderedInBothPasses) {
+  Read_Chain(false);
+  Debug_Flags("o");  // the older pass follows the closure down the chain
+  Bindo::Elaboration_Order order;
+  Bindo::Legacy_Elaboration_Order(order);
+  ASSERT_EQ(order.size(), static_cast<size_t>(Length + 1));
+  EXPECT_EQ(Namet::Name_Text(ALI::Unit[order.front()].Full_Unit_Name), "u100000%s");
+  EXPECT_EQ(Namet::Name_Text(ALI::Unit[order.back()].Full_Unit_Name), "main%b");
+  EXPECT_EQ(Bindo::Legacy::UNR[1].Num_Pred, 0);
+  EXPECT_EQ(Bindo::Legacy::Succ.Last_Index(), 2 * Length - 1);
+
+  // The component pass on the same tables.
+  Debug::Store_Debug_Flag('o', false);
+  order.clear();
+  Bindo::Legacy_Elaboration_Order(order);
+  EXPECT_EQ(order.size(), static_cast<size_t>(Length + 1));
+  EXPECT_EQ(Binderr::Binder_Error_Count(), 0);
+}
+
+TEST_F(Legacy_Long_Chain, CycleReportedWhole) {
+  Read_Chain(true);
+  Legacy_Test::Run_Result r = Run();
+  EXPECT_EQ(r.Raised, Types::Unrecoverable_Error);
+  const std::string& err = Err();
+  EXPECT_EQ(err.substr(0, err.find('\n') + 1), "error: elaboration circularity detected\n");
+  // Three lines for each edge of the cycle.
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1 + 3 * Length);
+  EXPECT_NE(err.find("info:    \"u1 (spec)\" must be elaborated before \"u100000 (spec)\"\n"),
+            std::string::npos);
 }
 
 }  // namespace
