@@ -82,7 +82,10 @@ struct Order_Case {
 };
 
 TEST_F(Legacy_Order, OrdersOfSmallGraphs) {
+  const Graph nothing_read = {};
   const std::vector<Order_Case> cases = {
+      {"no unit at all", &nothing_read, false, "", ""},
+      {"no unit at all, pessimistic", &nothing_read, true, "", ""},
       {"independent, optimistic: alphabetical", &Independent, false, "", "a%s b%s"},
       {"independent, pessimistic: reverse", &Independent, true, "", "b%s a%s"},
       {"independent, older pass", &Independent, false, "o", "a%s b%s"},
