@@ -1,0 +1,110 @@
+// Shared set-up of the legacy elaboration-order tests: the units
+// initialised, library files read from hand-written texts, both output
+// destinations captured, and a run of the order that catches the binder's
+// end.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "bind/bind_opt.h"
+#include "bind/order/legacy_graph.h"
+#include "bind/order/legacy_order.h"
+#include "core/debug.h"
+#include "core/namet.h"
+#include "core/opt.h"
+#include "core/output.h"
+#include "core/types.h"
+#include "libinfo/ali.h"
+#include "libinfo/binderr.h"
+#include "libinfo/butil.h"
+
+namespace Legacy_Test {
+
+inline std::string& Out() {
+  static std::string text;
+  return text;
+}
+inline std::string& Err() {
+  static std::string text;
+  return text;
+}
+inline void Capture(std::string_view piece) {
+  (Output::Current_Destination() == 2 ? Err() : Out()) += piece;
+}
+
+struct Run_Result {
+  std::string Order;   // full unit names, blank-separated
+  std::string Raised;  // the exception that ended the run, empty when none
+};
+
+class Legacy_Order_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Opt::Initialize();
+    Debug::Initialize();
+    Output::Initialize();
+    Namet::Initialize();
+    ALI::Initialize();
+    Binderr::Initialize();
+    Butil::Initialize();
+    Bind_Opt::Initialize();
+    Bindo::Legacy::Initialize();
+    Out().clear();
+    Err().clear();
+    Output::Set_Output_Hook(Capture);
+    ALI::Fatal_Exit = Throw_Bad_File;
+  }
+  void TearDown() override {
+    ALI::Fatal_Exit = nullptr;
+    Output::Initialize();
+  }
+
+  struct Bad_File {};
+  [[noreturn]] static void Throw_Bad_File() { throw Bad_File{}; }
+
+  // Reads one library file made of the common head and UNITS (its U, W, Y
+  // and D lines).
+  static void Read(std::string_view file, std::string_view units) {
+    std::string text = "V \"VORN Lib v14\"\nP\nR " + std::string(110, 'n') + "\n";
+    text += units;
+    text += '\x1A';
+    ALI::ALI_Index a = 0;
+    try {
+      a = ALI::Scan_ALI(Namet::Find_Name_For_Text(file), text, false, "X", false, false);
+    } catch (const Bad_File&) {
+      ADD_FAILURE() << file << " is malformed: " << Err() << Out();
+    }
+    ASSERT_NE(a, 0) << file;
+  }
+
+  static std::string Names(const Bindo::Elaboration_Order& order) {
+    std::string text;
+    for (ALI::U_Id u : order) {
+      if (!text.empty()) text += ' ';
+      text += Namet::Name_Text(ALI::Unit[u].Full_Unit_Name);
+    }
+    return text;
+  }
+
+  static Run_Result Run() {
+    Bindo::Elaboration_Order order;
+    Run_Result result;
+    try {
+      Bindo::Legacy_Elaboration_Order(order);
+    } catch (const Types::Ada_Exception& e) {
+      result.Raised = e.Name;
+    }
+    result.Order = Names(order);
+    return result;
+  }
+
+  // Sets the debug flags named by LETTERS ("co" for -dc -do).
+  static void Debug_Flags(std::string_view letters) {
+    for (char c : letters) Debug::Store_Debug_Flag(c, true);
+  }
+};
+
+}  // namespace Legacy_Test
