@@ -308,3 +308,70 @@ TEST_F(Graphs, InvocationGraphAndTablesDumps) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Vertex_Trace(int step, int indent, const std::string& text) {
+  std::string prefix = "   " + std::to_string(step) + ": ";
+  std::string in(static_cast<size_t>(indent), ' ');
+  std::string more(static_cast<size_t>(indent + 2), ' ');
+  return prefix + in + text + " (LGV_Id_1)\n" + prefix + more + "name = a%s\n" + prefix + more +
+         "Component (Comp_Id_1)\n" + prefix + more + "pending strong predecessors:      0\n" +
+         prefix + more + "pending weak predecessors  :      0\n" + prefix + more +
+         "pending strong components  :      0\n" + prefix + more +
+         "pending weak components    :      0\n";
+}
+
+TEST_F(Graphs, ElaborationTrace) {
+  Read("a.ali", {{"a%s", "a.ads", "", {}}});
+  Debug::Store_Underscore_Debug_Flag('T', true);
+  Bindo::Elaboration_Order order;
+  ASSERT_TRUE(Bind(order));
+  EXPECT_EQ(Out(), Vertex_Trace(0, 0, "add elaborable vertex") +
+                       "   1: elaborable vertices: 1\n" +
+                       Vertex_Trace(1, 2, "elaborable vertex") +
+                       "   1: waiting vertices: 0\n" +
+                       Vertex_Trace(1, 0, "initial best elaborable vertex") +
+                       "   1: elaborating component (Comp_Id_1)\n"
+                       "   1:   pending strong predecessors:      0\n"
+                       "   1:   pending weak predecessors  :      0\n" +
+                       Vertex_Trace(1, 0, "add elaborable component vertex") +
+                       "   1:   elaborable component vertices: 1\n" +
+                       Vertex_Trace(1, 4, "elaborable component vertex") +
+                       "   1:   waiting component vertices: 0\n" +
+                       Vertex_Trace(1, 2, "initial best elaborable vertex") +
+                       Vertex_Trace(1, 2, "elaborating vertex") +
+                       "   1:   elaborable component vertices: 0\n"
+                       "   1:   waiting component vertices: 0\n"
+                       "   2: elaborable vertices: 0\n"
+                       "   2: waiting vertices: 0\n");
+}
+
+TEST_F(Graphs, CycleSearchTrace) {
+  Read("a.ali", {{"a%s", "a.ads", "", {}}});
+  auto g = Build();
+  LGE_Id self = g->Add_Library_Edge(1, 1, Invocation_Edge, false);
+  g->Discover_Components();
+  Debug::Store_Underscore_Debug_Flag('t', true);
+  g->Discover_Cycles();
+  Output::Flush_Buffer();
+  ASSERT_EQ(self, 1);
+  EXPECT_EQ(Out(),
+            "\n"
+            "component (Comp_1)\n"
+            "  library graph vertex (LGV_Id_1)\n"
+            "    Unit (U_Id_1) name = a%s\n"
+            "    library graph edge (LGE_Id_1)\n"
+            "      kind = INVOCATION_EDGE\n"
+            "      Predecessor (LGV_Id_1) name = a%s\n"
+            "      Successor   (LGV_Id_1) name = a%s\n"
+            "      library graph vertex (LGV_Id_1)\n"
+            "        Unit (U_Id_1) name = a%s\n"
+            "      cycle (LGC_Id_1)\n"
+            "        kind = INVOCATION_CYCLE\n"
+            "        invocation edges = 1\n"
+            "        length: 1\n"
+            "          library graph edge (LGE_Id_1)\n");
+}
+
+}  // namespace
