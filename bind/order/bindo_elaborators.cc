@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -27,11 +27,13 @@ namespace {
 //
 // The four vertex sets keep their membership in one byte of flags per
 // vertex.  The best member is not looked for by going through a set: each
-// set keeps its candidates ordered by a key that gives the order of the
-// comparators, so that the best is the first.  The key of an elaborable
+// set keeps a heap of the keys of its candidates, a key giving the order of
+// the comparators, so that the best is on top.  The key of an elaborable
 // vertex never changes (its unit's kind, then its name); that of a weakly
 // elaborable one (its weak pending count, then its name) is brought up to
-// date whenever a count, a mark or the component it depends on changes.
+// date whenever a count, a mark or the component it depends on changes, and
+// pushed again.  Keys of members that left, or that no longer hold, are
+// dropped when they come to the top.
 // Under "-d_T" the members are gone through one by one instead, which gives
 // the same choices and the trace of every candidate.
 class Elaborator {
@@ -46,7 +48,7 @@ class Elaborator {
     bool Waiting;                  // keyed by the weak key of its candidates
     std::vector<LGV_Id> Members;   // in insertion order; deleted ones stay
     int32_t Size = 0;
-    std::set<int64_t> Candidates;  // keys of the members that may be chosen
+    std::vector<int64_t> Candidates;  // a heap, least key on top
   };
 
   bool Member(const Vertex_Set& set, LGV_Id v) const {
@@ -59,12 +61,19 @@ class Elaborator {
     return Vertex_Of_Rank[static_cast<size_t>(key & 0xFFFFFFFF)];
   }
   int64_t Weak_Key_Now(LGV_Id v) const;
+  static void Push(Vertex_Set& set, int64_t key) {
+    set.Candidates.push_back(key);
+    std::push_heap(set.Candidates.begin(), set.Candidates.end(), std::greater<int64_t>());
+  }
+  LGV_Id Top(Vertex_Set& set, bool weak);
+  LGV_Id Partner(LGV_Id v) const { return Partners[static_cast<size_t>(v)]; }
+  Library_Graph::Pending_Counts Pending(LGV_Id v) const;
   void Refresh(LGV_Id v);
 
   bool Can_Elaborate_Vertex(LGV_Id v) const;
   bool Can_Weakly_Elaborate_Vertex(LGV_Id v) const;
-  LGV_Id Choose_Best_Elaborable_Vertex(const Vertex_Set& set, int32_t indent);
-  LGV_Id Choose_Best_Weakly_Elaborable_Vertex(const Vertex_Set& set, int32_t indent);
+  LGV_Id Choose_Best_Elaborable_Vertex(Vertex_Set& set, int32_t indent);
+  LGV_Id Choose_Best_Weakly_Elaborable_Vertex(Vertex_Set& set, int32_t indent);
   LGV_Id Choose_Best_Vertex(const Vertex_Set& set, bool weak, std::string_view first_text,
                             std::string_view better_text, int32_t indent);
 
@@ -90,6 +99,8 @@ class Elaborator {
   std::vector<int64_t> Weak_Key;       // by vertex; -1 when not weakly elaborable
   std::vector<int32_t> Rank;           // by vertex: its place among the names
   std::vector<LGV_Id> Vertex_Of_Rank;
+  std::vector<LGV_Id> Partners;       // by vertex: its bound partner or 0
+  std::vector<bool> Pair_Spec;        // by vertex: the spec of its pair
   Vertex_Set Global_Elaborable{1, false, {}, 0, {}};
   Vertex_Set Global_Waiting{2, true, {}, 0, {}};
   Vertex_Set Component_Elaborable{4, false, {}, 0, {}};
@@ -101,15 +112,14 @@ Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
   const int32_t n = G.Vertex_Count();
   Bits.assign(static_cast<size_t>(n) + 1, 0);
   // The names in their order, every one distinct.
-  std::vector<LGV_Id> by_name;
+  // (Unit_Name_Less on the stored texts, looked up once.)
+  std::vector<std::pair<std::string_view, LGV_Id>> by_name;
   by_name.reserve(static_cast<size_t>(n));
-  for (LGV_Id v = 1; v <= n; ++v) by_name.push_back(v);
-  std::sort(by_name.begin(), by_name.end(), [this](LGV_Id a, LGV_Id b) {
-    return Butil::Unit_Name_Less(G.Unit_Name_Of(a), G.Unit_Name_Of(b));
-  });
+  for (LGV_Id v = 1; v <= n; ++v) by_name.emplace_back(Namet::Name_View(G.Unit_Name_Of(v)), v);
+  std::sort(by_name.begin(), by_name.end());
   std::vector<int32_t> name_rank(static_cast<size_t>(n) + 1, 0);
   for (size_t i = 0; i < by_name.size(); ++i)
-    name_rank[static_cast<size_t>(by_name[i])] = static_cast<int32_t>(i) + 1;
+    name_rank[static_cast<size_t>(by_name[i].second)] = static_cast<int32_t>(i) + 1;
   // The body of an Elaborate_Body pair takes the place right after its spec
   // (no name lies between the names of the two parts of a unit), so that
   // the spec of the pair always comes first.
@@ -117,6 +127,12 @@ Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
   Vertex_Of_Rank.assign(2 * static_cast<size_t>(n) + 2, 0);
   Elab_Key.assign(static_cast<size_t>(n) + 1, 0);
   Weak_Key.assign(static_cast<size_t>(n) + 1, -1);
+  Partners.assign(static_cast<size_t>(n) + 1, 0);
+  Pair_Spec.assign(static_cast<size_t>(n) + 1, false);
+  for (LGV_Id v = 1; v <= n; ++v) {
+    Partners[static_cast<size_t>(v)] = G.Bound_Partner(v);
+    Pair_Spec[static_cast<size_t>(v)] = G.Is_Elaborate_Body_Spec(v);
+  }
   for (LGV_Id v = 1; v <= n; ++v) {
     LGV_Id own = v;
     int32_t tie = 0;
@@ -139,9 +155,9 @@ bool Elaborator::Insert(Vertex_Set& set, LGV_Id v) {
   set.Members.push_back(v);
   ++set.Size;
   if (!set.Waiting) {
-    set.Candidates.insert(Elab_Key[static_cast<size_t>(v)]);
+    Push(set, Elab_Key[static_cast<size_t>(v)]);
   } else if (Weak_Key[static_cast<size_t>(v)] >= 0) {
-    set.Candidates.insert(Weak_Key[static_cast<size_t>(v)]);
+    Push(set, Weak_Key[static_cast<size_t>(v)]);
   }
   return true;
 }
@@ -150,11 +166,6 @@ void Elaborator::Delete(Vertex_Set& set, LGV_Id v) {
   if (!Member(set, v)) return;
   Bits[static_cast<size_t>(v)] &= static_cast<uint8_t>(~set.Bit);
   --set.Size;
-  if (!set.Waiting) {
-    set.Candidates.erase(Elab_Key[static_cast<size_t>(v)]);
-  } else if (Weak_Key[static_cast<size_t>(v)] >= 0) {
-    set.Candidates.erase(Weak_Key[static_cast<size_t>(v)]);
-  }
 }
 
 void Elaborator::Clear(Vertex_Set& set) {
@@ -166,7 +177,7 @@ void Elaborator::Clear(Vertex_Set& set) {
 
 int64_t Elaborator::Weak_Key_Now(LGV_Id v) const {
   if (!Can_Weakly_Elaborate_Vertex(v)) return -1;
-  return (static_cast<int64_t>(G.Pending_For_Elaboration(v).Weak) << 32) |
+  return (static_cast<int64_t>(Pending(v).Weak) << 32) |
          Rank[static_cast<size_t>(v)];
 }
 
@@ -177,50 +188,75 @@ void Elaborator::Refresh(LGV_Id v) {
   if (now == kept) return;
   for (Vertex_Set* set : {&Global_Waiting, &Component_Waiting}) {
     if (!Member(*set, v)) continue;
-    if (kept >= 0) set->Candidates.erase(kept);
-    if (now >= 0) set->Candidates.insert(now);
+    if (now >= 0) Push(*set, now);
   }
   kept = now;
 }
 
+// The candidate with the least key whose membership and key still hold.
+// Keys that no longer hold are dropped; a member that fails the predicate
+// (which the bookkeeping does not let happen) is passed over and kept.
+LGV_Id Elaborator::Top(Vertex_Set& set, bool weak) {
+  std::vector<int64_t>& heap = set.Candidates;
+  std::vector<int64_t> passed;
+  LGV_Id found = 0;
+  while (!heap.empty()) {
+    int64_t key = heap.front();
+    LGV_Id v = Vertex_Of_Key(key);
+    bool holds = Member(set, v) && (!weak || Weak_Key[static_cast<size_t>(v)] == key);
+    if (holds && (weak ? Can_Weakly_Elaborate_Vertex(v) : Can_Elaborate_Vertex(v))) {
+      found = v;
+      break;
+    }
+    std::pop_heap(heap.begin(), heap.end(), std::greater<int64_t>());
+    heap.pop_back();
+    if (holds) passed.push_back(key);
+  }
+  for (int64_t key : passed) Push(set, key);
+  return found;
+}
+
+Library_Graph::Pending_Counts Elaborator::Pending(LGV_Id v) const {
+  const Library_Vertex_Record& r = G.Vertex(v);
+  LGV_Id partner = Partner(v);
+  if (partner == 0) return {r.Pending_Strong_Predecessors, r.Pending_Weak_Predecessors};
+  const Library_Vertex_Record& p = G.Vertex(partner);
+  LGV_Id spec = Pair_Spec[static_cast<size_t>(v)] ? v : partner;
+  int32_t strong = r.Pending_Strong_Predecessors + p.Pending_Strong_Predecessors;
+  if (!G.In_Elaboration_Order(spec)) --strong;
+  return {strong, r.Pending_Weak_Predecessors + p.Pending_Weak_Predecessors};
+}
+
 bool Elaborator::Can_Elaborate_Vertex(LGV_Id v) const {
   if (G.In_Elaboration_Order(v)) return false;
-  LGV_Id partner = G.Bound_Partner(v);
+  LGV_Id partner = Partner(v);
   if (partner != 0 && G.In_Elaboration_Order(partner)) return false;
   if (!G.Is_Free_Component(G.Component(v))) return false;
-  Library_Graph::Pending_Counts p = G.Pending_For_Elaboration(v);
+  Library_Graph::Pending_Counts p = Pending(v);
   return p.Strong == 0 && p.Weak == 0;
 }
 
 bool Elaborator::Can_Weakly_Elaborate_Vertex(LGV_Id v) const {
   if (!G.Uses_Dynamic_Model(v) || G.In_Elaboration_Order(v)) return false;
-  LGV_Id partner = G.Bound_Partner(v);
+  LGV_Id partner = Partner(v);
   if (partner != 0 && G.In_Elaboration_Order(partner)) return false;
   if (!G.Is_Free_Component(G.Component(v))) return false;
-  Library_Graph::Pending_Counts p = G.Pending_For_Elaboration(v);
+  Library_Graph::Pending_Counts p = Pending(v);
   return p.Strong == 0 && p.Weak >= 1;
 }
 
-LGV_Id Elaborator::Choose_Best_Elaborable_Vertex(const Vertex_Set& set, int32_t indent) {
+LGV_Id Elaborator::Choose_Best_Elaborable_Vertex(Vertex_Set& set, int32_t indent) {
   if (Tracing)
     return Choose_Best_Vertex(set, false, "initial best elaborable vertex",
                               "better elaborable vertex", indent);
-  for (int64_t key : set.Candidates) {
-    LGV_Id v = Vertex_Of_Key(key);
-    if (Can_Elaborate_Vertex(v)) return v;
-  }
-  return 0;
+  return Top(set, false);
 }
 
-LGV_Id Elaborator::Choose_Best_Weakly_Elaborable_Vertex(const Vertex_Set& set, int32_t indent) {
+LGV_Id Elaborator::Choose_Best_Weakly_Elaborable_Vertex(Vertex_Set& set, int32_t indent) {
   if (Tracing)
     return Choose_Best_Vertex(set, true, "initial best weakly elaborable vertex",
                               "better weakly elaborable vertex", indent);
-  for (int64_t key : set.Candidates) {
-    LGV_Id v = Vertex_Of_Key(key);
-    if (Can_Weakly_Elaborate_Vertex(v)) return v;
-  }
-  return 0;
+  return Top(set, true);
 }
 
 // Every member that satisfies the predicate is compared with the best so
@@ -313,7 +349,7 @@ void Elaborator::Put_Vertex_In_Order(LGV_Id v, int32_t indent) {
     G.Mark_In_Order(v);
     Order.push_back(G.Unit(v));
     Refresh(v);
-    Refresh(G.Bound_Partner(v));
+    Refresh(Partner(v));
     // Release_Successors: the list does not change while it is gone through.
     for (LGE_Id e : G.Edges_Of(v)) Release_Successor(e, indent + 2);
     // Body_Ready_After_Spec.
@@ -338,7 +374,7 @@ void Elaborator::Release_Successor(LGE_Id e, int32_t indent) {
     freed = !was_free && G.Is_Free_Component(sc);
   }
   Refresh(s);
-  Refresh(G.Bound_Partner(s));
+  Refresh(Partner(s));
   if (freed)
     for (LGV_Id x : G.Vertices_Of(sc)) Refresh(x);
 
@@ -360,7 +396,7 @@ void Elaborator::Release_Successor(LGE_Id e, int32_t indent) {
 
 void Elaborator::Move_To_Elaborable_Set(LGV_Id v, Vertex_Set& target, std::string_view text,
                                         int32_t indent) {
-  for (LGV_Id x : {v, G.Bound_Partner(v)}) {
+  for (LGV_Id x : {v, Partner(v)}) {
     if (x == 0) continue;
     Delete(Global_Waiting, x);
     Delete(Component_Waiting, x);

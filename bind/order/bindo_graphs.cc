@@ -18,6 +18,15 @@ uint64_t Pair_Key(int32_t a, int32_t b) {
 
 const ALI::Unit_Entry& Unit_Entry_Of(U_Id u) { return ALI::Unit[u]; }
 
+enum Fact_Bit : uint8_t {
+  Elaborate_Body_Fact = 1,
+  No_Elab_Code_Fact = 2,
+  Dynamic_Elab_Fact = 4,
+  Internal_Fact = 8,
+  Predefined_Fact = 16,
+  Preelaborated_Fact = 32,
+};
+
 }  // namespace
 
 std::string_view Image(Library_Edge_Kind kind) {
@@ -77,11 +86,77 @@ std::string_view Image(ALI::Graph_Encoding_Kind kind) {
 }
 
 // ---------------------------------------------------------------------------
+// Pair sets.
+
+void Pair_Set::reserve(size_t count) {
+  size_t capacity = 16;
+  while (capacity < 2 * count) capacity *= 2;
+  if (capacity <= Slots.size()) return;
+  std::vector<uint64_t> old;
+  old.swap(Slots);
+  Slots.assign(capacity, 0);
+  Shift = 64 - __builtin_ctzll(capacity);
+  Used = 0;
+  for (uint64_t key : old)
+    if (key != 0) insert(key);
+}
+
+void Pair_Set::Grow() { reserve(Slots.empty() ? 8 : Slots.size()); }
+
+bool Pair_Set::count(uint64_t key) const {
+  if (Slots.empty()) return false;
+  const size_t mask = Slots.size() - 1;
+  for (size_t i = Slot_Of(key);; i = (i + 1) & mask) {
+    if (Slots[i] == key) return true;
+    if (Slots[i] == 0) return false;
+  }
+}
+
+bool Pair_Set::insert(uint64_t key) {
+  if (2 * (Used + 1) > Slots.size()) Grow();
+  const size_t mask = Slots.size() - 1;
+  for (size_t i = Slot_Of(key);; i = (i + 1) & mask) {
+    if (Slots[i] == key) return false;
+    if (Slots[i] == 0) {
+      Slots[i] = key;
+      ++Used;
+      return true;
+    }
+  }
+}
+
+// Deletion by moving back the keys of the run that follows, so that no
+// search stops early at the freed slot.
+void Pair_Set::erase(uint64_t key) {
+  if (Slots.empty()) return;
+  const size_t mask = Slots.size() - 1;
+  size_t i = Slot_Of(key);
+  while (Slots[i] != key) {
+    if (Slots[i] == 0) return;
+    i = (i + 1) & mask;
+  }
+  Slots[i] = 0;
+  --Used;
+  for (size_t j = (i + 1) & mask; Slots[j] != 0; j = (j + 1) & mask) {
+    size_t home = Slot_Of(Slots[j]);
+    // The key at J may fill the hole at I unless its home lies cyclically
+    // in (I, J].
+    bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (stays) continue;
+    Slots[i] = Slots[j];
+    Slots[j] = 0;
+    i = j;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Library graph: building.
 
 Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate) {
   Vertices.reserve(static_cast<size_t>(vertex_estimate) + 1);
   Vertices.emplace_back();
+  Facts.reserve(static_cast<size_t>(vertex_estimate) + 1);
+  Facts.push_back({ALI::Is_Spec_Only, 0});
   Out_Edges.reserve(static_cast<size_t>(vertex_estimate) + 1);
   Out_Edges.emplace_back();
   Edges.reserve(static_cast<size_t>(edge_estimate) + 1);
@@ -94,6 +169,12 @@ Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate) {
   Unit_Vertex_Map.assign(static_cast<size_t>(ALI::Units_Last_Used()) + 1, 0);
 }
 
+void Library_Graph::Reserve_Edges(int32_t count) {
+  Edges.reserve(static_cast<size_t>(count) + 1);
+  Edge_Live.reserve(static_cast<size_t>(count) + 1);
+  Known_Pairs.reserve(static_cast<size_t>(count));
+}
+
 void Library_Graph::Add_Library_Vertex(U_Id unit) {
   Types::Internal_Check(unit > 0, "bindo_graphs.cc: vertex without unit");
   if (static_cast<size_t>(unit) >= Unit_Vertex_Map.size())
@@ -102,6 +183,13 @@ void Library_Graph::Add_Library_Vertex(U_Id unit) {
   Library_Vertex_Record record;
   record.Unit = unit;
   Vertices.push_back(record);
+  const ALI::Unit_Entry& u = Unit_Entry_Of(unit);
+  uint8_t flags = (u.Elaborate_Body ? Elaborate_Body_Fact : 0) |
+                  (u.No_Elab_Code ? No_Elab_Code_Fact : 0) |
+                  (u.Dynamic_Elab ? Dynamic_Elab_Fact : 0) | (u.Internal ? Internal_Fact : 0) |
+                  (u.Predefined ? Predefined_Fact : 0) |
+                  (u.Preelaborable || u.Pure ? Preelaborated_Fact : 0);
+  Facts.push_back({u.Part, flags});
   Out_Edges.emplace_back();
   Unit_Vertex_Map[static_cast<size_t>(unit)] = Vertex_Count();
 }
@@ -196,16 +284,7 @@ LGV_Id Library_Graph::Vertex_Of_Unit(U_Id unit) const {
   return Unit_Vertex_Map[static_cast<size_t>(unit)];
 }
 
-const Library_Vertex_Record& Library_Graph::Vertex(LGV_Id v) const {
-  Types::Internal_Check(Present_Vertex(v), "bindo_graphs.cc: absent library vertex");
-  return Vertices[static_cast<size_t>(v)];
-}
 
-Comp_Id Library_Graph::Component(LGV_Id v) const {
-  Types::Internal_Check(Present_Vertex(v), "bindo_graphs.cc: absent library vertex");
-  if (static_cast<size_t>(v) >= Component_Of_Vertex.size()) return 0;
-  return Component_Of_Vertex[static_cast<size_t>(v)];
-}
 
 Types::Name_Id Library_Graph::Unit_Name_Of(LGV_Id v) const {
   return Unit_Entry_Of(Unit(v)).Full_Unit_Name;
@@ -213,12 +292,13 @@ Types::Name_Id Library_Graph::Unit_Name_Of(LGV_Id v) const {
 
 Types::Name_Id Library_Graph::Unit_File_Of(LGV_Id v) const { return Unit_Entry_Of(Unit(v)).Sfile; }
 
+
 LGV_Id Library_Graph::Spec_Side_Of(LGV_Id v) const {
-  return Unit_Entry_Of(Unit(v)).Part == ALI::Is_Body ? Corresponding_Item(v) : v;
+  return Facts_Of(v).Part == ALI::Is_Body ? Corresponding_Item(v) : v;
 }
 
 LGV_Id Library_Graph::Body_Side_Of(LGV_Id v) const {
-  return Unit_Entry_Of(Unit(v)).Part == ALI::Is_Spec ? Corresponding_Item(v) : v;
+  return Facts_Of(v).Part == ALI::Is_Spec ? Corresponding_Item(v) : v;
 }
 
 LGV_Id Library_Graph::Bound_Partner(LGV_Id v, bool forced) const {
@@ -229,25 +309,25 @@ LGV_Id Library_Graph::Bound_Partner(LGV_Id v, bool forced) const {
 }
 
 bool Library_Graph::Is_Spec_Vertex(LGV_Id v) const {
-  ALI::Unit_Part_Kind p = Unit_Entry_Of(Unit(v)).Part;
+  ALI::Unit_Part_Kind p = Facts_Of(v).Part;
   return p == ALI::Is_Spec || p == ALI::Is_Spec_Only;
 }
 
 bool Library_Graph::Is_Body_Vertex(LGV_Id v) const {
-  ALI::Unit_Part_Kind p = Unit_Entry_Of(Unit(v)).Part;
+  ALI::Unit_Part_Kind p = Facts_Of(v).Part;
   return p == ALI::Is_Body || p == ALI::Is_Body_Only;
 }
 
 bool Library_Graph::Is_Spec_Of_Pair(LGV_Id v) const {
-  return Unit_Entry_Of(Unit(v)).Part == ALI::Is_Spec;
+  return Facts_Of(v).Part == ALI::Is_Spec;
 }
 
 bool Library_Graph::Is_Body_Of_Pair(LGV_Id v) const {
-  return Unit_Entry_Of(Unit(v)).Part == ALI::Is_Body;
+  return Facts_Of(v).Part == ALI::Is_Body;
 }
 
 bool Library_Graph::Elaborate_Body_Applies(LGV_Id v) const {
-  return Unit_Entry_Of(Unit(v)).Elaborate_Body && !Debug::Underscore_Flag('b');
+  return (Facts_Of(v).Flags & Elaborate_Body_Fact) != 0 && !Debug::Underscore_Flag('b');
 }
 
 bool Library_Graph::Is_Elaborate_Body_Spec(LGV_Id v) const {
@@ -270,18 +350,19 @@ bool Library_Graph::Forms_Elaborate_Body_Pair(LGV_Id spec, LGV_Id body) const {
 }
 
 bool Library_Graph::Lacks_Elaboration_Code(LGV_Id v) const {
-  return Unit_Entry_Of(Unit(v)).No_Elab_Code;
+  return (Facts_Of(v).Flags & No_Elab_Code_Fact) != 0;
 }
 bool Library_Graph::Uses_Dynamic_Model(LGV_Id v) const {
-  return Unit_Entry_Of(Unit(v)).Dynamic_Elab;
+  return (Facts_Of(v).Flags & Dynamic_Elab_Fact) != 0;
 }
-bool Library_Graph::Is_Internal_Vertex(LGV_Id v) const { return Unit_Entry_Of(Unit(v)).Internal; }
+bool Library_Graph::Is_Internal_Vertex(LGV_Id v) const {
+  return (Facts_Of(v).Flags & Internal_Fact) != 0;
+}
 bool Library_Graph::Is_Predefined_Vertex(LGV_Id v) const {
-  return Unit_Entry_Of(Unit(v)).Predefined;
+  return (Facts_Of(v).Flags & Predefined_Fact) != 0;
 }
 bool Library_Graph::Is_Preelaborated_Vertex(LGV_Id v) const {
-  const ALI::Unit_Entry& u = Unit_Entry_Of(Unit(v));
-  return u.Preelaborable || u.Pure;
+  return (Facts_Of(v).Flags & Preelaborated_Fact) != 0;
 }
 
 ALI::Graph_Encoding_Kind Library_Graph::Encoding_Of(LGV_Id v) const {
@@ -303,19 +384,8 @@ Library_Graph::Pending_Counts Library_Graph::Pending_For_Elaboration(LGV_Id v) c
 // ---------------------------------------------------------------------------
 // Edges.
 
-bool Library_Graph::Present_Edge(LGE_Id e) const {
-  return e > 0 && e <= Last_Edge_Id() && Edge_Live[static_cast<size_t>(e)];
-}
 
-const Library_Edge_Record& Library_Graph::Edge(LGE_Id e) const {
-  Types::Internal_Check(Present_Edge(e), "bindo_graphs.cc: absent library edge");
-  return Edges[static_cast<size_t>(e)];
-}
 
-const std::vector<LGE_Id>& Library_Graph::Edges_Of(LGV_Id v) const {
-  Types::Internal_Check(Present_Vertex(v), "bindo_graphs.cc: absent library vertex");
-  return Out_Edges[static_cast<size_t>(v)];
-}
 
 LGE_Id Library_Graph::Find_Library_Edge(LGV_Id pred, LGV_Id succ) const {
   for (LGE_Id e : Edges_Of(pred))
@@ -375,19 +445,13 @@ void Library_Graph::Discover_Components() {
   Component_Vertices.assign(1, {});
   Component_Of_Vertex.assign(static_cast<size_t>(Vertex_Count()) + 1, 0);
 
-  // Temporary edges from each body to its spec, so that both parts of a
-  // unit fall into one component.
-  std::vector<LGE_Id> pair_edges;
-  for (U_Id u : Units_To_Elaborate()) {
-    LGV_Id v = Vertex_Of_Unit(u);
-    if (v == 0) continue;
-    LGE_Id e = 0;
-    if (Unit_Entry_Of(u).Part == ALI::Is_Body && Corresponding_Item(v) != 0)
-      e = Add_Library_Edge(v, Corresponding_Item(v), Body_Before_Spec_Edge, false);
-    else if (Unit_Entry_Of(u).Part == ALI::Is_Spec && Corresponding_Item(v) != 0)
-      e = Add_Library_Edge(Corresponding_Item(v), v, Body_Before_Spec_Edge, false);
-    if (e != 0) pair_edges.push_back(e);
-  }
+  // Both parts of a unit must fall into one component: the search follows,
+  // after the edges leaving a body, a step from the body to its spec, as
+  // if an edge from the body to the spec were added last.  (Such a step
+  // along a pair already joined changes nothing.)
+  auto pair_step = [this](LGV_Id v) -> LGV_Id {
+    return Facts_Of(v).Part == ALI::Is_Body ? Corresponding_Item(v) : 0;
+  };
 
   // Tarjan's algorithm with an explicit stack: vertices in id order, the
   // edges of each in their order.
@@ -411,8 +475,10 @@ void Library_Graph::Discover_Components() {
       Frame& f = frames.back();
       const size_t fv = static_cast<size_t>(f.V);
       const std::vector<LGE_Id>& out = Out_Edges[fv];
-      if (f.Next < out.size()) {
-        LGV_Id w = Successor(out[f.Next++]);
+      LGV_Id step = pair_step(f.V);
+      if (f.Next < out.size() + (step != 0 ? 1 : 0)) {
+        LGV_Id w = f.Next < out.size() ? Successor(out[f.Next]) : step;
+        ++f.Next;
         const size_t wi = static_cast<size_t>(w);
         if (index[wi] == 0) {
           index[wi] = low[wi] = ++counter;
@@ -448,8 +514,6 @@ void Library_Graph::Discover_Components() {
     }
   }
 
-  for (LGE_Id e : pair_edges) Remove_Library_Edge(e);
-
   for (LGE_Id e = 1; e <= Last_Edge_Id(); ++e) {
     if (!Edge_Live[static_cast<size_t>(e)]) continue;
     Comp_Id pc = Component(Predecessor(e));
@@ -464,20 +528,12 @@ void Library_Graph::Discover_Components() {
   Phase_End_Text(Component_Discovery);
 }
 
-const Component_Record& Library_Graph::Component_Of(Comp_Id c) const {
-  Types::Internal_Check(c > 0 && c <= Component_Count(), "bindo_graphs.cc: absent component");
-  return Components[static_cast<size_t>(c)];
-}
 
 const std::vector<LGV_Id>& Library_Graph::Vertices_Of(Comp_Id c) const {
   Types::Internal_Check(c > 0 && c <= Component_Count(), "bindo_graphs.cc: absent component");
   return Component_Vertices[static_cast<size_t>(c)];
 }
 
-bool Library_Graph::Is_Free_Component(Comp_Id c) const {
-  const Component_Record& r = Component_Of(c);
-  return r.Pending_Strong_Predecessors == 0 && r.Pending_Weak_Predecessors == 0;
-}
 
 bool Library_Graph::Has_Elaborate_All_Inside() const {
   if (Kind_Counts[Elaborate_All_Edge] == 0) return false;
@@ -822,7 +878,7 @@ void Invocation_Graph::Add_Invocation_Edge(IGV_Id source, IGV_Id target, ALI::IR
   Types::Internal_Check(source > 0 && source <= Vertex_Count() && target > 0 &&
                             target <= Vertex_Count(),
                         "bindo_graphs.cc: invocation edge between absent vertices");
-  if (!Known_Relations.insert(Pair_Key(source, target)).second) return;
+  if (!Known_Relations.insert(Pair_Key(source, target))) return;
   Edges.push_back({relation, source, target});
   Out_Edges[static_cast<size_t>(source)].push_back(Edge_Count());
   ++Kind_Counts[ALI::Invocation_Relation[relation].Kind];

@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "libinfo/ali.h"
@@ -31,6 +30,26 @@ using LGC_Id = int32_t;   // recorded cycle
 using Comp_Id = int32_t;  // strongly connected component
 using IGV_Id = int32_t;   // invocation graph vertex
 using IGE_Id = int32_t;   // invocation graph edge
+
+// A set of ordered pairs of ids (both above 0), as one 64-bit key each:
+// open addressing with linear probing, so that the test for a pair already
+// joined costs one or two probes of one array.
+class Pair_Set {
+ public:
+  void reserve(size_t count);
+  bool count(uint64_t key) const;
+  bool insert(uint64_t key);  // false when present
+  void erase(uint64_t key);
+
+ private:
+  size_t Slot_Of(uint64_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> Shift);
+  }
+  void Grow();
+  std::vector<uint64_t> Slots;  // 0: empty
+  size_t Used = 0;
+  int Shift = 64;
+};
 
 enum Precedence_Order : uint8_t { Lower_Precedence, Equal_Precedence, Higher_Precedence };
 
@@ -93,6 +112,8 @@ class Library_Graph {
 
   // --- Building.
   void Add_Library_Vertex(U_Id unit);
+  // Room for COUNT edges in all.
+  void Reserve_Edges(int32_t count);
   // Returns the new edge, or 0 when P and S are already joined in this
   // direction (the existing edge then gets the task-activation mark when
   // asked for, keeping its kind).
@@ -211,9 +232,16 @@ class Library_Graph {
   std::vector<bool> Edge_Live;
   int32_t Live_Edges = 0;
   std::vector<std::vector<LGE_Id>> Out_Edges; // by LGV_Id
-  std::unordered_set<uint64_t> Known_Pairs;
+  Pair_Set Known_Pairs;
   std::vector<LGV_Id> Unit_Vertex_Map;        // by U_Id
   std::vector<Library_Vertex_Record> Vertices;  // by LGV_Id; [0] unused
+  // What the order asks of each vertex's unit, kept beside it.
+  struct Vertex_Facts {
+    ALI::Unit_Part_Kind Part;
+    uint8_t Flags;
+  };
+  std::vector<Vertex_Facts> Facts;  // by LGV_Id
+  const Vertex_Facts& Facts_Of(LGV_Id v) const;
 };
 
 // --- The invocation graph.
@@ -271,11 +299,53 @@ class Invocation_Graph {
   int32_t Kind_Counts[Relation_Kind_Count] = {};
   std::vector<Invocation_Edge_Record> Edges;  // by IGE_Id; [0] unused
   std::vector<std::vector<IGE_Id>> Out_Edges;
-  std::unordered_set<uint64_t> Known_Relations;
+  Pair_Set Known_Relations;
   std::vector<IGV_Id> Roots;
   std::vector<IGV_Id> Signature_Vertex_Map;  // by IS_Id
   std::vector<Invocation_Vertex_Record> Vertices;  // by IGV_Id; [0] unused
   Library_Graph* Owner;
 };
+
+// --- The accessors every step of the order calls.
+
+inline const Library_Vertex_Record& Library_Graph::Vertex(LGV_Id v) const {
+  Types::Internal_Check(Present_Vertex(v), "bindo_graphs.h: absent library vertex");
+  return Vertices[static_cast<size_t>(v)];
+}
+
+inline const Library_Graph::Vertex_Facts& Library_Graph::Facts_Of(LGV_Id v) const {
+  Types::Internal_Check(Present_Vertex(v), "bindo_graphs.h: absent library vertex");
+  return Facts[static_cast<size_t>(v)];
+}
+
+inline Comp_Id Library_Graph::Component(LGV_Id v) const {
+  Types::Internal_Check(Present_Vertex(v), "bindo_graphs.h: absent library vertex");
+  if (static_cast<size_t>(v) >= Component_Of_Vertex.size()) return 0;
+  return Component_Of_Vertex[static_cast<size_t>(v)];
+}
+
+inline bool Library_Graph::Present_Edge(LGE_Id e) const {
+  return e > 0 && e <= Last_Edge_Id() && Edge_Live[static_cast<size_t>(e)];
+}
+
+inline const Library_Edge_Record& Library_Graph::Edge(LGE_Id e) const {
+  Types::Internal_Check(Present_Edge(e), "bindo_graphs.h: absent library edge");
+  return Edges[static_cast<size_t>(e)];
+}
+
+inline const std::vector<LGE_Id>& Library_Graph::Edges_Of(LGV_Id v) const {
+  Types::Internal_Check(Present_Vertex(v), "bindo_graphs.h: absent library vertex");
+  return Out_Edges[static_cast<size_t>(v)];
+}
+
+inline const Component_Record& Library_Graph::Component_Of(Comp_Id c) const {
+  Types::Internal_Check(c > 0 && c <= Component_Count(), "bindo_graphs.h: absent component");
+  return Components[static_cast<size_t>(c)];
+}
+
+inline bool Library_Graph::Is_Free_Component(Comp_Id c) const {
+  const Component_Record& r = Component_Of(c);
+  return r.Pending_Strong_Predecessors == 0 && r.Pending_Weak_Predecessors == 0;
+}
 
 }  // namespace Bindo
