@@ -22,6 +22,14 @@ void Write_Generated_Line(std::string_view text);
 void Close_Generated_File();
 // Deletes the generated file that is open (a failed generation).
 void Delete_Generated_File();
+// The name of the generated file last created (No_File before the first).
+Types::File_Name_Id Last_Generated_File();
+
+// The current main-file index (from 1) in the command line's main files,
+// kept by the main-file half (Next_Main_ALI_File moves it to the file
+// taken, Set_File_Index sets it); the generated files' default names
+// derive from the main file at it.  0 until set: the first main file.
+extern int32_t Current_Main_File_Index;
 
 // Sends the output writer to a new list file until Close_Listing_File.
 void Open_Listing_File(std::string_view file_name);

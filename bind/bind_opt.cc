@@ -11,6 +11,7 @@ int32_t Default_Exit_Status;
 char Warning_Mode_Letter;
 std::string Output_File_Name;
 bool Output_File_Name_Seen;
+bool Output_File_Name_Taken;
 std::string Mapping_File_Name;
 bool List_ALI_Files;
 std::string ALI_List_File_Name;
@@ -63,7 +64,7 @@ void Initialize() {
   Default_Exit_Status = 0;
   Warning_Mode_Letter = ' ';
   Output_File_Name.clear();
-  Output_File_Name_Seen = false;
+  Output_File_Name_Seen = Output_File_Name_Taken = false;
   Mapping_File_Name.clear();
   List_ALI_Files = false;
   ALI_List_File_Name.clear();

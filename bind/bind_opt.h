@@ -24,6 +24,7 @@ extern char Warning_Mode_Letter;     // "-w<x>": 's', 'e', 'E', or ' ' (normal)
 // Files.
 extern std::string Output_File_Name;      // "-o <file>"; empty when absent
 extern bool Output_File_Name_Seen;        // "-o" given
+extern bool Output_File_Name_Taken;       // the argument after "-o" consumed
 extern std::string Mapping_File_Name;     // "-F=<file>"
 extern bool List_ALI_Files;               // "-A"
 extern std::string ALI_List_File_Name;    // "-A=<file>"

@@ -62,6 +62,9 @@ bool Files_Remain() { return Main_Cursor < Main_Count; }
 int32_t Current_File_Index() { return Taken_Index; }
 int32_t Command_Line_File_Count() { return Main_Count; }
 std::string First_Command_Line_File() { return Main_Count > 0 ? Main_Names[0] : std::string(); }
+std::string Command_Line_File(int32_t position) {
+  return position >= 1 && position <= Main_Count ? Main_Names[position - 1] : std::string();
+}
 
 File_Name_Id Take_Next_File() {
   Types::Internal_Check(Files_Remain(), "osint: Take_Next_File without a file left");

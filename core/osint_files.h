@@ -25,6 +25,8 @@ File_Name_Id Take_Next_File();
 int32_t Current_File_Index();
 int32_t Command_Line_File_Count();
 std::string First_Command_Line_File();
+// The main file at POSITION (from 1) as it was added; "" outside 1 .. count.
+std::string Command_Line_File(int32_t position);
 
 // --- File names.
 // Source up to its last "." (not a leading one), "~N" when Unit_Index is not

@@ -1,0 +1,109 @@
+// Helpers of the binder's end-to-end tests: library files written by hand,
+// sources compiled by the stand-in compiler, and runs of the staged binder
+// in a prepared directory.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace Bind_E2e {
+
+// A positional restrictions line in which nothing is set or violated.
+inline std::string No_Restrictions() { return "R " + std::string(110, 'n') + "\n"; }
+
+// The pieces of a hand-written library file that the tests vary.
+struct Ali_Parts {
+  std::string Version = "VORN Lib v14";
+  std::string P_Codes = "";       // " QF", " NC", ...
+  std::string R_Lines = "";       // empty: No_Restrictions ()
+  std::string Extra_Lines = "";   // I and S lines
+  std::string Unit_Attrs = "";    // " DE", " OT", ...
+};
+
+inline std::string Head(const Ali_Parts& p, bool main) {
+  std::string text = "V \"" + p.Version + "\"\n";
+  if (main) text += "M P W=b\n";
+  text += "P" + p.P_Codes + "\n";
+  text += p.R_Lines.empty() ? No_Restrictions() : p.R_Lines;
+  text += p.Extra_Lines;
+  return text;
+}
+
+// The library file of a main procedure body "main" that withs the package
+// specs WITHS; its sources are not on disk, so their recorded stamps stand.
+inline std::string Main_Ali(const std::vector<std::string>& withs, const Ali_Parts& p = {}) {
+  std::string text = Head(p, true);
+  text += "U main%b main.adb 11111111 NE SU" + p.Unit_Attrs + "\n";
+  for (const std::string& w : withs) text += "W " + w + "%s " + w + ".ads " + w + ".ali\n";
+  text += "D main.adb 20200101000000 11111111 main%b\n";
+  for (const std::string& w : withs) text += "D " + w + ".ads 20200101000000 22222222 " + w + "%s\n";
+  return text;
+}
+
+// The library file of a package spec NAME (source NAME.ads).
+inline std::string Package_Ali(const std::string& name, const Ali_Parts& p = {},
+                               const std::vector<std::string>& withs = {}) {
+  std::string text = Head(p, false);
+  text += "U " + name + "%s " + name + ".ads 22222222 NE PK" + p.Unit_Attrs + "\n";
+  for (const std::string& w : withs) text += "W " + w + "%s " + w + ".ads " + w + ".ali\n";
+  text += "D " + name + ".ads 20200101000000 22222222 " + name + "%s\n";
+  for (const std::string& w : withs) text += "D " + w + ".ads 20200101000000 22222222 " + w + "%s\n";
+  return text;
+}
+
+// Runs the staged binder in DIR under the name "vornbind".
+inline E2e::Run_Result Bind(const E2e::Temp_Dir& dir, std::vector<std::string> args) {
+  return E2e::Run_Tool("vornbind", {.Args = std::move(args), .Argv0 = "vornbind",
+                                    .Work_Dir = dir.Path()});
+}
+
+// Compiles SOURCE in DIR with the stand-in compiler; the test fails when it
+// does not succeed.
+inline void Compile(const E2e::Temp_Dir& dir, const std::string& source,
+                    std::vector<std::string> extra = {}) {
+  std::vector<std::string> args = {"-c"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  args.push_back(source);
+  E2e::Run_Result r = E2e::Run_Tool("mipsel-linux-qob-zql-14", {.Args = args, .Work_Dir = dir.Path()});
+  ASSERT_EQ(r.Status, 0) << source << ": " << r.Stderr;
+}
+
+// Sets the modification time of a file (seconds since the epoch, UTC).
+inline void Set_File_Time(const std::string& path, long seconds) {
+  struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(::utimes(path.c_str(), times), 0) << path;
+}
+
+// One run of the binder over prepared files, with its exact outcome.
+struct Check_Case {
+  std::string Name;
+  std::vector<std::pair<std::string, std::string>> Files;
+  std::string Stderr;
+  std::string Stdout = "";
+  int Status = 5;
+  std::vector<std::string> Args = {"-c", "main"};
+  std::vector<std::pair<std::string, long>> Times = {};  // modification times to set
+};
+
+inline void Expect_Check(const Check_Case& c) {
+  E2e::Temp_Dir dir;
+  for (const auto& [name, text] : c.Files) E2e::Write_File(dir / name, text);
+  for (const auto& [name, seconds] : c.Times) Set_File_Time(dir / name, seconds);
+  E2e::Run_Result r = Bind(dir, c.Args);
+  EXPECT_EQ(r.Stderr, c.Stderr) << c.Name;
+  EXPECT_EQ(r.Stdout, c.Stdout) << c.Name;
+  EXPECT_EQ(r.Status, c.Status) << c.Name;
+}
+
+// The library directory of the staged run time, with its final separator.
+inline std::string Run_Time_Library_Dir() {
+  return E2e::Stage_Dir() + "/lib/zql/mipsel-linux-qob/14/adalib/";
+}
+
+}  // namespace Bind_E2e

@@ -1,0 +1,56 @@
+// Shared set-up of the binder's unit tests: the units started in order under
+// the binder's name, a fresh temporary directory made current for the test,
+// and small file helpers.
+#pragma once
+
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "bind/bind_env.h"
+#include "bind/bind_files.h"
+#include "bind/bind_opt.h"
+#include "bind/bindgen.h"
+#include "core/core_units.h"
+#include "core/osint_test_support.h"
+#include "libinfo/libinfo_units.h"
+#include "source/source_units.h"
+
+namespace Bind_Test {
+
+using Osint_Test::Exists;
+using Osint_Test::Read_File;
+using Osint_Test::Write_File;
+
+class Binder_Fixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env.Set("VORN_FILE_NAME_CASE_SENSITIVE", std::nullopt);
+    env.Set("PLMQ_ROOT", "/nonexistent-root");
+    Osint_Test::Set_Command_Name("vornbind");
+    Core_Units::Initialize();
+    Source_Units::Initialize();
+    Libinfo_Units::Initialize();
+    Bind_Opt::Initialize();
+    Bind_Files::Initialize();
+    Bind_Files::Current_Main_File_Index = 0;
+    Bindgen::Initialize();
+    dir = Osint_Test::Make_Temp_Dir();
+    char here[4096];
+    old_dir = ::getcwd(here, sizeof here) != nullptr ? here : "/";
+    ASSERT_EQ(::chdir(dir.c_str()), 0);
+  }
+  void TearDown() override {
+    Bind_Files::Close_Listing_File();
+    Output::Clear_Output_Hook();
+    if (::chdir(old_dir.c_str()) != 0) ADD_FAILURE() << "cannot return to " << old_dir;
+    Osint_Test::Remove_Tree(dir);
+  }
+  Osint_Test::Env_Guard env;
+  std::string dir;
+  std::string old_dir;
+};
+
+}  // namespace Bind_Test
