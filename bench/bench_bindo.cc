@@ -1,9 +1,11 @@
 // The graph-based elaboration order of a generated closure: 10,000 units,
 // each a spec and a body whose body withs about ten earlier specs (every
 // fifth under Elaborate_All) and whose elaboration calls a routine of one
-// of them.  Reported beside a plain read of the same library files in the
-// same run; goal: reading, scanning and ordering at most 2 times the plain
-// read.
+// of them, and a main that withs them all.  Reported beside a plain read of
+// the same library files in the same run: the order computed here on the
+// tables read, and the staged binder run as the build tool runs it
+// ("vornbind -x -c" on the main's library file); goal: the binder's run at
+// most 2 times the plain read.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +90,17 @@ int main() {
     paths.push_back(path);
   }
 
+  {
+    std::string main = "V \"VORN Lib v14\"\nM P W=b\nP\nR " + std::string(110, 'n') + "\n";
+    main += "U main%b main.adb 11111111 SU\n";
+    for (int k = 0; k < Unit_Count; ++k)
+      main += "W " + Name_Of(k) + "%s " + Name_Of(k) + ".ads " + Name_Of(k) + ".ali\n";
+    main += "D main.adb 20240102030405 11111111\n";
+    FILE* f = std::fopen((dir + "/main.ali").c_str(), "w");
+    if (f == nullptr || std::fwrite(main.data(), 1, main.size(), f) != main.size()) return 1;
+    std::fclose(f);
+  }
+
   std::string text;
   double best_plain = 1e9, best_scan = 1e9, best_order = 1e9;
   size_t checked = 0, units = 0;
@@ -118,14 +131,32 @@ int main() {
     best_order = std::min(best_order, Seconds_Since(start));
     units = order.size();
   }
+  double best_binder = -1;
+#ifdef VORN_STAGE_BIN
+  const std::string command =
+      "cd " + dir + " && " VORN_STAGE_BIN "/vornbind -x -c main.ali >/dev/null 2>&1";
+  for (int round = 0; round < rounds; ++round) {
+    auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) {
+      std::fprintf(stderr, "bench_bindo: the binder failed on the closure\n");
+      return 1;
+    }
+    double t = Seconds_Since(start);
+    if (best_binder < 0 || t < best_binder) best_binder = t;
+  }
+#endif
   for (const std::string& p : paths) ::unlink(p.c_str());
+  ::unlink((dir + "/main.ali").c_str());
   ::rmdir(dir.c_str());
 
   std::printf("bench_bindo: %d library files, %zu units ordered\n", Unit_Count, units);
   std::printf("  plain read:             %8.2f ms\n", best_plain * 1e3);
   std::printf("  read and scan:          %8.2f ms\n", best_scan * 1e3);
   std::printf("  elaboration order:      %8.2f ms\n", best_order * 1e3);
-  std::printf("  scan and order:         %8.2f x the plain read (goal <= 2)\n",
+  std::printf("  scan and order:         %8.2f x the plain read\n",
               (best_scan + best_order) / best_plain);
+  if (best_binder >= 0)
+    std::printf("  vornbind -x -c:         %8.2f ms, %.2f x the plain read (goal <= 2)\n",
+                best_binder * 1e3, best_binder / best_plain);
   return checked == 0 || units != 2 * Unit_Count;
 }
