@@ -365,3 +365,67 @@ TEST_F(Listings, PhaseTextsKeepTheirBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- Invocation edges made by the augmentation.
+
+class Augmentation : public Bindo_Test::Order_Test {};
+
+TEST_F(Augmentation, EveryUnitReachedDependsOnTheRootsUnitOnly) {
+  // a's elaboration calls x in b, which calls y in c.
+  Read("a.ali", {{"a%s", "a.ads", "", {}}},
+       "G c s s s [a__elab_spec a 1 1 none]\n"
+       "G r c none [a__elab_spec a 1 1 none] [x b 1 1 none]\n");
+  Read("b.ali", {{"b%s", "b.ads", "", {}}},
+       "G c Z s s [x b 1 1 none]\n"
+       "G r c none [x b 1 1 none] [y c 1 1 none]\n");
+  Read("c.ali", {{"c%s", "c.ads", "", {}}}, "G c Z s s [y c 1 1 none]\n");
+  Bind_Opt::Elab_Dependency_Output = true;
+  Bind_Opt::Zero_Formatting = true;
+  Debug::Store_Underscore_Debug_Flag('L', true);
+  Bindo::Elaboration_Order order;
+  ASSERT_TRUE(Bind(order));
+  EXPECT_EQ(Names(order), "b%s c%s a%s");
+  EXPECT_EQ(Err(),
+            "   unit \"b (spec)\" must be elaborated before unit \"a (spec)\"\n"
+            "     reason: unit \"a (spec)\" invokes a construct of unit \"b (spec)\" at "
+            "elaboration time\n"
+            "   unit \"c (spec)\" must be elaborated before unit \"a (spec)\"\n"
+            "     reason: unit \"a (spec)\" invokes a construct of unit \"c (spec)\" at "
+            "elaboration time\n");
+  EXPECT_EQ(Out().substr(0, Out().find("Library Graph end")).find("Library Graph Augmentation\n\n"
+                                                                   "Vertices visited   :      3\n"
+                                                                   "Longest path length:      3\n"),
+            0u);
+}
+
+TEST_F(Augmentation, PathsBackIntoTheRootsUnit) {
+  // p's elaboration calls f in q, which calls g back in p: a self-edge on
+  // p's spec, unless the call back is an internal controlled action.
+  for (char kind : {'c', 'l'}) {
+    SCOPED_TRACE(kind);
+    TearDown();
+    SetUp();
+    Read("p.ali", {{"p%s", "p.ads", "", {}}},
+         "G c s s s [p__elab_spec p 1 1 none]\n"
+         "G c Z s s [g p 2 1 none]\n"
+         "G r c none [p__elab_spec p 1 1 none] [f q 1 1 none]\n");
+    Read("q.ali", {{"q%s", "q.ads", "", {}}},
+         std::string("G c Z s s [f q 1 1 none]\n") + "G r " + kind +
+             " none [f q 1 1 none] [g p 2 1 none]\n");
+    Bindo::Elaboration_Order order;
+    if (kind == 'l') {
+      ASSERT_TRUE(Bind(order)) << Err();
+      EXPECT_EQ(Names(order), "q%s p%s");
+    } else {
+      EXPECT_FALSE(Bind(order));
+      EXPECT_NE(Err().find("info:      unit \"p (spec)\" invokes a construct of unit \"p (spec)\" "
+                           "at elaboration time\n"),
+                std::string::npos)
+          << Err();
+    }
+  }
+}
+
+}  // namespace
