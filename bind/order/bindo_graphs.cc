@@ -88,7 +88,7 @@ std::string_view Image(ALI::Graph_Encoding_Kind kind) {
 // ---------------------------------------------------------------------------
 // Pair sets.
 
-void Pair_Set::reserve(size_t count) {
+void Pair_Set::Reserve(size_t count) {
   size_t capacity = 16;
   while (capacity < 2 * count) capacity *= 2;
   if (capacity <= Slots.size()) return;
@@ -98,12 +98,12 @@ void Pair_Set::reserve(size_t count) {
   Shift = 64 - __builtin_ctzll(capacity);
   Used = 0;
   for (uint64_t key : old)
-    if (key != 0) insert(key);
+    if (key != 0) Insert(key);
 }
 
-void Pair_Set::Grow() { reserve(Slots.empty() ? 8 : Slots.size()); }
+void Pair_Set::Grow() { Reserve(Slots.empty() ? 8 : Slots.size()); }
 
-bool Pair_Set::count(uint64_t key) const {
+bool Pair_Set::Contains(uint64_t key) const {
   if (Slots.empty()) return false;
   const size_t mask = Slots.size() - 1;
   for (size_t i = Slot_Of(key);; i = (i + 1) & mask) {
@@ -112,7 +112,7 @@ bool Pair_Set::count(uint64_t key) const {
   }
 }
 
-bool Pair_Set::insert(uint64_t key) {
+bool Pair_Set::Insert(uint64_t key) {
   if (2 * (Used + 1) > Slots.size()) Grow();
   const size_t mask = Slots.size() - 1;
   for (size_t i = Slot_Of(key);; i = (i + 1) & mask) {
@@ -127,7 +127,7 @@ bool Pair_Set::insert(uint64_t key) {
 
 // Deletion by moving back the keys of the run that follows, so that no
 // search stops early at the freed slot.
-void Pair_Set::erase(uint64_t key) {
+void Pair_Set::Erase(uint64_t key) {
   if (Slots.empty()) return;
   const size_t mask = Slots.size() - 1;
   size_t i = Slot_Of(key);
@@ -162,7 +162,7 @@ Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate) {
   Edges.reserve(static_cast<size_t>(edge_estimate) + 1);
   Edges.emplace_back();
   Edge_Live.push_back(false);
-  Known_Pairs.reserve(static_cast<size_t>(edge_estimate));
+  Known_Pairs.Reserve(static_cast<size_t>(edge_estimate));
   Cycle_Table.emplace_back();
   Components.emplace_back();
   Component_Vertices.emplace_back();
@@ -172,7 +172,7 @@ Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate) {
 void Library_Graph::Reserve_Edges(int32_t count) {
   Edges.reserve(static_cast<size_t>(count) + 1);
   Edge_Live.reserve(static_cast<size_t>(count) + 1);
-  Known_Pairs.reserve(static_cast<size_t>(count));
+  Known_Pairs.Reserve(static_cast<size_t>(count));
 }
 
 void Library_Graph::Add_Library_Vertex(U_Id unit) {
@@ -199,7 +199,7 @@ LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Ki
   Types::Internal_Check(Present_Vertex(pred) && Present_Vertex(succ),
                         "bindo_graphs.cc: edge between absent vertices");
   uint64_t key = Pair_Key(pred, succ);
-  if (Known_Pairs.count(key) != 0) {
+  if (Known_Pairs.Contains(key)) {
     if (activates_task) {
       LGE_Id existing = Find_Library_Edge(pred, succ);
       if (existing != 0) Mark_Task_Activation(existing);
@@ -215,7 +215,7 @@ LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Ki
   Edge_Live.push_back(true);
   LGE_Id id = Last_Edge_Id();
   Out_Edges[static_cast<size_t>(pred)].push_back(id);
-  Known_Pairs.insert(key);
+  Known_Pairs.Insert(key);
   Library_Vertex_Record& s = Vertices[static_cast<size_t>(succ)];
   if (kind == Invocation_Edge)
     ++s.Pending_Weak_Predecessors;
@@ -235,7 +235,7 @@ void Library_Graph::Remove_Library_Edge(LGE_Id edge) {
     --s.Pending_Weak_Predecessors;
   else
     --s.Pending_Strong_Predecessors;
-  Known_Pairs.erase(Pair_Key(r.Predecessor, r.Successor));
+  Known_Pairs.Erase(Pair_Key(r.Predecessor, r.Successor));
   std::vector<LGE_Id>& out = Out_Edges[static_cast<size_t>(r.Predecessor)];
   auto at = std::find(out.rbegin(), out.rend(), edge);
   if (at != out.rend()) out.erase(std::next(at).base());
@@ -854,7 +854,7 @@ Invocation_Graph::Invocation_Graph(int32_t vertex_estimate, int32_t edge_estimat
   Out_Edges.emplace_back();
   Edges.reserve(static_cast<size_t>(edge_estimate) + 1);
   Edges.emplace_back();
-  Known_Relations.reserve(static_cast<size_t>(edge_estimate));
+  Known_Relations.Reserve(static_cast<size_t>(edge_estimate));
   Signature_Vertex_Map.assign(static_cast<size_t>(ALI::Invocation_Signatures.Last_Index()) + 1, 0);
 }
 
@@ -878,7 +878,7 @@ void Invocation_Graph::Add_Invocation_Edge(IGV_Id source, IGV_Id target, ALI::IR
   Types::Internal_Check(source > 0 && source <= Vertex_Count() && target > 0 &&
                             target <= Vertex_Count(),
                         "bindo_graphs.cc: invocation edge between absent vertices");
-  if (!Known_Relations.insert(Pair_Key(source, target))) return;
+  if (!Known_Relations.Insert(Pair_Key(source, target))) return;
   Edges.push_back({relation, source, target});
   Out_Edges[static_cast<size_t>(source)].push_back(Edge_Count());
   ++Kind_Counts[ALI::Invocation_Relation[relation].Kind];

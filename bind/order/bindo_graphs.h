@@ -36,10 +36,10 @@ using IGE_Id = int32_t;   // invocation graph edge
 // joined costs one or two probes of one array.
 class Pair_Set {
  public:
-  void reserve(size_t count);
-  bool count(uint64_t key) const;
-  bool insert(uint64_t key);  // false when present
-  void erase(uint64_t key);
+  void Reserve(size_t count);
+  bool Contains(uint64_t key) const;
+  bool Insert(uint64_t key);  // false when present
+  void Erase(uint64_t key);
 
  private:
   size_t Slot_Of(uint64_t key) const {

@@ -1,5 +1,7 @@
 // The library and invocation graphs as their builders leave them, their
 // components and cycles, and the validators.
+#include <random>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -372,6 +374,33 @@ TEST_F(Graphs, CycleSearchTrace) {
             "        invocation edges = 1\n"
             "        length: 1\n"
             "          library graph edge (LGE_Id_1)\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Pair_Set, AgreesWithAnOrderedSetThroughInsertionsAndDeletions) {
+  Bindo::Pair_Set pairs;
+  std::set<uint64_t> model;
+  std::mt19937_64 random(7);
+  for (int step = 0; step < 200'000; ++step) {
+    // Few distinct keys, so that runs of collisions form and break up.
+    uint64_t key = (random() % 3000 + 1) << (step % 2 ? 32 : 0) | (random() % 4 + 1);
+    switch (random() % 3) {
+      case 0:
+        ASSERT_EQ(pairs.Insert(key), model.insert(key).second);
+        break;
+      case 1:
+        pairs.Erase(key);
+        model.erase(key);
+        break;
+      default:
+        ASSERT_EQ(pairs.Contains(key), model.count(key) != 0);
+        break;
+    }
+  }
+  for (uint64_t key : model) ASSERT_TRUE(pairs.Contains(key));
 }
 
 }  // namespace
