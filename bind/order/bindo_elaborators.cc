@@ -1,8 +1,8 @@
 #include "bind/order/bindo_elaborators.h"
 
 #include <algorithm>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +17,6 @@
 #include "core/debug.h"
 #include "core/namet.h"
 #include "core/output.h"
-#include "libinfo/butil.h"
 
 namespace Bindo {
 
