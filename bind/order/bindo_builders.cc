@@ -49,12 +49,16 @@ void Add_With_Edges(Library_Graph& g) {
       U_Id withed = Unit_Of_Name(with.Withed_Unit);
       if (withed == 0 || with.Is_Limited || !Is_Unit_To_Elaborate(withed)) continue;
       LGV_Id p = g.Vertex_Of_Unit(withed);
+      // A unit's with of itself, or a body's Elaborate on its own spec,
+      // would make an edge from a vertex to itself, which no unit could
+      // pass; only invocations make such edges.
+      if (p == v) continue;
       Library_Edge_Kind kind;
       if (with.Elaborate && !Debug::Underscore_Flag('e')) {
         kind = Elaborate_Edge;
         if (ALI::Unit[withed].Part == ALI::Is_Spec) {
           LGV_Id body = g.Vertex_Of_Unit(Body_Unit_Of(withed));
-          if (body != 0) g.Add_Library_Edge(body, v, Elaborate_Edge, false);
+          if (body != 0 && body != v) g.Add_Library_Edge(body, v, Elaborate_Edge, false);
         }
       } else if (with.Elaborate_All) {
         kind = Debug::Underscore_Flag('a') ? With_Edge : Elaborate_All_Edge;

@@ -80,6 +80,12 @@ std::vector<Order_Case> Cases() {
                    0);
        },
        "", "a%s aa%s b%s"},
+      {"a body's Elaborate on its own spec",
+       [](auto& t) {
+         static_cast<Order_Table&>(t).Read(
+             "p.ali", {{"p%b", "p.adb", "", {"p%s p.ads p.ali E"}}, {"p%s", "p.ads", "", {}}});
+       },
+       "", "p%s p%b"},
       {"Elaborate_Body inside a circuit through the body",
        [](auto& t) {
          auto& r = static_cast<Order_Table&>(t);
