@@ -136,6 +136,25 @@ std::vector<Order_Case> Cases() {
              Spec_Calls_Own_Body);
        },
        "", "p%s p%b"},
+      {"weak elaboration takes the fewest pending invocations, then the lower name",
+       [](auto& t) {
+         auto& r = static_cast<Order_Table&>(t);
+         // Invocation edges b->a, c->a, c->b and a->c.
+         r.Read("a.ali", {{"a%s", "a.ads", "DE", {}}},
+                "G c s s s [a__e a 1 1 none]\n"
+                "G c Z s s [fa a 2 1 none]\n"
+                "G r c none [a__e a 1 1 none] [fb b 1 1 none]\n"
+                "G r c none [a__e a 1 1 none] [fc c 1 1 none]\n");
+         r.Read("b.ali", {{"b%s", "b.ads", "DE", {}}},
+                "G c s s s [b__e b 1 1 none]\n"
+                "G c Z s s [fb b 1 1 none]\n"
+                "G r c none [b__e b 1 1 none] [fc c 1 1 none]\n");
+         r.Read("c.ali", {{"c%s", "c.ads", "DE", {}}},
+                "G c s s s [c__e c 1 1 none]\n"
+                "G c Z s s [fc c 1 1 none]\n"
+                "G r c none [c__e c 1 1 none] [fa a 2 1 none]\n");
+       },
+       "", "b%s a%s c%s"},
       {"weak elaboration of an Elaborate_Body pair starts with the spec",
        [](auto& t) {
          static_cast<Order_Table&>(t).Read(
