@@ -93,6 +93,20 @@ TEST_F(Diagnostics, ElaborateAllCycle) {
                 "info:\n");
 }
 
+TEST_F(Diagnostics, ElaborateCycleThroughTheWithedBody) {
+  Read("a.ali", {{"a%s", "a.ads", "", {"b%s b.ads b.ali E"}}});
+  Read("b.ali", {{"b%b", "b.adb", "", {"a%s a.ads a.ali"}}, {"b%s", "b.ads", "", {}}});
+  EXPECT_EQ(Fail(),
+            Head + "info:      unit \"a (spec)\" depends on its own elaboration\n" + Middle +
+                "info:      unit \"a (spec)\" has with clause and pragma Elaborate for unit "
+                "\"b (spec)\"\n"
+                "info:      unit \"b (body)\" is in the closure of pragma Elaborate\n"
+                "info:      unit \"b (body)\" has with clause for unit \"a (spec)\"\n" +
+                Suggestions +
+                "info:      remove pragma Elaborate for unit \"b (body)\" in unit \"a (spec)\"\n"
+                "info:\n");
+}
+
 TEST_F(Diagnostics, ForcedCycle) {
   Read("a.ali", {{"a%s", "a.ads", "", {"b%s b.ads b.ali"}}});
   Read("b.ali", {{"b%s", "b.ads", "", {}}});
