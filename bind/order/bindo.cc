@@ -1,14 +1,16 @@
 #include "bind/order/bindo.h"
 
+#include "bind/bind_opt.h"
+#include "bind/order/bindo_elaborators.h"
+#include "bind/order/legacy.h"
+
 namespace Bindo {
 
-// Until the order algorithms exist: the units in the reverse of the order
-// they were read, which puts the main's dependencies before it.
-void Select_Elaboration_Order(Elaboration_Order& order, Types::File_Name_Id) {
-  for (ALI::U_Id u = ALI::Units_Last_Used(); u >= 1; --u) {
-    order.push_back(u);
-    ALI::Unit[u].Order_Position = static_cast<int32_t>(order.size());
-  }
+void Select_Elaboration_Order(Elaboration_Order& order, Types::File_Name_Id first_main_lib_file) {
+  if (Bind_Opt::Legacy_Order_Requested)
+    Legacy_Elaboration_Order(order, first_main_lib_file);
+  else
+    Graph_Elaboration_Order(order);
 }
 
 }  // namespace Bindo

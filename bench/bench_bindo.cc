@@ -1,0 +1,162 @@
+// The graph-based elaboration order of a generated closure: 10,000 units,
+// each a spec and a body whose body withs about ten earlier specs (every
+// fifth under Elaborate_All) and whose elaboration calls a routine of one
+// of them, and a main that withs them all.  Reported beside a plain read of
+// the same library files in the same run: the order computed here on the
+// tables read, and the staged binder run as the build tool runs it
+// ("vornbind -x -c" on the main's library file); goal: the binder's run at
+// most 2 times the plain read.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "bind/bind_opt.h"
+#include "bind/order/bindo.h"
+#include "core/core_units.h"
+#include "core/namet.h"
+#include "libinfo/ali.h"
+#include "libinfo/libinfo_units.h"
+#include "source/source_units.h"
+
+namespace {
+
+constexpr int Unit_Count = 10'000;
+
+std::string Name_Of(int k) { return "pkg_" + std::to_string(k); }
+
+std::string Generate(int k) {
+  const std::string unit = Name_Of(k);
+  std::string t = "V \"VORN Lib v14\"\nP\nR " + std::string(110, 'n') + "\n";
+  t += "U " + unit + "%b " + unit + ".adb 1a2b3c4d\n";
+  int callee = -1;
+  for (int i = 0; i < 10 && k > 0; ++i) {
+    int span = k < 300 ? k : 300;
+    int j = k - 1 - (k * 7 + i * 13) % span;
+    if (callee < 0) callee = j;
+    t += "W " + Name_Of(j) + "%s " + Name_Of(j) + ".ads " + Name_Of(j) + ".ali";
+    if (i % 5 == 4) t += " EA";
+    t += "\n";
+  }
+  t += "U " + unit + "%s " + unit + ".ads 5e6f7a8b\n";
+  t += "D " + unit + ".adb 20240102030405 12345678\n";
+  t += "D " + unit + ".ads 20240102030405 12345679\n";
+  t += "G a e\n";
+  t += "G c b b b [" + unit + "__elab_body " + unit + " 1 1 none]\n";
+  t += "G c Z s b [f " + unit + " 2 4 none]\n";
+  if (callee >= 0)
+    t += "G r c none [" + unit + "__elab_body " + unit + " 1 1 none] [f " + Name_Of(callee) +
+         " 2 4 none]\n";
+  return t;
+}
+
+bool Read_Whole(const std::string& path, std::string& text) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  text.clear();
+  char block[8192];
+  ssize_t n;
+  while ((n = ::read(fd, block, sizeof block)) > 0) text.append(block, static_cast<size_t>(n));
+  ::close(fd);
+  text.push_back('\x1A');
+  return true;
+}
+
+double Seconds_Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main() {
+  Core_Units::Initialize();
+  Source_Units::Initialize();
+  Libinfo_Units::Initialize();
+  Bind_Opt::Initialize();
+
+  char tmpl[] = "/tmp/bench_bindo_XXXXXX";
+  if (::mkdtemp(tmpl) == nullptr) return 1;
+  std::string dir = tmpl;
+  std::vector<std::string> paths;
+  for (int k = 0; k < Unit_Count; ++k) {
+    std::string path = dir + "/" + Name_Of(k) + ".ali";
+    std::string text = Generate(k);
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) return 1;
+    std::fclose(f);
+    paths.push_back(path);
+  }
+
+  {
+    std::string main = "V \"VORN Lib v14\"\nM P W=b\nP\nR " + std::string(110, 'n') + "\n";
+    main += "U main%b main.adb 11111111 SU\n";
+    for (int k = 0; k < Unit_Count; ++k)
+      main += "W " + Name_Of(k) + "%s " + Name_Of(k) + ".ads " + Name_Of(k) + ".ali\n";
+    main += "D main.adb 20240102030405 11111111\n";
+    FILE* f = std::fopen((dir + "/main.ali").c_str(), "w");
+    if (f == nullptr || std::fwrite(main.data(), 1, main.size(), f) != main.size()) return 1;
+    std::fclose(f);
+  }
+
+  std::string text;
+  double best_plain = 1e9, best_scan = 1e9, best_order = 1e9;
+  size_t checked = 0, units = 0;
+  const int rounds = std::getenv("BENCH_BINDO_ROUNDS") ? std::atoi(std::getenv("BENCH_BINDO_ROUNDS")) : 3;
+  for (int round = 0; round < rounds; ++round) {
+    auto start = std::chrono::steady_clock::now();
+    for (const std::string& p : paths) {
+      Read_Whole(p, text);
+      checked += text.size();
+    }
+    best_plain = std::min(best_plain, Seconds_Since(start));
+
+    ALI::Reset_ALI_Tables();
+    start = std::chrono::steady_clock::now();
+    for (const std::string& p : paths) {
+      Read_Whole(p, text);
+      std::string_view name = std::string_view(p).substr(dir.size() + 1);
+      if (ALI::Scan_ALI(Namet::Find_Name_For_Text(name), text, true, "X", false, false) == 0) {
+        std::fprintf(stderr, "bench_bindo: %s rejected\n", p.c_str());
+        return 1;
+      }
+    }
+    best_scan = std::min(best_scan, Seconds_Since(start));
+
+    Bindo::Elaboration_Order order;
+    start = std::chrono::steady_clock::now();
+    Bindo::Select_Elaboration_Order(order, Types::No_Name);
+    best_order = std::min(best_order, Seconds_Since(start));
+    units = order.size();
+  }
+  double best_binder = -1;
+#ifdef VORN_STAGE_BIN
+  const std::string command =
+      "cd " + dir + " && " VORN_STAGE_BIN "/vornbind -x -c main.ali >/dev/null 2>&1";
+  for (int round = 0; round < rounds; ++round) {
+    auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) {
+      std::fprintf(stderr, "bench_bindo: the binder failed on the closure\n");
+      return 1;
+    }
+    double t = Seconds_Since(start);
+    if (best_binder < 0 || t < best_binder) best_binder = t;
+  }
+#endif
+  for (const std::string& p : paths) ::unlink(p.c_str());
+  ::unlink((dir + "/main.ali").c_str());
+  ::rmdir(dir.c_str());
+
+  std::printf("bench_bindo: %d library files, %zu units ordered\n", Unit_Count, units);
+  std::printf("  plain read:             %8.2f ms\n", best_plain * 1e3);
+  std::printf("  read and scan:          %8.2f ms\n", best_scan * 1e3);
+  std::printf("  elaboration order:      %8.2f ms\n", best_order * 1e3);
+  std::printf("  scan and order:         %8.2f x the plain read\n",
+              (best_scan + best_order) / best_plain);
+  if (best_binder >= 0)
+    std::printf("  vornbind -x -c:         %8.2f ms, %.2f x the plain read (goal <= 2)\n",
+                best_binder * 1e3, best_binder / best_plain);
+  return checked == 0 || units != 2 * Unit_Count;
+}

@@ -1,0 +1,351 @@
+// The two graphs of the graph-based elaboration order.
+//
+// The library graph has one vertex per unit record (spec or body) that takes
+// part in elaboration and one edge per ordering constraint: an edge from A
+// to B means that A must be elaborated before B.  On top of its edges it
+// keeps its strongly connected components, with the pending predecessors of
+// each, and, after a failed elaboration, the cycles found in it ordered by
+// how well each explains the failure.
+//
+// The invocation graph joins the invocation constructs and relations of all
+// library files into one graph: a vertex per construct signature, an edge
+// per invoker-to-target relation; its roots stand for elaboration code.
+//
+// Ids are dense from 1 (0 means none) and never reused within a graph;
+// tables are arrays indexed by them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "libinfo/ali.h"
+
+namespace Bindo {
+
+using ALI::U_Id;
+using LGV_Id = int32_t;   // library graph vertex
+using LGE_Id = int32_t;   // library graph edge
+using LGC_Id = int32_t;   // recorded cycle
+using Comp_Id = int32_t;  // strongly connected component
+using IGV_Id = int32_t;   // invocation graph vertex
+using IGE_Id = int32_t;   // invocation graph edge
+
+// A set of ordered pairs of ids (both above 0), as one 64-bit key each:
+// open addressing with linear probing, so that the test for a pair already
+// joined costs one or two probes of one array.
+class Pair_Set {
+ public:
+  void Reserve(size_t count);
+  bool Contains(uint64_t key) const;
+  bool Insert(uint64_t key);  // false when present
+  void Erase(uint64_t key);
+
+ private:
+  size_t Slot_Of(uint64_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> Shift);
+  }
+  void Grow();
+  std::vector<uint64_t> Slots;  // 0: empty
+  size_t Used = 0;
+  int Shift = 64;
+};
+
+enum Precedence_Order : uint8_t { Lower_Precedence, Equal_Precedence, Higher_Precedence };
+
+enum Library_Edge_Kind : uint8_t {
+  Spec_Before_Body_Edge,
+  Elaborate_Edge,
+  Elaborate_All_Edge,
+  With_Edge,
+  Forced_Edge,
+  Invocation_Edge,
+  Body_Before_Spec_Edge,
+  No_Edge,
+};
+inline constexpr int Library_Edge_Kind_Count = 8;
+std::string_view Image(Library_Edge_Kind kind);
+
+// An earlier literal has the higher precedence.
+enum Library_Cycle_Kind : uint8_t {
+  Elaborate_Body_Cycle,
+  Elaborate_Cycle,
+  Elaborate_All_Cycle,
+  Forced_Cycle,
+  Invocation_Cycle,
+  No_Cycle_Kind,
+};
+std::string_view Image(Library_Cycle_Kind kind);
+
+// The most cycles a failed elaboration records.
+inline constexpr int32_t Cycle_Search_Limit = 64;
+
+struct Library_Vertex_Record {
+  LGV_Id Corresponding_Item = 0;
+  bool In_Elaboration_Order = false;
+  int32_t Pending_Strong_Predecessors = 0;
+  int32_t Pending_Weak_Predecessors = 0;
+  U_Id Unit = 0;
+};
+
+struct Library_Edge_Record {
+  bool Passes_Task_Activation = false;
+  Library_Edge_Kind Kind = No_Edge;
+  LGV_Id Predecessor = 0;
+  LGV_Id Successor = 0;
+};
+
+struct Component_Record {
+  int32_t Pending_Strong_Predecessors = 0;
+  int32_t Pending_Weak_Predecessors = 0;
+};
+
+struct Cycle_Record {
+  int32_t Invocation_Edge_Count = 0;
+  Library_Cycle_Kind Kind = No_Cycle_Kind;
+  std::vector<LGE_Id> Path;  // starts with the cycle's most significant edge
+};
+
+class Library_Graph {
+ public:
+  Library_Graph(int32_t vertex_estimate, int32_t edge_estimate);
+
+  // --- Building.
+  void Add_Library_Vertex(U_Id unit);
+  // Room for COUNT edges in all.
+  void Reserve_Edges(int32_t count);
+  // Returns the new edge, or 0 when P and S are already joined in this
+  // direction (the existing edge then gets the task-activation mark when
+  // asked for, keeping its kind).
+  LGE_Id Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind,
+                          bool activates_task);
+  void Remove_Library_Edge(LGE_Id edge);
+  void Set_Corresponding_Item(LGV_Id vertex, LGV_Id item);
+  void Mark_In_Order(LGV_Id vertex);
+  void Mark_Task_Activation(LGE_Id edge);
+  // Lowers the vertex's weak counter for an invocation edge, else the strong.
+  void Decrement_Pending(LGV_Id vertex, LGE_Id edge);
+  void Decrement_Pending_Of_Component(Comp_Id comp, LGE_Id edge);
+
+  // --- Vertices.
+  int32_t Vertex_Count() const { return static_cast<int32_t>(Vertices.size()) - 1; }
+  bool Present_Vertex(LGV_Id v) const { return v > 0 && v <= Vertex_Count(); }
+  LGV_Id Vertex_Of_Unit(U_Id unit) const;
+  const Library_Vertex_Record& Vertex(LGV_Id v) const;
+  U_Id Unit(LGV_Id v) const { return Vertex(v).Unit; }
+  LGV_Id Corresponding_Item(LGV_Id v) const { return Vertex(v).Corresponding_Item; }
+  bool In_Elaboration_Order(LGV_Id v) const { return Vertex(v).In_Elaboration_Order; }
+  int32_t Pending_Strong_Predecessors(LGV_Id v) const {
+    return Vertex(v).Pending_Strong_Predecessors;
+  }
+  int32_t Pending_Weak_Predecessors(LGV_Id v) const { return Vertex(v).Pending_Weak_Predecessors; }
+  Comp_Id Component(LGV_Id v) const;
+  Types::Name_Id Unit_Name_Of(LGV_Id v) const;
+  Types::Name_Id Unit_File_Of(LGV_Id v) const;
+  LGV_Id Spec_Side_Of(LGV_Id v) const;
+  LGV_Id Body_Side_Of(LGV_Id v) const;
+  LGV_Id Bound_Partner(LGV_Id v, bool forced = false) const;
+  bool Is_Spec_Vertex(LGV_Id v) const;
+  bool Is_Body_Vertex(LGV_Id v) const;
+  bool Is_Spec_Of_Pair(LGV_Id v) const;
+  bool Is_Body_Of_Pair(LGV_Id v) const;
+  bool Elaborate_Body_Applies(LGV_Id v) const;
+  bool Is_Elaborate_Body_Spec(LGV_Id v) const;
+  bool Completes_Elaborate_Body_Spec(LGV_Id v) const;
+  bool In_Elaborate_Body_Pair(LGV_Id v) const;
+  bool Forms_Elaborate_Body_Pair(LGV_Id spec, LGV_Id body) const;
+  bool Lacks_Elaboration_Code(LGV_Id v) const;
+  bool Uses_Dynamic_Model(LGV_Id v) const;
+  bool Is_Internal_Vertex(LGV_Id v) const;
+  bool Is_Predefined_Vertex(LGV_Id v) const;
+  bool Is_Preelaborated_Vertex(LGV_Id v) const;
+  ALI::Graph_Encoding_Kind Encoding_Of(LGV_Id v) const;
+  struct Pending_Counts {
+    int32_t Strong;
+    int32_t Weak;
+  };
+  Pending_Counts Pending_For_Elaboration(LGV_Id v) const;
+  bool Same_Component(LGV_Id a, LGV_Id b) const { return Component(a) == Component(b); }
+
+  // --- Edges.
+  int32_t Edge_Count() const { return Live_Edges; }
+  LGE_Id Last_Edge_Id() const { return static_cast<LGE_Id>(Edges.size()) - 1; }
+  bool Present_Edge(LGE_Id e) const;
+  const Library_Edge_Record& Edge(LGE_Id e) const;
+  Library_Edge_Kind Kind(LGE_Id e) const { return Edge(e).Kind; }
+  bool Passes_Task_Activation(LGE_Id e) const { return Edge(e).Passes_Task_Activation; }
+  LGV_Id Predecessor(LGE_Id e) const { return Edge(e).Predecessor; }
+  LGV_Id Successor(LGE_Id e) const { return Edge(e).Successor; }
+  // The edges leaving a vertex, in the order they were added.
+  const std::vector<LGE_Id>& Edges_Of(LGV_Id v) const;
+  LGE_Id Find_Library_Edge(LGV_Id pred, LGV_Id succ) const;
+  bool Joins_One_Component(LGE_Id e) const;
+  bool Targets_Elaborate_Body_Unit(LGE_Id e) const;
+  bool Is_Static_Invocation_Edge(LGE_Id e) const;
+  bool Is_Cycle_Edge(LGE_Id e) const;
+  Library_Cycle_Kind Edge_Cycle_Kind(LGE_Id e) const;
+  int32_t Edge_Count_Of_Kind(Library_Edge_Kind kind) const { return Kind_Counts[kind]; }
+
+  // --- Components.
+  void Discover_Components();
+  int32_t Component_Count() const { return static_cast<int32_t>(Components.size()) - 1; }
+  const Component_Record& Component_Of(Comp_Id c) const;
+  const std::vector<LGV_Id>& Vertices_Of(Comp_Id c) const;
+  bool Is_Free_Component(Comp_Id c) const;
+  bool Has_Elaborate_All_Inside() const;
+  bool Has_Elaborate_All_Inside_Component(Comp_Id c) const;
+  bool Has_Elaborate_All_Inside_Vertex(LGV_Id v) const;
+
+  // --- Cycles.
+  void Discover_Cycles();
+  LGC_Id Top_Cycle() const { return Cycle_List.empty() ? 0 : Cycle_List.front(); }
+  int32_t Cycle_Count() const { return static_cast<int32_t>(Cycle_List.size()); }
+  const std::vector<LGC_Id>& Cycles() const { return Cycle_List; }
+  const Cycle_Record& Cycle(LGC_Id c) const;
+  int32_t Length(LGC_Id c) const { return static_cast<int32_t>(Cycle(c).Path.size()); }
+  bool Cycle_Has_Elaborate_All_Edge(LGC_Id c) const;
+  bool Cycle_Has_Static_Invocation(LGC_Id c) const;
+  bool Cycle_Has_Task_Activation(LGC_Id c) const;
+  Precedence_Order Compare_Cycle_Kinds(Library_Cycle_Kind k, Library_Cycle_Kind c) const;
+  Precedence_Order Compare_Vertex_Names(LGV_Id v, LGV_Id c) const;
+  Precedence_Order Compare_Cycle_Edges(LGE_Id e, LGE_Id c) const;
+  Precedence_Order Compare_Cycle_Paths(const std::vector<LGE_Id>& p,
+                                       const std::vector<LGE_Id>& c) const;
+  Precedence_Order Compare_Cycles(LGC_Id c, LGC_Id d) const;
+  LGE_Id Stronger_Cycle_Edge(LGE_Id l, LGE_Id r) const;
+
+ private:
+  struct Search_State;
+  void Search_Component_Cycles(Search_State& s, Comp_Id comp, int32_t& count);
+  void Store_Cycle(Search_State& s, LGE_Id most_significant, int32_t invocations, int32_t indent);
+  void Trace_Vertex(LGV_Id v, int32_t indent) const;
+  void Trace_Edge(LGE_Id e, int32_t indent) const;
+  void Trace_Cycle(LGC_Id c, int32_t indent) const;
+
+  std::vector<Component_Record> Components;   // by Comp_Id; [0] unused
+  std::vector<std::vector<LGV_Id>> Component_Vertices;
+  std::vector<Comp_Id> Component_Of_Vertex;   // by LGV_Id; 0 before discovery
+  int32_t Kind_Counts[Library_Edge_Kind_Count] = {};
+  std::vector<Cycle_Record> Cycle_Table;      // by LGC_Id; [0] the default record
+  std::vector<LGC_Id> Cycle_List;
+  std::vector<Library_Edge_Record> Edges;     // by LGE_Id; removed edges keep No_Edge
+  std::vector<bool> Edge_Live;
+  int32_t Live_Edges = 0;
+  std::vector<std::vector<LGE_Id>> Out_Edges; // by LGV_Id
+  Pair_Set Known_Pairs;
+  std::vector<LGV_Id> Unit_Vertex_Map;        // by U_Id
+  std::vector<Library_Vertex_Record> Vertices;  // by LGV_Id; [0] unused
+  // What the order asks of each vertex's unit, kept beside it.
+  struct Vertex_Facts {
+    ALI::Unit_Part_Kind Part;
+    uint8_t Flags;
+  };
+  std::vector<Vertex_Facts> Facts;  // by LGV_Id
+  const Vertex_Facts& Facts_Of(LGV_Id v) const;
+};
+
+// --- The invocation graph.
+
+struct Invocation_Vertex_Record {
+  LGV_Id Body_Vertex = 0;
+  ALI::IC_Id Construct = 0;
+  LGV_Id Spec_Vertex = 0;
+};
+
+struct Invocation_Edge_Record {
+  ALI::IR_Id Relation = 0;
+  IGV_Id Source = 0;
+  IGV_Id Target = 0;
+};
+
+inline constexpr int Relation_Kind_Count = 20;
+std::string_view Image(ALI::Relation_Kind kind);
+std::string_view Image(ALI::Construct_Kind kind);
+std::string_view Image(ALI::Placement_Kind kind);
+std::string_view Image(ALI::Graph_Encoding_Kind kind);
+
+class Invocation_Graph {
+ public:
+  Invocation_Graph(int32_t vertex_estimate, int32_t edge_estimate, Library_Graph& owner);
+
+  void Add_Invocation_Vertex(ALI::IC_Id construct, LGV_Id body_vertex, LGV_Id spec_vertex);
+  void Add_Invocation_Edge(IGV_Id source, IGV_Id target, ALI::IR_Id relation);
+
+  IGV_Id Vertex_Of_Signature(ALI::IS_Id signature) const;
+  int32_t Vertex_Count() const { return static_cast<int32_t>(Vertices.size()) - 1; }
+  int32_t Edge_Count() const { return static_cast<int32_t>(Edges.size()) - 1; }
+  int32_t Root_Count() const { return static_cast<int32_t>(Roots.size()); }
+  const Invocation_Vertex_Record& Vertex(IGV_Id v) const;
+  LGV_Id Body_Vertex(IGV_Id v) const { return Vertex(v).Body_Vertex; }
+  ALI::IC_Id Construct(IGV_Id v) const { return Vertex(v).Construct; }
+  LGV_Id Spec_Vertex(IGV_Id v) const { return Vertex(v).Spec_Vertex; }
+  bool Is_Root_Vertex(IGV_Id v) const;
+  Types::Name_Id Construct_Name(IGV_Id v) const;
+  int32_t Construct_Line(IGV_Id v) const;
+  int32_t Construct_Column(IGV_Id v) const;
+  const Invocation_Edge_Record& Edge(IGE_Id e) const;
+  ALI::IR_Id Relation(IGE_Id e) const { return Edge(e).Relation; }
+  IGV_Id Target(IGE_Id e) const { return Edge(e).Target; }
+  ALI::Relation_Kind Relation_Kind_Of(IGE_Id e) const;
+  // The edges to targets of a vertex, in the order they were added.
+  const std::vector<IGE_Id>& Edges_Of(IGV_Id v) const;
+  // The elaboration roots in the order their vertices were made.
+  const std::vector<IGV_Id>& Elaboration_Roots() const { return Roots; }
+  IGV_Id Root_Of_Library_Vertex(LGV_Id v) const;
+  int32_t Edge_Count_Of_Relation_Kind(ALI::Relation_Kind kind) const { return Kind_Counts[kind]; }
+  Library_Graph& Owner_Library_Graph() const { return *Owner; }
+
+ private:
+  int32_t Kind_Counts[Relation_Kind_Count] = {};
+  std::vector<Invocation_Edge_Record> Edges;  // by IGE_Id; [0] unused
+  std::vector<std::vector<IGE_Id>> Out_Edges;
+  Pair_Set Known_Relations;
+  std::vector<IGV_Id> Roots;
+  std::vector<IGV_Id> Signature_Vertex_Map;  // by IS_Id
+  std::vector<Invocation_Vertex_Record> Vertices;  // by IGV_Id; [0] unused
+  Library_Graph* Owner;
+};
+
+// --- The accessors every step of the order calls.
+
+inline const Library_Vertex_Record& Library_Graph::Vertex(LGV_Id v) const {
+  Types::Internal_Check(Present_Vertex(v), "bindo_graphs.h: absent library vertex");
+  return Vertices[static_cast<size_t>(v)];
+}
+
+inline const Library_Graph::Vertex_Facts& Library_Graph::Facts_Of(LGV_Id v) const {
+  Types::Internal_Check(Present_Vertex(v), "bindo_graphs.h: absent library vertex");
+  return Facts[static_cast<size_t>(v)];
+}
+
+inline Comp_Id Library_Graph::Component(LGV_Id v) const {
+  Types::Internal_Check(Present_Vertex(v), "bindo_graphs.h: absent library vertex");
+  if (static_cast<size_t>(v) >= Component_Of_Vertex.size()) return 0;
+  return Component_Of_Vertex[static_cast<size_t>(v)];
+}
+
+inline bool Library_Graph::Present_Edge(LGE_Id e) const {
+  return e > 0 && e <= Last_Edge_Id() && Edge_Live[static_cast<size_t>(e)];
+}
+
+inline const Library_Edge_Record& Library_Graph::Edge(LGE_Id e) const {
+  Types::Internal_Check(Present_Edge(e), "bindo_graphs.h: absent library edge");
+  return Edges[static_cast<size_t>(e)];
+}
+
+inline const std::vector<LGE_Id>& Library_Graph::Edges_Of(LGV_Id v) const {
+  Types::Internal_Check(Present_Vertex(v), "bindo_graphs.h: absent library vertex");
+  return Out_Edges[static_cast<size_t>(v)];
+}
+
+inline const Component_Record& Library_Graph::Component_Of(Comp_Id c) const {
+  Types::Internal_Check(c > 0 && c <= Component_Count(), "bindo_graphs.h: absent component");
+  return Components[static_cast<size_t>(c)];
+}
+
+inline bool Library_Graph::Is_Free_Component(Comp_Id c) const {
+  const Component_Record& r = Component_Of(c);
+  return r.Pending_Strong_Predecessors == 0 && r.Pending_Weak_Predecessors == 0;
+}
+
+}  // namespace Bindo

@@ -1,0 +1,260 @@
+// Every main of the realistic fixture project (tests/e2e/projects/realistic)
+// bound by the staged binder, its "-l" listing checked against the library
+// files directly: every unit after the units it withs, specs before bodies,
+// the bodies of Elaborate withs and the closures of Elaborate_All withs
+// before the withing unit.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bind/order/bindo_units.h"
+#include "core/namet.h"
+#include "core/opt.h"
+#include "core/output.h"
+#include "libinfo/ali.h"
+#include "tests/e2e/harness.h"
+
+namespace {
+
+const std::vector<std::string> Source_Dirs = {"common", "engine", "apps"};
+const std::vector<std::string> Mains = {"shelf_cli", "shelf_import", "shelf_summary",
+                                        "shelf_check"};
+
+std::vector<std::string> Files_In(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Ends_With(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// "p.q (spec)" gives "p.q%s".
+std::string Unit_Name_Of_Listing(const std::string& line) {
+  if (Ends_With(line, " (spec)")) return line.substr(0, line.size() - 7) + "%s";
+  if (Ends_With(line, " (body)")) return line.substr(0, line.size() - 7) + "%b";
+  return line;
+}
+
+void Ignore_Output(std::string_view) {}
+
+class Realistic_Order : public ::testing::Test {
+ protected:
+  E2e::Temp_Dir Work;
+
+  // Copies and compiles the project; MENDED first drops the lines that make
+  // two mains unbindable (see below).
+  void Compile_Project(bool mended) {
+    E2e::Run_Result copy =
+        E2e::Run("/bin/cp", {.Args = {"-R", VORN_REALISTIC_PROJECT "/.", Work.Path()}});
+    ASSERT_EQ(copy.Status, 0) << copy.Stderr;
+    if (mended) {
+      Drop_Line("common/shelf-log.ads", "   pragma Elaborate_Body;\n");
+      Drop_Line("common/shelf-config.ads", "with Shelf.Config.Defaults;\n");
+      Drop_Line("engine/shelf-query-parser.ads", "with Shelf.Query.Parser.Tokens;\n");
+    }
+    ::mkdir((Work / "obj").c_str(), 0755);
+    std::set<std::string> sources;
+    std::map<std::string, std::string> dir_of;
+    for (const std::string& dir : Source_Dirs)
+      for (const std::string& file : Files_In(Work / dir))
+        if (Ends_With(file, ".ads") || Ends_With(file, ".adb")) dir_of[file] = dir;
+    for (const auto& [file, dir] : dir_of) {
+      std::string stem = file.substr(0, file.size() - 4);
+      if (Ends_With(file, ".ads") && dir_of.count(stem + ".adb")) continue;
+      // A subunit is compiled with its parent.
+      if (E2e::Read_File(Work / (dir + "/" + file)).find("separate (") != std::string::npos)
+        continue;
+      std::vector<std::string> args = {"-vornea", "-c"};
+      for (const std::string& d : Source_Dirs) args.push_back("-I" + d);
+      args.insert(args.end(), {"-o", "obj/" + stem + ".o", dir + "/" + file, "-vornez"});
+      E2e::Run_Result r = E2e::Run(E2e::Stage_Program("mipsel-linux-qob-zql-14"),
+                                   {.Args = args,
+                                    .Env = {"ZQL_STANDIN_OBJECTS=empty"},
+                                    .Work_Dir = Work.Path()});
+      ASSERT_EQ(r.Status, 0) << file << ": " << r.Stderr;
+    }
+  }
+
+  void Drop_Line(const std::string& file, const std::string& line) {
+    std::string text = E2e::Read_File(Work / file);
+    size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << file;
+    text.erase(at, line.size());
+    ::unlink((Work / file).c_str());
+    FILE* f = std::fopen((Work / file).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  }
+
+  struct Bound {
+    int Status;
+    std::vector<std::string> Order;  // unit names with their suffix
+    std::string Stderr;
+  };
+
+  Bound Bind_Main(const std::string& main) {
+    E2e::Run_Result r = E2e::Run_Tool(
+        "vornbind", {.Args = {"-x", "-c", "-l", "-Z", "obj/" + main + ".ali"},
+                     .Argv0 = "vornbind",
+                     .Work_Dir = Work.Path()});
+    Bound b{r.Status, {}, r.Stderr};
+    std::istringstream in(r.Stdout);
+    for (std::string line; std::getline(in, line);) b.Order.push_back(Unit_Name_Of_Listing(line));
+    return b;
+  }
+
+  void Check_Order(const std::vector<std::string>& names);
+
+  // The library files of the project and of the run time, read into the
+  // tables of this process.
+  void Read_Library_Files() {
+    Opt::Initialize();
+    Output::Initialize();
+    Output::Set_Output_Hook(Ignore_Output);
+    Namet::Initialize();
+    ALI::Initialize();
+    std::string adalib = E2e::Stage_Dir() + "/lib/zql/mipsel-linux-qob/14/adalib/";
+    for (const std::string& dir : {Work / "obj/", adalib}) {
+      for (const std::string& file : Files_In(dir)) {
+        if (!Ends_With(file, ".ali")) continue;
+        std::string text = E2e::Read_File(dir + file) + '\x1A';
+        ASSERT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(file), text, false, "X", false, false),
+                  0)
+            << file;
+      }
+    }
+    Output::Initialize();
+  }
+};
+
+void Realistic_Order::Check_Order(const std::vector<std::string>& names) {
+  std::map<ALI::U_Id, size_t> place;
+  for (size_t i = 0; i < names.size(); ++i) {
+    ALI::U_Id u = Bindo::Unit_Of_Name(Namet::Find_Name_For_Text(names[i]));
+    ASSERT_NE(u, 0) << names[i];
+    EXPECT_TRUE(place.emplace(u, i).second) << names[i] << " listed twice";
+  }
+  auto name = [](ALI::U_Id u) { return Namet::Name_Text(ALI::Unit[u].Full_Unit_Name); };
+  auto before = [&](ALI::U_Id first, ALI::U_Id then, const char* why) {
+    auto at = place.find(first);
+    if (at == place.end()) {
+      ADD_FAILURE() << name(first) << " missing, needed by " << name(then) << " (" << why << ")";
+      return;
+    }
+    EXPECT_LT(at->second, place.at(then)) << name(first) << " before " << name(then) << " ("
+                                          << why << ")";
+  };
+  auto body_of = [](ALI::U_Id spec) {
+    return ALI::Unit[spec].Part == ALI::Is_Spec ? Bindo::Body_Unit_Of(spec) : 0;
+  };
+  // The units a with names, when it names a library file (generic units
+  // are withed without one and are not elaborated).
+  auto withed_unit = [](const ALI::With_Entry& w) {
+    return w.Is_Limited || w.Lib_Info_File == Types::No_Name ? 0
+                                                             : Bindo::Unit_Of_Name(w.Withed_Unit);
+  };
+  size_t withs_checked = 0;
+  for (const auto& [u, at] : place) {
+    const ALI::Unit_Entry& e = ALI::Unit[u];
+    if (e.Part == ALI::Is_Body) before(Bindo::Spec_Unit_Of(u), u, "spec before body");
+    for (ALI::With_Index w = e.First_With_Index; w != 0 && w <= e.Last_With_Index; ++w) {
+      const ALI::With_Entry& with = ALI::Withs[w];
+      ALI::U_Id withed = withed_unit(with);
+      if (withed == 0) continue;
+      ++withs_checked;
+      before(withed, u, "with");
+      if (with.Elaborate && body_of(withed) != 0) before(body_of(withed), u, "Elaborate");
+      if (!with.Elaborate_All) continue;
+      std::set<ALI::U_Id> closure;
+      std::vector<ALI::U_Id> work{withed};
+      while (!work.empty()) {
+        ALI::U_Id x = work.back();
+        work.pop_back();
+        if (x == 0 || !closure.insert(x).second) continue;
+        if (body_of(x) != 0) work.push_back(body_of(x));
+        const ALI::Unit_Entry& xe = ALI::Unit[x];
+        for (ALI::With_Index v = xe.First_With_Index; v != 0 && v <= xe.Last_With_Index; ++v)
+          work.push_back(withed_unit(ALI::Withs[v]));
+      }
+      for (ALI::U_Id x : closure) before(x, u, "Elaborate_All closure");
+    }
+  }
+  EXPECT_GT(withs_checked, 20u);
+}
+
+// Units of the fixture whose specs with their own children, and Shelf.Log,
+// whose spec has pragma Elaborate_Body while its body withs its child
+// Shelf.Log.Sinks, which needs the spec: the mains that reach them have no
+// elaboration order.  The two that do not reach them bind; the others get
+// the diagnosis, each with clause it names being one of the files'.
+TEST_F(Realistic_Order, TheFixtureAsItIs) {
+  Compile_Project(false);
+  std::map<std::string, Bound> bound;
+  for (const std::string& main : Mains) bound[main] = Bind_Main(main);
+  Read_Library_Files();
+  for (const auto& [main, b] : bound) {
+    SCOPED_TRACE(main);
+    if (main == "shelf_import" || main == "shelf_summary") {
+      ASSERT_EQ(b.Status, 0) << b.Stderr;
+      EXPECT_EQ(b.Stderr, "");
+      EXPECT_EQ(b.Order.back(), main + "%b");
+      Check_Order(b.Order);
+      continue;
+    }
+    EXPECT_EQ(b.Status, 5);
+    ASSERT_EQ(b.Stderr.rfind("error: Elaboration circularity detected\n", 0), 0u) << b.Stderr;
+    std::istringstream in(b.Stderr);
+    const std::string lead = "info:      unit \"", mid = "\" has with clause for unit \"";
+    int withs = 0;
+    for (std::string line; std::getline(in, line);) {
+      size_t m = line.find(mid);
+      if (line.rfind(lead, 0) != 0 || m == std::string::npos) continue;
+      ALI::U_Id from = Bindo::Unit_Of_Name(Namet::Find_Name_For_Text(
+          Unit_Name_Of_Listing(line.substr(lead.size(), m - lead.size()))));
+      ALI::U_Id to = Bindo::Unit_Of_Name(Namet::Find_Name_For_Text(
+          Unit_Name_Of_Listing(line.substr(m + mid.size(), line.size() - m - mid.size() - 1))));
+      ASSERT_NE(from, 0) << line;
+      bool found = false;
+      const ALI::Unit_Entry& e = ALI::Unit[from];
+      for (ALI::With_Index w = e.First_With_Index; w != 0 && w <= e.Last_With_Index; ++w)
+        found = found || Bindo::Unit_Of_Name(ALI::Withs[w].Withed_Unit) == to;
+      EXPECT_TRUE(found) << line;
+      ++withs;
+    }
+    EXPECT_GE(withs, 2);
+  }
+}
+
+TEST_F(Realistic_Order, EveryMainOfTheMendedFixtureBinds) {
+  Compile_Project(true);
+  std::map<std::string, Bound> bound;
+  for (const std::string& main : Mains) bound[main] = Bind_Main(main);
+  Read_Library_Files();
+  for (const auto& [main, b] : bound) {
+    SCOPED_TRACE(main);
+    ASSERT_EQ(b.Status, 0) << b.Stderr;
+    EXPECT_EQ(b.Stderr, "");
+    EXPECT_EQ(b.Order.back(), main + "%b");
+    Check_Order(b.Order);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// The unit records that take part in the graph-based elaboration order and
+// the invocation signatures of their constructs.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "libinfo/ali.h"
+
+namespace Bindo {
+
+// Sized for the units table; emptied.
+void Prepare_Unit_Sets();
+// Every unit record except those of a stand-alone library's interface, and
+// the signatures of their invocation constructs.
+void Collect_Units();
+void Release_Unit_Sets();
+
+bool Is_Unit_To_Elaborate(ALI::U_Id unit);
+bool Is_Signature_To_Elaborate(ALI::IS_Id signature);
+int32_t Number_Of_Elaborable_Units();
+int32_t Number_Of_Units();  // the last index of the units table
+// The collected units, in increasing unit order.
+const std::vector<ALI::U_Id>& Units_To_Elaborate();
+
+inline ALI::U_Id Spec_Unit_Of(ALI::U_Id unit) { return unit + 1; }
+inline ALI::U_Id Body_Unit_Of(ALI::U_Id unit) { return unit - 1; }
+// The unit that the name names, 0 when none was read.
+ALI::U_Id Unit_Of_Name(Types::Unit_Name_Id name);
+
+}  // namespace Bindo
