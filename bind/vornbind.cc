@@ -14,6 +14,7 @@
 #include "bind/bind_files.h"
 #include "bind/bind_opt.h"
 #include "bind/bindgen.h"
+#include "bind/order/legacy_order.h"
 #include "bind/order/bindo.h"
 #include "bind/switch_b.h"
 #include "core/core_units.h"
@@ -327,6 +328,7 @@ void Initialize_Units() {
   Bind_Files::Initialize();
   Switch_B::Initialize();
   Bindgen::Initialize();
+  Bindo::Legacy::Initialize();
 }
 
 int Vornbind() {

@@ -190,7 +190,7 @@ TEST_F(Realistic_Project, RecordsElaborationPragmasSubunitsAndGenericNeeds) {
     std::string line;
   } cases[] = {
       {"shelf-query.adb", 'W', "W shelf.store%s shelf-store.adb shelf-store.ali EA"},
-      {"shelf-log.adb", 'U', "U shelf.log%s shelf-log.ads"},  // prefix; EB checked below
+      {"shelf-clock.adb", 'U', "U shelf.clock%s shelf-clock.ads"},  // prefix; EB checked below
       {"shelf-report-totals.adb", 'D', "shelf.report.totals.sum"},
       {"shelf-report-totals.adb", 'D', "shelf.report.totals.average"},
       {"shelf-store-cache.adb", 'D', "shelf.store.cache.evict"},
@@ -212,9 +212,9 @@ TEST_F(Realistic_Project, RecordsElaborationPragmasSubunitsAndGenericNeeds) {
     });
     EXPECT_TRUE(found);
   }
-  std::vector<std::string> log_units = Lines_Of(E2e::Read_File(Library_File("shelf-log.adb")), 'U');
-  ASSERT_EQ(log_units.size(), 2u);
-  EXPECT_NE(log_units[1].find(" EB "), std::string::npos) << log_units[1];
+  std::vector<std::string> clock_units = Lines_Of(E2e::Read_File(Library_File("shelf-clock.adb")), 'U');
+  ASSERT_EQ(clock_units.size(), 2u);
+  EXPECT_NE(clock_units[1].find(" EB "), std::string::npos) << clock_units[1];
   std::vector<std::string> sinks = Lines_Of(E2e::Read_File(Library_File("shelf-log-sinks.adb")), 'U');
   ASSERT_EQ(sinks.size(), 2u);
 }

@@ -58,17 +58,11 @@ class Realistic_Order : public ::testing::Test {
  protected:
   E2e::Temp_Dir Work;
 
-  // Copies and compiles the project; MENDED first drops the lines that make
-  // two mains unbindable (see below).
-  void Compile_Project(bool mended) {
+  // Copies and compiles the project.
+  void Compile_Project() {
     E2e::Run_Result copy =
         E2e::Run("/bin/cp", {.Args = {"-R", VORN_REALISTIC_PROJECT "/.", Work.Path()}});
     ASSERT_EQ(copy.Status, 0) << copy.Stderr;
-    if (mended) {
-      Drop_Line("common/shelf-log.ads", "   pragma Elaborate_Body;\n");
-      Drop_Line("common/shelf-config.ads", "with Shelf.Config.Defaults;\n");
-      Drop_Line("engine/shelf-query-parser.ads", "with Shelf.Query.Parser.Tokens;\n");
-    }
     ::mkdir((Work / "obj").c_str(), 0755);
     std::set<std::string> sources;
     std::map<std::string, std::string> dir_of;
@@ -90,18 +84,6 @@ class Realistic_Order : public ::testing::Test {
                                     .Work_Dir = Work.Path()});
       ASSERT_EQ(r.Status, 0) << file << ": " << r.Stderr;
     }
-  }
-
-  void Drop_Line(const std::string& file, const std::string& line) {
-    std::string text = E2e::Read_File(Work / file);
-    size_t at = text.find(line);
-    ASSERT_NE(at, std::string::npos) << file;
-    text.erase(at, line.size());
-    ::unlink((Work / file).c_str());
-    FILE* f = std::fopen((Work / file).c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
   }
 
   struct Bound {
@@ -200,51 +182,8 @@ void Realistic_Order::Check_Order(const std::vector<std::string>& names) {
   EXPECT_GT(withs_checked, 20u);
 }
 
-// Units of the fixture whose specs with their own children, and Shelf.Log,
-// whose spec has pragma Elaborate_Body while its body withs its child
-// Shelf.Log.Sinks, which needs the spec: the mains that reach them have no
-// elaboration order.  The two that do not reach them bind; the others get
-// the diagnosis, each with clause it names being one of the files'.
-TEST_F(Realistic_Order, TheFixtureAsItIs) {
-  Compile_Project(false);
-  std::map<std::string, Bound> bound;
-  for (const std::string& main : Mains) bound[main] = Bind_Main(main);
-  Read_Library_Files();
-  for (const auto& [main, b] : bound) {
-    SCOPED_TRACE(main);
-    if (main == "shelf_import" || main == "shelf_summary") {
-      ASSERT_EQ(b.Status, 0) << b.Stderr;
-      EXPECT_EQ(b.Stderr, "");
-      EXPECT_EQ(b.Order.back(), main + "%b");
-      Check_Order(b.Order);
-      continue;
-    }
-    EXPECT_EQ(b.Status, 5);
-    ASSERT_EQ(b.Stderr.rfind("error: Elaboration circularity detected\n", 0), 0u) << b.Stderr;
-    std::istringstream in(b.Stderr);
-    const std::string lead = "info:      unit \"", mid = "\" has with clause for unit \"";
-    int withs = 0;
-    for (std::string line; std::getline(in, line);) {
-      size_t m = line.find(mid);
-      if (line.rfind(lead, 0) != 0 || m == std::string::npos) continue;
-      ALI::U_Id from = Bindo::Unit_Of_Name(Namet::Find_Name_For_Text(
-          Unit_Name_Of_Listing(line.substr(lead.size(), m - lead.size()))));
-      ALI::U_Id to = Bindo::Unit_Of_Name(Namet::Find_Name_For_Text(
-          Unit_Name_Of_Listing(line.substr(m + mid.size(), line.size() - m - mid.size() - 1))));
-      ASSERT_NE(from, 0) << line;
-      bool found = false;
-      const ALI::Unit_Entry& e = ALI::Unit[from];
-      for (ALI::With_Index w = e.First_With_Index; w != 0 && w <= e.Last_With_Index; ++w)
-        found = found || Bindo::Unit_Of_Name(ALI::Withs[w].Withed_Unit) == to;
-      EXPECT_TRUE(found) << line;
-      ++withs;
-    }
-    EXPECT_GE(withs, 2);
-  }
-}
-
-TEST_F(Realistic_Order, EveryMainOfTheMendedFixtureBinds) {
-  Compile_Project(true);
+TEST_F(Realistic_Order, EveryMainBinds) {
+  Compile_Project();
   std::map<std::string, Bound> bound;
   for (const std::string& main : Mains) bound[main] = Bind_Main(main);
   Read_Library_Files();

@@ -1,6 +1,7 @@
 with Ada.Calendar;
 
 package Shelf.Clock is
+   pragma Elaborate_Body;
 
    function Now return Ada.Calendar.Time renames Ada.Calendar.Clock;
    function Stamp return String;

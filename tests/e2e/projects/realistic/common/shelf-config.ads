@@ -1,9 +1,7 @@
-with Shelf.Config.Defaults;
-
 package Shelf.Config is
 
    Catalogue_Name : String (1 .. 64) := (others => ' ');
-   Page_Size      : Positive := Shelf.Config.Defaults.Page_Size;
+   Page_Size      : Positive := 20;
    Verbose        : Boolean := False;
 
    procedure Load (From : String);

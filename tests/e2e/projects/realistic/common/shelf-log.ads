@@ -1,6 +1,5 @@
 --  Messages of every tool, with the time they were written.
 package Shelf.Log is
-   pragma Elaborate_Body;
 
    type Level is (Debug, Info, Warning, Error);
 

@@ -1,4 +1,4 @@
-with Shelf.Query.Parser.Tokens;
+with Shelf.Query.Tokens;
 
 package Shelf.Query.Parser is
 

@@ -1,9 +1,9 @@
-with Shelf.Query.Parser.Tokens;
+with Shelf.Query.Tokens;
 with Shelf.Store.Ordered;
 
 package body Shelf.Query.Plan is
 
-   use Shelf.Query.Parser.Tokens;
+   use Shelf.Query.Tokens;
 
    function Execute (Tree : Parser.Node) return Id_List is
    begin
