@@ -140,6 +140,8 @@ void Prepare_Compile_Loop();
 void Start_Run();
 void Settle_First_Main();
 void Settle_Next_Main();
+// Locates the three programs on PATH again (after a change of their names).
+void Locate_Programs();
 const std::string& Binder_Full_Path();
 const std::string& Linker_Full_Path();
 

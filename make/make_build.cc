@@ -561,6 +561,10 @@ void Settle_Run_Time() {
     if (std::strcmp(e.Name, Types::Unrecoverable_Error) != 0) throw;
     Build_Failed("*** make failed.");
   }
+  Locate_Programs();
+}
+
+void Locate_Programs() {
   Compiler_Path = Locate(Compiler_Program);
   Binder_Path = Locate(Binder_Program);
   Linker_Path = Locate(Linker_Program);

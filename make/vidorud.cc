@@ -92,9 +92,11 @@ std::string Installation_Prefix(std::string_view path) {
   if (lower(last3[0]) != 'b' || lower(last3[1]) != 'i' || lower(last3[2]) != 'n') return "";
   if (dir.size() > 3 && dir[dir.size() - 4] != '/') return "";
   std::string_view front = dir.size() == 3 ? std::string_view() : dir.substr(0, dir.size() - 4);
+  // An empty part normalises to nothing: the separator alone.
+  if (front.empty()) return "/";
   std::string normalised;
   if (Resolve_Directory_Links) {
-    normalised = OS_Services::Normalize_Pathname(front.empty() ? "." : front);
+    normalised = OS_Services::Normalize_Pathname(front);
   } else {
     // Absolute against the current directory, links kept.
     std::string whole;
