@@ -8,6 +8,7 @@
 #include "core/file_name_kinds.h"
 #include "core/namet.h"
 #include "core/opt.h"
+#include "core/os_services.h"
 #include "core/output.h"
 #include "core/program.h"
 #include "core/targparm.h"
@@ -145,21 +146,29 @@ void Write_Dependency_Listing() {
   if (!Echo_To_Stdout) Output::Select_Error_Output();
 }
 
-bool In_Object_Subdirectory = false;
-
-void Enter_Object_Directory() {
-  if (!Has_Object_Subdirectory || In_Object_Subdirectory) return;
-  if (::chdir(Object_Dir_Path.c_str()) == 0) In_Object_Subdirectory = true;
+// With "--subdirs=", the binder and the link driver run in the object
+// directory; the build tool's own directory stays, so that the next main is
+// looked up where it was named.
+Process_Services::Spawn_Options Companion_Options() {
+  Process_Services::Spawn_Options options;
+  if (Has_Object_Subdirectory) options.Working_Directory = Object_Dir_Path;
+  return options;
 }
 
-std::string Argument_Text(Name_Id n) { return Namet::Name_Text(n); }
+// A relative main library file is given absolute to a companion that runs
+// in another directory.
+std::string Argument_Text(Name_Id n) {
+  std::string text = Namet::Name_Text(n);
+  if (Has_Object_Subdirectory && !text.empty() && text[0] != '/')
+    text = OS_Services::Normalize_Pathname(text);
+  return text;
+}
 
 void Bind() {
   std::vector<std::string> b = Binder_Switches;
   for (const std::string& s : b)
     if (s == "-shared") Linker_Leading_Arguments = {"-shared-libzql"};
   if (Opt::Quillmap_Mode) b.push_back("-P");
-  Enter_Object_Directory();
   std::vector<std::string> args;
   std::string ali = Argument_Text(Main_ALI_File);
   if (!(b.size() == 2 && b[0] == "-aO./" && b[1] == "-I-" && ali.find('/') == std::string::npos))
@@ -169,7 +178,7 @@ void Bind() {
   Show_Command(Binder_Program, args);
   if (Binder_Full_Path().empty()) Build_Failed("error, unable to locate " + Binder_Program);
   Output::Flush_Buffer();
-  if (Process_Services::Spawn_And_Wait(Binder_Full_Path(), args) != 0) Build_Failed("*** bind failed.");
+  if (Process_Services::Spawn_And_Wait(Binder_Full_Path(), args, Companion_Options()) != 0) Build_Failed("*** bind failed.");
 }
 
 void Link() {
@@ -191,7 +200,6 @@ void Link() {
     k.push_back("-o");
     k.push_back(Namet::Name_Text(Executable_Name));
   }
-  Enter_Object_Directory();
   std::vector<std::string> args;
   args.push_back(Argument_Text(Main_ALI_File));
   args.insert(args.end(), Linker_Leading_Arguments.begin(), Linker_Leading_Arguments.end());
@@ -199,7 +207,7 @@ void Link() {
   Show_Command(Linker_Program, args);
   if (Linker_Full_Path().empty()) Build_Failed("error, unable to locate " + Linker_Program);
   Output::Flush_Buffer();
-  bool ok = Process_Services::Spawn_And_Wait(Linker_Full_Path(), args) == 0;
+  bool ok = Process_Services::Spawn_And_Wait(Linker_Full_Path(), args, Companion_Options()) == 0;
   if (ok) {
     Successful_Links.push_back(Main_ALI_File);
   } else {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -77,6 +79,11 @@ std::vector<std::string> Companion_Calls(const E2e::Temp_Dir& dir) {
     calls.push_back(name + " " + (comma == std::string::npos ? "[]" : "[" + json.substr(comma + 2)));
   }
   return calls;
+}
+
+std::string OS_Normalized(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
 void Move_Stamp(const std::string& path, int seconds) {
@@ -418,6 +425,101 @@ TEST(VornmakeBuild, ParallelCompilations) {
   int four = most_at_once("-j4");
   EXPECT_GE(four, 2);
   EXPECT_LE(four, 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VornmakeBuild, SeveralMains) {
+  E2e::Temp_Dir dir;
+  Write_Files(dir, Hello);
+  E2e::Write_File(dir / "second.adb", "procedure Second is\nbegin\n   null;\nend Second;\n");
+  // The second link fails: reported at once, then in the final report.
+  E2e::Run_Result r = Make_In(dir, {"-q", "-k", "hello", "second", "--VORNBIND=true", "--VORNLINK=vornstack"},
+                              {"ZQL_STANDIN_OBJECTS=empty"});
+  EXPECT_EQ(r.Status, 0) << r.Stderr;
+  // A link driver that fails for the second main only.
+  E2e::Write_File(dir / "link.sh", "#!/bin/sh\n[ \"$1\" != second.ali ]\n");
+  ASSERT_EQ(::chmod((dir / "link.sh").c_str(), 0755), 0);
+  r = E2e::Run_Tool("vornmake", {.Args = {"-q", "-k", "hello", "second", "--VORNBIND=true",
+                                          "--VORNLINK=" + (dir / "link.sh")},
+                                 .Work_Dir = dir.Path()});
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(r.Stderr,
+            "*** link failed\n"
+            "Linking of \"hello.ali\" succeeded.\nLinking of \"second.ali\" failed.\n");
+  r = E2e::Run_Tool("vornmake", {.Args = {"-q", "-k", "-eS", "hello", "second", "--VORNBIND=true",
+                                          "--VORNLINK=" + (dir / "link.sh")},
+                                 .Work_Dir = dir.Path()});
+  EXPECT_EQ(r.Stdout, "Linking of \"hello.ali\" succeeded.\n");
+  EXPECT_EQ(r.Stderr, "*** link failed\nLinking of \"second.ali\" failed.\n");
+  // Without "-k" the first failing link ends the run.
+  r = E2e::Run_Tool("vornmake", {.Args = {"-q", "hello", "second", "--VORNBIND=true", "--VORNLINK=false"},
+                                 .Work_Dir = dir.Path()});
+  EXPECT_EQ(r.Stderr, "vornmake: *** link failed.\n");
+  EXPECT_EQ(r.Status, 4);
+  E2e::Expect_Cases("vornmake", {
+      {.Name = "one executable for two mains", .Args = {"-q", "a.adb", "b.adb", "-o", "x"},
+       .Stderr = "vornmake: cannot specify a single executable for several mains\n", .Status = 4},
+      {.Name = "unit index with two mains", .Args = {"-q", "-eI2", "a.adb", "b.adb"},
+       .Stderr = "vornmake: cannot specify several mains with a multi-unit index\n", .Status = 4},
+  });
+  // Both links succeed: the linker switches added for one main do not reach the next.
+  ::unlink((dir / "companion.log").c_str());
+  r = Make_In(dir, {"-q", "hello", "second", "-R", "--VORNBIND=true", "--VORNLINK=vornstack"});
+  EXPECT_EQ(r.Status, 0) << r.Stderr;
+  EXPECT_EQ(Companion_Calls(dir), (std::vector<std::string>{"vornstack [\"hello.ali\",\"-R\"]",
+                                                            "vornstack [\"second.ali\",\"-R\"]"}));
+}
+
+TEST(VornmakeBuild, ObjectDirectories) {
+  E2e::Temp_Dir dir;
+  Write_Files(dir, Hello);
+  ASSERT_EQ(::mkdir((dir / "obj").c_str(), 0755), 0);
+  const std::string obj = OS_Normalized(dir / "obj");
+  E2e::Run_Result r = Make_In(dir, {"hello", "-D", "obj", "--VORNBIND=vorncheck", "--VORNLINK=vornstack"});
+  EXPECT_EQ(r.Status, 0) << r.Stderr;
+  EXPECT_EQ(r.Stderr, "mipsel-linux-qob-zql-14 -c -o " + obj + "/hello.o hello.adb\n"
+                      "mipsel-linux-qob-zql-14 -c -o " + obj + "/greet.o greet.adb\n"
+                      "vorncheck -aO" + obj + " -x " + obj + "/hello.ali\n"
+                      "vornstack " + obj + "/hello.ali\n");
+  EXPECT_TRUE(E2e::File_Exists(dir / "obj/greet.ali"));
+  // "--subdirs=" makes the directory; the companions run in it.
+  r = Make_In(dir, {"-q", "hello", "--subdirs=sub/dir", "--VORNBIND=vorncheck", "--VORNLINK=vornstack"});
+  EXPECT_EQ(r.Status, 0) << r.Stderr;
+  EXPECT_TRUE(E2e::File_Exists(dir / "sub/dir/hello.ali"));
+  E2e::Expect_Cases("vornmake", {
+      {.Name = "-i and -D", .Args = {"-i", "-D", "."}, .Stderr = "vornmake: -i and -D cannot be used simultaneously\n",
+       .Status = 4},
+      {.Name = "--subdirs and -i", .Args = {"-i", "--subdirs=x"},
+       .Stderr = "vornmake: --subdirs and -i cannot be used simultaneously\n", .Status = 4},
+      {.Name = "two -D", .Args = {"-D", ".", "-D"}, .Stderr = "vornmake: duplicate -D switch\n", .Status = 4},
+  });
+}
+
+TEST(VornmakeBuild, TemporaryMappingFiles) {
+  E2e::Temp_Dir dir;
+  Write_Files(dir, Hello);
+  ASSERT_EQ(::mkdir((dir / "tmp").c_str(), 0755), 0);
+  const std::string tmp = OS_Normalized(dir / "tmp");
+  E2e::Run_Result r = Make_In(dir, {"-vl", "-C", "-c", "hello"}, {"TMPDIR=" + tmp});
+  EXPECT_EQ(r.Status, 0) << r.Stderr;
+  const std::string map = "-vornem=" + tmp + "/VORN-TEMP-000001.TMP";
+  EXPECT_EQ(r.Stderr, Verbose_Banner + "  -> \"hello.ali\" missing.\nTMPDIR = \"" + tmp + "\"\n"
+                      "mipsel-linux-qob-zql-14 -c " + map + " hello.adb\n"
+                      "  -> \"greet.ali\" missing.\n"
+                      "mipsel-linux-qob-zql-14 -c " + map + " greet.adb\n"
+                      "End of compilation\n");
+  EXPECT_FALSE(E2e::File_Exists(tmp + "/VORN-TEMP-000001.TMP"));
+  // A relative TMPDIR: the current directory; the file is kept on request.
+  r = Make_In(dir, {"-q", "-f", "-C", "-c", "hello", "--keep-temp-files"}, {"TMPDIR=tmp"});
+  EXPECT_EQ(r.Status, 0) << r.Stderr;
+  EXPECT_TRUE(E2e::File_Exists(dir / "VORN-TEMP-000001.TMP"));
+  // A number taken by a regular file is skipped.
+  r = Make_In(dir, {"-f", "-C", "-c", "greet.adb"}, {"TMPDIR=" + tmp + "/none"});
+  EXPECT_EQ(r.Stderr, "mipsel-linux-qob-zql-14 -c -vornem=" + OS_Normalized(dir.Path()) +
+                          "/VORN-TEMP-000002.TMP greet.adb\n");
 }
 
 }  // namespace
