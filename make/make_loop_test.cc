@@ -177,7 +177,7 @@ TEST_F(Make_Loop_Test, InterruptSignalsEveryRunningCompilation) {
   EXPECT_EQ(Make::Outstanding_Compiles, 0);
 }
 
-TEST(VidorudTest, QueueAndNames) {
+TEST_F(Make_Loop_Test, QueueAndNames) {
   Vidorud::Queue_Init(true);
   Vidorud::Reset_Queued_Set();
   Types::Name_Id a = Namet::Find_Name_For_Text("qa.adb");
