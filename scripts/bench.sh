@@ -1,6 +1,11 @@
 #!/bin/sh
 # Runs every benchmark program built under <build>/bench.
 build=${1:-build}
+# The build tool's benchmark compares with ninja's no-op build.
+if ! command -v ninja >/dev/null 2>&1; then
+  echo "installing ninja-build for the build tool's benchmark"
+  apt-get install -y ninja-build >/dev/null 2>&1 || echo "could not install ninja-build"
+fi
 found=0
 for b in "$build"/bench/bench_*; do
   [ -x "$b" ] || continue
