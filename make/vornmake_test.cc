@@ -140,6 +140,10 @@ TEST(VornmakeCommandLine, BadSwitches) {
       {.Name = "silenced build failure", .Args = {"--no-exit-message", "-x-"}, .Status = 4},
       {.Name = "switch failures are never silenced", .Args = {"--no-exit-message", "-t"},
        .Stderr = "vornmake: invalid switch: -t\n", .Status = 4},
+      {.Name = "no run time", .Args = {"-q"},
+       .Stderr = "fatal error, run-time library not installed correctly\ncannot locate file system.ads\n"
+                 "vornmake: *** make failed.\n",
+       .Status = 4, .Env = {"ZQL_ROOT=/nonexistent"}},
       {.Name = "accepted switches, no main", .Args = {"-vP1", "-p", "-x", "-aPdir", "-Xa=b"},
        .Stderr = "try \"vornmake --help\" for more information.\n"},
   });
@@ -334,6 +338,13 @@ TEST(VornmakeBuild, LibraryFileReasons) {
   EXPECT_EQ(reasons({"-s"}),
             "  -> \"hello.adb\" different number of switches\n-O1\n\n"
             "  -> \"greet.adb\" different number of switches\n-O1\n\n"
+            "End of compilation\n");
+  // Switch families: the order of different families does not matter, the
+  // order within one does.
+  Make_In(dir, {"-q", "-f", "-c", "hello", "-cargs", "-O2", "-vornwe", "-vornwa"});
+  EXPECT_EQ(reasons({"-s", "-cargs", "-vornwe", "-O2", "-vornwa"}), "End of compilation\n");
+  EXPECT_EQ(reasons({"-s", "-cargs", "-vornwa", "-vornwe", "-O2"}),
+            "  -> \"hello.adb\" switch mismatch \"-vornwe\"\n  -> \"greet.adb\" switch mismatch \"-vornwe\"\n"
             "End of compilation\n");
   // A newer source.
   Move_Stamp(dir / "greet.ads", 100);
