@@ -10,9 +10,9 @@
 //    alternately in the same run; the goal is a ratio of at most 1.0 at both
 //    sizes, with a cost per unit that does not grow.  The build tool's peak
 //    resident memory is printed too (goal: under 100 MB at 10,000 units).
-// 2. Compilations: the build tool's own cost per compilation (wall time less
-//    the time the stand-in compilations took, run one at a time) against the
-//    stand-in's mean compilation time; and "-j15" over 1,500 sources whose
+// 2. Compilations: a build of 300 sources one at a time against the same
+//    compilations started directly one after another (the difference is the
+//    build tool's own cost per compilation); and "-j15" over 1,500 sources whose
 //    compilations each wait 50 ms, against the ideal of their total time
 //    divided by 15 (goal: at least 90 %).
 #include <fcntl.h>
@@ -206,19 +206,34 @@ bool Compilations() {
   std::string dir = Make_Dir();
   const std::string make = Stage_Bin + "/vornmake";
   const std::string log = dir + "/zql.log";
-  // Cost per compilation, one at a time.
+  // Cost per compilation, one at a time: the build against the same
+  // compilations started directly, one after another.
   Generate(dir, 300, 0, 0);
+  const std::string zql = Stage_Bin + "/mipsel-linux-qob-zql-14";
+  const std::vector<std::string> empty = {"ZQL_STANDIN_OBJECTS=empty"};
+  double direct = 0;
+  for (int i = 0; i < 300; ++i) {
+    Run_Figures one = Run(dir, zql, {"-c", Unit(i) + ".ads"}, empty);
+    if (one.Seconds < 0) {
+      std::fprintf(stderr, "bench_make: a direct compilation failed in %s\n", dir.c_str());
+      return false;
+    }
+    direct += one.Seconds;
+  }
+  Run_Figures main_alone = Run(dir, zql, {"-c", "main.adb"}, empty);
+  direct += main_alone.Seconds;
   Run_Figures serial = Run(dir, make, {"-q", "-c", "-f", "main.adb"},
                            {"ZQL_STANDIN_OBJECTS=empty", "ZQL_STANDIN_LOG=" + log});
   int compiled = 0;
   double compiling = Logged_Compile_Seconds(log, compiled);
-  if (serial.Seconds < 0 || compiled == 0) {
+  if (serial.Seconds < 0 || compiled == 0 || main_alone.Seconds < 0) {
     std::fprintf(stderr, "bench_make: the serial build failed in %s\n", dir.c_str());
     return false;
   }
-  double own = (serial.Seconds - compiling) / compiled, standin = compiling / compiled;
-  std::printf("per compilation: vornmake's own cost %.2f ms, the stand-in compilation %.2f ms, ratio %.2f\n",
-              own * 1e3, standin * 1e3, own / standin);
+  double own = (serial.Seconds - direct) / compiled, standin = direct / compiled;
+  std::printf("per compilation: vornmake %.2f ms against the compiler started directly %.2f ms, "
+              "the build tool's own cost %.2f ms, ratio %.2f\n",
+              serial.Seconds * 1e3 / compiled, standin * 1e3, own * 1e3, serial.Seconds / direct);
   Remove_Dir(dir);
   // Parallel efficiency.
   dir = Make_Dir();
