@@ -534,3 +534,25 @@ TEST(VornmakeBuild, TemporaryMappingFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VornmakeBuild, ProgressAndQueueTrace) {
+  E2e::Temp_Dir dir;
+  Write_Files(dir, Hello);
+  E2e::Run_Result r = Make_In(dir, {"-d", "-q", "-c", "hello"});
+  EXPECT_EQ(r.Stderr, "completed 1 out of 2 (50%)...\ncompleted 2 out of 2 (100%)...\n");
+  r = Make_In(dir, {"-dqm", "-q", "-c", "-f", "hello"});
+  EXPECT_EQ(r.Stderr,
+            "Maximum number of simultaneous compilations = 1\n"
+            "   Q := Q + [ hello.adb ]\n   Q_First =1\n   Q.Last =1\n"
+            "   Q := Q - [ hello.adb ]\n   Q_First =2\n   Q.Last =1\n"
+            "   Q := Q + [ greet.adb ]\n   Q_First =2\n   Q.Last =2\n"
+            "   Q := Q - [ greet.adb ]\n   Q_First =3\n   Q.Last =2\n");
+  // "-eS" sends the echo to standard output.
+  r = Make_In(dir, {"-eS", "-f", "-c", "hello"});
+  EXPECT_EQ(r.Stdout, "mipsel-linux-qob-zql-14 -c hello.adb\nmipsel-linux-qob-zql-14 -c greet.adb\n");
+  EXPECT_EQ(r.Stderr, "");
+}
+
+}  // namespace
