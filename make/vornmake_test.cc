@@ -323,6 +323,23 @@ TEST(VornmakeBuild, LibraryFileReasons) {
   E2e::Write_File(dir / "greet.ali", "V \"VORN Lib v13\"" + ali.substr(ali.find('\n')));
   Move_Stamp(dir / "greet.o", 200);
   EXPECT_EQ(reasons(), "  -> \"greet.ali\" compiled with old VORN version\nEnd of compilation\n");
+  // Compilation errors, no object, another source: a library file rewritten
+  // with its object kept newer.
+  auto rewrite = [&](const std::string& from, const std::string& to) {
+    std::string text = E2e::Read_File(dir / "greet.ali");
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << text;
+    E2e::Write_File(dir / "greet.ali", text.replace(at, from.size(), to));
+    Move_Stamp(dir / "greet.o", 300);
+  };
+  Make_In(dir, {"-q", "-c", "hello"});
+  rewrite("\nP\n", "\nP CE\n");
+  EXPECT_EQ(reasons(), "  -> \"greet.ali\" had errors, must be recompiled\nEnd of compilation\n");
+  rewrite("\nP\n", "\nP NO\n");
+  EXPECT_EQ(reasons(), "  -> \"greet.ali\" has no corresponding object\nEnd of compilation\n");
+  rewrite(" greet.adb ", " other.adb ");
+  rewrite(" greet.ads ", " other.ads ");
+  EXPECT_EQ(reasons({"-vornc"}), "  -> \"greet.ali\" not generated for the same source\nEnd of compilation\n");
   E2e::Write_File(dir / "greet.ali", "garbage\n");
   Move_Stamp(dir / "greet.o", 200);
   EXPECT_EQ(reasons(), "  -> \"greet.ali\" incorrectly formatted ALI file\nEnd of compilation\n");
@@ -401,6 +418,10 @@ TEST(VornmakeBuild, FailedCompilations) {
   EXPECT_EQ(r.Stderr,
             "main.adb:2:6: error: file \"u2.ads\" not found\nvornmake: \"main.adb\" compilation error\n"
             "vornmake: \"u2.adb\" not found\n");
+  r = Make_In(dir, {"-vl", "-q", "-k", "main"});
+  EXPECT_EQ(r.Stderr, Verbose_Banner + "  -> \"u2.adb\" missing\n"
+                      "main.adb:2:6: error: file \"u2.ads\" not found\nEnd of compilation\n"
+                      "vornmake: \"main.adb\" compilation error\nvornmake: \"u2.adb\" not found\n");
   EXPECT_EQ(r.Status, 4);
 }
 
