@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "tests/e2e/harness.h"
@@ -574,6 +575,66 @@ TEST(VornmakeBuild, ProgressAndQueueTrace) {
   r = Make_In(dir, {"-eS", "-f", "-c", "hello"});
   EXPECT_EQ(r.Stdout, "mipsel-linux-qob-zql-14 -c hello.adb\nmipsel-linux-qob-zql-14 -c greet.adb\n");
   EXPECT_EQ(r.Stderr, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The stems of the sources compiled in a run, from the stand-in's log.
+std::set<std::string> Compiled_Stems(const E2e::Temp_Dir& dir) {
+  std::set<std::string> stems;
+  for (const std::string& json : Logged(E2e::Read_File(dir / "zql.log"))) {
+    size_t end = json.rfind("\",\"-vornez\"");
+    size_t start = json.rfind('"', end - 1) + 1;
+    std::string source = json.substr(start, end - start);
+    source = source.substr(source.rfind('/') + 1);
+    stems.insert(source.substr(0, source.rfind('.')));
+  }
+  return stems;
+}
+
+TEST(VornmakeRealisticProject, AllMainsThenOnlyWhatChanged) {
+  E2e::Temp_Dir dir;
+  E2e::Run_Result copy = E2e::Run("/bin/cp", {.Args = {"-R", VORN_REALISTIC_PROJECT "/.", dir.Path()}});
+  ASSERT_EQ(copy.Status, 0) << copy.Stderr;
+  ASSERT_EQ(::mkdir((dir / "obj").c_str(), 0755), 0);
+  const std::vector<std::string> args = {"-q", "-j4", "-Icommon", "-Iengine", "-Iapps", "-D", "obj",
+                                         "shelf_cli", "shelf_import", "shelf_summary", "shelf_check",
+                                         "--VORNBIND=true", "--VORNLINK=true"};
+  auto build = [&](std::vector<std::string> extra = {}) {
+    ::unlink((dir / "zql.log").c_str());
+    std::vector<std::string> all = args;
+    all.insert(all.end(), extra.begin(), extra.end());
+    E2e::Run_Result r = Make_In(dir, all);
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    EXPECT_EQ(r.Stderr, "");
+    return Compiled_Stems(dir);
+  };
+  // Every library unit of the four closures: the 56 less the four generic
+  // units, which no W line names with files.
+  EXPECT_EQ(build().size(), 52u);
+  EXPECT_TRUE(build().empty());
+  // A spec a minute newer: exactly the units whose library files list it.
+  Move_Stamp(dir / "common/shelf-text.ads", 60);
+  std::set<std::string> expected;
+  E2e::Run_Result listing = E2e::Run("/bin/grep", {.Args = {"-l", "^D shelf-text.ads ", "-r", dir / "obj"}});
+  std::istringstream files(listing.Stdout);
+  std::string file;
+  while (std::getline(files, file)) {
+    std::string stem = file.substr(file.rfind('/') + 1);
+    expected.insert(stem.substr(0, stem.rfind('.')));
+  }
+  EXPECT_GT(expected.size(), 5u);
+  EXPECT_EQ(build(), expected);
+  EXPECT_TRUE(build().empty());
+  // Under "-m" a comment changes nothing.
+  std::string text = E2e::Read_File(dir / "common/shelf-text.ads");
+  E2e::Write_File(dir / "common/shelf-text.ads", "--  A comment only.\n" + text);
+  Move_Stamp(dir / "common/shelf-text.ads", 120);
+  EXPECT_TRUE(build({"-m"}).empty());
+  // Without it, the stamps decide.
+  EXPECT_EQ(build(), expected);
 }
 
 }  // namespace
