@@ -224,7 +224,6 @@ enum Main_Ending { Early_End, Bound_And_Linked };
 
 // The steps after one main's compile loop.
 Main_Ending Finish_Main() {
-  bool go_bind = true;
   if (Compile_Step_Wanted) {
     Run_Failure_Count += static_cast<int32_t>(Bad_Compilation.size());
     if (Run_Failure_Count != 0) {
@@ -258,7 +257,6 @@ Main_Ending Finish_Main() {
       }
     }
   }
-  (void)go_bind;
   Name_Id lib = Osint::Library_File_Of(Osint::Without_Directory(Main_Source), Main_Index);
   Main_ALI_File = Osint::Library_Path_Of(lib);
   if (Main_ALI_File == Types::No_Name) {

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/process_services.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -635,6 +636,50 @@ TEST(VornmakeRealisticProject, AllMainsThenOnlyWhatChanged) {
   EXPECT_TRUE(build({"-m"}).empty());
   // Without it, the stamps decide.
   EXPECT_EQ(build(), expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VornmakeBuild, InterruptStopsTheCompilations) {
+  E2e::Temp_Dir dir;
+  Write_Files(dir, Hello);
+  Process_Services::Spawn_Options options;
+  options.Working_Directory = dir.Path();
+  options.Stderr_File = dir / "stderr";
+  options.Stdout_File = dir / "stdout";
+  options.Environment_Changes = {"PATH=" + E2e::Stage_Dir() + "/bin:/usr/bin:/bin",
+                                 "ZQL_STANDIN_LOG=" + (dir / "zql.log"), "ZQL_STANDIN_DELAY_MS=5000",
+                                 "ZQL_STANDIN_OBJECTS=empty"};
+  Process_Services::Process_Id pid =
+      Process_Services::Spawn_No_Wait(E2e::Stage_Program("vornmake"), {"-q", "-c", "hello"}, options);
+  ASSERT_NE(pid, Process_Services::Invalid_Pid);
+  // Until the compilation has started.
+  for (int i = 0; i < 200; ++i) {
+    E2e::Run_Result ps = E2e::Run("/usr/bin/pgrep", {.Args = {"-P", std::to_string(pid)}});
+    if (!ps.Stdout.empty()) break;
+    ::usleep(20'000);
+  }
+  ASSERT_TRUE(Process_Services::Kill_Child(pid, false));
+  int status = -1;
+  for (;;) {
+    Process_Services::Wait_Result r = Process_Services::Wait_Any_Child();
+    if (r.Outcome != Process_Services::Wait_Result::Child_Ended) break;
+    if (r.Pid == pid) {
+      status = r.Status;
+      break;
+    }
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(E2e::Read_File(dir / "stderr"), "*** Interrupted ***\n");
+  // The compilation was interrupted too (it logs that before it ends).
+  std::string log;
+  for (int i = 0; i < 100 && log.find(" interrupted ") == std::string::npos; ++i) {
+    ::usleep(20'000);
+    log = E2e::Read_File(dir / "zql.log");
+  }
+  EXPECT_NE(log.find(" interrupted "), std::string::npos) << log;
 }
 
 }  // namespace
