@@ -169,6 +169,17 @@ TEST(VornmakeCommandLine, VersionHelpAndUsage) {
   });
 }
 
+TEST(VornmakeCommandLine, OwnNameChecked) {
+  E2e::Run_Result r = E2e::Run_Tool("vornmake", {.Args = {"--version"}, .Argv0 = "x86_64-linux-qob-vornmake"});
+  EXPECT_EQ(r.Stderr,
+            "x86_64-linux-qob-vornmake: Osint.Program_Name: must start with vornmake or "
+            "mipsel-linux-qob-vornmake\n");
+  EXPECT_EQ(r.Status, 4);
+  r = E2e::Run_Tool("vornmake", {.Args = {"--version"}, .Argv0 = "/some/dir/mipsel-linux-qob-vornmake-14"});
+  EXPECT_EQ(r.Stdout, Version_Text);
+  EXPECT_EQ(r.Status, 0);
+}
+
 TEST(VornmakeCommandLine, ProjectHandOver) {
   E2e::Temp_Dir dir;
   const std::string log = dir / "companion.log";
