@@ -227,3 +227,63 @@ TEST_F(Make_Loop_Test, QueueAndNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Make_Loop_Test, TemporaryFileDirectories) {
+  const std::string real = OS_Services::Normalize_Pathname(Dir);
+  ASSERT_EQ(::mkdir("tmp", 0755), 0);
+  ASSERT_EQ(::symlink((real + "/tmp").c_str(), "link"), 0);
+  FILE* plain = std::fopen("plain", "w");
+  ASSERT_NE(plain, nullptr);
+  std::fclose(plain);
+  struct Case {
+    std::string Tmpdir;
+    std::string Directory;  // where the file is made
+  };
+  const Case cases[] = {
+      {real + "/link", real + "/tmp"},  // links resolved
+      {"tmp", real},                    // relative: the current directory
+      {real + "/plain", real},          // not a directory
+      {"", real},
+  };
+  const char* saved = std::getenv("TMPDIR");
+  std::string saved_text = saved != nullptr ? saved : "";
+  for (const Case& c : cases) {
+    ::setenv("TMPDIR", c.Tmpdir.c_str(), 1);
+    Temp_Files::Choose_Temp_Directory(true);
+    int fd = -1;
+    Types::Name_Id name = Types::No_Name;
+    Temp_Files::Make_Temp_File(fd, name);
+    ASSERT_GE(fd, 0) << c.Tmpdir;
+    ::close(fd);
+    std::string path = Namet::Name_Text(name);
+    EXPECT_EQ(path.substr(0, path.rfind('/')), c.Directory) << c.Tmpdir;
+    std::string simple = path.substr(path.rfind('/') + 1);
+    EXPECT_EQ(simple.substr(0, 10), "VORN-TEMP-") << path;
+    EXPECT_EQ(simple.substr(simple.size() - 4), ".TMP") << path;
+  }
+  // An existing file of the next name is skipped, never reused.
+  ::setenv("TMPDIR", (real + "/tmp").c_str(), 1);
+  Temp_Files::Choose_Temp_Directory(true);
+  int fd = -1;
+  Types::Name_Id first = Types::No_Name, second = Types::No_Name;
+  Temp_Files::Make_Temp_File(fd, first);
+  ::close(fd);
+  std::string next = Namet::Name_Text(first);
+  int number = std::atoi(next.substr(next.size() - 10, 6).c_str()) + 1;
+  char name[32];
+  std::snprintf(name, sizeof name, "/VORN-TEMP-%06d.TMP", number);
+  FILE* taken = std::fopen((real + "/tmp" + name).c_str(), "w");
+  ASSERT_NE(taken, nullptr);
+  std::fclose(taken);
+  Temp_Files::Make_Temp_File(fd, second);
+  ::close(fd);
+  std::snprintf(name, sizeof name, "/VORN-TEMP-%06d.TMP", number + 1);
+  EXPECT_EQ(Namet::Name_Text(second), real + "/tmp" + name);
+  if (saved != nullptr) ::setenv("TMPDIR", saved_text.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  Temp_Files::Choose_Temp_Directory(false);
+}
+
+}  // namespace
