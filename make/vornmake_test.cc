@@ -694,3 +694,27 @@ TEST(VornmakeBuild, InterruptStopsTheCompilations) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VornmakeBuild, LibraryDirectories) {
+  E2e::Temp_Dir dir;
+  ASSERT_EQ(::mkdir((dir / "lib").c_str(), 0755), 0);
+  E2e::Write_File(dir / "hello.adb", Hello[0].second);
+  E2e::Write_File(dir / "lib/greet.ads", Hello[1].second);
+  E2e::Write_File(dir / "lib/greet.adb", Hello[2].second);
+  // Compiled in place beside its source.
+  E2e::Run_Result r = Make_In(dir, {"-i", "-c", "-Ilib", "hello"});
+  const std::string lib = OS_Normalized(dir / "lib");
+  EXPECT_EQ(r.Stderr, "mipsel-linux-qob-zql-14 -c -Ilib hello.adb\n"
+                      "mipsel-linux-qob-zql-14 -c -I./ -Ilib -I- -o " + lib + "/greet.o " + lib + "/greet.adb\n");
+  EXPECT_TRUE(E2e::File_Exists(dir / "lib/greet.ali"));
+  // A newer body in a directory of "-aL" is left alone.
+  Move_Stamp(dir / "lib/greet.adb", 100);
+  r = Make_In(dir, {"-vh", "-c", "-aLlib", "-aIlib", "hello"});
+  EXPECT_NE(r.Stderr.find("  \"greet.ali\" is in an Ada library\n"), std::string::npos) << r.Stderr;
+  EXPECT_EQ(r.Stderr.find("greet.adb\n"), std::string::npos) << r.Stderr;
+  EXPECT_EQ(r.Status, 0);
+}
+
+}  // namespace
