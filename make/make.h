@@ -140,6 +140,10 @@ void Prepare_Compile_Loop();
 void Start_Run();
 void Settle_First_Main();
 void Settle_Next_Main();
+// The path of an executable program: NAME itself when it holds a directory
+// separator, else the first match along PATH, whose empty elements are
+// skipped; "" when there is none.
+std::string Locate_Program(std::string_view name);
 // Locates the three programs on PATH again (after a change of their names).
 void Locate_Programs();
 const std::string& Binder_Full_Path();

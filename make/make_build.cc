@@ -3,6 +3,7 @@
 // child processes at once, and followed into the units they depend on.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/core_units.h"
@@ -86,10 +87,7 @@ Name_Id Simple_Name(Name_Id n) {
   return Namet::Find_Name_For_Text(std::string(text.substr(slash + 1)));
 }
 
-std::string Locate(const std::string& program) {
-  auto found = OS_Services::Locate_Program_On_Path(program);
-  return found ? *found : std::string();
-}
+std::string Locate(const std::string& program) { return Locate_Program(program); }
 
 Name_Id Standard_Library_Source() {
   return Namet::Find_Name_For_Text(Targparm::Value_Of(Targparm::Suppress_Standard_Library)
@@ -254,6 +252,8 @@ void Queue_Good_Dependencies() {
 }
 
 }  // namespace
+
+std::string Locate_Program(std::string_view name) { return Vidorud::Locate_Executable(name); }
 
 // --- Endings.
 

@@ -302,8 +302,8 @@ void Scan_Make_Switch(std::string_view s) {
 
 // The hand-over of a project command line to the project builder.
 [[noreturn]] void Hand_Over(const std::vector<std::string>& args) {
-  auto found = OS_Services::Locate_Program_On_Path("wuxbuild");
-  if (!found)
+  std::string found = Locate_Program("wuxbuild");
+  if (found.empty())
     Vidorud::Fail_With_Message(
         "project files are no longer supported by vornmake; use wuxbuild instead", true);
   Osint::Load_Program_Name();
@@ -312,7 +312,7 @@ void Scan_Make_Switch(std::string_view s) {
   if (own.size() > 9) list.push_back("--target=" + own.substr(0, own.size() - 9));
   for (const std::string& a : args) list.push_back(a);
   Output::Flush_Buffer();
-  int status = Process_Services::Spawn_And_Wait(*found, list);
+  int status = Process_Services::Spawn_And_Wait(found, list);
   Osint::Terminate_With_Code(status == 0 ? Osint::E_Success : Osint::E_Errors);
 }
 
@@ -323,8 +323,8 @@ void Library_Variant_Query(const std::vector<std::string>& args) {
   for (const std::string& a : args)
     if (a.size() >= 3 && Starts(a, "-m") && a != "-margs" && a != "-mieee") list.push_back(a);
   list.push_back("-print-multi-directory");
-  auto compiler = OS_Services::Locate_Program_On_Path(Compiler_Program);
-  if (!compiler) return;
+  std::string compiler = Locate_Program(Compiler_Program);
+  if (compiler.empty()) return;
   std::string path;
   int fd = Temp_Files::Create_Temp_File_Quietly(path);
   if (fd < 0) return;
@@ -332,7 +332,7 @@ void Library_Variant_Query(const std::vector<std::string>& args) {
   Process_Services::Spawn_Options options;
   options.Stdout_File = path;
   Output::Flush_Buffer();
-  int status = Process_Services::Spawn_And_Wait(*compiler, list, options);
+  int status = Process_Services::Spawn_And_Wait(compiler, list, options);
   std::string answer;
   bool readable = false;
   if (status == 0) {

@@ -1,5 +1,6 @@
 #include "make/vidorud.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "core/debug.h"
@@ -82,6 +83,32 @@ void Initialize() {
 
 // --- Installation prefix.
 
+std::string Locate_Executable(std::string_view name) {
+  if (name.empty()) return "";
+  if (name.find('/') != std::string_view::npos) {
+    auto found = OS_Services::Locate_Program_On_Path(name);
+    return found ? *found : std::string();
+  }
+  const char* path = std::getenv("PATH");
+  std::string_view list = path == nullptr ? std::string_view() : std::string_view(path);
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    if (end == std::string_view::npos) end = list.size();
+    std::string_view dir = list.substr(start, end - start);
+    if (!dir.empty()) {
+      std::string candidate(dir);
+      if (candidate.back() != '/') candidate += '/';
+      candidate += name;
+      auto found = OS_Services::Locate_Program_On_Path(candidate);
+      if (found) return *found;
+    }
+    start = end + 1;
+  }
+  return "";
+}
+
+
 std::string Installation_Prefix(std::string_view path) {
   size_t sep = path.rfind('/');
   if (sep == std::string_view::npos) return "";
@@ -134,9 +161,8 @@ std::string Own_Installation_Prefix() {
   std::string_view command =
       Program::Argument_Count > 0 ? Program::Argument_Vector[0] : std::string_view();
   if (command.find('/') != std::string_view::npos) return Installation_Prefix(command);
-  auto found = OS_Services::Locate_Program_On_Path(command);
-  if (!found) return "";
-  return Installation_Prefix(*found);
+  std::string found = Locate_Executable(command);
+  return found.empty() ? std::string() : Installation_Prefix(found);
 }
 
 // --- Mains.

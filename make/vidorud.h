@@ -26,6 +26,11 @@ extern bool Resolve_Directory_Links;   // "-eL"
 // tool removes its temporary files there); null for none.
 extern void (*Before_Exit)();
 
+// The path of an executable program: NAME itself when it holds a directory
+// separator, else the first match along PATH, whose empty elements are
+// skipped; "" when there is none.
+std::string Locate_Executable(std::string_view name);
+
 // --- Installation prefix.
 std::string Installation_Prefix(std::string_view path);
 std::string Own_Installation_Prefix();

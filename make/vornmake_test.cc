@@ -205,6 +205,13 @@ TEST(VornmakeCommandLine, ProjectHandOver) {
   r = E2e::Run(copy, {.Args = {"-Pprj"}, .Env = {"PATH=/usr/bin:/bin"}});
   EXPECT_EQ(r.Stderr, "vornmake: project files are no longer supported by vornmake; use wuxbuild instead\n");
   EXPECT_EQ(r.Status, 4);
+  // An empty element of PATH names no directory: a project builder in the
+  // current directory is not taken.
+  E2e::Write_File(dir / "wuxbuild", "#!/bin/sh\nexit 0\n");
+  ASSERT_EQ(::chmod((dir / "wuxbuild").c_str(), 0755), 0);
+  r = E2e::Run(copy, {.Args = {"-Pprj"}, .Env = {"PATH=:/usr/bin:/bin"}, .Work_Dir = dir.Path()});
+  EXPECT_EQ(r.Stderr, "vornmake: project files are no longer supported by vornmake; use wuxbuild instead\n");
+  EXPECT_EQ(r.Status, 4);
 }
 
 TEST(VornmakeCommandLine, LibraryVariantQuery) {
