@@ -375,6 +375,21 @@ TEST_F(Project, ReadOnlyLibraryFileLeavesItsClosureAlone) {
   EXPECT_EQ(Files_In(Dir.Path()), Sorted(left));
 }
 
+TEST_F(Project, MalformedLibraryFileIsDeletedButNotFollowed) {
+  // Its withs are not followed, and with no main program read from it the
+  // executable stays; the binder's files go by name.
+  Write("hello.ali", "V \"VORN Lib v14\"\nthis is no library file\n");
+  Run_Result r = Clean({"hello"});
+  EXPECT_EQ(r.Status, 0);
+  const std::string c = Cwd();
+  EXPECT_EQ(r.Stdout, "\"./hello.ali\" has been deleted\n\"./hello.o\" has been deleted\n"
+                      "\"" + c + "b~hello.ads\" has been deleted\n\"" + c + "b~hello.adb\" has been deleted\n"
+                      "\"" + c + "b~hello.ali\" has been deleted\n\"" + c + "b~hello.o\" has been deleted\n");
+  Strings left = Sorted({"greet.ali", "greet.o", "util.ali", "util.o", "hello"});
+  left.insert(left.end(), Sources.begin(), Sources.end());
+  EXPECT_EQ(Files_In(Dir.Path()), Sorted(left));
+}
+
 TEST_F(Project, ObjectsInAnotherDirectory) {
   // Objects moved to obj/: found with -D or -aO; the main-program files are
   // still taken from the current directory.
