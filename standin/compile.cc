@@ -56,29 +56,17 @@ bool Is_Package_Kind(Unit_Kind k) {
          k == Unit_Kind::Package_Instantiation || k == Unit_Kind::Package_Renaming;
 }
 
-std::string Root_Of(const std::string& name) { return name.substr(0, name.find('.')); }
-
-bool Is_Predefined(const std::string& unit) {
-  std::string root = Root_Of(unit);
-  return root == "ada" || root == "system" || root == "interfaces";
+// The roots of the predefined library, whose absence is told as such.
+bool Is_Predefined_Root(const std::string& unit) {
+  return unit == "ada" || unit == "system" || unit == "interfaces";
 }
 
-// The predefined units that the stand-in run time holds, with their file stems.
-const std::map<std::string, std::string>& Runtime_Units() {
-  static const std::map<std::string, std::string> units = {
-      {"ada", "ada"},
-      {"ada.text_io", "a-textio"},
-      {"system", "system"},
-      {"system.standard_library", "s-stalib"},
-  };
-  return units;
-}
-
-// The file stem of a unit: the run time's own names for predefined units.
-std::string File_Stem(const std::string& unit) {
-  auto it = Runtime_Units().find(unit);
-  if (it != Runtime_Units().end()) return it->second;
-  return Ada_Subset::Default_File_Stem(unit);
+// The parents of a unit name, nearest last: "a.b.c" gives "a", "a.b".
+std::vector<std::string> Parents_Of(const std::string& unit) {
+  std::vector<std::string> parents;
+  for (size_t dot = unit.find('.'); dot != std::string::npos; dot = unit.find('.', dot + 1))
+    parents.push_back(unit.substr(0, dot));
+  return parents;
 }
 
 std::string Stem_Of_File(const std::string& file) {
@@ -90,7 +78,20 @@ std::string Stem_Of_File(const std::string& file) {
 struct Source_File {
   std::string Path;
   std::string Text;
+  uint32_t Checksum = 0;
   std::vector<Unit> Units;  // header level
+};
+
+// Where the naming rules put a unit, and what the search path found.
+struct Unit_Files {
+  std::string Spec_Name, Body_Name;  // file names
+  std::string Spec_Path, Body_Path;  // "" when not on the search path
+};
+
+// A with clause to record, with the source whose context holds it.
+struct Pending_With {
+  Ada_Subset::With_Clause Clause;
+  std::string File;
 };
 
 class Compilation {
@@ -110,29 +111,43 @@ class Compilation {
   std::map<std::string, Dependency> Deps;  // simple file name -> dependency
   std::string Main_File;                   // simple name of the compiled source
   const std::vector<Unit>* Main_Units = nullptr;  // all units of the compiled source
+  std::map<std::string, Unit_Files> Files;        // unit name -> its files
+  std::set<std::string> Reported;                 // error lines already given
 
   void Error(const std::string& file, int line, int col, const std::string& text) {
-    Res.Errors.push_back(file + ":" + std::to_string(line) + ":" + std::to_string(col) +
-                         ": error: " + text);
+    std::string message = file + ":" + std::to_string(line) + ":" + std::to_string(col) +
+                          ": error: " + text;
+    if (Reported.insert(message).second) Res.Errors.push_back(message);
   }
 
   bool Set_Search_Path();
   std::string Find_File(const std::string& simple);
-  const Source_File* Load(const std::string& path, bool code_mode);
+  const Unit_Files& Files_Of(const std::string& unit);
+  std::string Missing_Message(const std::string& unit);
+  const Source_File* Load(const std::string& path, bool code_mode, bool check_marker = false);
+  // The unit of a loaded file that holds the given unit ('s' or 'b'):
+  // the one its explicit pragma's index names, else the first.
+  const Unit* Unit_Of(const Source_File& file, const std::string& unit, char kind);
   void Add_Dependency(const std::string& path, const std::string& unit_ref) {
     std::string simple = Simple_Name(path);
     if (!Deps.count(simple)) Deps[simple] = {path, unit_ref};
   }
   // Reads the spec (or the body when there is no spec) of a unit that the
-  // compilation depends on, and everything that spec needs in turn.
-  // Returns the unit's header record, or nullptr when it is not found.
-  const Unit* Read_Dependency(const std::string& unit, bool& has_spec, bool& has_body,
-                              std::string& body_file);
+  // compilation depends on, and everything that spec needs in turn; a unit
+  // it needs that cannot be found is an error at that spec's with clause.
+  // Returns the unit's header record, or nullptr when it is not read.
+  const Unit* Read_Dependency(const std::string& unit);
+  // What a unit read as a dependency needs: its parents and the units of
+  // its (not limited) with clauses.
+  void Read_Needs_Of(const Unit& u, const std::string& unit_name, const std::string& file);
   std::map<std::string, const Unit*> Specs;  // unit name -> spec header (read units)
-  std::set<std::string> In_Progress;
 
   Ali_Writer::With_Line Make_With(const Ada_Subset::With_Clause& w, const std::string& file,
-                                  bool& ok);
+                                  bool& ok, std::vector<Pending_With>& needs);
+  // What every instance of a generic unit needs, recorded by the units that
+  // with it: its parents and the withs of its spec and body.
+  void Generic_Needs(const std::string& unit, const Unit& header, const std::string& header_file,
+                     std::vector<Pending_With>& needs);
   std::string Translate(const Unit& main_unit, const Unit* spec_unit,
                         const std::vector<Unit>& subunits, const std::string& file, bool& ok);
   std::string Resolve_Call(const Unit& u, const Unit* spec, const Ada_Subset::Statement& s);
@@ -148,10 +163,33 @@ bool Compilation::Set_Search_Path() {
   }
   Standin_Host::Set_Source_Search_Path(Opt.Source, Opt.Include_Dirs, Opt.No_Primary_Dir,
                                        Opt.No_Standard_Dirs, Opt.Mapping_File);
+  if (!Opt.Ignore_Config_File) {
+    std::string message = Standin_Host::Read_Naming_Pragmas();
+    if (!message.empty()) {
+      Res.Errors.push_back(message);
+      return false;
+    }
+  }
   return true;
 }
 
 std::string Compilation::Find_File(const std::string& simple) { return Standin_Host::Find_Source(simple); }
+
+const Unit_Files& Compilation::Files_Of(const std::string& unit) {
+  auto it = Files.find(unit);
+  if (it != Files.end()) return it->second;
+  Unit_Files f;
+  f.Spec_Name = Standin_Host::Unit_File_Name(unit, 's');
+  f.Body_Name = Standin_Host::Unit_File_Name(unit, 'b');
+  f.Spec_Path = Find_File(f.Spec_Name);
+  f.Body_Path = f.Body_Name == f.Spec_Name ? f.Spec_Path : Find_File(f.Body_Name);
+  return Files[unit] = std::move(f);
+}
+
+std::string Compilation::Missing_Message(const std::string& unit) {
+  if (Is_Predefined_Root(unit)) return "\"" + unit + "\" is not a predefined library unit";
+  return "file \"" + Files_Of(unit).Spec_Name + "\" not found";
+}
 
 namespace {
 
@@ -177,7 +215,7 @@ int Too_Long_Line(const std::string& text) {
 
 }  // namespace
 
-const Source_File* Compilation::Load(const std::string& path, bool code_mode) {
+const Source_File* Compilation::Load(const std::string& path, bool code_mode, bool check_marker) {
   std::string simple = Simple_Name(path);
   auto it = Loaded.find(simple);
   if (it != Loaded.end()) return &it->second;
@@ -186,6 +224,12 @@ const Source_File* Compilation::Load(const std::string& path, bool code_mode) {
   if (!Standin_Host::Read_File(path, f.Text)) {
     Error(simple, 1, 1, "cannot read file");
     return nullptr;
+  }
+  if (check_marker) {
+    if (int marker = Ada_Subset::Find_Error_Marker(f.Text)) {
+      Error(simple, marker, 1, "stand-in error marker");
+      return nullptr;
+    }
   }
   if (int line = Too_Long_Line(f.Text)) {
     Error(simple, line, 32'767, "this line is too long");
@@ -196,54 +240,81 @@ const Source_File* Compilation::Load(const std::string& path, bool code_mode) {
     Error(simple, err.Line, err.Column, err.Text);
     return nullptr;
   }
+  f.Checksum = Standin_Host::Text_Checksum(f.Text);
   return &(Loaded[simple] = std::move(f));
 }
 
-const Unit* Compilation::Read_Dependency(const std::string& unit, bool& has_spec, bool& has_body,
-                                         std::string& body_file) {
-  std::string stem = File_Stem(unit);
-  std::string spec_path = Find_File(stem + ".ads");
-  std::string body_path = Find_File(stem + ".adb");
-  has_spec = !spec_path.empty();
-  has_body = !body_path.empty();
-  body_file = stem + ".adb";
-  std::string path = has_spec ? spec_path : body_path;
+const Unit* Compilation::Unit_Of(const Source_File& file, const std::string& unit, char kind) {
+  if (file.Units.empty()) return nullptr;
+  int index = Standin_Host::Explicit_Unit_Index(unit, kind);
+  if (index > 0) return static_cast<size_t>(index) <= file.Units.size() ? &file.Units[index - 1] : nullptr;
+  return &file.Units.front();
+}
+
+const Unit* Compilation::Read_Dependency(const std::string& unit) {
+  auto known = Specs.find(unit);
+  if (known != Specs.end()) return known->second;
+  const Unit_Files& f = Files_Of(unit);
+  bool has_spec = !f.Spec_Path.empty();
+  std::string path = has_spec ? f.Spec_Path : f.Body_Path;
   if (path.empty()) return nullptr;
   if (Simple_Name(path) == Main_File) return nullptr;  // the unit itself
-  const Source_File* f = Load(path, false);
-  if (!f || f->Units.empty()) return nullptr;
-  const Unit* u = &f->Units.front();
+  const Source_File* sf = Load(path, false);
+  if (!sf) return nullptr;
+  const Unit* u = Unit_Of(*sf, unit, has_spec ? 's' : 'b');
+  if (!u) return nullptr;
   Add_Dependency(path, unit + (has_spec ? "%s" : "%b"));
   Specs[unit] = u;
-  if (In_Progress.insert(unit).second) {
-    // What that spec needs: its parents and its withs (not for limited withs).
-    for (std::string parent = unit; parent.find('.') != std::string::npos;) {
-      parent = parent.substr(0, parent.rfind('.'));
-      bool s, b;
-      std::string bf;
-      Read_Dependency(parent, s, b, bf);
-    }
-    for (const Ada_Subset::With_Clause& w : u->Withs) {
-      if (w.Is_Limited || Specs.count(w.Unit)) continue;
-      if (Is_Predefined(w.Unit) && !Runtime_Units().count(w.Unit)) continue;
-      bool s, b;
-      std::string bf;
-      Read_Dependency(w.Unit, s, b, bf);
-    }
-  }
+  Read_Needs_Of(*u, unit, Simple_Name(path));
   return u;
 }
 
+void Compilation::Read_Needs_Of(const Unit& u, const std::string& unit_name, const std::string& file) {
+  auto need = [&](const std::string& needed, int line, int column) {
+    if (Read_Dependency(needed)) return;
+    const Unit_Files& f = Files_Of(needed);
+    if (f.Spec_Path.empty() && f.Body_Path.empty()) Error(file, line, column, Missing_Message(needed));
+  };
+  for (const std::string& parent : Parents_Of(unit_name)) need(parent, u.Line, u.Column);
+  for (const Ada_Subset::With_Clause& w : u.Withs)
+    if (!w.Is_Limited) need(w.Unit, w.Line, w.Column);
+}
+
+void Compilation::Generic_Needs(const std::string& unit, const Unit& header,
+                                const std::string& header_file, std::vector<Pending_With>& needs) {
+  auto add = [&](const std::string& needed, int line, int column, const std::string& file) {
+    Ada_Subset::With_Clause w;
+    w.Unit = needed;
+    w.Line = line;
+    w.Column = column;
+    needs.push_back({w, file});
+  };
+  for (const std::string& parent : Parents_Of(unit)) add(parent, header.Line, header.Column, header_file);
+  for (const Ada_Subset::With_Clause& w : header.Withs)
+    if (!w.Is_Limited) add(w.Unit, w.Line, w.Column, header_file);
+  // The body, when the generic has one apart from its spec.
+  const Unit_Files& f = Files_Of(unit);
+  if (f.Spec_Path.empty() || f.Body_Path.empty() || f.Body_Path == f.Spec_Path ||
+      Simple_Name(f.Body_Path) == Main_File)
+    return;
+  const Source_File* body_file = Load(f.Body_Path, false);
+  if (!body_file) return;
+  const Unit* body = Unit_Of(*body_file, unit, 'b');
+  if (!body) return;
+  std::string simple = Simple_Name(f.Body_Path);
+  Add_Dependency(f.Body_Path, unit + "%b");
+  Read_Needs_Of(*body, unit, simple);
+  for (const Ada_Subset::With_Clause& w : body->Withs)
+    if (!w.Is_Limited) add(w.Unit, w.Line, w.Column, simple);
+}
+
 Ali_Writer::With_Line Compilation::Make_With(const Ada_Subset::With_Clause& w,
-                                             const std::string& file, bool& ok) {
+                                             const std::string& file, bool& ok,
+                                             std::vector<Pending_With>& needs) {
   Ali_Writer::With_Line line;
   line.Key = w.Is_Limited ? 'Y' : 'W';
   line.Elaborate = w.Elaborate;
   line.Elaborate_All = w.Elaborate_All;
-  if (Is_Predefined(w.Unit) && !Runtime_Units().count(w.Unit)) {
-    line.Unit_Name = w.Unit + "%s";  // not in the stand-in run time: no files
-    return line;
-  }
   if (Main_Units && Main_Units->size() > 1) {
     // Another unit of the same file: its library file carries its index.
     for (size_t i = 0; i < Main_Units->size(); ++i) {
@@ -258,22 +329,25 @@ Ali_Writer::With_Line Compilation::Make_With(const Ada_Subset::With_Clause& w,
       return line;
     }
   }
-  bool has_spec = false, has_body = false;
-  std::string body_file;
-  const Unit* u = Read_Dependency(w.Unit, has_spec, has_body, body_file);
+  const Unit* u = Read_Dependency(w.Unit);
+  const Unit_Files& f = Files_Of(w.Unit);
+  bool has_spec = !f.Spec_Path.empty();
+  bool has_body = !f.Body_Path.empty();
   if (!has_spec && !has_body) {
-    if (Is_Predefined(w.Unit) && Root_Of(w.Unit) == w.Unit)
-      Error(file, w.Line, w.Column, "\"" + w.Unit + "\" is not a predefined library unit");
-    else
-      Error(file, w.Line, w.Column, "file \"" + File_Stem(w.Unit) + ".ads\" not found");
+    Error(file, w.Line, w.Column, Missing_Message(w.Unit));
     ok = false;
     return line;
   }
   line.Unit_Name = w.Unit + (has_spec ? "%s" : "%b");
-  if (u && u->Is_Generic) return line;  // generic units are recorded without files
-  std::string source = has_body ? body_file : File_Stem(w.Unit) + ".ads";
+  if (u && u->Is_Generic) {
+    // Recorded without files; what its instances need is recorded instead.
+    if (!w.Is_Limited) Generic_Needs(w.Unit, *u, Simple_Name(has_spec ? f.Spec_Path : f.Body_Path), needs);
+    return line;
+  }
+  std::string source = has_body ? f.Body_Name : f.Spec_Name;
   line.Source_File = source;
-  line.Library_File = Stem_Of_File(source) + ".ali";
+  line.Library_File =
+      Standin_Host::Library_File_Name(source, Standin_Host::Explicit_Unit_Index(w.Unit, has_body ? 'b' : 's'));
   return line;
 }
 
@@ -294,16 +368,19 @@ bool Compilation::Run() {
   Main_File = Simple_Name(Opt.Source);
   if (!Set_Search_Path()) return false;
   bool code_mode = !Opt.Empty_Objects && !Opt.Syntax_Only;
-  std::string text;
-  if (!Standin_Host::Read_File(Opt.Source, text) || !Standin_Host::Is_Regular_File(Opt.Source)) {
+  if (!Standin_Host::Is_Regular_File(Opt.Source)) {
     Res.Errors.push_back(Main_File + ": error: cannot read file");
     return false;
   }
-  if (int marker = Ada_Subset::Find_Error_Marker(text)) {
-    Error(Main_File, marker, 1, "stand-in error marker");
-    return false;
+  const Source_File* main_file = nullptr;
+  {
+    // A file that cannot be read is told in the short form.
+    size_t errors = Res.Errors.size();
+    main_file = Load(Opt.Source, code_mode, true);
+    if (!main_file && Res.Errors.size() > errors &&
+        Res.Errors.back() == Main_File + ":1:1: error: cannot read file")
+      Res.Errors.back() = Main_File + ": error: cannot read file";
   }
-  const Source_File* main_file = Load(Opt.Source, code_mode);
   if (!main_file) return false;
   Main_Units = &main_file->Units;
   if (main_file->Units.empty()) {
@@ -335,18 +412,19 @@ bool Compilation::Run() {
   const Unit* spec = nullptr;
   std::string spec_file;
   if (is_body) {
-    std::string spec_path = Find_File(File_Stem(unit.Name) + ".ads");
+    const Unit_Files& own = Files_Of(unit.Name);
+    const std::string& spec_path = own.Spec_Path;
     if (!spec_path.empty() && Simple_Name(spec_path) != Main_File) {
       const Source_File* sf = Load(spec_path, code_mode);
       if (!sf) return false;
-      if (!sf->Units.empty()) {
-        spec = &sf->Units.front();
+      if (const Unit* s = Unit_Of(*sf, unit.Name, 's')) {
+        spec = s;
         spec_file = Simple_Name(spec_path);
         Add_Dependency(spec_path, unit.Name + "%s");
+        Specs[unit.Name] = spec;
       }
     } else if (unit.Kind == Unit_Kind::Package_Body) {
-      Error(Main_File, unit.Line, unit.Column,
-            "file \"" + File_Stem(unit.Name) + ".ads\" not found");
+      Error(Main_File, unit.Line, unit.Column, "file \"" + own.Spec_Name + "\" not found");
       return false;
     }
   }
@@ -354,6 +432,7 @@ bool Compilation::Run() {
 
   // Subunits of the body (stubs at its outermost level), with theirs in turn.
   std::vector<Unit> subunits;
+  std::vector<std::string> subunit_files;
   std::vector<std::pair<std::string, const Unit*>> pending{{unit.Name, &unit}};
   bool ok = true;
   while (!pending.empty()) {
@@ -362,21 +441,14 @@ bool Compilation::Run() {
     for (const Ada_Subset::Subprogram& s : parent->Subprograms) {
       if (!s.Is_Separate) continue;
       std::string sub_name = parent_name + "." + s.Name;
-      std::string path = Find_File(Ada_Subset::Default_File_Stem(sub_name) + ".adb");
+      std::string sub_file = Standin_Host::Unit_File_Name(sub_name, 'b', true);
+      std::string path = Find_File(sub_file);
       if (path.empty()) {
-        Error(Main_File, s.Line, s.Column,
-              "file \"" + Ada_Subset::Default_File_Stem(sub_name) + ".adb\" not found");
+        Error(Main_File, s.Line, s.Column, "file \"" + sub_file + "\" not found");
         ok = false;
         continue;
       }
-      std::string sub_text;
-      if (Standin_Host::Read_File(path, sub_text)) {
-        if (int marker = Ada_Subset::Find_Error_Marker(sub_text)) {
-          Error(Simple_Name(path), marker, 1, "stand-in error marker");
-          return false;
-        }
-      }
-      const Source_File* sf = Load(path, code_mode);
+      const Source_File* sf = Load(path, code_mode, true);
       if (!sf) return false;
       if (sf->Units.empty() || sf->Units.front().Separate_Parent.empty()) {
         Error(Simple_Name(path), 1, 1, "subunit expected");
@@ -384,6 +456,7 @@ bool Compilation::Run() {
       }
       Add_Dependency(path, sub_name);
       subunits.push_back(sf->Units.front());
+      subunit_files.push_back(Simple_Name(path));
       pending.push_back({sub_name, &sf->Units.front()});
     }
   }
@@ -400,27 +473,33 @@ bool Compilation::Run() {
   }
   if (Opt.Semantics_Only) lib.Configuration.push_back("NO");
 
-  auto with_lines = [&](const Unit& u, const std::string& file, std::vector<const Unit*> extra,
-                        bool with_parents) {
-    std::vector<Ali_Writer::With_Line> lines;
-    std::set<std::string> seen;
-    auto add = [&](const Ada_Subset::With_Clause& w, const std::string& f) {
-      if (!seen.insert(w.Unit).second) return;
-      Ali_Writer::With_Line l = Make_With(w, f, ok);
-      if (!l.Unit_Name.empty()) lines.push_back(l);
-    };
-    for (const Ada_Subset::With_Clause& w : u.Withs) add(w, file);
-    for (const Unit* e : extra)
-      for (const Ada_Subset::With_Clause& w : e->Withs) add(w, file);
+  // The W and Y lines of one unit line: its with clauses (those of its
+  // subunits too), its parents, and what the generic units it withs need,
+  // transitively; one line a unit, sorted by unit name.
+  auto with_lines = [&](const Unit& u, const std::string& file,
+                        const std::vector<std::pair<const Unit*, std::string>>& extra, bool with_parents) {
+    std::vector<Pending_With> work;
+    for (const Ada_Subset::With_Clause& w : u.Withs) work.push_back({w, file});
+    for (const auto& [e, e_file] : extra)
+      for (const Ada_Subset::With_Clause& w : e->Withs) work.push_back({w, e_file});
     if (with_parents)
-      for (std::string p = u.Name; p.find('.') != std::string::npos;) {
-        p = p.substr(0, p.rfind('.'));
+      for (const std::string& p : Parents_Of(u.Name)) {
         Ada_Subset::With_Clause w;
         w.Unit = p;
         w.Line = u.Line;
         w.Column = u.Column;
-        add(w, file);
+        work.push_back({w, file});
       }
+    std::vector<Ali_Writer::With_Line> lines;
+    std::set<std::string> seen;
+    for (size_t i = 0; i < work.size(); ++i) {
+      Pending_With p = work[i];  // a copy: the list grows below
+      if (!seen.insert(p.Clause.Unit).second) continue;
+      std::vector<Pending_With> needs;
+      Ali_Writer::With_Line l = Make_With(p.Clause, p.File, ok, needs);
+      if (!l.Unit_Name.empty()) lines.push_back(l);
+      work.insert(work.end(), needs.begin(), needs.end());
+    }
     std::sort(lines.begin(), lines.end(),
               [](const Ali_Writer::With_Line& a, const Ali_Writer::With_Line& b) {
                 return a.Unit_Name < b.Unit_Name;
@@ -428,11 +507,10 @@ bool Compilation::Run() {
     return lines;
   };
 
-  uint32_t own_checksum = Standin_Host::Source_Checksum(main_file->Path);
   Ali_Writer::Unit_Line first;
   first.Unit_Name = unit.Name + (is_body ? "%b" : "%s");
   first.Source_File = Main_File;
-  first.Version = Ali_Writer::Render_Checksum(own_checksum);
+  first.Version = Ali_Writer::Render_Checksum(main_file->Checksum);
   bool elab_code = unit.Kind == Unit_Kind::Package_Body && unit.Has_Begin;
   first.Attributes = Unit_Attributes(unit, !is_body, elab_code);
   if (spec) {
@@ -441,25 +519,26 @@ bool Compilation::Run() {
     merged.Pure = merged.Preelaborate = merged.Elaborate_Body = false;
     first.Attributes = Unit_Attributes(merged, false, elab_code);
   }
-  std::vector<const Unit*> sub_ptrs;
-  for (const Unit& s : subunits) sub_ptrs.push_back(&s);
+  std::vector<std::pair<const Unit*, std::string>> sub_ptrs;
+  for (size_t i = 0; i < subunits.size(); ++i) sub_ptrs.push_back({&subunits[i], subunit_files[i]});
   first.Withs = with_lines(unit, Main_File, sub_ptrs, spec == nullptr);
   lib.Units.push_back(first);
   if (spec) {
     Ali_Writer::Unit_Line second;
     second.Unit_Name = unit.Name + "%s";
     second.Source_File = spec_file;
-    second.Version = Ali_Writer::Render_Checksum(Standin_Host::Source_Checksum(Loaded[spec_file].Path));
+    second.Version = Ali_Writer::Render_Checksum(Loaded[spec_file].Checksum);
     second.Attributes = Unit_Attributes(*spec, true, false);
     second.Withs = with_lines(*spec, spec_file, {}, true);
     lib.Units.push_back(second);
   }
-  if (!ok) return false;
+  if (!ok || !Res.Errors.empty()) return false;
   for (const auto& [file, dep] : Deps) {
     Ali_Writer::Source_Dependency d;
     d.File = file;
     d.Stamp = Standin_Host::File_Stamp(dep.Path);
-    d.Checksum = Standin_Host::Source_Checksum(dep.Path);
+    auto loaded = Loaded.find(file);
+    d.Checksum = loaded != Loaded.end() ? loaded->second.Checksum : Standin_Host::Source_Checksum(dep.Path);
     d.Unit_Or_Subunit = dep.Unit_Ref;
     lib.Dependencies.push_back(d);
   }

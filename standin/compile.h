@@ -18,6 +18,7 @@ struct Options {
   bool Run_Time_Given = false;            // --RTS=
   std::string Run_Time;                   // its value
   std::string Mapping_File;               // -vornem=
+  bool Ignore_Config_File = false;        // -vornA: no naming pragmas of "vorn.adc"
   int Unit_Index = 0;                     // -vorneI<n>
   std::string Object;                     // -o
   bool Semantics_Only = false;            // -vornc

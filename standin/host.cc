@@ -1,16 +1,14 @@
 #include "standin/host.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/csets.h"
 #include "core/debug.h"
 #include "core/default_paths.h"
 #include "core/fmap.h"
@@ -18,29 +16,49 @@
 #include "core/opt.h"
 #include "core/os_services.h"
 #include "core/osint.h"
+#include "core/osint_files.h"
+#include "core/process_services.h"
+#include "core/sfn_scan.h"
 #include "core/output.h"
 #include "core/util.h"
 #include "libinfo/checksum_scanner.h"
+#include "libinfo/fname_sf.h"
+#include "libinfo/fname_uf.h"
 #include "make/switch_m.h"
 #include "source/scans.h"
 #include "source/stringt.h"
 #include "source/uintp.h"
 #include "source/urealp.h"
-#include "tree/tree_messages.h"
 #include "core/core_units.h"
 #include "source/source_units.h"
-#include "libinfo/libinfo_units.h"
+#include "libinfo/uname.h"
 
 namespace Standin_Host {
 
-volatile int Interrupted = 0;
+volatile sig_atomic_t Interrupted = 0;
+
+namespace {
+// The child that Run_Program waits for, 0 when none: the interrupt handler
+// stops it.
+volatile sig_atomic_t Running_Child = 0;
+}  // namespace
+
+void Stop_Running_Child() {
+  if (Running_Child > 0) Process_Services::Kill_Child(Running_Child, true);
+}
 
 void Initialize() {
+  // Only the units that a compilation uses, in unit order: the library-file
+  // reader's tables and the binder's and tree's message units are left out,
+  // as every start of the compiler pays for what it initialises.
   Core_Units::Initialize();
   Source_Units::Initialize();
-  Tree_Messages::Initialize();
-  Libinfo_Units::Initialize();
+  Uname::Initialize();
+  Fname::UF::Initialize();
+  ALI::Util::Initialize();
   Switch::M::Initialize();
+  // The letter tables that the naming rules fold unit names with.
+  Csets::Build_Character_Tables();
 }
 
 std::string File_Stamp(const std::string& path) {
@@ -48,6 +66,15 @@ std::string File_Stamp(const std::string& path) {
 }
 
 uint32_t Source_Checksum(const std::string& path) { return ALI::Util::Compute_Source_Checksum(path); }
+
+uint32_t Text_Checksum(const std::string& text) {
+  // Laid out as a loaded text is: the end-of-file character, then padding.
+  std::string buffer = text;
+  buffer.append(1 + ALI::Util::Text_Padding, ALI::Util::End_Of_File_Character);
+  const Types::Source_Ptr first = 1;
+  return ALI::Util::Compute_Text_Checksum(buffer.data(), first,
+                                          first + static_cast<Types::Source_Ptr>(text.size()));
+}
 
 std::vector<std::string> Switch_Components(const std::string& switch_text) {
   std::vector<std::string> components;
@@ -71,12 +98,30 @@ std::string Simple_Name(const std::string& path) {
 }
 
 bool Read_File(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return !in.bad();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  // The size is a first guess: a file that grows meanwhile is read whole.
+  text.assign(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 1, '\0');
+  size_t length = 0;
+  for (;;) {
+    if (length == text.size()) text.resize(text.size() * 2 + 4096);
+    ssize_t n = ::read(fd, text.data() + length, text.size() - length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    length += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  text.resize(length);
+  return true;
 }
 
 std::string Locate_On_Path(const std::string& name) {
@@ -118,6 +163,9 @@ void Set_Source_Search_Path(const std::string& source, const std::vector<std::st
                             const std::string& mapping_file) {
   Opt::Primary_Dir_Lookup = !no_primary_dir;
   if (no_standard_dirs) Opt::No_Standard_Source_Dirs = true;
+  // A compilation looks for sources only: the run time's object directories
+  // are neither read nor relocated.
+  Opt::No_Standard_Object_Dirs = true;
   Osint::Set_Primary_Directory(Osint::Source, Directory_Of(source));
   for (const std::string& dir : include_dirs) Osint::Add_To_Source_Path(dir);
   Osint::Add_Default_Dirs();
@@ -138,30 +186,55 @@ std::vector<std::string> Run_Time_Object_Dirs() {
   return objects ? Path_Elements(*objects) : std::vector<std::string>{};
 }
 
-int Run_Program(const std::string& path, const std::vector<std::string>& args, int stdout_fd) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    ::signal(SIGINT, SIG_DFL);
-    if (stdout_fd >= 0) ::dup2(stdout_fd, 1);
-    ::execv(path.c_str(), argv.data());
-    ::_exit(127);
+int Run_Program(const std::string& path, const std::vector<std::string>& args) {
+  Process_Services::Process_Id pid;
+  {
+    // The handler must see the child as soon as it exists.
+    Process_Services::Interrupts_Blocked blocked;
+    if (Interrupted) return -1;
+    Process_Services::Spawn_Options options;
+    if (!args.empty()) options.Argv0 = args[0];
+    std::vector<std::string> arguments(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
+    pid = Process_Services::Spawn_No_Wait(path, arguments, options);
+    if (pid == Process_Services::Invalid_Pid) return -1;
+    Running_Child = pid;
   }
-  int status = 0;
-  for (;;) {
-    pid_t r = ::waitpid(pid, &status, 0);
-    if (r == pid) break;
-    if (r < 0 && errno == EINTR) {
-      if (Interrupted) ::kill(pid, SIGKILL);
-      continue;
-    }
+  Process_Services::Wait_Result r = Process_Services::Current_Runner().Wait(pid);
+  Running_Child = 0;
+  if (r.Outcome != Process_Services::Wait_Result::Child_Ended || r.Status >= 128 || Interrupted)
     return -1;
+  return r.Status;
+}
+
+std::string Read_Naming_Pragmas() {
+  try {
+    Fname::SF::Read_Naming_Pragmas();
+  } catch (const Types::Ada_Exception& e) {
+    if (std::string(e.Name) != Sfn_Scan::Syntax_Error_In_Vorn_Adc) throw;
+    // "vorn.adc:<line>:<column>: <text>" as the stand-in's other messages.
+    std::string message = e.Message;
+    size_t at = 0;
+    for (int colons = 0; colons < 3 && at != std::string::npos; ++colons)
+      at = message.find(':', at == 0 && colons == 0 ? 0 : at + 1);
+    if (at == std::string::npos) return "vorn.adc:1:1: error: " + message;
+    size_t text = at + 1 < message.size() && message[at + 1] == ' ' ? at + 2 : at + 1;
+    return message.substr(0, at) + ": error: " + message.substr(text);
   }
-  if (!WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return "";
+}
+
+std::string Unit_File_Name(const std::string& unit, char kind, bool subunit) {
+  Types::Unit_Name_Id name = Namet::Find_Name_For_Text(unit + '%' + kind);
+  return std::string(Namet::Name_View(Fname::UF::Unit_File_Name_With_Mapping(name, subunit, false)));
+}
+
+int Explicit_Unit_Index(const std::string& unit, char kind) {
+  return Fname::UF::Explicit_Unit_Index(Namet::Find_Name_For_Text(unit + '%' + kind));
+}
+
+std::string Library_File_Name(const std::string& source, int unit_index) {
+  return std::string(
+      Namet::Name_View(Osint::Library_File_Of(Namet::Find_Name_For_Text(source), unit_index)));
 }
 
 }  // namespace Standin_Host

@@ -9,6 +9,7 @@
 // A lines hold the build tool's normalised switch components.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,8 +24,10 @@ void Initialize();
 // SOURCE_DATE_EPOCH when that is set; 14 blanks when there is no file.
 std::string File_Stamp(const std::string& path);
 
-// The checksum recorded in D lines for a source file.
+// The checksum recorded in D lines for a source file, and for the text of
+// one already read (the same value, without reading the file again).
 uint32_t Source_Checksum(const std::string& path);
+uint32_t Text_Checksum(const std::string& text);
 
 // The normalised components that one compiler switch is recorded as (the
 // build tool's switch normalisation; none for a switch it leaves out).
@@ -41,13 +44,36 @@ std::string Select_Run_Time(const std::string& rts);
 // directory of Source (searched unless No_Primary_Dir, "-I-"), then the
 // Include_Dirs ("-I"), then Osint::Add_Default_Dirs (ADA_INCLUDE_PATH and the
 // run time's source directories, left out under No_Standard_Dirs,
-// "-nostdinc").  A mapping file, when named, is consulted first.
+// "-nostdinc").  A mapping file, when named, is consulted first.  The
+// object search path is left empty: a compilation reads sources only.
 void Set_Source_Search_Path(const std::string& source, const std::vector<std::string>& include_dirs,
                             bool no_primary_dir, bool no_standard_dirs,
                             const std::string& mapping_file);
 
 // The path of a source file found along that path, or "".
 std::string Find_Source(const std::string& simple_name);
+
+// Reads the naming pragmas of "vorn.adc" (looked for as the tools look for
+// it, along the source search path) into the tool set's unit file-name
+// tables.  Returns "" or the message of a syntax error in it, as
+// "vorn.adc:<line>:<column>: error: <text>".
+std::string Read_Naming_Pragmas();
+
+// The file name that the tool set's naming rules give a unit: a mapping
+// file's entry, an explicit Source_File_Name pragma, else the naming
+// patterns (the defaults crunch predefined units: ada.calendar gives
+// a-calend.ads, and a user's a.b gives a~b.ads).  Unit is lower case and
+// dotted; Kind is 's' for the spec, 'b' for the body; Subunit asks for a
+// subunit's file.
+std::string Unit_File_Name(const std::string& unit, char kind, bool subunit = false);
+
+// The unit's index in a file of several units (an explicit pragma's
+// Index), 0 when it has none.
+int Explicit_Unit_Index(const std::string& unit, char kind);
+
+// The library file that goes with a source: its name up to the last '.',
+// "~<index>" when Unit_Index is not 0, then ".ali".
+std::string Library_File_Name(const std::string& source, int unit_index);
 
 // The run time's object directories (each ending in "/"): those of the run
 // time selected by Select_Run_Time, else those under the relocated
@@ -57,13 +83,17 @@ std::vector<std::string> Run_Time_Object_Dirs();
 // A program on PATH (the OS interface's lookup), or "".
 std::string Locate_On_Path(const std::string& name);
 
-// Runs a program with an argument vector (argument 0 included), waits, and
-// returns its exit status (-1 when it could not be started or died by a
-// signal).  With Stdout_Fd >= 0 the child's standard output goes there.
-int Run_Program(const std::string& path, const std::vector<std::string>& args, int stdout_fd = -1);
+// Runs a program with an argument vector (argument 0 included) through the
+// process services, and waits: its exit status, -1 when it could not be
+// started or died by a signal.  When Interrupted is set while it runs, the
+// child is killed and the status is -1.
+int Run_Program(const std::string& path, const std::vector<std::string>& args);
 
 // Set by the SIGINT handler; Run_Program stops its child when it is set.
-extern volatile int Interrupted;
+extern volatile sig_atomic_t Interrupted;
+
+// For the interrupt handler: kills the child that Run_Program waits for.
+void Stop_Running_Child();
 
 bool Read_File(const std::string& path, std::string& text);
 bool Is_Regular_File(const std::string& path);

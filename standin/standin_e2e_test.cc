@@ -1,12 +1,15 @@
 // End-to-end tests of the staged stand-in compiler and companion: each runs
 // the staged program in a fresh temporary directory.
+#include <algorithm>
 #include <climits>
+#include <dirent.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -22,7 +25,9 @@
 #include "core/output.h"
 #include "core/osint_search.h"
 #include "libinfo/checksum_scanner.h"
+#include "core/process_services.h"
 #include "standin/host.h"
+#include "tests/e2e/harness.h"
 
 namespace {
 
@@ -60,52 +65,31 @@ class Standin : public ::testing::Test {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     Dir = tmpl;
   }
-  void TearDown() override {
-    Run_Result r = Run("/bin/rm", {"rm", "-rf", Dir}, {}, "/");
-    (void)r;
-  }
+  void TearDown() override { E2e::Remove_Tree(Dir); }
   void Write(const std::string& name, const std::string& text) {
-    std::string path = Dir + "/" + name;
-    std::string dir = Standin_Host::Directory_Of(path);
-    ::mkdir(dir.c_str(), 0755);
-    std::ofstream(path) << text;
+    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+      ::mkdir((Dir + "/" + name.substr(0, slash)).c_str(), 0755);
+    E2e::Write_File(Dir + "/" + name, text);
   }
   std::string Path(const std::string& name) { return Dir + "/" + name; }
 
-  // Runs a program in Cwd (default the test directory) with extra
-  // environment variables (an empty value unsets one).
+  // Runs a program (argument 0 first in Args) in Cwd (default the test
+  // directory) through the end-to-end harness, with its environment and
+  // time-out, and extra environment variables (an empty value unsets one).
   Run_Result Run(const std::string& program, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& env = {}, std::string cwd = "") {
-    if (cwd.empty()) cwd = Dir;
-    std::string out = Dir + "/.out", err = Dir + "/.err";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-      for (const auto& [k, v] : env) {
-        if (v.empty())
-          ::unsetenv(k.c_str());
-        else
-          ::setenv(k.c_str(), v.c_str(), 1);
-      }
-      int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      std::vector<char*> argv;
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
+    E2e::Run_Options options;
+    if (!args.empty()) {
+      options.Argv0 = args[0];
+      options.Args.assign(args.begin() + 1, args.end());
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Run_Result r;
-    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.Out = Read(out);
-    r.Err = Read(err);
-    ::unlink(out.c_str());
-    ::unlink(err.c_str());
-    return r;
+    options.Work_Dir = cwd.empty() ? Dir : cwd;
+    for (const auto& [k, v] : env) options.Env.push_back(v.empty() ? k : k + "=" + v);
+    options.Timeout_Seconds = 120;
+    E2e::Run_Result r = E2e::Run(program, options);
+    EXPECT_FALSE(r.Timed_Out) << program;
+    EXPECT_EQ(r.Error, "") << program;
+    return {r.Status, r.Stdout, r.Stderr};
   }
   Run_Result Zql_Run(std::vector<std::string> args, const std::map<std::string, std::string>& env = {}) {
     args.insert(args.begin(), Zql());
@@ -349,7 +333,17 @@ TEST_F(Standin, ErrorsWriteNothing) {
        "e6.ads:2:32767: error: this line is too long\n"},
       {"e7.adb", "with Wide;\nprocedure E7 is\nbegin\n   null;\nend E7;\n",
        "wide.ads:3:32767: error: this line is too long\n"},
+      // Errors of the units withed, reached through their specs and through
+      // the body of a generic withed.
+      {"e9.adb", "with Outer;\nprocedure E9 is\nbegin\n   null;\nend E9;\n",
+       "inner.ads:2:6: error: file \"missing.ads\" not found\n"},
+      {"eg.adb", "with Gen;\nprocedure EG is\nbegin\n   null;\nend EG;\n",
+       "gen.adb:1:6: error: file \"gone.ads\" not found\n"},
   };
+  Write("outer.ads", "with Inner;\npackage Outer is\nend Outer;\n");
+  Write("inner.ads", "pragma Pure;\nwith Missing;\npackage Inner is\nend Inner;\n");
+  Write("gen.ads", "generic\npackage Gen is\nend Gen;\n");
+  Write("gen.adb", "with Gone;\npackage body Gen is\nend Gen;\n");
   Write("wide.ads", "package Wide is\n   --\n" + tabbed_line + "end Wide;\n");
   Write("e8.ads", "package E8 is\n" + comment_line(32'765) + "end E8;\n");
   Run_Result accepted = Zql_Run({"-c", "e8.ads"});
@@ -366,15 +360,148 @@ TEST_F(Standin, ErrorsWriteNothing) {
   }
 }
 
-TEST_F(Standin, PredefinedUnitsOutsideTheRunTimeHaveNoDependency) {
-  Write("p.adb", "with Ada.Containers;\nprocedure P is\nbegin\n   null;\nend P;\n");
-  Run_Result r = Zql_Run({"-c", "p.adb"});
-  EXPECT_EQ(r.Status, 0) << r.Err;
-  std::string ali = Read(Path("p.ali"));
-  EXPECT_EQ(Lines_Of(ali, 'W'), std::vector<std::string>{"W ada.containers%s"});
-  EXPECT_EQ(Lines_Of(ali, 'D').size(), 1u);
+// Every withed unit, parent and subunit is found by the tool set's naming
+// rules: default names with the predefined units crunched and "~" for
+// children of a, i, s and v, the naming pragmas of "vorn.adc" and a
+// mapping file's entries.
+TEST_F(Standin, FilesFoundByTheNamingRules) {
+  Write("a.ads", "package A is\nend A;\n");
+  Write("a~b.ads", "package A.B is\nend A.B;\n");
+  Write("n1.adb", "with A.B;\nwith Ada.Calendar;\nprocedure N1 is\nbegin\n   null;\nend N1;\n");
+  Run_Result r = Zql_Run({"-c", "n1.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  std::string ali = Read(Path("n1.ali"));
+  EXPECT_EQ(Lines_Of(ali, 'W'), (std::vector<std::string>{"W a.b%s a~b.ads a~b.ali",
+                                                          "W ada.calendar%s a-calend.ads a-calend.ali"}));
+  EXPECT_EQ(Lines_Of(ali, 'D'),
+            (std::vector<std::string>{D_Line("a-calend.ads", Adainclude() + "a-calend.ads", "ada.calendar%s"),
+                                      D_Line("a.ads", Path("a.ads"), "a%s"),
+                                      D_Line("ada.ads", Adainclude() + "ada.ads", "ada%s"),
+                                      D_Line("a~b.ads", Path("a~b.ads"), "a.b%s"),
+                                      D_Line("n1.adb", Path("n1.adb"), "n1%b")}));
+
+  // A source whose name fits no rule for its unit is compiled as given, its
+  // library file named after its own stem.
+  Write("second_copy_of_a.ads", "package A is\nend A;\n");
+  r = Zql_Run({"-c", "second_copy_of_a.ads"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Lines_Of(Read(Path("second_copy_of_a.ali")), 'U')[0].substr(0, 27), "U a%s second_copy_of_a.ads ");
+  EXPECT_FALSE(Exists(Path("a.ali")));
+
+  // Explicit names of "vorn.adc", for a unit, its subunit and a unit of a
+  // file of several units; -vornA leaves the file unread.
+  Write("vorn.adc",
+        "pragma Source_File_Name (Util, Spec_File_Name => \"util_spec.ada\");\n"
+        "pragma Source_File_Name (Util, Body_File_Name => \"util_body.ada\");\n"
+        "pragma Source_File_Name (Util.Sub, Body_File_Name => \"util_sub.ada\");\n");
+  Write("util_spec.ada", "package Util is\n   procedure Sub;\nend Util;\n");
+  Write("util_body.ada", "package body Util is\n   procedure Sub is separate;\nend Util;\n");
+  Write("util_sub.ada", "separate (Util)\nprocedure Sub is\nbegin\n   null;\nend Sub;\n");
+  Write("n2.adb", "with Util;\nprocedure N2 is\nbegin\n   Util.Sub;\nend N2;\n");
+  r = Zql_Run({"-c", "n2.adb"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  ali = Read(Path("n2.ali"));
+  EXPECT_EQ(Lines_Of(ali, 'W'), std::vector<std::string>{"W util%s util_body.ada util_body.ali"});
+  EXPECT_EQ(Lines_Of(ali, 'D'), (std::vector<std::string>{D_Line("n2.adb", Path("n2.adb"), "n2%b"),
+                                                          D_Line("util_spec.ada", Path("util_spec.ada"), "util%s")}));
+  r = Zql_Run({"-c", "-x", "ada", "util_body.ada"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Lines_Of(Read(Path("util_body.ali")), 'D'),
+            (std::vector<std::string>{D_Line("util_body.ada", Path("util_body.ada"), "util%b"),
+                                      D_Line("util_spec.ada", Path("util_spec.ada"), "util%s"),
+                                      D_Line("util_sub.ada", Path("util_sub.ada"), "util.sub")}));
+  r = Zql_Run({"-c", "-vornA", "n2.adb"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, "n2.adb:1:6: error: file \"util.ads\" not found\n");
+
+  // A naming pattern of "vorn.adc", tried before the defaults; the run
+  // time's units are still found by the defaults.
+  Write("vorn.adc", "pragma Source_File_Name (Spec_File_Name => \"*_s.ada\", Dot_Replacement => \"__\");\n");
+  Write("p__q_s.ada", "package P.Q is\nend P.Q;\n");
+  Write("p_s.ada", "package P is\nend P;\n");
+  Write("n5.adb", "with P.Q;\nwith Ada.Text_IO;\nprocedure N5 is\nbegin\n   null;\nend N5;\n");
+  r = Zql_Run({"-c", "n5.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Lines_Of(Read(Path("n5.ali")), 'W'), (std::vector<std::string>{"W ada.text_io%s a-textio.adb a-textio.ali",
+                                                                           "W p.q%s p__q_s.ada p__q_s.ali"}));
+  ::unlink(Path("vorn.adc").c_str());
+
+  // A mapping file's entry comes before every rule, its path taken as given.
+  Write("elsewhere/mapped_spec.txt", "package Mapped is\nend Mapped;\n");
+  Write("map", "mapped%s\nmapped_spec.txt\n" + Path("elsewhere/mapped_spec.txt") + "\n");
+  Write("n3.adb", "with Mapped;\nprocedure N3 is\nbegin\n   null;\nend N3;\n");
+  r = Zql_Run({"-c", "-vornem=map", "n3.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Lines_Of(Read(Path("n3.ali")), 'W'),
+            std::vector<std::string>{"W mapped%s mapped_spec.txt mapped_spec.ali"});
+
+  // A predefined unit that the run time does not hold is missing like any
+  // other unit; a syntax error in "vorn.adc" stops every compilation.
+  Write("n4.adb", "with Ada.Not_There;\nprocedure N4 is\nbegin\n   null;\nend N4;\n");
+  r = Zql_Run({"-c", "n4.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, "n4.adb:1:6: error: file \"a-notthe.ads\" not found\n");
+  EXPECT_FALSE(Exists(Path("n4.ali")));
+  Write("vorn.adc", "pragma Source_File_Name (Util, Spec_File_Name => 3);\n");
+  r = Zql_Run({"-c", "n1.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err.substr(0, r.Err.find(": error: ") + 9), "vorn.adc:1:50: error: ") << r.Err;
 }
 
+// A unit that withs a generic unit records, besides the generic's own W line
+// (which has no files), what every instance needs: the generic's parents and
+// the units its spec and body with (through further generics), with D lines
+// for the generic's spec and body.  Following the W lines from the main then
+// reaches every unit of the program.
+TEST_F(Standin, GenericUnitsLeadOnToWhatTheyNeed) {
+  Write("lib.ads", "package Lib is\n   procedure Init;\nend Lib;\n");
+  Write("lib.adb", "package body Lib is\n   procedure Init is\n   begin\n      null;\n   end Init;\nend Lib;\n");
+  Write("lib-gen.ads", "with Lib.Tools;\ngeneric\n   type T is private;\npackage Lib.Gen is\n   procedure Run;\nend Lib.Gen;\n");
+  Write("lib-gen.adb", "with Helper;\npackage body Lib.Gen is\n   procedure Run is\n   begin\n      Helper.Help;\n"
+                       "   end Run;\nend Lib.Gen;\n");
+  Write("lib-tools.ads", "generic\npackage Lib.Tools is\nend Lib.Tools;\n");
+  Write("lib-tools.adb", "with Deep;\npackage body Lib.Tools is\nend Lib.Tools;\n");
+  Write("deep.ads", "package Deep is\nend Deep;\n");
+  Write("helper.ads", "package Helper is\n   procedure Help;\nend Helper;\n");
+  Write("helper.adb", "package body Helper is\n   procedure Help is\n   begin\n      null;\n   end Help;\nend Helper;\n");
+  Write("main.adb", "with Lib.Gen;\nprocedure Main is\n   package I is new Lib.Gen (Integer);\nbegin\n   I.Run;\nend Main;\n");
+  std::map<std::string, std::string> empty = {{"ZQL_STANDIN_OBJECTS", "empty"}};
+  Run_Result r = Zql_Run({"-c", "main.adb"}, empty);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  std::string ali = Read(Path("main.ali"));
+  EXPECT_EQ(Lines_Of(ali, 'W'),
+            (std::vector<std::string>{"W deep%s deep.ads deep.ali", "W helper%s helper.adb helper.ali",
+                                      "W lib%s lib.adb lib.ali", "W lib.gen%s", "W lib.tools%s"}));
+  EXPECT_EQ(Lines_Of(ali, 'D'),
+            (std::vector<std::string>{D_Line("deep.ads", Path("deep.ads"), "deep%s"),
+                                      D_Line("helper.ads", Path("helper.ads"), "helper%s"),
+                                      D_Line("lib-gen.adb", Path("lib-gen.adb"), "lib.gen%b"),
+                                      D_Line("lib-gen.ads", Path("lib-gen.ads"), "lib.gen%s"),
+                                      D_Line("lib-tools.adb", Path("lib-tools.adb"), "lib.tools%b"),
+                                      D_Line("lib-tools.ads", Path("lib-tools.ads"), "lib.tools%s"),
+                                      D_Line("lib.ads", Path("lib.ads"), "lib%s"),
+                                      D_Line("main.adb", Path("main.adb"), "main%b")}));
+
+  // Following the W lines, as a build does, compiles every body and spec
+  // without a body of the program.
+  std::vector<std::string> queue{"main.adb"};
+  std::set<std::string> compiled;
+  while (!queue.empty()) {
+    std::string source = queue.back();
+    queue.pop_back();
+    if (!compiled.insert(source).second) continue;
+    r = Zql_Run({"-c", source}, empty);
+    ASSERT_EQ(r.Status, 0) << source << ": " << r.Err;
+    std::string lib = source.substr(0, source.rfind('.')) + ".ali";
+    for (const std::string& w : Lines_Of(Read(Path(lib)), 'W')) {
+      std::istringstream fields(w);
+      std::string key, unit, file;
+      fields >> key >> unit >> file;
+      if (!file.empty() && Exists(Path(file))) queue.push_back(file);
+    }
+  }
+  EXPECT_EQ(compiled, (std::set<std::string>{"deep.ads", "helper.adb", "lib.adb", "main.adb"}));
+}
 TEST_F(Standin, SemanticsAndSyntaxOnly) {
   Write("p.ads", "package P is\nend P;\n");
   Run_Result r = Zql_Run({"-c", "-vornc", "p.ads"});
@@ -430,24 +557,75 @@ TEST_F(Standin, LogAndInterrupt) {
   ASSERT_EQ(std::sscanf(pid_and_times.c_str(), "%d %lf %lf", &pid, &start, &end), 3);
   EXPECT_LE(start, end);
 
-  ::unlink(log.c_str());
-  ::unlink(Path("p.ali").c_str());
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::setenv("ZQL_STANDIN_LOG", log.c_str(), 1);
-    ::setenv("ZQL_STANDIN_DELAY_MS", "5000", 1);
-    if (::chdir(Dir.c_str()) != 0) ::_exit(126);
-    ::execl(Zql().c_str(), Zql().c_str(), "-c", "p.ads", static_cast<char*>(nullptr));
-    ::_exit(127);
+  // An interrupt during the delay, and one while a slow host compiler runs
+  // (it has made its output file by then): status 130, and neither the
+  // library file, the object nor any temporary is left.
+  Write("slow/cc", "#!/bin/sh\nprev=\nfor a; do\n  [ \"$prev\" = -o ] && : > \"$a\"\n  prev=$a\ndone\n"
+                   "exec sleep 30\n");
+  ASSERT_EQ(::chmod(Path("slow/cc").c_str(), 0755), 0);
+  ::mkdir(Path("tmp").c_str(), 0755);
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"delay", {"ZQL_STANDIN_DELAY_MS=5000", "ZQL_STANDIN_OBJECTS=empty"}},
+      {"slow host compiler", {"PATH=" + Path("slow") + ":/usr/bin:/bin", "ZQL_STANDIN_OBJECTS"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(log.c_str());
+    ::unlink(Path("p.ali").c_str());
+    ::unlink(Path("p.o").c_str());
+    Process_Services::Spawn_Options options;
+    options.Environment_Changes = {"ZQL_STANDIN_LOG=" + log, "TMPDIR=" + Path("tmp")};
+    options.Environment_Changes.insert(options.Environment_Changes.end(), c.env.begin(), c.env.end());
+    options.Working_Directory = Dir;
+    Process_Services::Process_Id child = Process_Services::Spawn_No_Wait(Zql(), {"-c", "p.ads"}, options);
+    ASSERT_NE(child, Process_Services::Invalid_Pid);
+    // Until the object's temporary exists (made before the host compiler
+    // starts, or before the delay ends).
+    auto temporaries = [&] {
+      std::vector<std::string> found;
+      for (const std::string& dir : {Dir, Path("tmp")})
+        if (DIR* d = ::opendir(dir.c_str())) {
+          while (dirent* e = ::readdir(d))
+            if (std::string(e->d_name).rfind(".vorn-", 0) == 0 || std::string(e->d_name).rfind("vorn-", 0) == 0)
+              found.push_back(e->d_name);
+          ::closedir(d);
+        }
+      return found;
+    };
+    if (std::string(c.what) != "delay")
+      for (int i = 0; i < 500 && temporaries().size() < 2; ++i) ::usleep(10000);
+    else
+      ::usleep(300000);
+    ::usleep(100000);
+    ASSERT_TRUE(Process_Services::Kill_Child(child, false));
+    Process_Services::Wait_Result w = Process_Services::Current_Runner().Wait(child);
+    EXPECT_EQ(w.Status, 130);
+    EXPECT_NE(Read(log).find(" interrupted ["), std::string::npos);
+    EXPECT_FALSE(Exists(Path("p.ali")));
+    EXPECT_FALSE(Exists(Path("p.o")));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
   }
-  ::usleep(300000);
-  ::kill(child, SIGINT);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
-  EXPECT_NE(Read(log).find(" interrupted ["), std::string::npos);
-  EXPECT_FALSE(Exists(Path("p.ali")));
+}
+
+// The object's modification time is never earlier than its library file's,
+// with the host compiler and with empty objects.
+TEST_F(Standin, ObjectNeverOlderThanItsLibraryFile) {
+  Write("p.ads", "package P is\nend P;\n");
+  for (const char* objects : {"", "empty"}) {
+    for (int i = 0; i < 8; ++i) {
+      Run_Result r = Zql_Run({"-c", "p.ads"}, {{"ZQL_STANDIN_OBJECTS", objects}});
+      ASSERT_EQ(r.Status, 0) << r.Err;
+      struct stat ali, object;
+      ASSERT_EQ(::stat(Path("p.ali").c_str(), &ali), 0);
+      ASSERT_EQ(::stat(Path("p.o").c_str(), &object), 0);
+      EXPECT_TRUE(object.st_mtim.tv_sec > ali.st_mtim.tv_sec ||
+                  (object.st_mtim.tv_sec == ali.st_mtim.tv_sec && object.st_mtim.tv_nsec >= ali.st_mtim.tv_nsec))
+          << objects << " run " << i;
+    }
+  }
 }
 
 TEST_F(Standin, LinkFailureHook) {
@@ -750,7 +928,16 @@ TEST_F(Standin, RunTimeSelectedByRtsSwitch) {
 TEST_F(Standin, RunTimeLibraryFilesAreReadOnlyAndCurrent) {
   ALI::Initialize();
   ALI::Fatal_Exit = Throw_Format_Error;
-  for (const char* stem : {"ada", "system", "a-textio", "s-stalib"}) {
+  std::vector<std::string> stems;
+  if (DIR* d = ::opendir(Adalib().c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".ali") stems.push_back(name.substr(0, name.size() - 4));
+    }
+    ::closedir(d);
+  }
+  EXPECT_GE(stems.size(), 50u);
+  for (const std::string& stem : stems) {
     std::string ali = Adalib() + stem + ".ali";
     EXPECT_NO_THROW(EXPECT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(ali), Read(ali) + '\x1A', false,
                                             "", false, false),
@@ -766,6 +953,70 @@ TEST_F(Standin, RunTimeLibraryFilesAreReadOnlyAndCurrent) {
     }
   }
   ALI::Fatal_Exit = nullptr;
+}
+
+// A program that withs the predefined units ordinary programs with gets W
+// lines with the run time's files (none for generic units) and D lines that
+// match the run time's sources; each library file named is in adalib/.
+TEST_F(Standin, OrdinaryProgramsWithThePredefinedUnits) {
+  const std::vector<std::string> units = {
+      "Ada.Calendar", "Ada.Command_Line", "Ada.Direct_IO", "Ada.Directories", "Ada.Sequential_IO",
+      "Ada.IO_Exceptions", "Ada.Integer_Text_IO", "Ada.Float_Text_IO", "Ada.Wide_Text_IO",
+      "Ada.Exceptions", "Ada.Finalization", "Ada.Unchecked_Conversion", "Ada.Unchecked_Deallocation",
+      "Ada.Streams", "Ada.Streams.Stream_IO", "Ada.Characters", "Ada.Characters.Handling",
+      "Ada.Characters.Latin_1", "Ada.Strings", "Ada.Strings.Fixed", "Ada.Strings.Maps",
+      "Ada.Strings.Unbounded", "Ada.Strings.Unbounded.Hash", "Ada.Strings.Wide_Fixed",
+      "Ada.Strings.UTF_Encoding", "Ada.Strings.UTF_Encoding.Strings",
+      "Ada.Strings.UTF_Encoding.Wide_Strings", "Ada.Strings.UTF_Encoding.Conversions",
+      "Ada.Containers", "Ada.Containers.Vectors", "Ada.Containers.Hashed_Maps",
+      "Ada.Containers.Ordered_Maps", "Ada.Containers.Indefinite_Vectors",
+      "Ada.Containers.Indefinite_Hashed_Maps", "Ada.Containers.Indefinite_Ordered_Maps",
+      "Ada.Containers.Generic_Array_Sort", "Ada.Containers.Generic_Constrained_Array_Sort",
+      "Ada.Numerics", "Ada.Numerics.Elementary_Functions", "Ada.Numerics.Generic_Elementary_Functions",
+      "Ada.Numerics.Float_Random", "Ada.Numerics.Discrete_Random", "Interfaces", "Interfaces.C",
+      "System.Storage_Elements"};
+  std::string text;
+  for (const std::string& u : units) text += "with " + u + ";\n";
+  Write("all.adb", text + "procedure All_Units is\nbegin\n   null;\nend All_Units;\n");
+  Run_Result r = Zql_Run({"-c", "all.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  std::string ali = Read(Path("all.ali"));
+  std::set<std::string> generic_units = {"ada.direct_io%s", "ada.sequential_io%s",
+                                         "ada.unchecked_conversion%s", "ada.unchecked_deallocation%s",
+                                         "ada.containers.vectors%s", "ada.containers.hashed_maps%s",
+                                         "ada.containers.ordered_maps%s", "ada.containers.indefinite_vectors%s",
+                                         "ada.containers.indefinite_hashed_maps%s",
+                                         "ada.containers.indefinite_ordered_maps%s",
+                                         "ada.containers.generic_array_sort%s",
+                                         "ada.containers.generic_constrained_array_sort%s",
+                                         "ada.numerics.generic_elementary_functions%s",
+                                         "ada.numerics.discrete_random%s"};
+  size_t with_files = 0;
+  for (const std::string& w : Lines_Of(ali, 'W')) {
+    std::istringstream fields(w);
+    std::string key, unit, source, lib;
+    fields >> key >> unit >> source >> lib;
+    SCOPED_TRACE(w);
+    if (generic_units.count(unit)) {
+      EXPECT_EQ(source, "");
+      continue;
+    }
+    ++with_files;
+    EXPECT_TRUE(Exists(Adainclude() + source));
+    EXPECT_TRUE(Exists(Adalib() + lib));
+  }
+  EXPECT_GE(with_files, units.size() - generic_units.size());
+  std::vector<std::string> w = Lines_Of(ali, 'W');
+  for (const char* line : {"W ada%s ada.ads ada.ali", "W ada.containers.vectors%s",
+                           "W ada.numerics%s a-numeri.ads a-numeri.ali",
+                           "W ada.numerics.elementary_functions%s a-nuelfu.ads a-nuelfu.ali",
+                           "W system.storage_elements%s s-stoele.ads s-stoele.ali"})
+    EXPECT_NE(std::find(w.begin(), w.end(), line), w.end()) << line;
+  for (const std::string& d : Lines_Of(ali, 'D')) {
+    std::string file = d.substr(2, d.find(' ', 2) - 2);
+    if (file == "all.adb") continue;
+    EXPECT_EQ(d.substr(0, d.rfind(' ')), D_Line(file, Adainclude() + file, "").substr(0, d.rfind(' ')));
+  }
 }
 
 TEST_F(Standin, CompanionLogsAndTakesItsStatus) {

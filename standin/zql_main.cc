@@ -11,9 +11,13 @@
 #include <string>
 #include <sys/time.h>
 #include <unistd.h>
+#include <sys/stat.h>
 #include <vector>
 
+#include <algorithm>
+
 #include "core/os_services.h"
+#include "core/process_services.h"
 #include "core/output.h"
 #include "core/program.h"
 #include "libinfo/ali_writer.h"
@@ -50,8 +54,24 @@ void Log_Run(const std::string& mode) {
   ::close(fd);
 }
 
+// The temporary files of this run that are not yet renamed or removed: an
+// interrupt removes them before the run ends.  The interrupt handler only
+// sets Standin_Host::Interrupted (and stops the host compiler); the run
+// ends in Check_Interrupt, in the main flow.
+std::vector<std::string> Temporaries;
+
+void Forget_Temporary(const std::string& path) {
+  Temporaries.erase(std::remove(Temporaries.begin(), Temporaries.end(), path), Temporaries.end());
+}
+
+void Remove_Temporary(const std::string& path) {
+  ::unlink(path.c_str());
+  Forget_Temporary(path);
+}
+
 void Check_Interrupt() {
   if (Standin_Host::Interrupted) {
+    for (const std::string& t : Temporaries) ::unlink(t.c_str());
     Log_Run("interrupted");
     std::_Exit(130);
   }
@@ -64,7 +84,10 @@ void Check_Interrupt() {
   std::exit(status);
 }
 
-void On_Interrupt(int) { Standin_Host::Interrupted = 1; }
+void On_Interrupt(int) {
+  Standin_Host::Interrupted = 1;
+  Standin_Host::Stop_Running_Child();
+}
 
 void Put_Error(const std::string& line) {
   std::string text = line + "\n";
@@ -130,6 +153,7 @@ std::string Temp_Name(const std::string& suffix) {
   buf.push_back('\0');
   int fd = ::mkstemps(buf.data(), static_cast<int>(suffix.size()));
   if (fd < 0) return "";
+  Temporaries.push_back(buf.data());
   ::close(fd);
   return buf.data();
 }
@@ -138,26 +162,35 @@ std::string Temp_Name(const std::string& suffix) {
 // compiler's messages left on standard error.
 bool Compile_C(const std::string& c_text, const std::string& output, bool assembly) {
   std::string c_file = Temp_Name(".c");
+  if (c_file.empty()) return false;
   std::string error;
-  if (c_file.empty() || !Ali_Writer::Write_File_Atomically(c_file, c_text, error)) return false;
+  if (!Ali_Writer::Write_File_Atomically(c_file, c_text, error)) {
+    Remove_Temporary(c_file);
+    return false;
+  }
   std::string cc = Standin_Host::Locate_On_Path("cc");
   int status = -1;
   if (!cc.empty())
     status = Standin_Host::Run_Program(
         cc, {"cc", assembly ? "-S" : "-c", "-x", "c", "-O0", "-w", "-fno-common", "-o", output, c_file});
-  ::unlink(c_file.c_str());
   Check_Interrupt();
+  Remove_Temporary(c_file);
   return status == 0;
 }
 
 // Makes the object (or assembly) into a temporary file beside it; returns
 // that file's name, or "" on failure.
+// The temporary is made first, before the host C compiler is started: a
+// directory that is missing or not writable is told as "cannot write
+// <Told_Path>", the library file's path for a unit (it lies beside the
+// object), the object's for the binder's body.
 std::string Make_Object(const std::string& object, const std::string& c_text, bool empty, bool assembly,
-                        const std::string& source) {
+                        const std::string& source, const std::string& told_path) {
   std::string temp;
   int fd = OS_Services::Create_File_Beside(object, 0666, temp);
+  if (fd >= 0) Temporaries.push_back(temp);
   if (fd < 0) {
-    Put_Error(Standin_Host::Simple_Name(source) + ":1:1: error: cannot create " + temp + ": " +
+    Put_Error(Standin_Host::Simple_Name(source) + ":1:1: error: cannot write " + told_path + ": " +
               std::strerror(errno));
     return "";
   }
@@ -171,7 +204,7 @@ std::string Make_Object(const std::string& object, const std::string& c_text, bo
       error = errno;
     }
     if (!written) {
-      ::unlink(temp.c_str());
+      Remove_Temporary(temp);
       Put_Error(Standin_Host::Simple_Name(source) + ":1:1: error: cannot write " + object + ": " +
                 std::strerror(error));
       return "";
@@ -180,11 +213,38 @@ std::string Make_Object(const std::string& object, const std::string& c_text, bo
   }
   ::close(fd);
   if (!Compile_C(c_text, temp, assembly)) {
-    ::unlink(temp.c_str());
+    Remove_Temporary(temp);
     Put_Error(Standin_Host::Simple_Name(source) + ":1:1: error: the host C compiler failed on the translation");
     return "";
   }
   return temp;
+}
+
+// Removes the earlier output at Path before its new text is renamed into
+// place.  A rename over an existing file makes the file system write the
+// new file's blocks at once (a few tenths of a millisecond, more than all
+// the rest of a compilation); the build tool reads the outputs only after
+// the compiler has ended, so the moment without them is never seen.
+void Remove_Old(const std::string& path) { ::unlink(path.c_str()); }
+
+// Renames a temporary into place; false (errno set) when that fails, and
+// the temporary is then removed.
+bool Rename_Temporary(const std::string& temp, const std::string& path) {
+  Remove_Old(path);
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    int saved = errno;
+    Remove_Temporary(temp);
+    errno = saved;
+    return false;
+  }
+  Forget_Temporary(temp);
+  return true;
+}
+
+// Sets a file's modification time to now.
+bool Touch(const std::string& path) {
+  struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+  return ::utimensat(AT_FDCWD, path.c_str(), now, 0) == 0;
 }
 
 // Why a file cannot be made at the path (its directory is missing or not
@@ -277,15 +337,10 @@ int Run_Binder_Body(const std::string& source, const std::string& object_arg, bo
   }
   std::string stem = simple.substr(0, simple.rfind('.'));
   std::string object = object_arg.empty() ? stem + ".o" : object_arg;
-  if (std::string why = Why_Not_Writable(object); !why.empty()) {
-    Put_Error(simple + ":1:1: error: cannot write " + object + ": " + why);
-    return 1;
-  }
-  std::string temp = Make_Object(object, Binder_Body::Translate(program), empty, false, source);
+  std::string temp = Make_Object(object, Binder_Body::Translate(program), empty, false, source, object);
   if (temp.empty()) return 1;
   Check_Interrupt();
-  if (::rename(temp.c_str(), object.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  if (!Rename_Temporary(temp, object)) {
     Put_Error(simple + ":1:1: error: cannot write " + object + ": " + std::strerror(errno));
     return 1;
   }
@@ -336,6 +391,7 @@ int Run_Compile() {
       continue;
     }
     if (a == "-vornc") opt.Semantics_Only = true;
+    if (a == "-vornA") opt.Ignore_Config_File = true;
     if (a == "-vorns") opt.Syntax_Only = true;
     if (a == "-S") assembly = true;
     if (a == "-nostdinc") opt.No_Standard_Dirs = true;
@@ -362,10 +418,12 @@ int Run_Compile() {
   }
   Check_Interrupt();
   if (!res.Write_Library) return 0;  // syntax check only
-  if (std::string why = Why_Not_Writable(res.Library_Path); !why.empty()) {
-    Put_Error(Standin_Host::Simple_Name(opt.Source) + ":1:1: error: cannot write " +
-              res.Library_Path + ": " + why);
-    return 1;
+  if (!res.Make_Object) {
+    if (std::string why = Why_Not_Writable(res.Library_Path); !why.empty()) {
+      Put_Error(Standin_Host::Simple_Name(opt.Source) + ":1:1: error: cannot write " +
+                res.Library_Path + ": " + why);
+      return 1;
+    }
   }
   std::string temp;
   std::string object = res.Object_Path;
@@ -374,19 +432,24 @@ int Run_Compile() {
       size_t dot = object.rfind('.');
       object = (dot == std::string::npos ? object : object.substr(0, dot)) + ".s";
     }
-    temp = Make_Object(object, res.C_Text, opt.Empty_Objects, assembly, opt.Source);
+    temp = Make_Object(object, res.C_Text, opt.Empty_Objects, assembly, opt.Source, res.Library_Path);
     if (temp.empty()) return 1;
   }
   Check_Interrupt();
   std::string error;
+  Remove_Old(res.Library_Path);
   if (!Ali_Writer::Write_Library_File(res.Library_Path, res.Library, error)) {
-    if (!temp.empty()) ::unlink(temp.c_str());
+    if (!temp.empty()) Remove_Temporary(temp);
     Put_Error(Standin_Host::Simple_Name(opt.Source) + ":1:1: error: " + error);
     return 1;
   }
-  if (!temp.empty() && ::rename(temp.c_str(), object.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  // The object's time is taken after the library file is in place, so that
+  // it is never older than the library file.
+  if (!temp.empty() && (!Touch(temp) || !Rename_Temporary(temp, object))) {
+    int saved = errno;
+    Remove_Temporary(temp);
     ::unlink(res.Library_Path.c_str());
+    errno = saved;
     Put_Error(Standin_Host::Simple_Name(opt.Source) + ":1:1: error: cannot write " + object + ": " +
               std::strerror(errno));
     return 1;
@@ -401,11 +464,7 @@ int Zql_Main() {
   // The OS interface's messages (a mapping file's warnings, fatal errors)
   // go to standard error: on success nothing is written.
   Output::Select_Error_Output();
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = On_Interrupt;
-  sigemptyset(&sa.sa_mask);
-  ::sigaction(SIGINT, &sa, nullptr);
+  Process_Services::Install_Interrupt_Handler(On_Interrupt);
   bool query = false, compile = false;
   for (size_t i = 1; i < Args.size(); ++i) {
     if (Args[i] == "-print-multi-directory") query = true;

@@ -1,0 +1,1 @@
+procedure Cli.Commands.Run_Query (Text : String);

@@ -1,0 +1,7 @@
+--  What the command-line tools share.
+package Cli is
+
+   procedure Fail (Message : String);
+   function Program_Name return String;
+
+end Cli;

@@ -1,0 +1,3 @@
+generic
+   with procedure Visit (E : Element);
+procedure Shelf.Containers.Iteration (L : List);

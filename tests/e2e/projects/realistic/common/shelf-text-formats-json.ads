@@ -1,0 +1,5 @@
+package Shelf.Text.Formats.Json is
+
+   function Object (Item : Shelf.Types.Item) return String;
+
+end Shelf.Text.Formats.Json;
