@@ -420,4 +420,81 @@ TEST_F(Project, UnitIndexOfAMultiUnitSource) {
   EXPECT_TRUE(E2e::File_Exists(Dir / "multi~1.o"));
 }
 
+// The realistic fixture project after a full build of its four mains, with
+// objects and library files in obj/.
+class Realistic : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Run_Result copy = E2e::Run("/bin/cp", {.Args = {"-R", VORN_REALISTIC_PROJECT "/.", Dir.Path()}});
+    ASSERT_EQ(copy.Status, 0) << copy.Stderr;
+    ASSERT_EQ(::mkdir((Dir / "obj").c_str(), 0777), 0);
+    Sources = Files_In(Dir.Path());
+    Strings args = {"-Icommon", "-Iengine", "-Iapps", "-D", "obj", "--VORNBIND=true", "--VORNLINK=true"};
+    args.insert(args.end(), Mains.begin(), Mains.end());
+    Run_Result r = E2e::Run_Tool("vornmake", {.Args = args, .Env = {"ZQL_STANDIN_OBJECTS=empty"},
+                                              .Work_Dir = Dir.Path()});
+    ASSERT_EQ(r.Status, 0) << r.Stdout << r.Stderr;
+    for (const std::string& m : Mains) {
+      for (const char* suffix : {".ads", ".adb", ".ali", ".o"}) E2e::Write_File(Dir / ("b~" + m + suffix), "generated\n");
+      E2e::Write_File(Dir / m, "executable\n");
+    }
+  }
+  Run_Result Clean(const Strings& args) {
+    Strings all = args;
+    all.insert(all.end(), Mains.begin(), Mains.end());
+    return E2e::Run_Tool("vornclean", {.Args = all, .Work_Dir = Dir.Path()});
+  }
+  const Strings Mains = {"shelf_cli", "shelf_import", "shelf_summary", "shelf_check"};
+  E2e::Temp_Dir Dir;
+  Strings Sources;
+};
+
+TEST_F(Realistic, CleansEveryProductOfTheFourMains) {
+  Strings built = Files_In(Dir / "obj");
+  ASSERT_GT(built.size(), 100u);
+  // Listed: every object and library file once, then for each main its
+  // executable and the binder's four files.
+  Run_Result r = Clean({"-n", "-D", "obj"});
+  EXPECT_EQ(r.Status, 0) << r.Stderr;
+  Strings listed;
+  size_t start = 0;
+  while (start < r.Stdout.size()) {
+    size_t end = r.Stdout.find('\n', start);
+    listed.push_back(r.Stdout.substr(start, end - start));
+    start = end + 1;
+  }
+  Strings expected;
+  for (const std::string& f : built) expected.push_back("obj/" + f);
+  const std::string c = Real_Path(Dir.Path()) + "/";
+  for (const std::string& m : Mains)
+    for (const std::string& f : {m, c + "b~" + m + ".ads", c + "b~" + m + ".adb", c + "b~" + m + ".ali",
+                                 c + "b~" + m + ".o"})
+      expected.push_back(f);
+  EXPECT_EQ(Sorted(listed), Sorted(expected));
+  EXPECT_EQ(Files_In(Dir / "obj"), built);
+
+  // -c: the compiler's files only.  Afterwards no library file says that
+  // the executables are main programs, so a second run leaves them.
+  r = Clean({"-c", "-q", "-D", "obj"});
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(Files_In(Dir / "obj"), Strings{});
+  r = Clean({"-D", "obj"});
+  std::string messages;
+  for (const std::string& m : Mains)
+    for (const char* suffix : {".ads", ".adb", ".ali", ".o"})
+      messages += "\"" + c + "b~" + m + suffix + "\" has been deleted\n";
+  EXPECT_EQ(r.Stdout, messages);
+  Strings left = Sources;
+  left.insert(left.end(), Mains.begin(), Mains.end());
+  EXPECT_EQ(Files_In(Dir.Path()), Sorted(left));
+}
+
+TEST_F(Realistic, FullCleanLeavesTheSourcesAlone) {
+  Run_Result r = Clean({"-q", "-D", "obj"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(Files_In(Dir.Path()), Sources);
+  EXPECT_TRUE(E2e::File_Exists(E2e::Stage_Dir() + "/lib/zql/mipsel-linux-qob/14/adalib/a-textio.ali"));
+}
+
 }  // namespace

@@ -378,6 +378,73 @@ TEST_F(Listing, FilesListAndFilesNamedTwice) {
             "./greet.o   greet        OK greet.adb\n");
 }
 
+TEST(VornlsE2e, RealisticProjectAfterAFullBuild) {
+  E2e::Temp_Dir dir;
+  Run_Result r = E2e::Run("/bin/cp", {.Args = {"-R", VORN_REALISTIC_PROJECT "/.", dir.Path()}});
+  ASSERT_EQ(r.Status, 0) << r.Stderr;
+  ASSERT_EQ(::mkdir((dir / "obj").c_str(), 0777), 0);
+  const Strings paths = {"-Icommon", "-Iengine", "-Iapps", "-aOobj"};
+  Strings args = paths;
+  args.insert(args.end(), {"-D", "obj", "--VORNBIND=true", "--VORNLINK=true", "shelf_cli", "shelf_import",
+                           "shelf_summary", "shelf_check"});
+  args.erase(args.begin() + 3);
+  r = E2e::Run_Tool("vornmake", {.Args = args, .Env = {"ZQL_STANDIN_OBJECTS=empty"}, .Work_Dir = dir.Path()});
+  ASSERT_EQ(r.Status, 0) << r.Stdout << r.Stderr;
+
+  // Every library file: every source found unchanged.
+  Strings names = paths;
+  int32_t files = 0;
+  {
+    Run_Result list = E2e::Run("/bin/ls", {.Args = {dir / "obj"}});
+    size_t start = 0;
+    while (start < list.Stdout.size()) {
+      size_t end = list.Stdout.find('\n', start);
+      std::string name = list.Stdout.substr(start, end - start);
+      start = end + 1;
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".ali") {
+        names.push_back(name);
+        ++files;
+      }
+    }
+  }
+  ASSERT_GT(files, 50);
+  auto ls = [&](const Strings& a) { return E2e::Run_Tool("vornls", {.Args = a, .Work_Dir = dir.Path()}); };
+  r = ls(names);
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Stderr, "");
+  int32_t unchanged = 0;
+  for (size_t at = r.Stdout.find("\n     OK "); at != std::string::npos; at = r.Stdout.find("\n     OK ", at + 1))
+    ++unchanged;
+  EXPECT_EQ(unchanged, files) << r.Stdout;
+  for (const char* status : {" MOK ", " DIF ", " ??? ", " HID "}) EXPECT_EQ(r.Stdout.find(status), std::string::npos);
+
+  // A main's dependencies, its subunit among them, the run time's left out.
+  Strings d = paths;
+  d.insert(d.end(), {"-d", "shelf_check"});
+  r = ls(d);
+  const std::string pad(31, ' ');
+  std::string expected = "obj/shelf_check.o  shelf_check\n";
+  for (const char* source : {"apps/cli-commands-run_check.ads", "apps/cli-commands.ads", "apps/cli.ads",
+                             "common/shelf-config-defaults.ads", "common/shelf-config.ads",
+                             "common/shelf-containers-iteration.adb", "common/shelf-containers-iteration.ads",
+                             "common/shelf-containers-sorting.ads", "common/shelf-containers.adb",
+                             "common/shelf-containers.ads", "engine/shelf-names.ads", "engine/shelf-sorted_names.ads",
+                             "common/shelf.ads", "apps/shelf_check-verify.adb", "apps/shelf_check.adb"})
+    expected += pad + "  OK " + source + "\n";
+  EXPECT_EQ(r.Stdout, expected + "\n");
+
+  // An edited subunit and a removed spec.
+  E2e::Write_File(dir / "apps/shelf_check-verify.adb", "separate (Shelf_Check)\nprocedure Verify is begin null; end;\n");
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "apps/shelf_check-verify.adb").c_str(), &st), 0);
+  struct utimbuf times = {st.st_atime, st.st_mtime + 60};
+  ASSERT_EQ(::utime((dir / "apps/shelf_check-verify.adb").c_str(), &times), 0);
+  ASSERT_EQ(::unlink((dir / "apps/cli.ads").c_str()), 0);
+  r = ls(d);
+  EXPECT_NE(r.Stdout.find(pad + " DIF apps/shelf_check-verify.adb\n"), std::string::npos) << r.Stdout;
+  EXPECT_NE(r.Stdout.find(pad + " ??? cli.ads\n"), std::string::npos) << r.Stdout;
+}
+
 // Library files written by hand: flags and restrictions, unknown lines, a
 // unit without its dependency line, a malformed file.
 TEST(VornlsE2e, HandWrittenLibraryFiles) {
