@@ -155,6 +155,9 @@ TEST(VornCleanE2e, CommandLineTextsAndErrors) {
       {.Name = "nothing to list", .Args = {"-n", "-v", "nosuch"},
        .Stdout = "VORNCLEAN 14.2.0\nCopyright (C) 2003-2024, The Vorn Developers\n\n\nNo file needs to be deleted\n"},
       {.Name = "nothing found, quiet", .Args = {"nosuch"}},
+      {.Name = "no run time", .Args = {"x"},
+       .Stdout = "fatal error, run-time library not installed correctly\ncannot locate file system.ads\n",
+       .Status = 4, .Env = {"PLMQ_ROOT=/nonexistent"}},
   };
   E2e::Expect_Cases("vornclean", cases);
 }

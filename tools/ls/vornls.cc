@@ -220,7 +220,7 @@ void Settle_Run_Time() {
       std::string candidate = element + Osint::Directory_Separator + name;
       if (!Is_Directory(candidate)) continue;
       auto found_sources = Osint::Runtime_Dir_Of(candidate, Osint::Include);
-      if (!found_sources) Fail("RTS path not valid: missing adainclude directory");
+      if (!found_sources) break;
       Osint::Add_Search_Dirs_From_Path(*found_sources, Osint::Include);
       if (auto found_objects = Osint::Runtime_Dir_Of(candidate, Osint::Objects))
         Osint::Add_Search_Dirs_From_Path(*found_objects, Osint::Objects);

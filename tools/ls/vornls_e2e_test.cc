@@ -188,6 +188,10 @@ TEST_F(Paths, RunTimeNamedByRts) {
   Make_Dir("prj/myrts");
   Make_Dir("prj/myrts/adainclude");
   Make_Dir("prj/myrts/adalib");
+  Make_Dir("prj/nosrc");
+  Make_Dir("prj/nosrc/adalib");
+  r = Ls({"--RTS=nosrc", "-aPprj", "x"});
+  EXPECT_EQ(r.Stderr, Fatal("RTS path not valid: missing adainclude and adalib directories"));
   r = Ls({"-v", "--RTS=myrts", "-aPprj"});
   EXPECT_EQ(r.Status, 0) << r.Stderr;
   EXPECT_NE(r.Stdout.find("Source Search Path:\n   <Current_Directory>\n   " + c + "/prj/myrts/adainclude\n\n\n"),
