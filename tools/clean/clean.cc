@@ -152,8 +152,8 @@ void Show_Usage_Once() {
   if (!Usage_Shown) Show_Clean_Usage();
 }
 
-// Starts the project-file clean tool with ARGUMENTS and waits for it: true
-// when it succeeded.  FOUND is false when it is not on PATH.
+// Starts the project-file clean tool found at PROGRAM with ARGUMENTS and
+// waits for it: true when it succeeded.
 bool Run_Hand_Over(const std::string& program, const std::vector<std::string>& arguments) {
   Output::Flush_Buffer();
   return Process_Services::Spawn_And_Wait(program, arguments) == 0;
@@ -199,8 +199,8 @@ bool All_Digits(std::string_view s) {
   return true;
 }
 
-// Reads the switches and file names; I is advanced past a switch's value
-// given as the next argument.
+// Reads the switches and file names in order; a switch whose value is the
+// next argument takes that argument too.
 void Scan_Arguments() {
   const int argc = Program::Argument_Count;
   char** const argv = Program::Argument_Vector;
@@ -330,8 +330,8 @@ void Add_Listing_Source(Name_Id sfile) {
   Processed_Projects.Add_Item(sfile);
 }
 
-// Reads one library-information file found at PATH: its withs are queued
-// and the sources of its listings collected.
+// Reads one library-information file: its withs are queued and the
+// sources of its listings collected.
 void Read_Library_File(Name_Id lib_file) {
   Osint::Source_Text_Buffer text = Osint::Load_Library_File(lib_file, false);
   if (text == nullptr) return;
