@@ -258,6 +258,12 @@ ALI_Index Scan_ALI(File_Name_Id Library_File, const Osint::Text_Buffer& Text,
                    bool Quiet_Format_Errors, std::string_view Skip_Keys, bool Tolerate_Errors,
                    bool Directly_Named);
 
+// Reads as Scan_ALI does with format errors fatal, not directly named,
+// except that lines whose key letter the reader does not know are passed
+// over rather than reported (the browser's reading).
+ALI_Index Scan_ALI_Skipping_Unknown_Keys(File_Name_Id Library_File, const Osint::Text_Buffer& Text,
+                                         std::string_view Skip_Keys);
+
 // The reader keeps, from file to file, the with and source-dependency
 // lines and the invocation signatures it has read strictly, so that a text
 // met again is not read again; it empties that memory itself whenever the

@@ -277,12 +277,13 @@ inline bool Eight_Hex_Digits(const char* p, uint32_t& value) {
 class Reader {
  public:
   Reader(Name_Id library_file, std::string_view text, bool quiet, std::string_view skip_keys,
-         bool tolerate, bool directly_named)
+         bool tolerate, bool directly_named, bool skip_unknown_keys = false)
       : Lib(library_file),
         T(text.data()),
         Last(static_cast<int32_t>(text.size()) - 1),
         Quiet(quiet),
         Tolerate(tolerate),
+        Skip_Unknown_Keys(skip_unknown_keys),
         Directly_Named(directly_named) {
     std::memset(Skip, 0, sizeof Skip);
     for (char c : skip_keys) {
@@ -359,7 +360,7 @@ class Reader {
   }
   [[gnu::noinline]] void Skip_Unknown_Lines() {
     while (!Known_Key(Key)) {
-      if (!Tolerate) Bad_Format();
+      if (!Tolerate && !Skip_Unknown_Keys) Bad_Format();
       To_Line_End();
       Skip_Line_End();
       Key = Next_Char();
@@ -478,6 +479,7 @@ class Reader {
   bool Skip[26];
   bool Quiet;
   bool Tolerate;
+  bool Skip_Unknown_Keys;  // lines of a key not known here are passed over
   bool Directly_Named;
   ALI_Index Id = 0;
   int32_t First_Arg = 0;
@@ -1802,6 +1804,17 @@ ALI_Index Scan_ALI(File_Name_Id library_file, std::string_view text, bool quiet_
     if (quiet_format_errors && e.Name == Bad_ALI_Format) return No_ALI_Id;
     throw;
   }
+}
+
+ALI_Index Scan_ALI_Skipping_Unknown_Keys(File_Name_Id library_file,
+                                         const Osint::Text_Buffer& text,
+                                         std::string_view skip_keys) {
+  std::string_view whole(text.Chars, static_cast<size_t>(text.High - text.Low + 1));
+  Types::Internal_Check(!whole.empty() && whole.back() == EOF_Char,
+                        "Scan_ALI: the text ends with the end-of-file character");
+  Check_Memories();
+  Reader reader(library_file, whole, false, skip_keys, false, false, true);
+  return reader.Scan();
 }
 
 ALI_Index Scan_ALI(File_Name_Id library_file, const Osint::Text_Buffer& text,

@@ -448,6 +448,29 @@ TEST_F(ALI_Scan, SkippedKeys) {
   EXPECT_THROW(Scan(text, true, false, "U"), Types::Ada_Exception);
 }
 
+TEST_F(ALI_Scan, UnknownKeysSkippedOtherErrorsFatal) {
+  auto scan = [](const std::string& text) {
+    std::string t = text + '\x1A';
+    Osint::Text_Buffer buffer{0, static_cast<int32_t>(t.size()) - 1, t.data()};
+    return Scan_ALI_Skipping_Unknown_Keys(Namet::Find_Name_For_Text("x.ali"), buffer, "X");
+  };
+  // Lines of unknown keys, before the version line and among the others.
+  const std::string unknown = "F future line\n" + Head + "Q another\n" + Body_Unit + Dep + "J end\n";
+  ALI_Index a = scan(unknown);
+  ASSERT_NE(a, 0);
+  EXPECT_EQ(ALIs[a].Last_Unit_Index, ALIs[a].First_Unit_Index);
+  EXPECT_EQ(ALIs[a].Last_Sdep_Index, ALIs[a].First_Sdep_Index);
+  EXPECT_EQ(Captured(), "");
+  // The plain strict reading still refuses them.
+  ALI::Initialize();
+  EXPECT_THROW(Scan(unknown, false), Fatal_End);
+  // A known key out of its place, or a malformed line, stays fatal.
+  ALI::Initialize();
+  EXPECT_THROW(scan(Head + Body_Unit + "D pkg.adb notastamp\n"), Fatal_End);
+  ALI::Initialize();
+  EXPECT_THROW(scan("V \"VORN Lib v14\"\n" + Body_Unit), Fatal_End);
+}
+
 TEST_F(ALI_Scan, UnitParts) {
   ASSERT_NE(Scan(Head + "U p%b p.adb\nU p%s p.ads\n"), 0);
   EXPECT_EQ(Unit[1].Part, Is_Body);

@@ -1,0 +1,6 @@
+#include "core/program.h"
+#include "tools/ls/vornls.h"
+
+int main(int argc, char** argv, char** envp) {
+  return Program::Run(argc, argv, envp, Vornls::Initialize_Units, Vornls::Vornls);
+}
