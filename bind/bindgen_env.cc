@@ -21,9 +21,20 @@ std::string Quoted(std::string_view text) {
   return out;
 }
 
+// The characters of NAME as a string expression: quotation marks doubled,
+// and a character that a string literal cannot hold (a control character)
+// written as Character'Val of its code between two literals.
 std::string Bind_Env_Text(Types::Name_Id name) {
   std::string_view text = Namet::Name_View(name);
-  return "Character'Val (" + std::to_string(text.size()) + ") & \"" + Quoted(text) + "\"";
+  std::string literal;
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F)
+      literal += "\" & Character'Val (" + std::to_string(u) + ") & \"";
+    else
+      literal += Quoted(std::string_view(&c, 1));
+  }
+  return "Character'Val (" + std::to_string(text.size()) + ") & \"" + literal + "\"";
 }
 
 std::string Boolean_Image(bool b) { return b ? "True" : "False"; }

@@ -3,7 +3,10 @@
 // in the lines that each variant changes.
 #include "bind/bindgen.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <algorithm>
 
@@ -172,6 +175,34 @@ TEST_F(ElabClosureTest, RestrictedRunTime) {
   Expect_Golden("b~main.adb", "restricted.adb");
   // Neither the standard library's with clause nor its declarations.
   EXPECT_FALSE(Has_Line("b~main.ads", "with System.Standard_Library;"));
+}
+
+TEST_F(ElabClosureTest, RestrictedRunTimeSettings) {
+  Use_Target({Set_True("Suppress_Standard_Library")});
+  Build("SS");
+  Patch("main.ali", "M P W=b", "M P 10 C=2 W=b");
+  Read_Closure({"main.ali"});
+  Bind_Opt::Quantity_Of_Default_Size_Sec_Stacks = 0;
+  Bind_Opt::Default_Stack_Size = 4096;
+  Generate();
+  for (const char* line :
+       {"      Main_Priority : Integer;", "      Main_CPU : Integer;",
+        "      Default_Stack_Size : Integer;", "      Binder_Sec_Stacks_Count : Natural;",
+        "      Default_Stack_Size := 4096;", "      Main_Priority := 10;", "      Main_CPU := 2;",
+        "      Binder_Sec_Stacks_Count := 0;",
+        "      Default_Sized_SS_Pool := Sec_Default_Sized_Stacks'Address;"})
+    EXPECT_TRUE(Has_Line("b~main.adb", line)) << line;
+  EXPECT_FALSE(Has_Line("b~main.adb", "      null;"));
+}
+
+TEST_F(ElabClosureTest, NoRunTimeClosure) {
+  Build("NR");
+  Read_Closure({"main.ali"});
+  Bindgen::Generate_Main_Source(
+      "", Order({"system%s", "ada%s", "ada.text_io%s", "ada.text_io%b", "pkg%s", "pkg%b", "fin%s",
+                 "fin%b", "sfin%s", "sfin%b", "main%b"}));
+  Expect_Golden("b~main.ads", "no_run_time.ads");
+  Expect_Golden("b~main.adb", "no_run_time.adb");
 }
 
 TEST_F(ElabClosureTest, SmallerVariants) {
@@ -366,6 +397,34 @@ TEST_F(ElabClosureTest, NoMultipleElaborationFailuresLeaveNoFiles) {
   EXPECT_TRUE(Has_Line("b~main.adb", "      Pkg'Elab_Body;"));
 }
 
+TEST_F(ElabClosureTest, ShortWriteDeletesTheFile) {
+  Build();
+  Read_Closure({"main.ali"});
+  auto limited = [this] {
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = 4096;
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Generate();
+  };
+  EXPECT_EXIT(limited(), ::testing::ExitedWithCode(4), "");
+  EXPECT_FALSE(Exists("b~main.adb"));
+  std::vector<std::string> left;
+  for (const char* f : {"b~main.ads"})
+    if (Exists(f)) left.push_back(f);
+  EXPECT_EQ(left, std::vector<std::string>{"b~main.ads"});  // the spec was complete
+}
+
+TEST_F(ElabClosureTest, BindEnvironmentTextsStayInTheirLiterals) {
+  Build();
+  Read_Closure({"main.ali"});
+  Bind_Env::Store_Bind_Environment_Pair("k", std::string("a\nb\"c"));
+  Generate();
+  EXPECT_TRUE(Has_Line("b~main.adb",
+                       "     Character'Val (1) & \"k\" & Character'Val (5) & \"a\" & "
+                       "Character'Val (10) & \"b\"\"c\""));
+}
+
 TEST_F(ElabClosureTest, DeviceRegistration) {
   Bind_Opt::CUDA_Host_Mode = true;
   Bind_Opt::CUDA_Device_Prefix = "dev";
@@ -390,6 +449,47 @@ TEST_F(ElabClosureTest, DeviceRegistration) {
 }
 
 using UnitNumberTest = Bind_Test::Binder_Fixture;
+
+// Target parameters that change the entry and the elaboration routine.
+class TargetVariantTest : public Bind_Test::Generator_Fixture {};
+
+TEST_F(TargetVariantTest, EntryAndStackLimit) {
+  struct Case {
+    std::vector<std::string> true_parameters;
+    std::vector<std::pair<std::string, std::string>> false_parameters;
+    std::vector<std::string> spec_lines, body_lines;
+  } cases[] = {
+      {{"Use_Ada_Main_Program_Name"}, {},
+       {"   function hello", "   pragma Export (C, hello, \"hello\");"}, {"   function hello"}},
+      {{"Stack_Check_Limits", "Stack_Check_Default"}, {}, {},
+       {"      procedure Initialize_Stack_Limit;", "      Initialize_Stack_Limit;"}},
+      {{}, {{"   Exit_Status_Supported     : constant Boolean := True;",
+             "   Exit_Status_Supported     : constant Boolean := False;"},
+            {"   Command_Line_Args         : constant Boolean := True;",
+             "   Command_Line_Args         : constant Boolean := False;"}},
+       {"   procedure main;"}, {"   procedure main is"}},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    if (!first) {
+      TearDown();
+      SetUp();
+    }
+    first = false;
+    std::vector<std::pair<std::string, std::string>> changes = c.false_parameters;
+    for (const std::string& p : c.true_parameters) changes.push_back(Set_True(p));
+    Use_Target(changes);
+    Compile({{"hello.adb", "procedure Hello is\nbegin\n   null;\nend Hello;\n"}});
+    Read_Closure({"hello.ali"});
+    Bindgen::Generate_Main_Source("", Order({"system%s", "system.standard_library%s",
+                                             "system.standard_library%b", "hello%b"}));
+    std::string spec = Read_File("b~hello.ads"), body = Read_File("b~hello.adb");
+    for (const std::string& l : c.spec_lines)
+      EXPECT_NE(spec.find("\n" + l + "\n"), std::string::npos) << l;
+    for (const std::string& l : c.body_lines)
+      EXPECT_NE(body.find("\n" + l + "\n"), std::string::npos) << l;
+  }
+}
 
 TEST_F(UnitNumberTest, LeadingZerosFollowTheTableSize) {
   struct Case {
