@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <csignal>
 
 #include <algorithm>
@@ -156,6 +157,32 @@ TEST_F(ElabClosureTest, EverySettingOfTheElaborationRoutine) {
   Bindgen::Generate_Main_Source("", Order(order));
   Expect_Golden("b~main.ads", "settings.ads");
   Expect_Golden("b~main.adb", "settings.adb");
+}
+
+TEST_F(ElabClosureTest, TaskingClosureUnderSequentialElaboration) {
+  Build("ES");
+  std::vector<std::pair<std::string, std::string>> units = {
+      {"s-osinte.ads", "system.os_interface"},
+      {"s-tarest.ads", "system.tasking.restricted.stages"},
+      {"s-interr.ads", "system.interrupts"},
+      {"s-mudido.ads", "system.multiprocessors.dispatching_domains"},
+      {"s-bbcpmu.ads", "system.bb.cpu_primitives.multiprocessors"}};
+  std::vector<std::string> order = Elab_Order;
+  for (const auto& [file, unit] : units) {
+    std::string name;
+    bool up = true;
+    for (char c : unit) {
+      name += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+      up = c == '.' || c == '_';
+    }
+    Compile({{file, "package " + name + " is\nend " + name + ";\n"}});
+    std::string ali = file.substr(0, file.size() - 4) + ".ali";
+    Patch("main.ali", "W pkg%s", "W " + unit + "%s " + file + " " + ali + "\nW pkg%s");
+    order.insert(order.begin() + 1, unit + "%s");
+  }
+  Read_Closure({"main.ali"});
+  Bindgen::Generate_Main_Source("", Order(order));
+  Expect_Golden("b~main.adb", "tasking.adb");
 }
 
 TEST_F(ElabClosureTest, AnalyserForm) {
