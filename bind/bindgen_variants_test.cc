@@ -277,6 +277,19 @@ TEST_F(ElabClosureTest, SmallerVariants) {
   }
 }
 
+TEST_F(ElabClosureTest, NoFinalizationRestriction) {
+  Build();
+  Patch_Restriction("main.ali", 26, 'r');
+  Read_Closure({"main.ali"});
+  Generate();
+  for (const char* line : {"   procedure adafinal;", "   pragma Export (C, adafinal, \"adafinal\");"})
+    EXPECT_FALSE(Has_Line("b~main.ads", line)) << line;
+  for (const char* line : {"   procedure adafinal is", "   procedure finalize_library is",
+                           "      adafinal;", "      Initialize (SEH'Address);", "      Finalize;"})
+    EXPECT_FALSE(Has_Line("b~main.adb", line)) << line;
+  EXPECT_TRUE(Has_Line("b~main.adb", "      Finalize_Library_Objects := null;"));
+}
+
 TEST_F(ElabClosureTest, InterruptStatesAndDispatching) {
   Build();
   Patch("main.ali", "\nU ", "\nI 2 s 10\nI 5 r 11\nI 2 u 12\nS F 1 3 12\nS R 6 6 13\nU ");
@@ -461,6 +474,12 @@ TEST_F(ElabClosureTest, DeviceRegistration) {
   Generate();
   Expect_Golden("b~main.ads", "host.ads");
   Expect_Golden("b~main.adb", "host.adb");
+
+  // An empty prefix names the device routine __device_init.
+  Bind_Opt::CUDA_Device_Prefix = "";
+  Generate();
+  EXPECT_TRUE(Has_Line("b~main.ads",
+                       "   pragma Export (C, Device_Initialization, Link_Name => \"__device_init\");"));
 
   Bind_Opt::Initialize();
   Bind_Opt::CUDA_Device_Mode = true;
