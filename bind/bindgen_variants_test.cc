@@ -330,6 +330,16 @@ TEST_F(ElabClosureTest, InterruptStatesAndDispatching) {
   EXPECT_TRUE(Has_Line("b~main.adb", "      Num_Specific_Dispatching := 7;"));
 }
 
+TEST_F(ElabClosureTest, InterruptNumberBeyondMemoryEndsBeforeAnyFile) {
+  Build();
+  Patch("main.ali", "\nU ", "\nI 2147483647 s 10\nU ");
+  Read_Closure({"main.ali"});
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(Generate(), Types::Ada_Exception);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "available memory exhausted\n");
+  EXPECT_FALSE(Exists("b~main.ads"));
+}
+
 TEST_F(ElabClosureTest, OutputNameAndPackageNameCollision) {
   Build();
   Compile({{"ada_main.ads", "package Ada_Main is\nend Ada_Main;\n"}});
