@@ -169,6 +169,17 @@ TEST_F(ElabClosureTest, EverySettingOfTheElaborationRoutine) {
   Expect_Golden("b~main.adb", "settings.adb");
 }
 
+// An empty package spec of that unit.
+std::string Package_Text(const std::string& unit) {
+  std::string name;
+  bool up = true;
+  for (char c : unit) {
+    name += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    up = c == '.' || c == '_';
+  }
+  return "package " + name + " is\nend " + name + ";\n";
+}
+
 TEST_F(ElabClosureTest, TaskingClosureUnderSequentialElaboration) {
   Build("ES");
   std::vector<std::pair<std::string, std::string>> units = {
@@ -177,15 +188,17 @@ TEST_F(ElabClosureTest, TaskingClosureUnderSequentialElaboration) {
       {"s-interr.ads", "system.interrupts"},
       {"s-mudido.ads", "system.multiprocessors.dispatching_domains"},
       {"s-bbcpmu.ads", "system.bb.cpu_primitives.multiprocessors"}};
+  // The parents of the child units, compiled first.
+  std::vector<std::pair<std::string, std::string>> parents = {
+      {"s-taskin.ads", "system.tasking"},
+      {"s-tasres.ads", "system.tasking.restricted"},
+      {"s-multip.ads", "system.multiprocessors"},
+      {"s-bb.ads", "system.bb"},
+      {"s-bbcppr.ads", "system.bb.cpu_primitives"}};
   std::vector<std::string> order = Elab_Order;
+  for (const auto& [file, unit] : parents) Compile({{file, Package_Text(unit)}});
   for (const auto& [file, unit] : units) {
-    std::string name;
-    bool up = true;
-    for (char c : unit) {
-      name += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-      up = c == '.' || c == '_';
-    }
-    Compile({{file, "package " + name + " is\nend " + name + ";\n"}});
+    Compile({{file, Package_Text(unit)}});
     std::string ali = file.substr(0, file.size() - 4) + ".ali";
     Patch("main.ali", "W pkg%s", "W " + unit + "%s " + file + " " + ali + "\nW pkg%s");
     order.insert(order.begin() + 1, unit + "%s");
