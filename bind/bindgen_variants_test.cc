@@ -196,7 +196,11 @@ TEST_F(ElabClosureTest, TaskingClosureUnderSequentialElaboration) {
       {"s-bb.ads", "system.bb"},
       {"s-bbcppr.ads", "system.bb.cpu_primitives"}};
   std::vector<std::string> order = Elab_Order;
-  for (const auto& [file, unit] : parents) Compile({{file, Package_Text(unit)}});
+  for (const auto& [file, unit] : parents) {
+    Compile({{file, Package_Text(unit)}});
+    std::string ali = file.substr(0, file.size() - 4) + ".ali";
+    Patch("main.ali", "W pkg%s", "W " + unit + "%s " + file + " " + ali + "\nW pkg%s");
+  }
   for (const auto& [file, unit] : units) {
     Compile({{file, Package_Text(unit)}});
     std::string ali = file.substr(0, file.size() - 4) + ".ali";

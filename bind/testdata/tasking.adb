@@ -7,12 +7,12 @@ with Ada.Exceptions;
 
 package body ada_main is
 
-   E13 : Short_Integer; pragma Import (Ada, E13, "pkg_E");
-   E12 : Short_Integer; pragma Import (Ada, E12, "pkg_E");
+   E18 : Short_Integer; pragma Import (Ada, E18, "pkg_E");
+   E17 : Short_Integer; pragma Import (Ada, E17, "pkg_E");
    E05 : Short_Integer; pragma Import (Ada, E05, "fin_E");
    E04 : Short_Integer; pragma Import (Ada, E04, "fin_E");
-   E18 : Short_Integer; pragma Import (Ada, E18, "sfin_E");
-   E17 : Short_Integer; pragma Import (Ada, E17, "sfin_E");
+   E23 : Short_Integer; pragma Import (Ada, E23, "sfin_E");
+   E22 : Short_Integer; pragma Import (Ada, E22, "sfin_E");
 
    Local_Priority_Specific_Dispatching : constant String := "";
    Local_Interrupt_States : constant String := "";
@@ -21,7 +21,7 @@ package body ada_main is
 
    procedure finalize_library is
    begin
-      E18 := E18 - 1;
+      E23 := E23 - 1;
       declare
          procedure F1;
          pragma Import (Ada, F1, "sfin__finalize_spec");
@@ -146,10 +146,10 @@ package body ada_main is
       System.Standard_Library'Elab_Body;
       Ada.Text_Io'Elab_Body;
       Pkg'Elab_Body;
-      E13 := E13 + 1;
+      E18 := E18 + 1;
       E05 := E05 + 1;
       Sfin'Elab_Spec;
-      E18 := E18 + 1;
+      E23 := E23 + 1;
       Freeze_Dispatching_Domains;
       Install_Restricted_Handlers_Sequential;
       Activate_All_Tasks_Sequential;
