@@ -47,8 +47,7 @@ TEST_F(BindEnvTest, LengthLimits) {
   EXPECT_EXIT(Bind_Env::Store_Bind_Environment_Pair(k255 + "k", v255 + "v"),
               ::testing::ExitedWithCode(4),
               "^vornbind: bind environment key \"" + k255 + "k\" too long\n$");
-  EXPECT_EXIT(Bind_Env::Store_Bind_Environment_Pair("k", v255 + "v"),
-              ::testing::ExitedWithCode(4),
+  EXPECT_EXIT(Bind_Env::Store_Bind_Environment_Pair("k", v255 + "v"), ::testing::ExitedWithCode(4),
               "^vornbind: bind environment value \"" + v255 + "v\" too long\n$");
 }
 

@@ -1,6 +1,8 @@
 // The generated files and the list files of the binder.  A generated file is
 // written beside its final name under a name of its own and renamed over it
 // when closed, so that a failed run leaves no half-written file behind.
+#include "bind/bind_files.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include <climits>
 #include <string>
 
-#include "bind/bind_files.h"
 #include "core/namet.h"
 #include "core/os_services.h"
 #include "core/osint.h"
@@ -92,9 +93,13 @@ void Close_Generated_File() {
   Generated_Temporary.clear();
 }
 
-void Delete_Generated_File() { Discard_Temporary(); }
+void Delete_Generated_File() {
+  Discard_Temporary();
+}
 
-Types::File_Name_Id Last_Generated_File() { return Generated_Name; }
+Types::File_Name_Id Last_Generated_File() {
+  return Generated_Name;
+}
 
 void Open_Listing_File(std::string_view file_name) {
   Close_Listing_File();

@@ -3,11 +3,10 @@
 // and small file helpers.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "bind/bind_env.h"
 #include "bind/bind_files.h"

@@ -15,6 +15,7 @@
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/osint.h"
+#include "core/table.h"
 #include "core/targparm.h"
 #include "core/version_info.h"
 #include "libinfo/ali_util.h"
@@ -30,7 +31,9 @@ bool Restriction_Set(std::string_view name) {
   return id < ALI::Restriction_Count && ALI::Merged_Restrictions.Set[id];
 }
 
-void Line(std::string_view text) { Bind_Files::Write_Generated_Line(text); }
+void Line(std::string_view text) {
+  Bind_Files::Write_Generated_Line(text);
+}
 
 std::string Unit_Number(ALI::U_Id u) {
   std::string number;
@@ -65,9 +68,13 @@ std::string Unit_Link_Name(Types::Name_Id unit_name) {
   return Dots_As(Without_Suffix(unit_name), "__");
 }
 
-std::string Ada_Main_Name() { return "_ada_" + Unit_Link_Name(ALI::Unit[1].Full_Unit_Name); }
+std::string Ada_Main_Name() {
+  return "_ada_" + Unit_Link_Name(ALI::Unit[1].Full_Unit_Name);
+}
 
-ALI::U_Id Spec_Of(ALI::U_Id u) { return ALI::Unit[u].Part == ALI::Is_Body ? u + 1 : u; }
+ALI::U_Id Spec_Of(ALI::U_Id u) {
+  return ALI::Unit[u].Part == ALI::Is_Body ? u + 1 : u;
+}
 
 bool Skipped_Under_No_Run_Time(ALI::U_Id u) {
   return G.S.No_Run_Time && File_Name_Kinds::Names_Predefined_File(ALI::Unit[u].Sfile, true);
@@ -85,29 +92,48 @@ using namespace Internal;
 
 namespace {
 
-bool Param(Targparm::Parameter p) { return Targparm::Value_Of(p); }
+bool Param(Targparm::Parameter p) {
+  return Targparm::Value_Of(p);
+}
 
 // --- Preparation.
 
+// The interrupt states and the priority-specific dispatching of the files,
+// one character for each interrupt and priority up to the highest named.
+constinit Tables::Table<char, 0, 100, 200> IS_Pragma_Settings{"IS_Pragma_Settings"};
+constinit Tables::Table<char, 0, 100, 200> PSD_Pragma_Settings{"PSD_Pragma_Settings"};
+
+template <typename Settings_Table>
+void Extend_To(Settings_Table& table, int32_t last, char filler) {
+  int32_t old_last = table.Last_Index();
+  if (last <= old_last) return;
+  table.Set_Last_Index(last);
+  for (int32_t k = old_last + 1; k <= last; ++k) table[k] = filler;
+}
+
 void Collect_Interrupt_States() {
+  IS_Pragma_Settings.Reset_Table();
+  PSD_Pragma_Settings.Reset_Table();
   for (ALI::ALI_Index a = 1; a <= ALI::ALIs_Last_Used(); ++a) {
     const ALI::ALI_Entry& e = ALI::ALIs[a];
     for (int32_t k = e.First_Interrupt_State_Index; k <= e.Last_Interrupt_State_Index; ++k) {
       const ALI::Interrupt_State_Entry& s = ALI::Interrupt_States[k];
       if (s.Interrupt_Number < 0) continue;
-      size_t n = static_cast<size_t>(s.Interrupt_Number);
-      if (G.IS_Pragma_Settings.size() < n + 1) G.IS_Pragma_Settings.resize(n + 1, 'n');
-      G.IS_Pragma_Settings[n] = s.State;
+      Extend_To(IS_Pragma_Settings, s.Interrupt_Number, 'n');
+      IS_Pragma_Settings[s.Interrupt_Number] = s.State;
     }
     for (int32_t k = e.First_Dispatching_Index; k <= e.Last_Dispatching_Index; ++k) {
       const ALI::Dispatching_Range_Entry& d = ALI::Priority_Specific_Dispatching[k];
       if (d.First_Priority < 0 || d.Last_Priority < d.First_Priority) continue;
-      size_t last = static_cast<size_t>(d.Last_Priority);
-      if (G.PSD_Pragma_Settings.size() < last + 1) G.PSD_Pragma_Settings.resize(last + 1, 'F');
-      for (size_t p = static_cast<size_t>(d.First_Priority); p <= last; ++p)
-        G.PSD_Pragma_Settings[p] = d.Policy;
+      Extend_To(PSD_Pragma_Settings, d.Last_Priority, 'F');
+      for (int32_t p = d.First_Priority; p <= d.Last_Priority; ++p)
+        PSD_Pragma_Settings[p] = d.Policy;
     }
   }
+  G.IS_Pragma_Settings.assign(IS_Pragma_Settings.Data(),
+                              static_cast<size_t>(IS_Pragma_Settings.Count()));
+  G.PSD_Pragma_Settings.assign(PSD_Pragma_Settings.Data(),
+                               static_cast<size_t>(PSD_Pragma_Settings.Count()));
 }
 
 bool Some_Unit_Named(std::string_view candidate) {
@@ -454,7 +480,7 @@ void Main_Entry_Body() {
          std::to_string(Bind_Opt::Dynamic_Stack_Measurement_Array_Size) + ");");
   if (with_finalization) {
     Line(!zero_main && !s.Suppress_Standard_Library ? "      Initialize (SEH'Address);"
-                                                     : "      Initialize (System.Null_Address);");
+                                                    : "      Initialize (System.Null_Address);");
   }
   Line("      " + s.Init_Name + ";");
   if (!zero_main) {
@@ -550,6 +576,8 @@ void Generate_Body(std::string_view main_file_name, const Bindo::Elaboration_Ord
 
 void Initialize() {
   G = State();
+  IS_Pragma_Settings.Reset_Table();
+  PSD_Pragma_Settings.Reset_Table();
   Bind_Env::Initialize();
 }
 

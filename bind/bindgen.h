@@ -9,6 +9,8 @@
 
 namespace Bindgen {
 
+// Start-up: empties the generator's tables and the bind environment; runs
+// once, before the command line is scanned.
 void Initialize();
 
 // MAIN_FILE_NAME is the "-o" name, or empty for the default names.

@@ -13,7 +13,9 @@ namespace Bindgen::Internal {
 
 namespace {
 
-std::string Device_Init_Link_Name() { return "__device_" + Bind_Opt::CUDA_Device_Prefix + "init"; }
+std::string Device_Init_Link_Name() {
+  return "__device_" + Bind_Opt::CUDA_Device_Prefix + "init";
+}
 
 std::string Kernel(int32_t k, std::string_view what) {
   return "Kernel_" + std::to_string(k) + "_" + std::string(what);
@@ -102,8 +104,8 @@ void Generate_Device_Registration() {
     Line("   pragma Import");
     Line("      (Convention    => C,");
     Line("       Entity        => " + Kernel(k, "Proc") + ",");
-    Line("       External_Name => \"" + Quoted_Literal_Text(Namet::Name_Text(ALI::Cuda_Kernels[k])) +
-         "\");");
+    Line("       External_Name => \"" +
+         Quoted_Literal_Text(Namet::Name_Text(ALI::Cuda_Kernels[k])) + "\");");
     Line("");
     Line("   " + Kernel(k, "String") + " : Interfaces.C.Strings.Chars_Ptr;");
     Line("");

@@ -13,7 +13,9 @@ namespace Bindgen::Internal {
 
 namespace {
 
-std::string E(ALI::U_Id u) { return "E" + Unit_Number(u); }
+std::string E(ALI::U_Id u) {
+  return "E" + Unit_Number(u);
+}
 
 void Finalize_Library_Header() {
   if (G.Finalize_Library_Written) return;
@@ -70,8 +72,9 @@ void Generate_Finalize_Library(const Bindo::Elaboration_Order& order) {
   if (!G.Finalize_Library_Written) return;
   Line("      declare");
   Line("         procedure Reraise_Library_Exception_If_Any;");
-  Line("            pragma Import (Ada, Reraise_Library_Exception_If_Any, "
-       "\"__vorn_reraise_library_exception_if_any\");");
+  Line(
+      "            pragma Import (Ada, Reraise_Library_Exception_If_Any, "
+      "\"__vorn_reraise_library_exception_if_any\");");
   Line("      begin");
   Line("         Reraise_Library_Exception_If_Any;");
   Line("      end;");
@@ -114,21 +117,25 @@ namespace {
 
 // --- The elaboration routine.
 
-bool Sequential() { return G.S.Partition_Elaboration_Policy == 'S'; }
+bool Sequential() {
+  return G.S.Partition_Elaboration_Policy == 'S';
+}
 
 void Optional_Import_A() {
   if (!G.Closure_Has_Interrupts || !Sequential()) return;
   Line("      procedure Install_Restricted_Handlers_Sequential;");
-  Line("      pragma Import (C,Install_Restricted_Handlers_Sequential, "
-       "\"__vorn_attach_all_handlers\");");
+  Line(
+      "      pragma Import (C,Install_Restricted_Handlers_Sequential, "
+      "\"__vorn_attach_all_handlers\");");
   Line("");
 }
 
 void Optional_Import_B(bool restricted) {
   if (!G.Closure_Has_Restricted_Stages || !Sequential()) return;
   Line("      Partition_Elaboration_Policy : Character;");
-  Line("      pragma Import (C, Partition_Elaboration_Policy, "
-       "\"__vorn_partition_elaboration_policy\");");
+  Line(
+      "      pragma Import (C, Partition_Elaboration_Policy, "
+      "\"__vorn_partition_elaboration_policy\");");
   Line("");
   Line("      procedure Activate_All_Tasks_Sequential;");
   Line("      pragma Import (C, Activate_All_Tasks_Sequential, \"__vorn_activate_all_tasks\");");
@@ -150,8 +157,8 @@ void Optional_Import_E() {
 }
 
 void Sec_Stack_Count_Import() {
-  Import("Binder_Sec_Stacks_Count : Natural;", "Binder_Sec_Stacks_Count",
-         "__vorn_binder_ss_count", 'A');
+  Import("Binder_Sec_Stacks_Count : Natural;", "Binder_Sec_Stacks_Count", "__vorn_binder_ss_count",
+         'A');
 }
 void Sec_Stack_Size_Import() {
   Import("Default_Secondary_Stack_Size : System.Parameters.Size_Type;",
@@ -176,13 +183,11 @@ void Full_Declarations() {
          "__gl_num_specific_dispatching");
   Import("Main_CPU : Integer;", "Main_CPU", "__gl_main_cpu");
   Import("Interrupt_States : System.Address;", "Interrupt_States", "__gl_interrupt_states");
-  Import("Num_Interrupt_States : Integer;", "Num_Interrupt_States",
-         "__gl_num_interrupt_states");
+  Import("Num_Interrupt_States : Integer;", "Num_Interrupt_States", "__gl_num_interrupt_states");
   Import("Unreserve_All_Interrupts : Integer;", "Unreserve_All_Interrupts",
          "__gl_unreserve_all_interrupts");
   if (Bind_Opt::Traceback_Mode != ' ') {
-    Import("Exception_Tracebacks : Integer;", "Exception_Tracebacks",
-           "__gl_exception_tracebacks");
+    Import("Exception_Tracebacks : Integer;", "Exception_Tracebacks", "__gl_exception_tracebacks");
     if (Bind_Opt::Traceback_Mode == 's')
       Import("Exception_Tracebacks_Symbolic : Integer;", "Exception_Tracebacks_Symbolic",
              "__gl_exception_tracebacks_symbolic");
@@ -191,8 +196,7 @@ void Full_Declarations() {
   Import("Default_Stack_Size : Integer;", "Default_Stack_Size", "__gl_default_stack_size");
   if (G.S.Secondary_Stack_Used) Sec_Stack_Size_Import();
   if (Bind_Opt::Leap_Seconds_Support)
-    Import("Leap_Seconds_Support : Integer;", "Leap_Seconds_Support",
-           "__gl_leap_seconds_support");
+    Import("Leap_Seconds_Support : Integer;", "Leap_Seconds_Support", "__gl_leap_seconds_support");
   Import("Bind_Env_Addr : System.Address;", "Bind_Env_Addr", "__gl_bind_env_addr");
   if (Bind_Opt::Use_XDR_Stream_Attributes)
     Import("XDR_Stream : Integer;", "XDR_Stream", "__gl_xdr_stream");
@@ -205,8 +209,9 @@ void Full_Declarations() {
   if (!G.S.Configurable_Run_Time) {
     Line("");
     Line("      Finalize_Library_Objects : No_Param_Proc;");
-    Line("      pragma Import (C, Finalize_Library_Objects, "
-         "\"__vorn_finalize_library_objects\");");
+    Line(
+        "      pragma Import (C, Finalize_Library_Objects, "
+        "\"__vorn_finalize_library_objects\");");
   }
   Optional_Import_E();
   if (G.Closure_Has_Dispatching_Domains) {
@@ -247,8 +252,12 @@ void Restricted_Declarations() {
   }
 }
 
-std::string Int(int32_t n) { return std::to_string(n); }
-std::string Char_Literal(char c) { return std::string("'") + c + "'"; }
+std::string Int(int32_t n) {
+  return std::to_string(n);
+}
+std::string Char_Literal(char c) {
+  return std::string("'") + c + "'";
+}
 
 void Secondary_Stack_Statements(bool restricted) {
   Line("      " + G.S.Package_Name + "'Elab_Body;");
@@ -266,7 +275,8 @@ void Secondary_Stack_Statements(bool restricted) {
 }
 
 char Encoding_Letter() {
-  if (Bind_Opt::Wide_Character_Encoding_Letter != ' ') return Bind_Opt::Wide_Character_Encoding_Letter;
+  if (Bind_Opt::Wide_Character_Encoding_Letter != ' ')
+    return Bind_Opt::Wide_Character_Encoding_Letter;
   if (Bind_Opt::No_Main_Subprogram) return 'b';
   return ALI::ALIs[1].WC_Encoding;
 }
@@ -281,7 +291,8 @@ void Full_Statements() {
   if (Restriction_Set("NO_STANDARD_ALLOCATORS_AFTER_ELABORATION"))
     Line("      System.Elaboration_Allocators.Mark_Start_Of_Elaboration;");
   Line("      Main_Priority := " + Int(m.Main_Priority) + ";");
-  int32_t slice = ALI::Seen_Task_Dispatching_Policy == 'F' && G.S.Time_Slice == -1 ? 0 : G.S.Time_Slice;
+  int32_t slice =
+      ALI::Seen_Task_Dispatching_Policy == 'F' && G.S.Time_Slice == -1 ? 0 : G.S.Time_Slice;
   Line("      Time_Slice_Value := " + Int(slice) + ";");
   Line("      WC_Encoding := " + Char_Literal(Encoding_Letter()) + ";");
   Line("      Locking_Policy := " + Char_Literal(ALI::Seen_Locking_Policy) + ";");
@@ -292,8 +303,8 @@ void Full_Statements() {
   if (G.Closure_Has_Restrictions) Generate_Restrictions_Record();
   Line("      Priority_Specific_Dispatching :=");
   Line("        Local_Priority_Specific_Dispatching'Address;");
-  Line("      Num_Specific_Dispatching := " + Int(static_cast<int32_t>(G.PSD_Pragma_Settings.size())) +
-       ";");
+  Line("      Num_Specific_Dispatching := " +
+       Int(static_cast<int32_t>(G.PSD_Pragma_Settings.size())) + ";");
   Line("      Main_CPU := " + Int(m.Main_CPU) + ";");
   Line("      Interrupt_States := Local_Interrupt_States'Address;");
   Line("      Num_Interrupt_States := " + Int(static_cast<int32_t>(G.IS_Pragma_Settings.size())) +
@@ -304,7 +315,8 @@ void Full_Statements() {
     Line("      Exception_Tracebacks := 1;");
     if (Bind_Opt::Traceback_Mode == 's') Line("      Exception_Tracebacks_Symbolic := 1;");
   }
-  Line(Opt::Detect_Blocking_In_Force ? "      Detect_Blocking := 1;" : "      Detect_Blocking := 0;");
+  Line(Opt::Detect_Blocking_In_Force ? "      Detect_Blocking := 1;"
+                                     : "      Detect_Blocking := 0;");
   Line("      Default_Stack_Size := " + Int(Bind_Opt::Default_Stack_Size) + ";");
   if (Bind_Opt::Leap_Seconds_Support) Line("      Leap_Seconds_Support := 1;");
   if (Bind_Opt::Use_XDR_Stream_Attributes) Line("      XDR_Stream := 1;");
@@ -359,9 +371,9 @@ void Elaboration_Calls(const Bindo::Elaboration_Order& order) {
         Fail_Generation(
             "non-Ada main program not allowed with restriction No_Multiple_Elaboration active");
     }
-    bool test = spec_counter && !Bind_Opt::Elab_Flags_Not_Tested && !s.Quillmap &&
-                (Bind_Opt::Elab_Flags_Always_Tested || s.Interface_Library_Mode ||
-                 !s.Main_Program_Bound);
+    bool test =
+        spec_counter && !Bind_Opt::Elab_Flags_Not_Tested && !s.Quillmap &&
+        (Bind_Opt::Elab_Flags_Always_Tested || s.Interface_Library_Mode || !s.Main_Program_Bound);
     Namet::Load_Name_Decoded(e.Full_Unit_Name);
     Namet::Name_Builder& b = Namet::Shared_Name_Buffer;
     char last = b.Current_Length > 0 ? b.Characters[b.Current_Length - 1] : 'b';

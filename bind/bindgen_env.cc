@@ -21,12 +21,25 @@ std::string Quoted(std::string_view text) {
   return out;
 }
 
+// The characters of NAME as a string expression: quotation marks doubled,
+// and a character that a string literal cannot hold (a control character)
+// written as Character'Val of its code between two literals.
 std::string Bind_Env_Text(Types::Name_Id name) {
   std::string_view text = Namet::Name_View(name);
-  return "Character'Val (" + std::to_string(text.size()) + ") & \"" + Quoted(text) + "\"";
+  std::string literal;
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F)
+      literal += "\" & Character'Val (" + std::to_string(u) + ") & \"";
+    else
+      literal += Quoted(std::string_view(&c, 1));
+  }
+  return "Character'Val (" + std::to_string(text.size()) + ") & \"" + literal + "\"";
 }
 
-std::string Boolean_Image(bool b) { return b ? "True" : "False"; }
+std::string Boolean_Image(bool b) {
+  return b ? "True" : "False";
+}
 
 // "          (" and the hundred Booleans, eight a line.
 void Boolean_List(const bool (&values)[ALI::Restriction_Count]) {
@@ -50,11 +63,15 @@ std::string Parameter_List(const T (&values)[ALI::Parameter_Restriction_Count], 
   return text;
 }
 
-std::string Int_Image(int32_t n) { return std::to_string(n); }
+std::string Int_Image(int32_t n) {
+  return std::to_string(n);
+}
 
 }  // namespace
 
-std::string Quoted_Literal_Text(std::string_view text) { return Quoted(text); }
+std::string Quoted_Literal_Text(std::string_view text) {
+  return Quoted(text);
+}
 
 void Generate_Bind_Env() {
   std::vector<Bind_Env::Pair> pairs = Bind_Env::Bind_Environment_Pairs();

@@ -15,22 +15,22 @@ namespace Bindgen::Internal {
 // Settings in force for one generation, taken from the target parameters,
 // the partition-wide flags of the library files and the switches.
 struct Settings {
-  bool Suppress_Standard_Library;  // the target's, or some file has "NR"
-  bool Configurable_Run_Time;      // the target parameter
-  bool Configurable_Run_Time_Mode; // the target's, or "NR"
+  bool Suppress_Standard_Library;   // the target's, or some file has "NR"
+  bool Configurable_Run_Time;       // the target parameter
+  bool Configurable_Run_Time_Mode;  // the target's, or "NR"
   bool Command_Line_Args;
   bool Exit_Status_Supported;
   bool Use_Ada_Main_Program_Name;
   bool Stack_Check_Default;
   bool Stack_Check_Limits;
-  bool No_Run_Time;            // some file has "NR"
-  bool Secondary_Stack_Used;   // "SS"
-  bool Quillmap;               // "-P"
-  bool Main_Program_Bound;     // neither "-n" nor "-L<prefix>"
-  bool Library_Build;          // "-L<prefix>"
+  bool No_Run_Time;           // some file has "NR"
+  bool Secondary_Stack_Used;  // "SS"
+  bool Quillmap;              // "-P"
+  bool Main_Program_Bound;    // neither "-n" nor "-L<prefix>"
+  bool Library_Build;         // "-L<prefix>"
   bool Interface_Library_Mode;
-  bool No_Finalization;        // the restriction, in the cumulative record
-  bool Stack_Limit_Needed;     // Initialize_Stack_Limit is imported and called
+  bool No_Finalization;     // the restriction, in the cumulative record
+  bool Stack_Limit_Needed;  // Initialize_Stack_Limit is imported and called
   char Partition_Elaboration_Policy;
   std::string Init_Name;
   std::string Final_Name;

@@ -16,9 +16,13 @@ const char* Hello_Source =
     "   Put_Line (\"Hello\");\n"
     "end Hello;\n";
 
-const std::vector<std::string> Hello_Order = {
-    "system%s", "system.standard_library%s", "system.standard_library%b", "ada%s",
-    "ada.text_io%s", "ada.text_io%b", "hello%b"};
+const std::vector<std::string> Hello_Order = {"system%s",
+                                              "system.standard_library%s",
+                                              "system.standard_library%b",
+                                              "ada%s",
+                                              "ada.text_io%s",
+                                              "ada.text_io%b",
+                                              "hello%b"};
 
 TEST_F(BindgenTest, HelloWorld) {
   Compile({{"hello.adb", Hello_Source}});
@@ -36,7 +40,8 @@ TEST_F(BindgenTest, HelloWorldRunsEndToEnd) {
   Compile({{"hello.adb", Hello_Source}});
   Read_Closure({"hello.ali"});
   Bindgen::Generate_Main_Source("", Order(Hello_Order));
-  EXPECT_EQ(Bind_Test::Link_And_Run("b~hello.adb", "hello"), std::make_pair(std::string("Hello\n"), 0));
+  EXPECT_EQ(Bind_Test::Link_And_Run("b~hello.adb", "hello"),
+            std::make_pair(std::string("Hello\n"), 0));
 }
 
 }  // namespace

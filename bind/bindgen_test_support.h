@@ -5,6 +5,7 @@
 // and the generated files compared with the golden files in testdata/.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "bind/bind_test_support.h"
 #include "core/namet.h"
@@ -28,7 +27,9 @@ inline std::string Stage_Dir() {
   const char* stage = std::getenv("VORN_STAGE_DIR");
   return stage != nullptr ? stage : "";
 }
-inline std::string Run_Time_Dir() { return Stage_Dir() + "/lib/zql/mipsel-linux-qob/14"; }
+inline std::string Run_Time_Dir() {
+  return Stage_Dir() + "/lib/zql/mipsel-linux-qob/14";
+}
 
 inline std::string Testdata_Dir() {
   std::string here = __FILE__;
@@ -42,7 +43,9 @@ inline int Shell(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-inline std::string Compiler() { return Stage_Dir() + "/bin/mipsel-linux-qob-zql-14"; }
+inline std::string Compiler() {
+  return Stage_Dir() + "/bin/mipsel-linux-qob-zql-14";
+}
 
 // The items of the generated body's object and option list.
 inline std::vector<std::string> Object_List(const std::string& body) {
@@ -66,7 +69,8 @@ inline std::vector<std::string> Object_List(const std::string& body) {
 
 // Compiles the generated body, links it with the listed objects and
 // options, and runs the program: its output and status.
-inline std::pair<std::string, int> Link_And_Run(const std::string& body_file, const std::string& program) {
+inline std::pair<std::string, int> Link_And_Run(const std::string& body_file,
+                                                const std::string& program) {
   std::string compiler = "env -u PLMQ_ROOT " + Compiler();
   if (Shell(compiler + " -c '" + body_file + "'") != 0) return {"<compile failed>", -1};
   std::string object = body_file.substr(0, body_file.size() - 4) + ".o";
@@ -126,7 +130,8 @@ class Generator_Fixture : public Binder_Fixture {
         for (const auto& other : sources) has_body = has_body || other.first == body;
         if (has_body) continue;
       }
-      ASSERT_EQ(Shell("env -u PLMQ_ROOT " + Compiler() + " -c " + switches + " " + name), 0) << name;
+      ASSERT_EQ(Shell("env -u PLMQ_ROOT " + Compiler() + " -c " + switches + " " + name), 0)
+          << name;
     }
   }
 
