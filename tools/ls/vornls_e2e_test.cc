@@ -429,7 +429,7 @@ TEST(VornlsE2e, RealisticProjectAfterAFullBuild) {
   const std::string pad(31, ' ');
   std::string expected = "obj/shelf_check.o  shelf_check\n";
   for (const char* source : {"apps/cli-commands-run_check.ads", "apps/cli-commands.ads", "apps/cli.ads",
-                             "common/shelf-config-defaults.ads", "common/shelf-config.ads",
+                             "common/shelf-config.ads",
                              "common/shelf-containers-iteration.adb", "common/shelf-containers-iteration.ads",
                              "common/shelf-containers-sorting.ads", "common/shelf-containers.adb",
                              "common/shelf-containers.ads", "engine/shelf-names.ads", "engine/shelf-sorted_names.ads",
