@@ -69,6 +69,23 @@ void Reset_Source_Records() {
   Interface_Library_Units.assign(Interface_Buckets, {});
 }
 
+namespace {
+
+// The stamp of a source along the source path (blanks when it is not
+// found), taken from the status query that found it: one query per source.
+Osint::Time_Stamp_Text Located_Source_Stamp(File_Name_Id f) {
+  Osint::File_Attributes attr = Osint::Empty_File_Attributes;
+  Types::Path_Name_Id path = Osint::Source_Path_With_Attributes(f, attr);
+  if (path == Types::No_Name) return Osint::Empty_Time_Stamp;
+  Osint::OS_Time t = Osint::Modification_Time_From_Attributes(Namet::Name_View(path), attr);
+  if (t == Osint::Invalid_Time || attr.Status < 0) return Osint::Empty_Time_Stamp;
+  if (Osint::Source_Date_Epoch_Limit != Osint::Invalid_Time && t > Osint::Source_Date_Epoch_Limit)
+    t = Osint::Source_Date_Epoch_Limit;
+  return Osint::Stamp_Of_Time(t);
+}
+
+}  // namespace
+
 void Register_Sources_Of_Library(ALI_Index A) {
   for (Sdep_Index d = ALIs[A].First_Sdep_Index; d <= ALIs[A].Last_Sdep_Index; ++d) {
     File_Name_Id f = Sdep[d].Sfile;
@@ -83,7 +100,7 @@ void Register_Sources_Of_Library(ALI_Index A) {
       e.Time_Stamp = stamp;
       e.Stamp_Origin = ALIs[A].Lib_Info_File;
       if (Opt::Locate_Sources) {
-        Osint::Time_Stamp_Text found = Osint::Source_Stamp_Of(f);
+        Osint::Time_Stamp_Text found = Located_Source_Stamp(f);
         if (found.Chars[0] != ' ') {
           e.Time_Stamp = found;
           e.Found_On_Disk = true;

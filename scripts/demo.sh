@@ -20,11 +20,36 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$top"/samples/hello/*.ad? "$work"
 cd "$work"
-echo "Compiling samples/hello with the stand-in compiler driver:"
-for src in greet.adb hello.adb; do
-  echo "  mipsel-linux-qob-zql-14 -c $src"
-  PATH="$stage/bin:$PATH" mipsel-linux-qob-zql-14 -c "$src"
-done
+PATH="$stage/bin:$PATH"
+export PATH
+# The binder and the link driver of the tool set when they are staged;
+# until then, programs that only succeed stand in for them.
+if [ -x "$stage/bin/vornbind" ] && [ -x "$stage/bin/vornlink" ]; then
+  tools=""
+  real=yes
+else
+  tools="--VORNBIND=true --VORNLINK=true"
+  real=no
+  echo "(vornbind and vornlink are not built yet: the bind and link steps run 'true')"
+fi
+echo "Building samples/hello with vornmake:"
+echo "  \$ vornmake hello $tools"
+vornmake hello $tools 2>&1 | sed 's/^/  /'
+if [ $real = yes ]; then
+  echo "  \$ ./hello"
+  ./hello | sed 's/^/  /'
+fi
 echo
-echo "Library file hello.ali:"
-sed 's/^/  /' hello.ali
+echo "A change within the two-second stamp tolerance is not seen:"
+touch -d "@$(( $(stat -c %Y greet.adb) + 1 ))" greet.adb
+echo "  \$ vornmake -c hello"
+vornmake -c hello 2>&1 | sed 's/^/  /'
+echo
+echo "greet.adb a minute newer: exactly that body is compiled again:"
+touch -d "@$(( $(stat -c %Y greet.adb) + 60 ))" greet.adb
+echo "  \$ vornmake hello $tools"
+vornmake hello $tools 2>&1 | sed 's/^/  /'
+echo
+echo "A third run:"
+echo "  \$ vornmake hello $tools"
+vornmake hello $tools 2>&1 | sed 's/^/  /'

@@ -1,0 +1,184 @@
+// The library-file check: whether the library file of a queued source is
+// still valid, or the first reason why the source must be compiled.
+#include <string>
+
+#include "core/namet.h"
+#include "core/opt.h"
+#include "core/osint.h"
+#include "core/output.h"
+#include "libinfo/ali_util.h"
+#include "libinfo/fname_uf.h"
+#include "make/make.h"
+#include "make/switch_m.h"
+#include "make/vidorud.h"
+#include "source/sinput.h"
+
+namespace Make {
+
+namespace {
+
+constexpr std::string_view Arrow = "  -> ";
+
+void Reason(Name_Id file, std::string_view text) {
+  Vidorud::Verbose_Report(file, text, Types::No_Name, "", Arrow, 1);
+}
+
+bool Vorn_Family(std::string_view s) { return s.size() >= 6 && s.substr(1, 4) == "vorn"; }
+
+// Tests 9 and 10: the compiler switches against those the file records.
+bool Switches_Differ(ALI::ALI_Index a) {
+  Switches_To_Check.clear();
+  std::vector<std::string> saved = Compile_Arguments;
+  Compile_Arguments.clear();
+  Append_Arguments(saved);
+  Detect_Assembly_Only();
+  for (const std::string& arg : Compile_Arguments) {
+    if (arg.size() < 2 || arg[0] != '-' || arg[1] == 'I' || arg[1] == 'c' || arg[1] == 'o') continue;
+    for (std::string_view s : Switch::M::Expanded_Compiler_Switches(arg)) Switches_To_Check.emplace_back(s);
+  }
+  const ALI::ALI_Entry& entry = ALI::ALIs[a];
+  int32_t first = 1, last = 0;
+  if (entry.First_Unit_Index <= entry.Last_Unit_Index) {
+    first = ALI::Unit[entry.First_Unit_Index].First_Arg_Index;
+    last = ALI::Unit[entry.First_Unit_Index].Last_Arg_Index;
+  }
+  std::string prev = "- ";
+  int32_t j = first;
+  for (const std::string& s : Switches_To_Check) {
+    if (s[1] != prev[1] || (Vorn_Family(s) && Vorn_Family(prev) && s[5] != prev[5])) {
+      prev = s;
+      j = first;
+    }
+    int32_t k = j;
+    while (k <= last && ALI::Args[k].Text() != s) ++k;
+    if (k > last) {
+      Reason(entry.Sfile, "switch mismatch \"" + s + "\"");
+      return true;
+    }
+    j = k + 1;
+  }
+  int32_t recorded = 0;
+  for (int32_t k = first; k <= last; ++k)
+    if (ALI::Args[k].Text() != "-mrtp") ++recorded;
+  if (recorded != static_cast<int32_t>(Switches_To_Check.size())) {
+    Reason(entry.Sfile, "different number of switches");
+    if (Opt::Verbose_Reasons) {
+      for (int32_t k = first; k <= last; ++k) {
+        Output::Put_String(ALI::Args[k].Text());
+        Output::Put_Char(' ');
+      }
+      Output::Put_Line_End();
+      for (const std::string& s : Switches_To_Check) {
+        Output::Put_String(s);
+        Output::Put_Char(' ');
+      }
+      Output::Put_Line_End();
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Has_New_Spec(Name_Id unit, Name_Id& spec_file) {
+  std::string name = Namet::Name_Text(unit);
+  Types::Internal_Check(name.size() >= 3 && name[name.size() - 2] == '%', "make: malformed unit name");
+  if (name.back() != 'b') return false;
+  name.back() = 's';
+  Name_Id spec = Fname::UF::Unit_File_Name_With_Mapping(Namet::Find_Name_For_Text(name));
+  spec_file = spec;
+  return spec != Types::No_Name && Osint::Source_Path_Of(spec) != Types::No_Name;
+}
+
+bool Check_Library_File(Name_Id file, Name_Id lib_file, Name_Id full_lib_file,
+                        Osint::File_Attributes& attr) {
+  Osint::Source_Text_Buffer text =
+      full_lib_file == Types::No_Name
+          ? nullptr
+          : Osint::Load_Library_File_From_Path(full_lib_file, attr, false, lib_file);
+  Name_Id object_path = Osint::Last_Object_Path();
+  Osint::Time_Stamp_Text library_stamp = Osint::Last_Library_Stamp();
+  Osint::Time_Stamp_Text object_stamp = Osint::Last_Object_Stamp();
+  Vidorud::Verbose_Report(full_lib_file == Types::No_Name ? lib_file : full_lib_file, "being checked ...",
+                          Types::No_Name, "", "  ", 2);
+  if (text == nullptr) {
+    if (full_lib_file == Types::No_Name) {
+      Reason(lib_file, "missing.");
+    } else if (object_stamp.Chars[0] == ' ') {
+      Reason(object_path, "missing.");
+    } else {
+      Vidorud::Verbose_Report(full_lib_file, "(" + std::string(library_stamp.View()) + ") newer than",
+                              object_path, "(" + std::string(object_stamp.View()) + ")", Arrow, 1);
+    }
+    return false;
+  }
+  ALI::ALI_Index a = ALI::Scan_ALI(lib_file, *text, true, "X", false, false);
+  Osint::Free_Text_Buffer(text);
+  if (a == ALI::No_ALI_Id) {
+    Reason(full_lib_file, "incorrectly formatted ALI file");
+    return false;
+  }
+  const ALI::ALI_Entry& entry = ALI::ALIs[a];
+  if (entry.Version() != "VORN Lib v14") {
+    Reason(full_lib_file, "compiled with old VORN version");
+    return false;
+  }
+  if (entry.Had_Compile_Errors) {
+    Reason(full_lib_file, "had errors, must be recompiled");
+    return false;
+  }
+  if (Opt::Front_End_Mode == Opt::Check_Semantics) {
+    std::string folded = Namet::Name_Text(file);
+    Osint::Fold_File_Name_Case(folded);
+    bool same = false;
+    for (ALI::U_Id u = entry.First_Unit_Index; u <= entry.Last_Unit_Index; ++u)
+      same = same || Namet::Name_View(ALI::Unit[u].Sfile) == folded;
+    if (!same) {
+      Reason(full_lib_file, "not generated for the same source");
+      return false;
+    }
+  } else if (entry.No_Object_File) {
+    Reason(full_lib_file, "has no corresponding object");
+    return false;
+  }
+  if (Compare_Switches && Switches_Differ(a)) return false;
+
+  ALI::Util::Register_Sources_Of_Library(a);
+  Name_Id stale = ALI::Util::Find_Stale_Source(a, false);
+  if (Opt::Minimal_Rebuild) Sinput::Clear_Source_Files();
+  if (stale != Types::No_Name) {
+    Name_Id path = Osint::Source_Path_Of(stale);
+    if (path == Types::No_Name) Reason(stale, "missing");
+    else Reason(path, "time stamp mismatch");
+    return false;
+  }
+
+  // A spec that the file already lists as a dependency is not new.
+  auto new_spec = [a](Name_Id unit, Name_Id& spec) {
+    if (!Has_New_Spec(unit, spec)) return false;
+    for (ALI::Sdep_Index d = ALI::ALIs[a].First_Sdep_Index; d <= ALI::ALIs[a].Last_Sdep_Index; ++d)
+      if (ALI::Sdep[d].Sfile == spec) return false;
+    return true;
+  };
+  for (ALI::U_Id u = ALI::ALIs[a].First_Unit_Index; u <= ALI::ALIs[a].Last_Unit_Index; ++u) {
+    Name_Id spec = Types::No_Name;
+    bool found = ALI::Unit[u].Part == ALI::Is_Body_Only && new_spec(ALI::Unit[u].Full_Unit_Name, spec);
+    for (ALI::With_Index w = ALI::Unit[u].First_With_Index; !found && w <= ALI::Unit[u].Last_With_Index; ++w)
+      found = ALI::Withs[w].Lib_Info_File != Types::No_Name && new_spec(ALI::Withs[w].Withed_Unit, spec);
+    if (found) {
+      Reason(Osint::Source_Path_Of(spec), "new spec");
+      return false;
+    }
+  }
+
+  Good_ALI.push_back(a);
+  if (First_Compiled_File == Types::No_Name &&
+      (Most_Recent_Obj_File == Types::No_Name || Types::Stamp_After(object_stamp, Most_Recent_Stamp))) {
+    Most_Recent_Obj_File = object_path;
+    Most_Recent_Stamp = object_stamp;
+  }
+  return true;
+}
+
+}  // namespace Make

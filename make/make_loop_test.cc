@@ -1,0 +1,289 @@
+// The compile loop over the scripted process runner: exit statuses and
+// orders chosen by the test, a failure while others run, a wait that finds
+// no child, a start that fails, and the interrupt.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/core_units.h"
+#include "core/fake_process_runner.h"
+#include "core/namet.h"
+#include "core/os_services.h"
+#include "core/osint.h"
+#include "core/osint_build.h"
+#include "libinfo/libinfo_units.h"
+#include "make/make.h"
+#include "make/switch_m.h"
+#include "make/temp_files.h"
+#include "make/vidorud.h"
+#include "source/source_units.h"
+#include "tree/tree_messages.h"
+
+namespace {
+
+using Process_Services::Fake_Process_Runner;
+
+class Make_Loop_Test : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Core_Units::Initialize();
+    Source_Units::Initialize();
+    Tree_Messages::Initialize();
+    Libinfo_Units::Initialize();
+    Switch::M::Initialize();
+    Vidorud::Initialize();
+    Temp_Files::Initialize();
+    Osint::Build::Initialize();
+  }
+
+  void SetUp() override {
+    char pattern[] = "/tmp/vorn-make-loop-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    Dir = pattern;
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    Old_Dir = cwd;
+    ASSERT_EQ(::chdir(Dir.c_str()), 0);
+    for (const char* name : {"a.adb", "b.adb", "c.adb", "d.adb"}) {
+      FILE* f = std::fopen(name, "w");
+      ASSERT_NE(f, nullptr);
+      std::fputs("procedure X is begin null; end X;\n", f);
+      std::fclose(f);
+    }
+    Temp_Files::Choose_Temp_Directory(false);
+    Make::Compiler_Program = "/bin/true";
+    Make::Locate_Programs();
+    Make::Zql_Switches.clear();
+    Make::Bad_Compilation.clear();
+    Make::Obsoleted_Reset();
+    Make::Continue_After_Errors = false;
+    Make::Temp_Mapping_Files_Wanted = false;
+    Opt::Terse_Output = true;
+    Vidorud::Queue_Init(true);
+    Vidorud::Reset_Queued_Set();
+    Make::Main_Source = Namet::Find_Name_For_Text("a.adb");
+    Make::Main_Index = 0;
+    Process_Services::Set_Runner(&Fake);
+  }
+
+  void TearDown() override {
+    Process_Services::Set_Runner(nullptr);
+    Make::Max_Parallel_Compiles = 1;
+    ASSERT_EQ(::chdir(Old_Dir.c_str()), 0);
+    std::system(("rm -rf " + Dir).c_str());
+  }
+
+  static void Queue(std::initializer_list<const char*> names) {
+    for (const char* n : names) Vidorud::Queue_Push(Namet::Find_Name_For_Text(n), Types::No_Name, 0);
+  }
+
+  // The source compiled by a start (the argument before "-vornez").
+  static std::string Source_Of(const Fake_Process_Runner::Start& s) {
+    return s.Arguments[s.Arguments.size() - 2];
+  }
+
+  std::vector<std::string> Bad_Files() const {
+    std::vector<std::string> files;
+    for (const Make::Bad_Compilation_Entry& e : Make::Bad_Compilation)
+      files.push_back(e.File == Types::No_Name ? "?" : Namet::Name_Text(e.File));
+    return files;
+  }
+
+  Fake_Process_Runner Fake;
+  std::string Dir, Old_Dir;
+};
+
+TEST_F(Make_Loop_Test, FailureWhileOthersRunStopsStarting) {
+  Make::Max_Parallel_Compiles = 3;
+  Queue({"b.adb", "c.adb", "d.adb"});
+  Fake.Exit_Status = [](const Fake_Process_Runner::Start& s) { return Source_Of(s) == "c.adb" ? 1 : 0; };
+  // The second child ends first.
+  Fake.Next_To_End = [](const std::vector<Process_Services::Process_Id>& running) {
+    return running.size() == 3 ? size_t{1} : size_t{0};
+  };
+  Make::Compile_Sources();
+  ASSERT_EQ(Fake.Starts.size(), 3u);
+  EXPECT_EQ(Source_Of(Fake.Starts[0]), "b.adb");
+  EXPECT_EQ(Fake.Starts[0].Arguments, (std::vector<std::string>{"-vornea", "-c", "b.adb", "-vornez"}));
+  EXPECT_EQ(Bad_Files(), (std::vector<std::string>{"c.adb"}));
+  EXPECT_TRUE(Make::Bad_Compilation[0].Found);
+  EXPECT_EQ(Make::Outstanding_Compiles, 0);
+  EXPECT_TRUE(Fake.Running().empty());
+  EXPECT_TRUE(Fake.Kills.empty());
+}
+
+TEST_F(Make_Loop_Test, KeepGoingStartsEverySource) {
+  Make::Max_Parallel_Compiles = 2;
+  Make::Continue_After_Errors = true;
+  Queue({"b.adb", "c.adb", "d.adb"});
+  Fake.Exit_Status = [](const Fake_Process_Runner::Start& s) { return Source_Of(s) == "b.adb" ? 1 : 0; };
+  size_t most = 0;
+  Fake.On_Start = [&](const Fake_Process_Runner::Start&) { most = std::max(most, Fake.Running().size() + 1); };
+  Make::Compile_Sources();
+  ASSERT_EQ(Fake.Starts.size(), 4u);
+  EXPECT_EQ(most, 2u);
+  // The failure, then the compilations that left no library file.
+  ASSERT_FALSE(Make::Bad_Compilation.empty());
+  EXPECT_EQ(Bad_Files()[0], "b.adb");
+  EXPECT_EQ(Make::Bad_Compilation.size(), 4u);
+}
+
+TEST_F(Make_Loop_Test, NoChildLeftFailsEveryRunningSlot) {
+  Make::Max_Parallel_Compiles = 2;
+  Queue({"b.adb", "c.adb"});
+  Fake.Forced_Wait_Outcomes = {Process_Services::Wait_Result::No_Child};
+  Make::Compile_Sources();
+  EXPECT_EQ(Fake.Starts.size(), 2u);
+  EXPECT_EQ(Bad_Files(), (std::vector<std::string>{"b.adb", "c.adb"}));
+  EXPECT_EQ(Make::Outstanding_Compiles, 0);
+}
+
+TEST_F(Make_Loop_Test, FailedStartGivesItsMappingFileBack) {
+  Make::Max_Parallel_Compiles = 1;
+  Make::Continue_After_Errors = true;
+  Make::Temp_Mapping_Files_Wanted = true;
+  Make::Prepare_Compile_Loop();
+  Queue({"b.adb", "c.adb"});
+  Fake.Start_Fails = [](const Fake_Process_Runner::Start& s) { return Source_Of(s) == "b.adb"; };
+  Make::Compile_Sources();
+  ASSERT_EQ(Fake.Starts.size(), 3u);
+  EXPECT_EQ(Fake.Starts[0].Pid, Process_Services::Invalid_Pid);
+  const std::string mapping = "-vornem=" + OS_Services::Normalize_Pathname(Dir) + "/VORN-TEMP-000001.TMP";
+  for (const Fake_Process_Runner::Start& s : Fake.Starts)
+    EXPECT_EQ(s.Arguments[s.Arguments.size() - 3], mapping);
+  EXPECT_EQ(Bad_Files()[0], "b.adb");
+  EXPECT_EQ(Make::Temp_File_Paths.size(), 1u);
+}
+
+TEST_F(Make_Loop_Test, InterruptSignalsEveryRunningCompilation) {
+  Make::Max_Parallel_Compiles = 3;
+  Make::Running_Compilations.assign(3, Make::Running_Compilation{});
+  Make::Outstanding_Compiles = 0;
+  Queue({"b.adb", "c.adb"});
+  EXPECT_FALSE(Make::Start_Next_Compilation({}));
+  EXPECT_FALSE(Make::Start_Next_Compilation({}));
+  ASSERT_EQ(Make::Outstanding_Compiles, 2);
+  Make::Interrupt_Running_Compilations();
+  EXPECT_EQ(Fake.Kills, (std::vector<std::pair<Process_Services::Process_Id, bool>>{
+                            {Fake.Starts[0].Pid, false}, {Fake.Starts[1].Pid, false}}));
+  Make::Running_Compilation data;
+  EXPECT_TRUE(Make::Wait_For_Compilation(data));
+  EXPECT_EQ(Namet::Name_Text(data.Full_Source), "b.adb");
+  EXPECT_TRUE(Make::Wait_For_Compilation(data));
+  EXPECT_EQ(Make::Outstanding_Compiles, 0);
+}
+
+TEST_F(Make_Loop_Test, QueueAndNames) {
+  Vidorud::Queue_Init(true);
+  Vidorud::Reset_Queued_Set();
+  Types::Name_Id a = Namet::Find_Name_For_Text("qa.adb");
+  EXPECT_TRUE(Vidorud::Queue_Exhausted());
+  EXPECT_TRUE(Vidorud::Queue_Add(a, Types::No_Name, 0));
+  EXPECT_TRUE(Vidorud::Queue_Add(a, Types::No_Name, 1));
+  EXPECT_FALSE(Vidorud::Queue_Add(a, Types::No_Name, 0));
+  EXPECT_EQ(Vidorud::Queue_Length(), 2);
+  Vidorud::Queue_Init(true);
+  EXPECT_FALSE(Vidorud::Queue_Add(a, Types::No_Name, 1));
+  Vidorud::Reset_Queued_Set();
+  EXPECT_TRUE(Vidorud::Queue_Add(a, Types::No_Name, 1));
+  bool found = false;
+  Types::Name_Id file = Types::No_Name, unit = Types::No_Name;
+  int32_t index = 7;
+  Vidorud::Queue_Take(found, file, unit, index);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(index, 1);
+  Vidorud::Queue_Take(found, file, unit, index);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(index, 1);
+
+  struct Index_Case {
+    const char* Text;
+    int32_t Index;
+  };
+  for (const Index_Case& c : std::initializer_list<Index_Case>{
+           {"prog~2.ali", 2}, {"prog.ali", 0}, {"a~.ali", 0}, {"~3", 0}, {"3.ali", 0}, {"x~12.o", 12}})
+    EXPECT_EQ(Vidorud::Unit_Index_Of_File_Name(Namet::Find_Name_For_Text(c.Text)), c.Index) << c.Text;
+  EXPECT_EQ(Vidorud::String_Hash(""), 0);
+  EXPECT_EQ(Vidorud::String_Hash("abc"), 2409);
+  EXPECT_EQ(Vidorud::Installation_Prefix("bin/tool"), "/");
+  EXPECT_EQ(Vidorud::Installation_Prefix("/usr/bin/"), "/usr/");
+  EXPECT_EQ(Vidorud::Installation_Prefix("/opt/x/Bin/vornmake"), "/opt/x/");
+  EXPECT_EQ(Vidorud::Installation_Prefix("/opt/x/sbin/vornmake"), "");
+  EXPECT_EQ(Vidorud::Installation_Prefix("tool"), "");
+  std::string s = "-Iinc";
+  auto no_fail = [](std::string_view) { ADD_FAILURE(); };
+  Vidorud::Make_Relative_Path_Absolute(s, "/p", no_fail, false, false, false);
+  EXPECT_EQ(s, "-I/p/inc");
+  s = "--RTS=sjlj";
+  Vidorud::Make_Relative_Path_Absolute(s, "/p", no_fail, false, false, true);
+  EXPECT_EQ(s, "--RTS=sjlj");
+  s = "--RTS=rt/x";
+  Vidorud::Make_Relative_Path_Absolute(s, "/p", no_fail, false, false, true);
+  EXPECT_EQ(s, "--RTS=/p/rt/x");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Make_Loop_Test, TemporaryFileDirectories) {
+  const std::string real = OS_Services::Normalize_Pathname(Dir);
+  ASSERT_EQ(::mkdir("tmp", 0755), 0);
+  ASSERT_EQ(::symlink((real + "/tmp").c_str(), "link"), 0);
+  FILE* plain = std::fopen("plain", "w");
+  ASSERT_NE(plain, nullptr);
+  std::fclose(plain);
+  struct Case {
+    std::string Tmpdir;
+    std::string Directory;  // where the file is made
+  };
+  const Case cases[] = {
+      {real + "/link", real + "/tmp"},  // links resolved
+      {"tmp", real},                    // relative: the current directory
+      {real + "/plain", real},          // not a directory
+      {"", real},
+  };
+  const char* saved = std::getenv("TMPDIR");
+  std::string saved_text = saved != nullptr ? saved : "";
+  for (const Case& c : cases) {
+    ::setenv("TMPDIR", c.Tmpdir.c_str(), 1);
+    Temp_Files::Choose_Temp_Directory(true);
+    int fd = -1;
+    Types::Name_Id name = Types::No_Name;
+    Temp_Files::Make_Temp_File(fd, name);
+    ASSERT_GE(fd, 0) << c.Tmpdir;
+    ::close(fd);
+    std::string path = Namet::Name_Text(name);
+    EXPECT_EQ(path.substr(0, path.rfind('/')), c.Directory) << c.Tmpdir;
+    std::string simple = path.substr(path.rfind('/') + 1);
+    EXPECT_EQ(simple.substr(0, 10), "VORN-TEMP-") << path;
+    EXPECT_EQ(simple.substr(simple.size() - 4), ".TMP") << path;
+  }
+  // An existing file of the next name is skipped, never reused.
+  ::setenv("TMPDIR", (real + "/tmp").c_str(), 1);
+  Temp_Files::Choose_Temp_Directory(true);
+  int fd = -1;
+  Types::Name_Id first = Types::No_Name, second = Types::No_Name;
+  Temp_Files::Make_Temp_File(fd, first);
+  ::close(fd);
+  std::string next = Namet::Name_Text(first);
+  int number = std::atoi(next.substr(next.size() - 10, 6).c_str()) + 1;
+  char name[32];
+  std::snprintf(name, sizeof name, "/VORN-TEMP-%06d.TMP", number);
+  FILE* taken = std::fopen((real + "/tmp" + name).c_str(), "w");
+  ASSERT_NE(taken, nullptr);
+  std::fclose(taken);
+  Temp_Files::Make_Temp_File(fd, second);
+  ::close(fd);
+  std::snprintf(name, sizeof name, "/VORN-TEMP-%06d.TMP", number + 1);
+  EXPECT_EQ(Namet::Name_Text(second), real + "/tmp" + name);
+  if (saved != nullptr) ::setenv("TMPDIR", saved_text.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  Temp_Files::Choose_Temp_Directory(false);
+}
+
+}  // namespace

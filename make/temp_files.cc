@@ -1,0 +1,101 @@
+#include "make/temp_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/namet.h"
+#include "core/opt.h"
+#include "core/os_services.h"
+#include "core/output.h"
+
+namespace Temp_Files {
+
+namespace {
+
+std::string Directory;
+bool Directory_Not_Shown = true;
+int32_t Counter = 0;  // the number of the last attempt, process-wide
+
+// Creates a new file in DIR (absolute, without a final separator): the
+// descriptor and its simple name, or -1.
+int Create_Temporary_File(const std::string& dir, std::string& simple) {
+  int failures = 0;
+  while (Counter < 999'999 && failures < 100) {
+    ++Counter;
+    char name[32];
+    std::snprintf(name, sizeof name, "VORN-TEMP-%06d.TMP", static_cast<int>(Counter));
+    std::string path = dir + "/" + name;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      simple = name;
+      return fd;
+    }
+    struct stat st;
+    if (errno == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) continue;
+    ++failures;
+  }
+  return -1;
+}
+
+std::string Creation_Directory() {
+  if (!Directory.empty()) return Directory;
+  auto cwd = OS_Services::Get_Current_Dir();
+  return cwd ? *cwd : std::string(".");
+}
+
+}  // namespace
+
+void Initialize() {
+  Directory_Not_Shown = true;
+  Counter = 0;
+  Choose_Temp_Directory(true);
+}
+
+void Choose_Temp_Directory(bool use_environment) {
+  Directory.clear();
+  if (!use_environment) return;
+  const char* value = std::getenv("TMPDIR");
+  if (value == nullptr || value[0] != '/') return;
+  struct stat st;
+  if (::stat(value, &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  Directory = OS_Services::Normalize_Pathname(value);
+  while (Directory.size() > 1 && Directory.back() == '/') Directory.pop_back();
+}
+
+const std::string& Temp_Directory() { return Directory; }
+
+int Create_Temp_File_Quietly(std::string& path) {
+  std::string dir = Creation_Directory();
+  std::string simple;
+  int fd = Create_Temporary_File(dir == "/" ? std::string() : dir, simple);
+  path = fd < 0 ? std::string() : OS_Services::Normalize_Pathname(dir) + "/" + simple;
+  if (path.compare(0, 2, "//") == 0) path.erase(0, 1);
+  return fd;
+}
+
+void Make_Temp_File(int& fd, Types::Name_Id& name) {
+  if (!Directory.empty() && Opt::Verbose_Reasons && Directory_Not_Shown) {
+    Output::Put_String("TMPDIR = \"");
+    Output::Put_String(Directory);
+    Output::Put_Char('"');
+    Output::Put_Line_End();
+    Directory_Not_Shown = false;
+  }
+  std::string path;
+  fd = Create_Temp_File_Quietly(path);
+  if (fd < 0) {
+    Output::Put_String("could not create temporary file in ");
+    Output::Put_String(Creation_Directory());
+    Output::Put_Line_End();
+    name = Types::No_Name;
+    return;
+  }
+  name = Namet::Find_Name_For_Text(path);
+}
+
+}  // namespace Temp_Files

@@ -1,0 +1,25 @@
+// The build tool's temporary files: made in the directory that TMPDIR names
+// (when it is an absolute path of an existing directory) or in the current
+// directory, each under a new name "VORN-TEMP-nnnnnn.TMP", created by its
+// full path exclusively, without following a symbolic link, mode 0600.
+#pragma once
+
+#include <string>
+
+#include "core/types.h"
+
+namespace Temp_Files {
+
+void Initialize();  // Choose_Temp_Directory (True)
+void Choose_Temp_Directory(bool use_environment);
+const std::string& Temp_Directory();
+
+// FD an open descriptor (the caller closes it) and NAME the file's full,
+// normalised path; -1 and No_Name on failure, after the line "could not
+// create temporary file in " and the directory on the current output.
+void Make_Temp_File(int& fd, Types::Name_Id& name);
+
+// The same without any message; the path in PATH ("" on failure).
+int Create_Temp_File_Quietly(std::string& path);
+
+}  // namespace Temp_Files
