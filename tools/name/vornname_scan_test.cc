@@ -122,6 +122,26 @@ TEST_F(VornnameScanTest, PragmasFileInAnotherDirectory) {
   EXPECT_EQ(Listing("cfg"), (std::vector<std::string>{"names.adc"}));
 }
 
+TEST_F(VornnameScanTest, PragmasFileNames) {
+  // A "-c" written alone takes the next argument, "-x" included; "-c" with
+  // one attached character names a one-character file; "-h" shows the
+  // usage and the run goes on.
+  E2e::Run_Result r = Run({"-c", "-x", "-fnone"});
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"-x"}));
+  r = Run({"-h", "-cy", "-fnone"});
+  EXPECT_EQ(r.Stdout.substr(0, 7), "Usage: ");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"-x", "y"}));
+  // A path without a file name.
+  ASSERT_EQ(::mkdir((Dir / "cfg").c_str(), 0755), 0);
+  r = Run({"-c", "cfg/", "-fnone"});
+  EXPECT_EQ(r.Stderr, "vornname: cannot create new \"cfg/\"\n");
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(Listing("cfg"), std::vector<std::string>{});
+}
+
 TEST_F(VornnameScanTest, PragmasFileThatCannotBeReplaced) {
   // A directory where the pragmas file should be: the message, status 4,
   // and neither the directory nor anything else changed.
