@@ -81,6 +81,8 @@ Put_Failure Put_File(const std::string& target, const std::string& text, const s
                      const std::string& second_text = "", Put_Failure* second_failure = nullptr) {
   struct stat old;
   bool had_old = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  // A file that may not be written is not replaced either.
+  if (Exists(target) && ::access(target.c_str(), W_OK) != 0) return Put_Failure::Create;
   std::string temp;
   int fd = OS_Services::Create_File_Beside(target, 0666, temp);
   if (fd < 0) return Put_Failure::Create;

@@ -276,6 +276,26 @@ TEST(Vornchop, Read_Only_Existing_File) {
   EXPECT_EQ(run.Result.Status, 1);
   EXPECT_EQ(run.Read("alpha.ads"), "old\n");
   EXPECT_EQ(run.Read("alpha.adb"), Alpha_Body);
+  // Nor does -w replace it.
+  Chop(run, {"-w", "-q", "f.ada"});
+  EXPECT_EQ(run.Result.Stderr, "cannot create alpha.ads\n");
+  EXPECT_EQ(run.Result.Status, 1);
+  EXPECT_EQ(run.Read("alpha.ads"), "old\n");
+}
+
+// A current directory that takes no new file: no temporary file for the
+// listing, nothing written (root may write anywhere: skipped under root).
+TEST(Vornchop, Temporary_File_Cannot_Be_Made) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only directory";
+  Chop_Run run;
+  ::mkdir((run.Dir / "out").c_str(), 0755);
+  E2e::Write_File(run.Dir / "f.ada", Two_Units);
+  ::chmod(run.Dir.Path().c_str(), 0555);
+  Chop(run, {"f.ada", "out"});
+  ::chmod(run.Dir.Path().c_str(), 0755);
+  EXPECT_EQ(run.Result.Stderr, "vornchop: cannot create temporary file\nno source files written\n");
+  EXPECT_EQ(run.Result.Status, 1);
+  EXPECT_FALSE(run.Exists("out/alpha.ads"));
 }
 
 TEST(Vornchop, Byte_Order_Mark) {
