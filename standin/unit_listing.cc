@@ -242,8 +242,12 @@ class Lister {
 
 }  // namespace
 
-bool List_Units(const std::string& text, const std::string& simple_name, int32_t maximum_length,
+bool List_Units(const std::string& source_text, const std::string& simple_name, int32_t maximum_length,
                 std::string& listing, std::vector<std::string>& errors) {
+  // A UTF-8 byte-order mark is read as blanks, so that offsets stay those
+  // of the file.
+  std::string text = source_text;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.replace(0, 3, "   ");
   std::vector<Token> tokens;
   Ada_Subset::Error err;
   bool ok = Ada_Subset::Scan_Tokens(text, tokens, err);

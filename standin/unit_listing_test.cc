@@ -67,6 +67,9 @@ TEST(Unit_Listing, Listings) {
        "package A is\nend A;\npackage B is\n X : String := \"open\nend B;\n",
        "Unit A (spec) line 1, file offset 0, file name a.ads\n",
        {"f.ada:4:16: error: missing string quote"}},
+      {"byte-order mark", "\xEF\xBB\xBFpackage A is\nend A;\npackage B is\nend B;\n",
+       "Unit A (spec) line 1, file offset 0, file name a.ads\n"
+       "Unit B (spec) line 3, file offset 23, file name b.ads\n"},
       {"no unit", "-- nothing\n", "", {"f.ada:2:1: error: compilation unit expected"}},
   };
   for (const Listing_Case& c : cases) {
