@@ -25,6 +25,7 @@
 #include "standin/compile.h"
 #include "standin/host.h"
 #include "standin/json_text.h"
+#include "standin/unit_listing.h"
 
 namespace {
 
@@ -351,6 +352,8 @@ int Run_Compile() {
   Mode = "compile";
   Standin_Compile::Options opt;
   bool assembly = false;
+  bool listing = false;                  // -vornu: the unit listing (with -vorns)
+  std::string listing_limit_switch;      // -vornk<n>: its file names shortened
   std::vector<std::string> sources;
   for (size_t i = 1; i < Args.size(); ++i) {
     const std::string& a = Args[i];
@@ -393,6 +396,8 @@ int Run_Compile() {
     if (a == "-vornc") opt.Semantics_Only = true;
     if (a == "-vornA") opt.Ignore_Config_File = true;
     if (a == "-vorns") opt.Syntax_Only = true;
+    if (a == "-vornu") listing = true;
+    if (Starts(a, "-vornk")) listing_limit_switch = a;
     if (a == "-S") assembly = true;
     if (a == "-nostdinc") opt.No_Standard_Dirs = true;
     if (Starts(a, "--RTS=")) {
@@ -408,6 +413,7 @@ int Run_Compile() {
     return 1;
   }
   opt.Source = sources[0];
+  if (listing && opt.Syntax_Only) return Unit_Listing::Run(opt.Source, listing_limit_switch);
   if (Starts(Standin_Host::Simple_Name(opt.Source), "b~"))
     return Run_Binder_Body(opt.Source, opt.Object, opt.Empty_Objects);
   Delay_If_Asked();

@@ -1,0 +1,95 @@
+#include "tools/name/naming_pragmas.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "core/namet.h"
+#include "core/os_services.h"
+#include "core/osint.h"
+#include "core/output.h"
+#include "make/vidorud.h"
+
+namespace Naming_Pragmas {
+
+namespace {
+
+std::string Output_Path;  // the pragmas file's path as the user gave it
+std::string File_Name;    // its last component, from its own directory
+
+[[noreturn]] void Fail(std::string_view message) { Vidorud::Fail_With_Message(message, false); }
+
+[[noreturn]] void Fail_Creation() { Fail("cannot create new \"" + Output_Path + "\""); }
+
+}  // namespace
+
+void Prepare_Output_Path() {
+  Output_Path = Vornname::Pragmas_File_Path;
+  if (!Osint::Case_Sensitive_File_Names) Osint::Fold_File_Name_Case(Output_Path);
+  size_t slash = Output_Path.rfind('/');
+  if (slash == std::string::npos) {
+    File_Name = Output_Path;
+    return;
+  }
+  std::string dir = Output_Path.substr(0, slash + 1);
+  if (::chdir(dir.c_str()) != 0) Fail("unknown directory \"" + dir + "\"");
+  File_Name = Output_Path.substr(slash + 1);
+}
+
+std::string Ada_String_Literal(std::string_view text) {
+  std::string literal = "\"";
+  for (char c : text) {
+    if (c == '"') literal += '"';
+    literal += c;
+  }
+  literal += '"';
+  return literal;
+}
+
+std::string Pragma_Of(const Vornname::Found_Source& source) {
+  if (source.Listed_Unit == Types::No_Name) return "";
+  std::string text = "pragma Source_File_Name\n  (";
+  text += Namet::Name_View(source.Listed_Unit);
+  text += ",\n   ";
+  text += source.Is_Spec ? "Spec_File_Name => " : "Body_File_Name => ";
+  text += Ada_String_Literal(Namet::Name_View(source.Listed_File));
+  if (source.Unit_Position != 0) text += ", Index => " + std::to_string(source.Unit_Position);
+  text += ");\n";
+  return text;
+}
+
+bool Write_Pragmas_Text(int fd, std::string_view text) {
+  return OS_Services::Write_All(fd, text.data(), text.size());
+}
+
+void Write_Pragmas_File() {
+  if (Vornname::Verbose_Mode()) {
+    Output::Put_String("Creating new file \"");
+    Output::Put_String(File_Name);
+    Output::Put_Char('"');
+    Output::Put_Line_End();
+  }
+  // The new text goes into a file of its own beside the old one, which it
+  // replaces only once it is complete.
+  std::string temporary;
+  int fd = OS_Services::Create_File_Beside(File_Name, 0666, temporary);
+  if (fd < 0) Fail_Creation();
+  for (int32_t k = 1; k <= Vornname::Sources.Last_Index(); ++k) {
+    if (!Write_Pragmas_Text(fd, Pragma_Of(Vornname::Sources[k]))) {
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      Fail("disk full");
+    }
+  }
+  if (::close(fd) != 0) {
+    ::unlink(temporary.c_str());
+    Fail("disk full");
+  }
+  if (std::rename(temporary.c_str(), File_Name.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    Fail_Creation();
+  }
+  if (Vornname::Verbose_Mode()) Output::Put_Line_End();
+}
+
+}  // namespace Naming_Pragmas
