@@ -485,7 +485,6 @@ def write_outputs(out, nk, node_classes, node_sets, ek, entity_classes, entity_s
     t.append("// Strict tests (an existing node) and optional tests (True for Empty,\n"
              "// False for an id that is not a node) of every kind.\n")
     for n in nk.names:
-        camel = n[2:].title()
         t.append("inline bool Is_%s(Types::Node_Id n) { return Nkind(n) == %s; }\n" % (n, n))
         t.append("inline bool Is_Optional_%s(Types::Node_Id n) { return Optional_Test(n, [](uint8_t k) { return k == %s; }); }\n" % (n, n))
     t.append("\n// Classes.\n")
@@ -503,18 +502,18 @@ def write_outputs(out, nk, node_classes, node_sets, ek, entity_classes, entity_s
 
     t = [HEADER, "// Included by tree/einfo_entities.h, after Ekind.\n\n"]
     for n in ek.names:
-        t.append("inline bool Is_%s(Types::Entity_Id e) { return Ekind(e) == %s; }\n" % (n, n))
+        t.append("inline bool Is_%s(Types::Node_Id e) { return Ekind(e) == %s; }\n" % (n, n))
         t.append("inline bool Is_Optional_%s(Types::Node_Id n) { return n == 0 || (Optional_Node(n) && Ekind(n) == %s); }\n"
                  % (n, n))
     t.append("\n// Classes.\n")
     for name, a, b, _ in entity_classes:
-        t.append("inline bool Is_%s(Types::Entity_Id e) { uint8_t k = Ekind(e); return k >= %s && k <= %s; }\n"
+        t.append("inline bool Is_%s(Types::Node_Id e) { uint8_t k = Ekind(e); return k >= %s && k <= %s; }\n"
                  % (name, a, b))
         t.append("inline bool Is_Optional_%s(Types::Node_Id n) { if (n == 0) return true; if (!Optional_Node(n)) return false; uint8_t k = Ekind(n); return k >= %s && k <= %s; }\n"
                  % (name, a, b))
     t.append("\n// Sets.\n")
     for name in entity_sets:
-        t.append("inline bool Is_%s(Types::Entity_Id e) { return %s_Set.Contains(Ekind(e)); }\n" % (name, name))
+        t.append("inline bool Is_%s(Types::Node_Id e) { return %s_Set.Contains(Ekind(e)); }\n" % (name, name))
         t.append("inline bool Is_Optional_%s(Types::Node_Id n) { return n == 0 || (Optional_Node(n) && %s_Set.Contains(Ekind(n))); }\n"
                  % (name, name))
     write_file(os.path.join(out, "entity_tests.inc"), "".join(t))
