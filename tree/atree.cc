@@ -51,7 +51,7 @@ Type_View_Function Type_Views[4] = {nullptr, nullptr, nullptr, nullptr};
   } while (false)
 
 bool Node_Exists(Node_Id n) {
-  return static_cast<uint32_t>(n) <= static_cast<uint32_t>(Node_Offsets.Last_Index());
+  return n >= 0 && n <= Node_Offsets.Last_Index();
 }
 
 // The word of slot `slot` of node n, for writing: the node must exist and

@@ -92,7 +92,7 @@ constexpr bool Is_Defining_Kind(uint32_t kind) {
 
 // ---- Raw header reads (no checks; a node beyond the last reads as zero) ----
 inline uint32_t Header_Word(Node_Id n, int slot) {
-  if (static_cast<uint32_t>(n) > static_cast<uint32_t>(Node_Offsets.Last_Index())) return 0;
+  if (n < 0 || n > Node_Offsets.Last_Index()) return 0;
   return Node_Offsets[n].Header_Slots[slot];
 }
 inline uint8_t Nkind_Of(Node_Id n) { return static_cast<uint8_t>(Header_Word(n, 0)); }
