@@ -50,30 +50,8 @@ Type_View_Function Type_Views[4] = {nullptr, nullptr, nullptr, nullptr};
     if (!(condition)) Check_Failed(__LINE__); \
   } while (false)
 
-bool Node_Exists(Node_Id n) {
-  return n >= 0 && n <= Node_Offsets.Last_Index();
-}
-
-// The word of slot `slot` of node n, for writing: the node must exist and
-// the slot must lie inside the Slots table (computed in 64 bits).
-uint32_t& Word_For_Write(Node_Id n, int32_t slot) {
-  ATREE_CHECK(Node_Exists(n));
-  Node_Header_Entry& entry = Node_Offsets[n];
-  if (slot >= 0 && slot <= 2) return entry.Header_Slots[slot];
-  int64_t index = int64_t{entry.Slots_Base} + slot;
-  ATREE_CHECK(slot > 2 && index >= 1 && index <= Slots.Last_Index());
-  return Slots[static_cast<int32_t>(index)];
-}
-
-// The same for reading: a node beyond the last reads as zero.
-uint32_t Word_For_Read(Node_Id n, int32_t slot) {
-  if (!Node_Exists(n)) return 0;
-  const Node_Header_Entry& entry = Node_Offsets[n];
-  if (slot >= 0 && slot <= 2) return entry.Header_Slots[slot];
-  int64_t index = int64_t{entry.Slots_Base} + slot;
-  ATREE_CHECK(slot > 2 && index >= 1 && index <= Slots.Last_Index());
-  return Slots[static_cast<int32_t>(index)];
-}
+uint32_t& Word_For_Write(Node_Id n, int32_t slot) { return Slot_Word(n, slot); }
+uint32_t Word_For_Read(Node_Id n, int32_t slot) { return Slot_Value(n, slot); }
 
 uint32_t Mask_Of(int32_t bits) { return bits == 32 ? 0xFFFF'FFFFu : (1u << bits) - 1; }
 
@@ -127,6 +105,8 @@ void Zero_Counters() {
 }
 
 }  // namespace
+
+void Fail_Store_Check(int line) { Check_Failed(line); }
 
 // ---- Start-up ----
 
@@ -336,10 +316,6 @@ int32_t Node_Slot_Count(Node_Id n) { return Kind_Slot_Count(static_cast<Node_Kin
 
 int32_t Slots_Base_Of(Node_Id n) { return Node_Exists(n) ? Node_Offsets[n].Slots_Base : 0; }
 
-void Set_Sloc_Of(Node_Id n, Source_Ptr location) { Write_Sized(n, 3, 32, static_cast<uint32_t>(location)); }
-void Set_Link_Of(Node_Id n, Union_Id link) { Write_Sized(n, 4, 32, static_cast<uint32_t>(link)); }
-void Set_In_List_Of(Node_Id n, bool value) { Write_Sized(n, 20, 1, value); }
-void Set_Comes_From_Source_Of(Node_Id n, bool value) { Write_Sized(n, 22, 1, value); }
 
 // ---- Tree relations ----
 

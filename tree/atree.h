@@ -161,15 +161,44 @@ inline bool Node_Present(Node_Id n) { return n != Empty; }
 inline bool Node_Absent(Node_Id n) { return n == Empty; }
 
 // ---- Header fields of every node (no checks) ----
-inline Source_Ptr Sloc_Of(Node_Id n) { return static_cast<Source_Ptr>(Node_Slot_Value_Unchecked(n, 3)); }
-inline Union_Id Link_Of(Node_Id n) { return static_cast<Union_Id>(Node_Slot_Value_Unchecked(n, 4)); }
+// A failed internal check of the store's slot arithmetic.
+[[noreturn]] void Fail_Store_Check(int line);
+inline bool Node_Exists(Node_Id n) { return n >= 0 && n <= Node_Offsets.Last_Index(); }
+// The word of slot `slot` of an existing node; the index is computed in 64
+// bits and must lie inside the Slots table.
+inline uint32_t& Slot_Word(Node_Id n, int32_t slot) {
+  if (!Node_Exists(n) || slot < 0) Fail_Store_Check(__LINE__);
+  Node_Header_Entry& entry = Node_Offsets[n];
+  if (slot <= 2) return entry.Header_Slots[slot];
+  int64_t index = int64_t{entry.Slots_Base} + slot;
+  if (index < 1 || index > Slots.Last_Index()) Fail_Store_Check(__LINE__);
+  return Slots[static_cast<int32_t>(index)];
+}
+// For reading: a node beyond the last reads as zero.
+inline uint32_t Slot_Value(Node_Id n, int32_t slot) { return Node_Exists(n) ? Slot_Word(n, slot) : 0; }
+
+inline Source_Ptr Sloc_Of(Node_Id n) { return static_cast<Source_Ptr>(Slot_Value(n, 3)); }
+inline Union_Id Link_Of(Node_Id n) { return static_cast<Union_Id>(Slot_Value(n, 4)); }
 inline bool In_List_Of(Node_Id n) { return ((Header_Word(n, 0) >> 20) & 1) != 0; }
 inline bool Comes_From_Source_Of(Node_Id n) { return ((Header_Word(n, 0) >> 22) & 1) != 0; }
 inline uint32_t Small_Paren_Count_Of(Node_Id n) { return (Header_Word(n, 0) >> 26) & 3; }
-void Set_Sloc_Of(Node_Id n, Source_Ptr location);
-void Set_Link_Of(Node_Id n, Union_Id link);
-void Set_In_List_Of(Node_Id n, bool value);
-void Set_Comes_From_Source_Of(Node_Id n, bool value);
+inline void Set_Sloc_Of(Node_Id n, Source_Ptr location) { Slot_Word(n, 3) = static_cast<uint32_t>(location); }
+inline void Set_Link_Of(Node_Id n, Union_Id link) { Slot_Word(n, 4) = static_cast<uint32_t>(link); }
+inline void Set_Header_Bit(Node_Id n, int bit, bool value) {
+  uint32_t& word = Slot_Word(n, 0);
+  word = (word & ~(1u << bit)) | (static_cast<uint32_t>(value) << bit);
+}
+inline void Set_In_List_Of(Node_Id n, bool value) { Set_Header_Bit(n, 20, value); }
+// In_List and Link together, as the node lists change them.
+inline void Set_List_Membership(Node_Id n, bool in_list, Union_Id link) {
+  if (!Node_Exists(n)) Fail_Store_Check(__LINE__);
+  Node_Header_Entry& entry = Node_Offsets[n];
+  int64_t index = int64_t{entry.Slots_Base} + 4;
+  if (index < 1 || index > Slots.Last_Index()) Fail_Store_Check(__LINE__);
+  entry.Header_Slots[0] = (entry.Header_Slots[0] & ~(1u << 20)) | (static_cast<uint32_t>(in_list) << 20);
+  Slots[static_cast<int32_t>(index)] = static_cast<uint32_t>(link);
+}
+inline void Set_Comes_From_Source_Of(Node_Id n, bool value) { Set_Header_Bit(n, 22, value); }
 
 // ---- Tree relations ----
 Node_Id Parent_Of(Node_Id n);

@@ -69,8 +69,7 @@ void Set_Prev(Node_Id n, Node_Id prev) {
 }
 void Set_Member(Node_Id n, bool in_list, int32_t link) {
   NLISTS_CHECK(!Lists_Frozen);
-  Atree::Set_In_List_Of(n, in_list);
-  Atree::Set_Link_Of(n, link);
+  Atree::Set_List_Membership(n, in_list, link);
 }
 
 bool Is_Pragma(Node_Id n) { return Sinfo::Nodes::Nkind(n) == Sinfo::Nodes::N_PRAGMA; }
@@ -222,17 +221,18 @@ void Append_To_List(Node_Id n, List_Id l) {
   NLISTS_CHECK(!Atree::In_List_Of(n));
   if (n == Atree::Error_Node) return;
   if (Tracing()) Trace("Append node ", n, " to list ", l);
-  List_Header& h = Header_For_Change(l);
+  NLISTS_CHECK(!Lists_Frozen && Member_In_Range(n));
+  List_Header& h = Lists[l];
   Node_Id last = h.Last;
   if (last == Atree::Empty) {
     h.First = n;
   } else {
     Set_Next(last, n);
   }
-  Lists[l].Last = n;
-  Set_Member(n, true, l);
-  Set_Next(n, Atree::Empty);
-  Set_Prev(n, last);
+  h.Last = n;
+  Atree::Set_List_Membership(n, true, l);
+  Next_Node[n] = Atree::Empty;
+  Prev_Node[n] = last;
 }
 
 void Prepend_To_List(Node_Id n, List_Id l) {
