@@ -13,13 +13,13 @@ constinit Tables::Table<List_Header, -99'999'999, 4'000, 200> Lists{"Lists"};
 constinit Tables::Table<Node_Id, 0, 500'000, 100> Next_Node{"Next_Node"};
 constinit Tables::Table<Node_Id, 0, 500'000, 100> Prev_Node{"Prev_Node"};
 
-namespace {
-
 bool Lists_Frozen = false;
 
-[[noreturn]] void Check_Failed(int line) {
-  Types::Raise(Types::Assert_Failure, "nlists:" + std::to_string(line));
-}
+void Fail_List_Check(int line) { Types::Raise(Types::Assert_Failure, "nlists:" + std::to_string(line)); }
+
+namespace {
+
+[[noreturn]] void Check_Failed(int line) { Fail_List_Check(line); }
 #define NLISTS_CHECK(condition) \
   do {                          \
     if (!(condition)) Check_Failed(__LINE__); \
@@ -79,6 +79,8 @@ bool Is_Pragma_Or_Null(Node_Id n) {
 }
 
 }  // namespace
+
+void Trace_Append(Node_Id n, List_Id l) { Trace("Append node ", n, " to list ", l); }
 
 void Initialize() {
   Lists.Reset_Table();
@@ -214,25 +216,6 @@ Node_Id Prev_Non_Pragma_Member(Node_Id n) {
     n = Prev_In_List(n);
   } while (n != Atree::Empty && Is_Pragma(n));
   return n;
-}
-
-void Append_To_List(Node_Id n, List_Id l) {
-  NLISTS_CHECK(Existing_List(l));
-  NLISTS_CHECK(!Atree::In_List_Of(n));
-  if (n == Atree::Error_Node) return;
-  if (Tracing()) Trace("Append node ", n, " to list ", l);
-  NLISTS_CHECK(!Lists_Frozen && Member_In_Range(n));
-  List_Header& h = Lists[l];
-  Node_Id last = h.Last;
-  if (last == Atree::Empty) {
-    h.First = n;
-  } else {
-    Set_Next(last, n);
-  }
-  h.Last = n;
-  Atree::Set_List_Membership(n, true, l);
-  Next_Node[n] = Atree::Empty;
-  Prev_Node[n] = last;
 }
 
 void Prepend_To_List(Node_Id n, List_Id l) {

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
+#include "core/debug.h"
 #include "core/table.h"
 #include "core/types.h"
+#include "tree/atree.h"
 
 namespace Nlists {
 
@@ -63,7 +65,29 @@ inline void Advance_Non_Pragma(Node_Id& n) { n = Next_Non_Pragma_Member(n); }
 Node_Id Prev_Non_Pragma_Member(Node_Id n);
 inline void Retreat_Non_Pragma(Node_Id& n) { n = Prev_Non_Pragma_Member(n); }
 
-void Append_To_List(Node_Id n, List_Id l);
+// While set, every change of a list fails an internal check.
+extern bool Lists_Frozen;
+[[noreturn]] void Fail_List_Check(int line);
+void Trace_Append(Node_Id n, List_Id l);
+
+inline void Append_To_List(Node_Id n, List_Id l) {
+  if (l < Lists.Low || l > Lists.Last_Index()) Fail_List_Check(__LINE__);
+  if (Atree::In_List_Of(n)) Fail_List_Check(__LINE__);
+  if (n == Atree::Error_Node) return;
+  if (Debug::Plain_Flag('n')) Trace_Append(n, l);
+  if (Lists_Frozen || n < 0 || n > Next_Node.Last_Index()) Fail_List_Check(__LINE__);
+  List_Header& h = Lists[l];
+  Node_Id last = h.Last;
+  if (last == Atree::Empty) {
+    h.First = n;
+  } else {
+    Next_Node[last] = n;  // a member: its links exist
+  }
+  h.Last = n;
+  Atree::Set_List_Membership(n, true, l);
+  Next_Node[n] = Atree::Empty;
+  Prev_Node[n] = last;
+}
 // The same with the list first.
 inline void Append_To(List_Id l, Node_Id n) { Append_To_List(n, l); }
 void Prepend_To_List(Node_Id n, List_Id l);
