@@ -15,6 +15,10 @@ constinit Tables::Table<Node_Id, 0, 500'000, 100> Prev_Node{"Prev_Node"};
 
 bool Lists_Frozen = false;
 
+namespace {
+Node_Copy_Function Copy_Function = nullptr;
+}  // namespace
+
 void Fail_List_Check(int line) { Types::Raise(Types::Assert_Failure, "nlists:" + std::to_string(line)); }
 
 namespace {
@@ -87,6 +91,7 @@ void Initialize() {
   Next_Node.Reset_Table();
   Prev_Node.Reset_Table();
   Lists_Frozen = false;
+  Copy_Function = nullptr;
 }
 
 void Nlists_Initialize() {
@@ -415,6 +420,24 @@ Node_Id Remove_Next_In_List(Node_Id n) {
   }
   return x;
 }
+
+namespace {
+
+List_Id Copy_Members(List_Id l, bool source_only) {
+  if (l == 0) return 0;
+  List_Id copy = Create_Node_List();
+  for (Node_Id n = First_Of_List(l); n != Atree::Empty; n = Next_Of(n)) {
+    if (source_only && !Atree::Comes_From_Source_Of(n)) continue;
+    NLISTS_CHECK(Copy_Function != nullptr);
+    Append_To_List(Copy_Function(n), copy);
+  }
+  return copy;
+}
+}  // namespace
+
+void Set_Node_Copy_Function(Node_Copy_Function function) { Copy_Function = function; }
+List_Id Copy_Node_List(List_Id l) { return Copy_Members(l, false); }
+List_Id Copy_Source_Members(List_Id l) { return Copy_Members(l, true); }
 
 void Allocate_List_Links(Node_Id n) {
   NLISTS_CHECK(n >= Next_Node.Last_Index());

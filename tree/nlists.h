@@ -108,6 +108,16 @@ void Remove_From_List(Node_Id n);
 Node_Id Remove_List_Head(List_Id l);
 Node_Id Remove_Next_In_List(Node_Id n);
 
+// A new list with a copy of each member in order (of the members that come
+// from source only, for the second); No_Node_List for No_Node_List.  The
+// copy of a member is made by the node duplication that the node-copy unit
+// installs; copying a list with members before it is installed fails an
+// internal check.
+using Node_Copy_Function = Node_Id (*)(Node_Id);
+void Set_Node_Copy_Function(Node_Copy_Function function);
+List_Id Copy_Node_List(List_Id l);
+List_Id Copy_Source_Members(List_Id l);
+
 // Called by the node store for every new node.
 void Allocate_List_Links(Node_Id n);
 

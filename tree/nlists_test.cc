@@ -186,6 +186,23 @@ TEST_F(NlistsTest, ParentsCreatingListsAndLocks) {
   EXPECT_NE(Create_Node_List(), 0);
 }
 
+TEST_F(NlistsTest, CopyingLists) {
+  EXPECT_EQ(Copy_Node_List(0), 0);
+  List_Id empty = Create_Node_List();
+  List_Id empty_copy = Copy_Node_List(empty);
+  EXPECT_NE(empty_copy, empty);
+  EXPECT_TRUE(List_Is_Empty(empty_copy));
+  Node_Id a = Node(), b = Node();
+  Atree::Set_Comes_From_Source_Of(b, true);
+  List_Id l = New_List_Of(a, b);
+  EXPECT_NE(Failure_Of([&] { Copy_Node_List(l); }), "no failure");
+  Set_Node_Copy_Function([](Node_Id n) { return Create_Node(Nkind(n), Atree::Sloc_Of(n)); });
+  List_Id copy = Copy_Node_List(l);
+  ASSERT_EQ(List_Member_Count(copy), 2);
+  EXPECT_NE(First_Of_List(copy), a);
+  EXPECT_EQ(List_Member_Count(Copy_Source_Members(l)), 1);
+}
+
 TEST_F(NlistsTest, TracesUnderDebugFlagN) {
   Node_Id a = Node(), b = Node(), c = Node(), d = Node();  // 2, 3, 4, 5
   Debug::Store_Debug_Flag('n', true);
