@@ -3,9 +3,9 @@
 // in the same process.  Goals: at most 1 ms more wall time (median) and at
 // most 3 MB more peak resident memory.
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +21,6 @@ namespace {
 
 struct Run_Figures {
   double Micros = -1;
-  long Max_Rss_Kb = 0;
 };
 
 Run_Figures Time_Run(const std::string& program, const std::vector<std::string>& args) {
@@ -39,13 +38,29 @@ Run_Figures Time_Run(const std::string& program, const std::vector<std::string>&
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return figures;
   int status = 0;
-  struct rusage usage {};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return figures;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return figures;
   auto end = std::chrono::steady_clock::now();
   figures.Micros = std::chrono::duration<double, std::micro>(end - start).count();
-  figures.Max_Rss_Kb = usage.ru_maxrss;
   return figures;
+}
+
+// The peak resident size of one run, measured by the small static runner.
+long Resident_Kb(const std::string& program, const std::vector<std::string>& args) {
+  char path[] = "/tmp/vorn-rss-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) return -1;
+  close(fd);
+  std::vector<std::string> runner_args = {path, program};
+  runner_args.insert(runner_args.end(), args.begin(), args.end());
+  long kb = -1;
+  if (Time_Run(VORN_RSS_RUNNER, runner_args).Micros >= 0) {
+    if (FILE* in = std::fopen(path, "r")) {
+      if (std::fscanf(in, "%ld", &kb) != 1) kb = -1;
+      std::fclose(in);
+    }
+  }
+  unlink(path);
+  return kb;
 }
 
 template <typename T>
@@ -72,9 +87,17 @@ int main(int argc, char** argv) {
     if (i >= 10) {
       tree_times.push_back(a.Micros);
       plain_times.push_back(b.Micros);
-      tree_rss.push_back(a.Max_Rss_Kb);
-      plain_rss.push_back(b.Max_Rss_Kb);
     }
+  }
+  for (int i = 0; i < 21; ++i) {
+    long a = Resident_Kb(tree, {});
+    long b = Resident_Kb(plain, {"--version"});
+    if (a < 0 || b < 0) {
+      std::fprintf(stderr, "bench_tree_startup: a resident-size run failed\n");
+      return 1;
+    }
+    tree_rss.push_back(a);
+    plain_rss.push_back(b);
   }
   double t = Median(tree_times), p = Median(plain_times);
   long tr = Median(tree_rss), pr = Median(plain_rss);
@@ -82,7 +105,7 @@ int main(int argc, char** argv) {
               "(goal: at most +1000 us)\n",
               t, p, runs, t / p, t - p);
   std::printf("tree start-up resident: %ld KB, vornkr --version %ld KB: ratio %.2f, %+ld KB "
-              "(goal: at most +3072 KB)\n",
+              "(median of 21; goal: at most +3072 KB)\n",
               tr, pr, static_cast<double>(tr) / static_cast<double>(pr), tr - pr);
   return 0;
 }
