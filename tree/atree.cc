@@ -121,6 +121,7 @@ void Initialize_Declarations() {
   Ghost_Region_Mode = Ghost_Mode_Type::None;
   Run_Time_Violation_Count = 0;
   Presence_Built = false;
+  Node_Consistency_Checks = false;
   Zero_Counters();
 }
 
@@ -433,6 +434,16 @@ void Require_Previous_Error() {
 }
 
 // ---- Debugging ----
+
+bool Node_Consistency_Checks = false;
+
+void Check_Node_Consistency(Node_Id n) {
+  if (!Node_Consistency_Checks) return;
+  Node_Consistency_Checks = false;
+  bool good = Is_Node_Value(n) && n <= Highest_Node_Id();
+  Node_Consistency_Checks = true;
+  ATREE_CHECK(good);
+}
 
 void Dump_Node_Slots(Node_Id n) {
   int32_t count = Node_Slot_Count(n);

@@ -232,6 +232,11 @@ void Require_Previous_Error();
 
 // ---- Debugging ----
 void Dump_Node_Slots(Node_Id n);
+// The optional node-consistency check: off at start, and nothing in the
+// tools turns it on.  While on (it is off while it runs), the id must be a
+// node id and at most the highest node created.
+extern bool Node_Consistency_Checks;
+void Check_Node_Consistency(Node_Id n);
 
 // ---- Statistics ----
 extern int64_t Field_Get_Counts[Tree_Field_Count];

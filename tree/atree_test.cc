@@ -335,6 +335,17 @@ TEST_F(AtreeTest, RequirePreviousError) {
   EXPECT_EQ(Failure_Of([] { Require_Previous_Error(); }), "no failure");
 }
 
+TEST_F(AtreeTest, NodeConsistencyCheckOnlyWhenArmed) {
+  Atree_Initialize();
+  Check_Node_Consistency(5);
+  Node_Consistency_Checks = true;
+  Check_Node_Consistency(1);
+  EXPECT_NE(Failure_Of([] { Check_Node_Consistency(5); }), "no failure");
+  EXPECT_NE(Failure_Of([] { Check_Node_Consistency(-1); }), "no failure");
+  EXPECT_TRUE(Node_Consistency_Checks);
+  Node_Consistency_Checks = false;
+}
+
 TEST_F(AtreeTest, DumpNodeSlots) {
   Atree_Initialize();
   Node_Id n = Create_Node(N_IDENTIFIER, 100);
