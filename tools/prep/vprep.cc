@@ -30,7 +30,7 @@
 #include "source/stringt.h"
 #include "source/uintp.h"
 #include "tools/prep/prep.h"
-#include "tree/tree_messages.h"
+#include "tree/tree_units.h"
 
 namespace VPrep {
 
@@ -571,7 +571,7 @@ void Make_Output_File_Name() {
 void Initialize_Units() {
   Core_Units::Initialize();
   Source_Units::Initialize();
-  Tree_Messages::Initialize();
+  Tree_Units::Initialize();
   ALI::Util::Initialize();
   Prep::Initialize();
   Input_File_Name = Output_File_Name = Definition_File_Name = Types::No_Name;

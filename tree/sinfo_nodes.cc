@@ -1,0 +1,14 @@
+#include "tree/sinfo_nodes.h"
+
+namespace Sinfo::Nodes {
+
+Atree::Field_Sequence Node_Field_Lists[Node_Kind_Count];
+
+void Build_Node_Field_Table() {
+  for (int32_t k = 0; k < Node_Kind_Count; ++k) {
+    Node_Field_Lists[k].Items = &Atree::Node_Field_Data[Atree::Node_Field_Starts[k]];
+    Node_Field_Lists[k].Last = Atree::Node_Field_Starts[k + 1] - Atree::Node_Field_Starts[k];
+  }
+}
+
+}  // namespace Sinfo::Nodes

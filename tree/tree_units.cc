@@ -1,0 +1,22 @@
+#include "tree/tree_units.h"
+
+#include "tree/atree.h"
+#include "tree/einfo_entities.h"
+#include "tree/elists.h"
+#include "tree/nlists.h"
+#include "tree/sinfo_nodes.h"
+#include "tree/tree_messages.h"
+
+namespace Tree_Units {
+
+void Initialize() {
+  Elists::Initialize();
+  Sinfo::Nodes::Build_Node_Field_Table();
+  Einfo::Entities::Build_Entity_Field_Table();
+  Atree::Initialize_Declarations();
+  Nlists::Initialize();
+  Atree::Initialize_Body();
+  Tree_Messages::Initialize();
+}
+
+}  // namespace Tree_Units
