@@ -314,6 +314,21 @@ TEST(Vornchop, Byte_Order_Mark) {
   EXPECT_EQ(ref.Read("alpha.adb"), mark + "pragma Source_Reference (000005, \"f.ada\");\n" + Alpha_Body);
 }
 
+// In compilation mode the pragmas at the head of a file with a mark follow
+// the mark, once; "vorn.adc" holds a mark at its head only.
+TEST(Vornchop, Byte_Order_Mark_And_Configuration_Pragmas) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string pragmas = "pragma Ada_2012;\n";
+  Chop_Run run;
+  Chop(run, {"-q", "-c", "f.ada"}, {{"f.ada", mark + pragmas + Two_Units}});
+  EXPECT_EQ(run.Result.Status, 0);
+  EXPECT_EQ(run.Read("alpha.ads"), mark + pragmas + Alpha_Spec);
+  EXPECT_EQ(run.Read("alpha.adb"), mark + pragmas + Alpha_Body);
+  Chop(run, {"-q", "-c", "p.adc", "p.adc"}, {{"p.adc", mark + pragmas}});
+  EXPECT_EQ(run.Result.Status, 0);
+  EXPECT_EQ(run.Read("vorn.adc"), mark + pragmas + pragmas);
+}
+
 TEST(Vornchop, Time_Stamps) {
   Chop_Run run;
   E2e::Write_File(run.Dir / "f.ada", Two_Units);
