@@ -190,6 +190,17 @@ TEST(Vornchop, Compiler_Arguments) {
   EXPECT_TRUE(krunched.Exists("lopacnam.ads"));
 }
 
+// The compiler is found beside the tool, whatever PATH holds.
+TEST(Vornchop, Own_Directory_In_Front_Of_Path) {
+  Chop_Run run;
+  Chop(run, {"-q", "f.ada"}, {{"f.ada", Two_Units}}, {"PATH=/usr/bin:/bin"});
+  EXPECT_EQ(run.Result.Stderr, "");
+  EXPECT_EQ(run.Result.Status, 0);
+  EXPECT_EQ(run.Read("alpha.ads"), Alpha_Spec);
+  Chop(run, {"-q", "-w", "f.ada"}, {}, {"PATH"});
+  EXPECT_EQ(run.Result.Status, 0);
+}
+
 TEST(Vornchop, Duplicates) {
   const std::string twice = Beta + Beta;
   {
