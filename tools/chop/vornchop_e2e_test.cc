@@ -399,6 +399,15 @@ TEST(Vornchop, Configuration_Pragmas) {
     EXPECT_EQ(run.Read("vorn.adc"), Pragmas + second + second);
     EXPECT_EQ(run.Result.Stdout, "");
   }
+  {
+    // A vorn.adc that cannot be written: the error, and no closing warning.
+    Chop_Run run;
+    ::mkdir((run.Dir / "vorn.adc").c_str(), 0755);
+    Chop(run, {"-c", "p.adc"}, {{"p.adc", Pragmas}});
+    EXPECT_EQ(run.Result.Stdout, "writing configuration pragmas from p.adc to vorn.adc\n");
+    EXPECT_EQ(run.Result.Stderr, "cannot create vorn.adc\n");
+    EXPECT_EQ(run.Result.Status, 1);
+  }
 }
 
 TEST(Vornchop, Parse_Errors) {
