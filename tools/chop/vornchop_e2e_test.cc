@@ -190,6 +190,17 @@ TEST(Vornchop, Compiler_Arguments) {
   EXPECT_TRUE(krunched.Exists("lopacnam.ads"));
 }
 
+// The compiler is found beside the tool, whatever PATH holds.
+TEST(Vornchop, Own_Directory_In_Front_Of_Path) {
+  Chop_Run run;
+  Chop(run, {"-q", "f.ada"}, {{"f.ada", Two_Units}}, {"PATH=/usr/bin:/bin"});
+  EXPECT_EQ(run.Result.Stderr, "");
+  EXPECT_EQ(run.Result.Status, 0);
+  EXPECT_EQ(run.Read("alpha.ads"), Alpha_Spec);
+  Chop(run, {"-q", "-w", "f.ada"}, {}, {"PATH"});
+  EXPECT_EQ(run.Result.Status, 0);
+}
+
 TEST(Vornchop, Duplicates) {
   const std::string twice = Beta + Beta;
   {
@@ -314,6 +325,21 @@ TEST(Vornchop, Byte_Order_Mark) {
   EXPECT_EQ(ref.Read("alpha.adb"), mark + "pragma Source_Reference (000005, \"f.ada\");\n" + Alpha_Body);
 }
 
+// In compilation mode the pragmas at the head of a file with a mark follow
+// the mark, once; "vorn.adc" holds a mark at its head only.
+TEST(Vornchop, Byte_Order_Mark_And_Configuration_Pragmas) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string pragmas = "pragma Ada_2012;\n";
+  Chop_Run run;
+  Chop(run, {"-q", "-c", "f.ada"}, {{"f.ada", mark + pragmas + Two_Units}});
+  EXPECT_EQ(run.Result.Status, 0);
+  EXPECT_EQ(run.Read("alpha.ads"), mark + pragmas + Alpha_Spec);
+  EXPECT_EQ(run.Read("alpha.adb"), mark + pragmas + Alpha_Body);
+  Chop(run, {"-q", "-c", "p.adc", "p.adc"}, {{"p.adc", mark + pragmas}});
+  EXPECT_EQ(run.Result.Status, 0);
+  EXPECT_EQ(run.Read("vorn.adc"), mark + pragmas + pragmas);
+}
+
 TEST(Vornchop, Time_Stamps) {
   Chop_Run run;
   E2e::Write_File(run.Dir / "f.ada", Two_Units);
@@ -372,6 +398,15 @@ TEST(Vornchop, Configuration_Pragmas) {
     Chop(run, {"-c", "-q", "p2.adc"});
     EXPECT_EQ(run.Read("vorn.adc"), Pragmas + second + second);
     EXPECT_EQ(run.Result.Stdout, "");
+  }
+  {
+    // A vorn.adc that cannot be written: the error, and no closing warning.
+    Chop_Run run;
+    ::mkdir((run.Dir / "vorn.adc").c_str(), 0755);
+    Chop(run, {"-c", "p.adc"}, {{"p.adc", Pragmas}});
+    EXPECT_EQ(run.Result.Stdout, "writing configuration pragmas from p.adc to vorn.adc\n");
+    EXPECT_EQ(run.Result.Stderr, "cannot create vorn.adc\n");
+    EXPECT_EQ(run.Result.Status, 1);
   }
 }
 

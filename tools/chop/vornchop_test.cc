@@ -129,3 +129,30 @@ TEST(Vornchop_Listing, Words) {
 }
 
 }  // namespace
+
+namespace {
+
+// An input that became shorter than its listing said: the text that would
+// run past it is not read, and the write phase ends.
+TEST(Vornchop_Write, Text_Beyond_The_Input) {
+  E2e::Temp_Dir dir;
+  const std::string path = dir / "f.ada";
+  E2e::Write_File(path, "package A is end A;\n");
+  Vornchop::Reset_State();
+  State.Quiet = true;
+  State.Input_Files.push_back({path, ""});
+  Chop_Unit u;
+  u.Target_Name = dir / "a.ads";
+  u.Input_Index = 1;
+  u.Text_Offset = 5;
+  u.Text_Length = 30;
+  State.Chop_Units.push_back(u);
+  Vornchop::Sort_Chop_Units();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Vornchop::Write_Input_File(1));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read " + path + "\n");
+  EXPECT_EQ(State.Exit_Status, 1);
+  EXPECT_FALSE(E2e::File_Exists(dir / "a.ads"));
+}
+
+}  // namespace
