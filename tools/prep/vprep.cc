@@ -20,6 +20,7 @@
 #include "core/program.h"
 #include "core/snames.h"
 #include "core/version_info.h"
+#include "core/unicode.h"
 #include "core/widechar.h"
 #include "libinfo/checksum_scanner.h"
 #include "make/switch.h"
@@ -66,6 +67,49 @@ inline bool Is_Letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 
 inline bool Is_Digit(unsigned char c) { return c >= '0' && c <= '9'; }
 inline bool Is_Line_End(unsigned char c) { return c >= 0x0A && c <= 0x0D; }
 
+// A wide-character sequence at P, as the token scanner recognises one.
+bool Wide_Sequence_At(Source_Ptr p) {
+  const unsigned char c = At(p);
+  if (c == 0x1B) return Opt::Wide_Char_Method == 1;
+  if (c >= 0x80) return Opt::Upper_Half_Is_Encoding;
+  return c == '[' && At(p + 1) == '"' && Csets::Identifier_Char_Table[At(p + 2)];
+}
+
+// Decodes the sequence at P: true with P after it, or false with P at the
+// character that broke it.
+bool Decode_Wide(Source_Ptr& p, Types::Character_Code& code) {
+  bool bad;
+  Wide_Chars::Read_Wide_Char(Sinput::Scanned_Text, p, code, bad);
+  return !bad;
+}
+
+inline bool Is_Bidirectional(Types::Character_Code code) {
+  return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+// Not a graphic character: a control, private-use or surrogate code, or
+// the last two positions of a plane.
+bool Is_Non_Graphic(Types::Character_Code code) {
+  const Unicode::General_Category cat = Unicode::Category_Of(code);
+  return cat == Unicode::Cc || cat == Unicode::Co || cat == Unicode::Cs || (code & 0xFFFE) == 0xFFFE;
+}
+
+// The wide character of a string or character literal at P (a sequence
+// starts there); P moves past what the scanner took for it.
+void Check_Literal_Wide_Char(Source_Ptr& p, std::string_view non_graphic) {
+  const Source_Ptr start = p;
+  Types::Character_Code code;
+  if (!Decode_Wide(p, code)) {
+    Post("illegal wide character", start);
+    ++p;  // the scanner passes over the character that broke it
+    return;
+  }
+  if (Is_Bidirectional(code))
+    Post("??bidirectional wide character", start);
+  else if (Opt::Language_Version_In_Force >= Opt::Ada_2005 && Is_Non_Graphic(code))
+    Post(non_graphic, start);
+}
+
 // What lies between the end of the previous token and this one: blanks,
 // tabs, a stray end-of-file character, comments, and characters skipped.
 void Check_Gap(Source_Ptr from, Source_Ptr to) {
@@ -92,13 +136,48 @@ void Check_Gap(Source_Ptr from, Source_Ptr to) {
       }
       return;
     }
-    if (c >= 0x80 && Opt::Upper_Half_Is_Encoding) continue;
+    if (Wide_Sequence_At(p)) {
+      // A wide character where a token would start: a blank or a format
+      // character is passed over; any other is not part of a token.
+      Source_Ptr q = p;
+      Types::Character_Code code;
+      if (!Decode_Wide(q, code)) {
+        Post("illegal wide character", p);
+        p = q;
+        continue;
+      }
+      const Unicode::General_Category cat = Unicode::Category_Of(code);
+      if (cat != Unicode::Zs && cat != Unicode::Cf) Post("illegal character", p);
+      p = q - 1;
+      continue;
+    }
     Post("illegal character", p);
+  }
+}
+
+// A wide character in an identifier must be a letter, a digit, a mark, a
+// connector or a format character.
+void Check_Identifier_Wide_Chars(Source_Ptr first, Source_Ptr last) {
+  for (Source_Ptr p = first; p <= last; ++p) {
+    if (!Wide_Sequence_At(p)) continue;
+    Source_Ptr q = p;
+    Types::Character_Code code;
+    if (!Decode_Wide(q, code)) {
+      Post("invalid wide character in identifier", p);
+      continue;
+    }
+    const Unicode::General_Category cat = Unicode::Category_Of(code);
+    const bool allowed = (code < 256 && Csets::Identifier_Char_Table[code]) || Unicode::Is_Letter(code) ||
+                         Unicode::Changed_By_NFKC(code) || cat == Unicode::Nd || cat == Unicode::Mn ||
+                         cat == Unicode::Mc || cat == Unicode::Pc || cat == Unicode::Cf;
+    if (!allowed) Post("wide character not allowed in identifier", p);
+    p = q - 1;
   }
 }
 
 void Check_Identifier() {
   Source_Ptr first = Token_Position, last = Scan_Position - 1;
+  Check_Identifier_Wide_Chars(first, last);
   unsigned char c = At(first);
   if (c == '_')
     Post("identifier cannot start with underline", first);
@@ -127,7 +206,14 @@ void Check_String() {
       }
       return;  // closed
     }
-    if (c == '\t')
+    if (Wide_Sequence_At(p)) {
+      Check_Literal_Wide_Char(p, "(Ada 2005) non-graphic character not permitted in string literal");
+      --p;
+      continue;
+    }
+    if (c >= 0x80 && Opt::Language_Version_In_Force == Opt::Ada_83)
+      Post("(Ada 83) upper half character not allowed", p);
+    else if (c == '\t')
       Post("horizontal tab not allowed in string", p);
     else if (c < 0x20 || c == 0x7F)
       Post("control character not allowed in string", p);
@@ -216,6 +302,10 @@ void Check_Token() {
       return;
     case TOK_STRING_LITERAL:
       Check_String();
+      return;
+    case TOK_CHAR_LITERAL:
+      if (Source_Ptr p = Token_Position + 1; Wide_Sequence_At(p))
+        Check_Literal_Wide_Char(p, "(Ada 2005) non-graphic character not permitted in character literal");
       return;
     case TOK_INTEGER_LITERAL:
     case TOK_REAL_LITERAL:

@@ -263,6 +263,24 @@ TEST(VornprepTest, MoreMessages) {
       {"base", "#if N > 17#1#\n#end if;\n", "e.adb:1:09: base not 2-16\n"},
       {"digit of the base", "#if N > 2#12#\n#end if;\n", "e.adb:1:12: digit >= base\n"},
       {"digit after underline", "#if N > 1_\n#end if;\n", "e.adb:1:11: digit expected\n"},
+      // Wide characters, written in the brackets encoding.
+      {"wide character in an identifier", "#if X[\"2211\"]Y\n#end if;\n",
+       "e.adb:1:05: unknown symbol \"Xy\"\ne.adb:1:06: wide character not allowed in identifier\n"},
+      {"malformed wide character in an identifier", "#if X[\"zz\"]\n#end if;\n",
+       "e.adb:1:05: unknown symbol \"Xz\"\ne.adb:1:06: invalid wide character in identifier\n"},
+      {"malformed wide character before a token", "#if [\"zz\"] X\n#end if;\n",
+       "e.adb:1:05: illegal wide character\n"},
+      {"wide symbol before a token", "#if [\"2211\"] X\n#end if;\n", "e.adb:1:05: illegal character\n"},
+      {"malformed wide character in a string", "#if X = \"a[\"zz\"]\"\n#end if;\n",
+       "e.adb:1:11: illegal wide character\n"},
+      {"non-graphic character in a string", "#if X = \"a[\"0001\"]b\"\n#end if;\n",
+       "e.adb:1:11: (Ada 2005) non-graphic character not permitted in string literal\n"},
+      {"bidirectional character in a string", "#if X = \"a[\"202E\"]b\" ?\n#end if;\n",
+       "e.adb:1:11: warning: bidirectional wide character [enabled by default]\n"
+       "e.adb:1:22: illegal character\n"},
+      {"non-graphic character literal", "#if X = '[\"FFFF\"]'\n#end if;\n",
+       "e.adb:1:09: literal integer, symbol or literal string expected\n"
+       "e.adb:1:10: (Ada 2005) non-graphic character not permitted in character literal\n"},
   };
   for (const Case& c : cases) {
     E2e::Temp_Dir dir;
