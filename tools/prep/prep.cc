@@ -436,6 +436,20 @@ namespace {
 
 // The value of S for a comparison with '=': false (with the message at P)
 // when S has none.
+// Whether the digits of the numeric literal from First to before Last (its
+// mantissa, between the delimiters of a based literal) are all zero.
+bool Literal_Digits_Are_Zero(Source_Ptr first, Source_Ptr last) {
+  Source_Ptr p = first;
+  while (p < last && Char_At(p) != '#' && Char_At(p) != ':') ++p;
+  const bool based = p < last;
+  for (p = based ? p + 1 : first; p < last; ++p) {
+    const unsigned char c = Char_At(p);
+    if (based ? (c == '#' || c == ':') : (c == 'e' || c == 'E')) break;
+    if (c != '0' && c != '_') return false;
+  }
+  return true;
+}
+
 bool Value_For_Comparison(Name_Id s, Source_Ptr p, String_Id& value) {
   Symbol_Index i = Find_Symbol(s);
   if (i != 0) {
@@ -480,10 +494,14 @@ bool Simple_Operand(bool evaluate) {
       Keyword_As_Symbol();
       if (Current_Token == TOK_INTEGER_LITERAL) {
         bool v = false;
-        if (!Uintp::Uint_In_Int_Range(Int_Literal_Value)) {
+        // A literal with a huge exponent has no computed value: it is out
+        // of range unless its digits are all zero.
+        const bool uncomputed = Int_Literal_Value == Types::No_Uint;
+        if (uncomputed ? !Literal_Digits_Are_Zero(Token_Position, Scan_Position)
+                       : !Uintp::Uint_In_Int_Range(Int_Literal_Value)) {
           Post("integer literal out of range", Token_Position);
         } else if (evaluate) {
-          const int32_t n = Uintp::Int_Of_Uint(Int_Literal_Value);
+          const int32_t n = uncomputed ? 0 : Uintp::Int_Of_Uint(Int_Literal_Value);
           Symbol_Index i = Find_Symbol(s);
           int32_t x;
           if (i == 0) {

@@ -222,6 +222,11 @@ TEST_F(PrepTest, Conditions) {
        {"number expected @1:12", "extraneous text on preprocessor line @1:12"}},
       {"Ten > T", "F", {"number expected @1:11", "extraneous text on preprocessor line @1:11"}},
       {"Ten > 4294967296", "F", {"integer literal out of range @1:11"}},
+      // Exponents too large for the scanner to compute the value.
+      {"Ten > 1e99999", "F", {"integer literal out of range @1:11"}},
+      {"Ten > 16#E#e99999", "F", {"integer literal out of range @1:11"}},
+      {"Ten > 0_0e99999", "T", {}},
+      {"Ten > 16#0#e99999", "T", {}},
       {"Ten = (", "F",
        {"literal integer, symbol or literal string expected @1:11",
         "extraneous text on preprocessor line @1:11"}},
