@@ -136,6 +136,10 @@ void Check_Gap(Source_Ptr from, Source_Ptr to) {
       }
       return;
     }
+    if (c == '.' && Is_Digit(At(p + 1))) {
+      Post("numeric literal cannot start with point", p);
+      continue;
+    }
     if (Wide_Sequence_At(p)) {
       // A wide character where a token would start: a blank or a format
       // character is passed over; any other is not part of a token.
@@ -197,6 +201,7 @@ void Check_String() {
     Post("missing apostrophe", Token_Position);
     return;
   }
+  if (q == '%') Post("strings are delimited by double quote character", Token_Position);
   for (Source_Ptr p = Token_Position + 1; p < Scan_Position; ++p) {
     unsigned char c = At(p);
     if (c == q) {
@@ -211,7 +216,9 @@ void Check_String() {
       --p;
       continue;
     }
-    if (c >= 0x80 && Opt::Language_Version_In_Force == Opt::Ada_83)
+    if (c == '"' && q == '%')
+      Post("quote not allowed in percent delimited string", p);
+    else if (c >= 0x80 && Opt::Language_Version_In_Force == Opt::Ada_83)
       Post("(Ada 83) upper half character not allowed", p);
     else if (c == '\t')
       Post("horizontal tab not allowed in string", p);
@@ -219,6 +226,12 @@ void Check_String() {
       Post("control character not allowed in string", p);
   }
   Post("missing string quote", Scan_Position);
+}
+
+inline int Extended_Digit_Value(unsigned char c) {
+  if (Is_Digit(c)) return c - '0';
+  const unsigned char l = c | 0x20;
+  return l >= 'a' && l <= 'f' ? l - 'a' + 10 : -1;
 }
 
 void Check_Numeric_Literal() {
@@ -231,7 +244,12 @@ void Check_Numeric_Literal() {
   }
   if (p < end && (At(p) == '#' || At(p) == ':')) {
     const unsigned char delimiter = At(p);
+    const unsigned char other = delimiter == '#' ? ':' : '#';
     if (base < 2 || base > 16) Post("base not 2-16", first);
+    if (Extended_Digit_Value(At(p + 1)) < 0) {
+      Post("extended digit expected", p + 1);
+      return;
+    }
     bool closed = false;
     for (++p; p < end; ++p) {
       unsigned char c = At(p);
@@ -239,14 +257,25 @@ void Check_Numeric_Literal() {
         closed = true;
         break;
       }
-      int d = Is_Digit(c) ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+      if (c == other) {
+        Post("based number delimiters must match", p);
+        closed = true;
+        break;
+      }
+      int d = Extended_Digit_Value(c);
       if (d >= base && base >= 2 && base <= 16) {
         Post("digit '>= base", p);
         break;
       }
     }
     if (!closed) Post(delimiter == '#' ? "missing '#" : "missing ':", end);
+    if (closed) ++p;
   }
+  // The exponent, after the decimal digits or the closing delimiter.
+  if (Current_Token == TOK_INTEGER_LITERAL && p < end && (At(p) == 'e' || At(p) == 'E') && At(p + 1) == '-')
+    Post("negative exponent not allowed for integer literal", p + 1);
+  if (Current_Token == TOK_REAL_LITERAL && At(end - 1) == '.')
+    Post("real literal cannot end with point", end - 1);
   for (p = first; p < end; ++p)
     if (At(p) == '_' && !Is_Digit(At(p + 1)) && !Is_Letter(At(p + 1))) {
       Post("digit expected", p + 1);
@@ -265,6 +294,9 @@ void Check_Delimiter() {
     case TOK_ARROW:
       if (c == '-') Post("invalid token", first);
       break;
+    case TOK_AT_SIGN:
+      if (Opt::Language_Version_In_Force < Opt::Ada_2022) Post("target name", first);
+      return;
     case TOK_EQUAL:
       if (length == 2) Post("== should be =", first);
       return;
