@@ -297,9 +297,10 @@ TEST_F(PrepTest, DeeplyNestedConditions) {
   EXPECT_EQ(Posted, std::vector<std::string>{});
   // Unclosed: one message for each missing parenthesis, at the line end.
   Posted.clear();
-  EXPECT_EQ(Preprocess("#if " + std::string(depth, '(') + "T\nT\n#else\nF\n#end if;\n"), "T\n");
-  ASSERT_EQ(Posted.size(), size_t{depth});
-  EXPECT_EQ(Posted.back(), "`)` expected @1:" + std::to_string(depth + 6));
+  const int unclosed = 1'000;
+  EXPECT_EQ(Preprocess("#if " + std::string(unclosed, '(') + "T\nT\n#else\nF\n#end if;\n"), "T\n");
+  ASSERT_EQ(Posted.size(), size_t{unclosed});
+  EXPECT_EQ(Posted.back(), "`)` expected @1:" + std::to_string(unclosed + 6));
 }
 
 TEST_F(PrepTest, UndefinedSymbolsAreFalse) {
