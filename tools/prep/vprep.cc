@@ -160,21 +160,49 @@ void Check_Gap(Source_Ptr from, Source_Ptr to) {
 }
 
 // A wide character in an identifier must be a letter, a digit, a mark, a
-// connector or a format character.
+// connector punctuation or a format character, and the first must be a
+// letter; connectors and underlines stand alone, and none ends it.
 void Check_Identifier_Wide_Chars(Source_Ptr first, Source_Ptr last) {
+  enum class Previous : uint8_t { Other, Underline, Punctuation } previous = Previous::Other;
   for (Source_Ptr p = first; p <= last; ++p) {
-    if (!Wide_Sequence_At(p)) continue;
+    if (!Wide_Sequence_At(p)) {
+      if (At(p) == '_' && previous == Previous::Punctuation)
+        Post("underline cannot follow punctuation character", p);
+      previous = At(p) == '_' ? Previous::Underline : Previous::Other;
+      continue;
+    }
     Source_Ptr q = p;
     Types::Character_Code code;
     if (!Decode_Wide(q, code)) {
       Post("invalid wide character in identifier", p);
+      previous = Previous::Other;
       continue;
     }
     const Unicode::General_Category cat = Unicode::Category_Of(code);
-    const bool allowed = (code < 256 && Csets::Identifier_Char_Table[code]) || Unicode::Is_Letter(code) ||
-                         Unicode::Changed_By_NFKC(code) || cat == Unicode::Nd || cat == Unicode::Mn ||
-                         cat == Unicode::Mc || cat == Unicode::Pc || cat == Unicode::Cf;
-    if (!allowed) Post("wide character not allowed in identifier", p);
+    const bool latin = code < 256 && Csets::Identifier_Char_Table[code];
+    if (latin || Unicode::Is_Letter(code) || Unicode::Changed_By_NFKC(code)) {
+      previous = Previous::Other;
+    } else if (cat == Unicode::Pc) {
+      if (p == first)
+        Post("identifier cannot start with punctuation", p);
+      else if (previous == Previous::Underline)
+        Post("punctuation character cannot follow underline", p);
+      else if (previous == Previous::Punctuation)
+        Post("two consecutive punctuation characters not permitted", p);
+      if (q > last) Post("identifier cannot end with punctuation character", p);
+      previous = Previous::Punctuation;
+    } else if (cat == Unicode::Nd || cat == Unicode::Mn || cat == Unicode::Mc) {
+      if (p == first)
+        Post(cat == Unicode::Nd ? "identifier may not start with digit" : "identifier cannot start with mark character",
+             p);
+      previous = Previous::Other;
+    } else if (cat == Unicode::Cf) {
+      Post("identifier cannot contain other_format character", p);
+      previous = Previous::Other;
+    } else {
+      Post("wide character not allowed in identifier", p);
+      previous = Previous::Other;
+    }
     p = q - 1;
   }
 }
