@@ -242,15 +242,36 @@ TEST_F(Driver, VerboseEchoAndStatus) {
 }
 
 TEST_F(Driver, RelativeDriverPathGoesInFrontOfPath) {
-  Run_Result r = E2e::Run(Bin + "/vorn", {.Args = {"-v", "elim"},
-                                          .Env = {"PATH=/usr/bin:/bin", "STANDIN_LOG=" + Dir / "log"},
-                                          .Argv0 = "./bin/vorn",
+  // The companion logs the PATH it was started with.
+  const Strings env = {"PATH=/usr/bin:/bin", "STANDIN_LOG=" + Dir / "log", "STANDIN_LOG_PATH=1"};
+  Run_Result r = E2e::Run(Bin + "/vorn", {.Args = {"-v", "elim"}, .Env = env, .Argv0 = "./bin/vorn",
                                           .Work_Dir = Dir.Path()});
   EXPECT_EQ(r.Status, 0) << r.Stderr;
-  char* real = ::realpath(Bin.c_str(), nullptr);
-  ASSERT_NE(real, nullptr);
-  EXPECT_EQ(r.Stdout, std::string(real) + "/mipsel-linux-qob-vornelim-14\n");
-  std::free(real);
+  char* resolved = ::realpath(Bin.c_str(), nullptr);
+  ASSERT_NE(resolved, nullptr);
+  const std::string real = resolved;
+  std::free(resolved);
+  const std::string tool = real + "/mipsel-linux-qob-vornelim-14";
+  EXPECT_EQ(r.Stdout, tool + "\n");
+  EXPECT_EQ(Log(), "mipsel-linux-qob-vornelim-14 [" + Json(tool) + "] " + Json("./bin/vorn -v elim") + " " +
+                       Json(real + ":/usr/bin:/bin") + "\n");
+
+  // Through a symbolic link to the directory: the resolved directory goes
+  // in front, and an empty PATH becomes the directory and ':' alone.
+  ASSERT_EQ(::symlink("bin", (Dir / "link").c_str()), 0);
+  ::unlink((Dir / "log").c_str());
+  r = E2e::Run(Bin + "/vorn", {.Args = {"stack"}, .Env = {"PATH=", "STANDIN_LOG=" + Dir / "log", "STANDIN_LOG_PATH=1"},
+                               .Argv0 = Dir / "link/vorn", .Work_Dir = Dir.Path()});
+  EXPECT_EQ(r.Status, 0) << r.Stderr;
+  EXPECT_EQ(Log(), "vornstack [" + Json(real + "/vornstack") + "] " + Json(Dir / "link/vorn stack") + " " +
+                       Json(real + ":") + "\n");
+
+  // A driver found on PATH (no directory in its name) leaves PATH alone.
+  ::unlink((Dir / "log").c_str());
+  r = E2e::Run(Bin + "/vorn", {.Args = {"stack"}, .Env = {"PATH=" + Bin, "STANDIN_LOG=" + Dir / "log", "STANDIN_LOG_PATH=1"},
+                               .Argv0 = "vorn", .Work_Dir = Dir.Path()});
+  EXPECT_EQ(r.Status, 0) << r.Stderr;
+  EXPECT_EQ(Log(), "vornstack [" + Json(Bin + "/vornstack") + "] " + Json("vorn stack") + " " + Json(Bin) + "\n");
 }
 
 TEST_F(Driver, ListsVersionHelpAndUnknownCommands) {

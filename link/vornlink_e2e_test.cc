@@ -349,6 +349,38 @@ TEST_F(HelloLink, BodyWithoutTheListIsRefused) {
   EXPECT_EQ(r.Stdout, "vornlink: Failed to open binder output\n");
 }
 
+// The whole chain: the staged binder writes the generated main program of a
+// two-unit program, and the link driver compiles it, links and cleans up.
+TEST_F(HelloLink, ProgramBoundByTheBinderLinksAndRuns) {
+  for (const char* name : {"b~hello.ads", "b~hello.adb"}) ::unlink((Dir / name).c_str());
+  E2e::Write_File(Dir / "greet.ads", "package Greet is\n   procedure Say;\nend Greet;\n");
+  E2e::Write_File(Dir / "greet.adb",
+                  "with Ada.Text_IO;\npackage body Greet is\n   procedure Say is\n   begin\n"
+                  "      Ada.Text_IO.Put_Line (\"Hello from Greet\");\n   end Say;\nend Greet;\n");
+  E2e::Write_File(Dir / "main.adb", "with Greet;\nprocedure Main is\nbegin\n   Greet.Say;\nend Main;\n");
+  for (const char* source : {"greet.adb", "main.adb"}) {
+    Run_Result c = E2e::Run_Tool("mipsel-linux-qob-zql-14", {.Args = {"-c", source}, .Work_Dir = Dir.Path()});
+    ASSERT_EQ(c.Status, 0) << source << c.Stderr;
+  }
+  Run_Result b = E2e::Run_Tool("vornbind", {.Args = {"main.ali"}, .Work_Dir = Dir.Path()});
+  ASSERT_EQ(b.Status, 0) << b.Stdout << b.Stderr;
+  ASSERT_TRUE(E2e::File_Exists(Dir / "b~main.ads"));
+  ASSERT_TRUE(E2e::File_Exists(Dir / "b~main.adb"));
+
+  Run_Result r = Link({"-v", "main.ali"});
+  ASSERT_EQ(r.Status, 0) << r.Stdout << r.Stderr;
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(r.Stdout, Banner() + "mipsel-linux-qob-zql-14 -c -vornA -vornWb -vorniw -vornws " +
+                          Real_Path(Dir.Path()) + "/b~main.adb\n" + Compiler() +
+                          " b~main.o ./greet.o ./main.o -o main -L./ -L" + Runtime_Dir() +
+                          "/adalib/ -lvorn-14 -shared-libzql\n");
+  for (const char* name : {"b~main.ads", "b~main.adb", "b~main.o", "b~main.ali"})
+    EXPECT_FALSE(E2e::File_Exists(Dir / name)) << name;
+  Run_Result program = E2e::Run(Dir / "main");
+  EXPECT_EQ(program.Status, 0);
+  EXPECT_EQ(program.Stdout, "Hello from Greet\n");
+}
+
 TEST_F(HelloLink, OwnDirectoryComesFirstOnPath) {
   // Started through a path, the driver finds its companions beside itself
   // although PATH names no directory of the tool set.

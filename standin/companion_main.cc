@@ -1,7 +1,8 @@
 // The generic companion stand-in, installed under the names of the project
 // tools and other companions that the tools start: it appends its name, its
 // argument vector and $VORN_DRIVER_COMMAND_LINE to $STANDIN_LOG and exits
-// with $STANDIN_STATUS (default 0).
+// with $STANDIN_STATUS (default 0).  With $STANDIN_LOG_PATH set (not
+// empty), $PATH follows as a last JSON string on the same line.
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -20,7 +21,12 @@ int main(int argc, char** argv) {
     std::string line = std::string(slash) + " [";
     for (int i = 0; i < argc; ++i) line += (i ? "," : "") + Standin_Json::String(argv[i]);
     const char* cmd = std::getenv("VORN_DRIVER_COMMAND_LINE");
-    line += "] " + (cmd ? Standin_Json::String(cmd) : std::string("null")) + "\n";
+    line += "] " + (cmd ? Standin_Json::String(cmd) : std::string("null"));
+    if (const char* log_path = std::getenv("STANDIN_LOG_PATH"); log_path && *log_path) {
+      const char* path = std::getenv("PATH");
+      line += " " + (path ? Standin_Json::String(path) : std::string("null"));
+    }
+    line += "\n";
     int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd >= 0) {
       ssize_t n = ::write(fd, line.data(), line.size());

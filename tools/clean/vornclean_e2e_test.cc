@@ -346,6 +346,25 @@ TEST_F(Project, NamesThatAreNoMainKeepTheUsersFiles) {
   EXPECT_TRUE(E2e::File_Exists(Dir / "hello.ali"));
 }
 
+TEST_F(Project, NamesWithADirectoryInTheLibraryFileAreIgnored) {
+  // A with line and a unit source naming files in another directory: only
+  // files found by simple name along the tool's own directories go.
+  ASSERT_EQ(::mkdir((Dir / "other").c_str(), 0777), 0);
+  for (const char* name : {"other/v.ali", "other/v.o", "other/x.adb.dg"}) Write(name, "keep\n");
+  std::string ali = E2e::Read_File(Dir / "hello.ali");
+  ASSERT_NE(ali.find("\nW "), std::string::npos);
+  ali.insert(ali.find("\nW ") + 1, "W v%s other/v.ads other/v.ali\n");
+  ASSERT_NE(ali.find("U hello%b hello.adb"), std::string::npos);
+  ali.replace(ali.find("U hello%b hello.adb"), 19, "U hello%b other/x.adb");
+  Write("hello.ali", ali);
+  Run_Result r = Clean({"-q", "hello"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(Files_In(Dir / "other"), Sorted({"v.ali", "v.o", "x.adb.dg"}));
+  EXPECT_FALSE(E2e::File_Exists(Dir / "hello.ali"));
+  EXPECT_FALSE(E2e::File_Exists(Dir / "greet.o"));
+}
+
 TEST_F(Project, WriteProtectedFilesAndForce) {
   ASSERT_EQ(::chmod((Dir / "util.o").c_str(), 0444), 0);
   Run_Result r = Clean({"-c", "util"});

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <vector>
 
 #include "core/csets.h"
 #include "core/err_vars.h"
@@ -434,6 +436,20 @@ namespace {
 
 // The value of S for a comparison with '=': false (with the message at P)
 // when S has none.
+// Whether the digits of the numeric literal from First to before Last (its
+// mantissa, between the delimiters of a based literal) are all zero.
+bool Literal_Digits_Are_Zero(Source_Ptr first, Source_Ptr last) {
+  Source_Ptr p = first;
+  while (p < last && Char_At(p) != '#' && Char_At(p) != ':') ++p;
+  const bool based = p < last;
+  for (p = based ? p + 1 : first; p < last; ++p) {
+    const unsigned char c = Char_At(p);
+    if (based ? (c == '#' || c == ':') : (c == 'e' || c == 'E')) break;
+    if (c != '0' && c != '_') return false;
+  }
+  return true;
+}
+
 bool Value_For_Comparison(Name_Id s, Source_Ptr p, String_Id& value) {
   Symbol_Index i = Find_Symbol(s);
   if (i != 0) {
@@ -448,25 +464,12 @@ bool Value_For_Comparison(Name_Id s, Source_Ptr p, String_Id& value) {
   return false;
 }
 
-bool Operand(bool evaluate) {
-  switch (Current_Token) {
-    case TOK_LEFT_PAREN: {
-      Next();
-      bool v = Evaluate_Condition(evaluate, false);
-      if (Current_Token == TOK_RIGHT_PAREN)
-        Next();
-      else
-        Post("`)` expected", Token_Position);
-      return v;
-    }
-    case TOK_NOT:
-      Next();
-      return !Evaluate_Condition(evaluate, true);
-    case TOK_IDENTIFIER:
-      break;
-    default:
-      Post("`(`, NOT or symbol expected", Token_Position);
-      return false;
+// An operand that is neither parenthesised nor complemented: a symbol with
+// what follows it, or an error.
+bool Simple_Operand(bool evaluate) {
+  if (Current_Token != TOK_IDENTIFIER) {
+    Post("`(`, NOT or symbol expected", Token_Position);
+    return false;
   }
   const Name_Id s = Token_Name_Ref;
   const Source_Ptr p = Token_Position;
@@ -491,10 +494,14 @@ bool Operand(bool evaluate) {
       Keyword_As_Symbol();
       if (Current_Token == TOK_INTEGER_LITERAL) {
         bool v = false;
-        if (!Uintp::Uint_In_Int_Range(Int_Literal_Value)) {
+        // A literal with a huge exponent has no computed value: it is out
+        // of range unless its digits are all zero.
+        const bool uncomputed = Int_Literal_Value == Types::No_Uint;
+        if (uncomputed ? !Literal_Digits_Are_Zero(Token_Position, Scan_Position)
+                       : !Uintp::Uint_In_Int_Range(Int_Literal_Value)) {
           Post("integer literal out of range", Token_Position);
         } else if (evaluate) {
-          const int32_t n = Uintp::Int_Of_Uint(Int_Literal_Value);
+          const int32_t n = uncomputed ? 0 : Uintp::Int_Of_Uint(Int_Literal_Value);
           Symbol_Index i = Find_Symbol(s);
           int32_t x;
           if (i == 0) {
@@ -567,37 +574,91 @@ bool Operand(bool evaluate) {
 
 }  // namespace
 
+// A condition nested in parentheses or under not is a chain of its own,
+// kept on an explicit stack rather than the program's, so that no depth of
+// nesting on an input line can exhaust the stack.
+namespace {
+
+enum class Chain_Kind : uint8_t { Whole, Parenthesised, Complemented };
+enum class Connective : uint8_t { None, Or, And };
+
+struct Chain {
+  Chain_Kind Kind;
+  bool Evaluate;
+  bool Complemented;
+  Connective Op;
+  bool Result;
+};
+
+}  // namespace
+
 bool Evaluate_Condition(bool evaluate, bool complemented) {
-  enum { None, Or, And } op = None;
-  bool r = false;
+  // Kept from one condition to the next (a condition never starts another).
+  static std::vector<Chain> chains;
+  chains.clear();
+  chains.push_back({Chain_Kind::Whole, evaluate, complemented, Connective::None, false});
   for (;;) {
+    // The start of an operand of the innermost chain.
     Keyword_As_Symbol();
-    bool v = Operand(evaluate);
-    r = op == None ? v : op == Or ? (r || v) : (r && v);
-    if (Current_Token == TOK_AND) {
-      if (complemented)
-        Post("mixing NOT and AND is not allowed, parentheses are required", Token_Position);
-      else if (op == Or)
-        Post("mixing OR and AND is not allowed", Token_Position);
+    const bool outer_evaluate = chains.back().Evaluate;
+    if (Current_Token == TOK_LEFT_PAREN) {
       Next();
-      if (Current_Token == TOK_THEN) {
-        Next();
-        if (!r) evaluate = false;
-      }
-      op = And;
-    } else if (Current_Token == TOK_OR) {
-      if (complemented)
-        Post("mixing NOT and OR is not allowed, parentheses are required", Token_Position);
-      else if (op == And)
-        Post("mixing AND and OR is not allowed", Token_Position);
+      chains.push_back({Chain_Kind::Parenthesised, outer_evaluate, false, Connective::None, false});
+      continue;
+    }
+    if (Current_Token == TOK_NOT) {
       Next();
-      if (Current_Token == TOK_ELSE) {
+      chains.push_back({Chain_Kind::Complemented, outer_evaluate, true, Connective::None, false});
+      continue;
+    }
+    bool v = Simple_Operand(outer_evaluate);
+    // Combine the operand with its chain; a chain that ends is itself the
+    // operand of the chain around it.
+    for (;;) {
+      Chain& c = chains.back();
+      c.Result = c.Op == Connective::None ? v : c.Op == Connective::Or ? (c.Result || v) : (c.Result && v);
+      if (Current_Token == TOK_AND) {
+        if (c.Complemented)
+          Post("mixing NOT and AND is not allowed, parentheses are required", Token_Position);
+        else if (c.Op == Connective::Or)
+          Post("mixing OR and AND is not allowed", Token_Position);
         Next();
-        if (r) evaluate = false;
+        if (Current_Token == TOK_THEN) {
+          Next();
+          if (!c.Result) c.Evaluate = false;
+        }
+        c.Op = Connective::And;
+        break;
       }
-      op = Or;
-    } else {
-      return r;
+      if (Current_Token == TOK_OR) {
+        if (c.Complemented)
+          Post("mixing NOT and OR is not allowed, parentheses are required", Token_Position);
+        else if (c.Op == Connective::And)
+          Post("mixing AND and OR is not allowed", Token_Position);
+        Next();
+        if (Current_Token == TOK_ELSE) {
+          Next();
+          if (c.Result) c.Evaluate = false;
+        }
+        c.Op = Connective::Or;
+        break;
+      }
+      const Chain ended = c;
+      chains.pop_back();
+      switch (ended.Kind) {
+        case Chain_Kind::Whole:
+          return ended.Result;
+        case Chain_Kind::Parenthesised:
+          if (Current_Token == TOK_RIGHT_PAREN)
+            Next();
+          else
+            Post("`)` expected", Token_Position);
+          v = ended.Result;
+          break;
+        case Chain_Kind::Complemented:
+          v = !ended.Result;
+          break;
+      }
     }
   }
 }

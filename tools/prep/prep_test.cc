@@ -222,6 +222,11 @@ TEST_F(PrepTest, Conditions) {
        {"number expected @1:12", "extraneous text on preprocessor line @1:12"}},
       {"Ten > T", "F", {"number expected @1:11", "extraneous text on preprocessor line @1:11"}},
       {"Ten > 4294967296", "F", {"integer literal out of range @1:11"}},
+      // Exponents too large for the scanner to compute the value.
+      {"Ten > 1e99999", "F", {"integer literal out of range @1:11"}},
+      {"Ten > 16#E#e99999", "F", {"integer literal out of range @1:11"}},
+      {"Ten > 0_0e99999", "T", {}},
+      {"Ten > 16#0#e99999", "T", {}},
       {"Ten = (", "F",
        {"literal integer, symbol or literal string expected @1:11",
         "extraneous text on preprocessor line @1:11"}},
@@ -245,6 +250,17 @@ TEST_F(PrepTest, Conditions) {
        {"`(`, NOT or symbol expected @1:5", "extraneous text on preprocessor line @1:5"}},
       {"(T", "T", {"`)` expected @1:8"}},
       {"T extra", "T", {"extraneous text on preprocessor line @1:7"}},
+      // Nested chains: each keeps its own connective, complement and short circuit.
+      {"not not F", "F", {}},
+      {"((T and F) or (T)) and not (F or F)", "T", {}},
+      {"(T or F) and (F or T and T)", "T", {"mixing OR and AND is not allowed @1:26"}},
+      {"not (F) and T", "T",
+       {"mixing NOT and AND is not allowed, parentheses are required @1:13"}},
+      {"F and then (Undef or not Undef)", "F", {}},
+      {"T or else ((Undef))", "T", {}},
+      {"(Undef) and then Undef", "F", {"unknown symbol % [undef] @1:6"}},
+      {"((T)", "T", {"`)` expected @1:10"}},
+      {"(T))", "T", {"extraneous text on preprocessor line @1:8"}},
   };
   Define("T=true");
   Define("F=FALSE");
@@ -263,6 +279,28 @@ TEST_F(PrepTest, Conditions) {
     EXPECT_EQ(Preprocess(text), std::string(c.Result) + "\n") << c.Condition;
     EXPECT_EQ(Posted, c.Messages) << c.Condition;
   }
+}
+
+// Nesting as deep as a line can hold: parsed without recursion, so that no
+// input exhausts the stack.
+TEST_F(PrepTest, DeeplyNestedConditions) {
+  Define("T");
+  const int depth = 16'000;
+  std::string parens = "#if " + std::string(depth, '(') + "T" + std::string(depth, ')') +
+                       "\nT\n#else\nF\n#end if;\n";
+  EXPECT_EQ(Preprocess(parens), "T\n");
+  EXPECT_EQ(Posted, std::vector<std::string>{});
+  std::string nots = "#if ";
+  for (int i = 0; i < 6'000; ++i) nots += "not(";
+  nots += "T" + std::string(6'000, ')') + "\nT\n#else\nF\n#end if;\n";
+  EXPECT_EQ(Preprocess(nots), "T\n");  // an even number of complements
+  EXPECT_EQ(Posted, std::vector<std::string>{});
+  // Unclosed: one message for each missing parenthesis, at the line end.
+  Posted.clear();
+  const int unclosed = 1'000;
+  EXPECT_EQ(Preprocess("#if " + std::string(unclosed, '(') + "T\nT\n#else\nF\n#end if;\n"), "T\n");
+  ASSERT_EQ(Posted.size(), size_t{unclosed});
+  EXPECT_EQ(Posted.back(), "`)` expected @1:" + std::to_string(unclosed + 6));
 }
 
 TEST_F(PrepTest, UndefinedSymbolsAreFalse) {

@@ -20,6 +20,7 @@
 #include "core/program.h"
 #include "core/snames.h"
 #include "core/version_info.h"
+#include "core/unicode.h"
 #include "core/widechar.h"
 #include "libinfo/checksum_scanner.h"
 #include "make/switch.h"
@@ -66,6 +67,49 @@ inline bool Is_Letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 
 inline bool Is_Digit(unsigned char c) { return c >= '0' && c <= '9'; }
 inline bool Is_Line_End(unsigned char c) { return c >= 0x0A && c <= 0x0D; }
 
+// A wide-character sequence at P, as the token scanner recognises one.
+bool Wide_Sequence_At(Source_Ptr p) {
+  const unsigned char c = At(p);
+  if (c == 0x1B) return Opt::Wide_Char_Method == 1;
+  if (c >= 0x80) return Opt::Upper_Half_Is_Encoding;
+  return c == '[' && At(p + 1) == '"' && Csets::Identifier_Char_Table[At(p + 2)];
+}
+
+// Decodes the sequence at P: true with P after it, or false with P at the
+// character that broke it.
+bool Decode_Wide(Source_Ptr& p, Types::Character_Code& code) {
+  bool bad;
+  Wide_Chars::Read_Wide_Char(Sinput::Scanned_Text, p, code, bad);
+  return !bad;
+}
+
+inline bool Is_Bidirectional(Types::Character_Code code) {
+  return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+// Not a graphic character: a control, private-use or surrogate code, or
+// the last two positions of a plane.
+bool Is_Non_Graphic(Types::Character_Code code) {
+  const Unicode::General_Category cat = Unicode::Category_Of(code);
+  return cat == Unicode::Cc || cat == Unicode::Co || cat == Unicode::Cs || (code & 0xFFFE) == 0xFFFE;
+}
+
+// The wide character of a string or character literal at P (a sequence
+// starts there); P moves past what the scanner took for it.
+void Check_Literal_Wide_Char(Source_Ptr& p, std::string_view non_graphic) {
+  const Source_Ptr start = p;
+  Types::Character_Code code;
+  if (!Decode_Wide(p, code)) {
+    Post("illegal wide character", start);
+    ++p;  // the scanner passes over the character that broke it
+    return;
+  }
+  if (Is_Bidirectional(code))
+    Post("??bidirectional wide character", start);
+  else if (Opt::Language_Version_In_Force >= Opt::Ada_2005 && Is_Non_Graphic(code))
+    Post(non_graphic, start);
+}
+
 // What lies between the end of the previous token and this one: blanks,
 // tabs, a stray end-of-file character, comments, and characters skipped.
 void Check_Gap(Source_Ptr from, Source_Ptr to) {
@@ -92,13 +136,80 @@ void Check_Gap(Source_Ptr from, Source_Ptr to) {
       }
       return;
     }
-    if (c >= 0x80 && Opt::Upper_Half_Is_Encoding) continue;
+    if (c == '.' && Is_Digit(At(p + 1))) {
+      Post("numeric literal cannot start with point", p);
+      continue;
+    }
+    if (Wide_Sequence_At(p)) {
+      // A wide character where a token would start: a blank or a format
+      // character is passed over; any other is not part of a token.
+      Source_Ptr q = p;
+      Types::Character_Code code;
+      if (!Decode_Wide(q, code)) {
+        Post("illegal wide character", p);
+        p = q;
+        continue;
+      }
+      const Unicode::General_Category cat = Unicode::Category_Of(code);
+      if (cat != Unicode::Zs && cat != Unicode::Cf) Post("illegal character", p);
+      p = q - 1;
+      continue;
+    }
     Post("illegal character", p);
+  }
+}
+
+// A wide character in an identifier must be a letter, a digit, a mark, a
+// connector punctuation or a format character, and the first must be a
+// letter; connectors and underlines stand alone, and none ends it.
+void Check_Identifier_Wide_Chars(Source_Ptr first, Source_Ptr last) {
+  enum class Previous : uint8_t { Other, Underline, Punctuation } previous = Previous::Other;
+  for (Source_Ptr p = first; p <= last; ++p) {
+    if (!Wide_Sequence_At(p)) {
+      if (At(p) == '_' && previous == Previous::Punctuation)
+        Post("underline cannot follow punctuation character", p);
+      previous = At(p) == '_' ? Previous::Underline : Previous::Other;
+      continue;
+    }
+    Source_Ptr q = p;
+    Types::Character_Code code;
+    if (!Decode_Wide(q, code)) {
+      Post("invalid wide character in identifier", p);
+      previous = Previous::Other;
+      continue;
+    }
+    const Unicode::General_Category cat = Unicode::Category_Of(code);
+    const bool latin = code < 256 && Csets::Identifier_Char_Table[code];
+    if (latin || Unicode::Is_Letter(code) || Unicode::Changed_By_NFKC(code)) {
+      previous = Previous::Other;
+    } else if (cat == Unicode::Pc) {
+      if (p == first)
+        Post("identifier cannot start with punctuation", p);
+      else if (previous == Previous::Underline)
+        Post("punctuation character cannot follow underline", p);
+      else if (previous == Previous::Punctuation)
+        Post("two consecutive punctuation characters not permitted", p);
+      if (q > last) Post("identifier cannot end with punctuation character", p);
+      previous = Previous::Punctuation;
+    } else if (cat == Unicode::Nd || cat == Unicode::Mn || cat == Unicode::Mc) {
+      if (p == first)
+        Post(cat == Unicode::Nd ? "identifier may not start with digit" : "identifier cannot start with mark character",
+             p);
+      previous = Previous::Other;
+    } else if (cat == Unicode::Cf) {
+      Post("identifier cannot contain other_format character", p);
+      previous = Previous::Other;
+    } else {
+      Post("wide character not allowed in identifier", p);
+      previous = Previous::Other;
+    }
+    p = q - 1;
   }
 }
 
 void Check_Identifier() {
   Source_Ptr first = Token_Position, last = Scan_Position - 1;
+  Check_Identifier_Wide_Chars(first, last);
   unsigned char c = At(first);
   if (c == '_')
     Post("identifier cannot start with underline", first);
@@ -118,6 +229,7 @@ void Check_String() {
     Post("missing apostrophe", Token_Position);
     return;
   }
+  if (q == '%') Post("strings are delimited by double quote character", Token_Position);
   for (Source_Ptr p = Token_Position + 1; p < Scan_Position; ++p) {
     unsigned char c = At(p);
     if (c == q) {
@@ -127,12 +239,27 @@ void Check_String() {
       }
       return;  // closed
     }
-    if (c == '\t')
+    if (Wide_Sequence_At(p)) {
+      Check_Literal_Wide_Char(p, "(Ada 2005) non-graphic character not permitted in string literal");
+      --p;
+      continue;
+    }
+    if (c == '"' && q == '%')
+      Post("quote not allowed in percent delimited string", p);
+    else if (c >= 0x80 && Opt::Language_Version_In_Force == Opt::Ada_83)
+      Post("(Ada 83) upper half character not allowed", p);
+    else if (c == '\t')
       Post("horizontal tab not allowed in string", p);
     else if (c < 0x20 || c == 0x7F)
       Post("control character not allowed in string", p);
   }
   Post("missing string quote", Scan_Position);
+}
+
+inline int Extended_Digit_Value(unsigned char c) {
+  if (Is_Digit(c)) return c - '0';
+  const unsigned char l = c | 0x20;
+  return l >= 'a' && l <= 'f' ? l - 'a' + 10 : -1;
 }
 
 void Check_Numeric_Literal() {
@@ -145,7 +272,12 @@ void Check_Numeric_Literal() {
   }
   if (p < end && (At(p) == '#' || At(p) == ':')) {
     const unsigned char delimiter = At(p);
+    const unsigned char other = delimiter == '#' ? ':' : '#';
     if (base < 2 || base > 16) Post("base not 2-16", first);
+    if (Extended_Digit_Value(At(p + 1)) < 0) {
+      Post("extended digit expected", p + 1);
+      return;
+    }
     bool closed = false;
     for (++p; p < end; ++p) {
       unsigned char c = At(p);
@@ -153,14 +285,25 @@ void Check_Numeric_Literal() {
         closed = true;
         break;
       }
-      int d = Is_Digit(c) ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+      if (c == other) {
+        Post("based number delimiters must match", p);
+        closed = true;
+        break;
+      }
+      int d = Extended_Digit_Value(c);
       if (d >= base && base >= 2 && base <= 16) {
         Post("digit '>= base", p);
         break;
       }
     }
     if (!closed) Post(delimiter == '#' ? "missing '#" : "missing ':", end);
+    if (closed) ++p;
   }
+  // The exponent, after the decimal digits or the closing delimiter.
+  if (Current_Token == TOK_INTEGER_LITERAL && p < end && (At(p) == 'e' || At(p) == 'E') && At(p + 1) == '-')
+    Post("negative exponent not allowed for integer literal", p + 1);
+  if (Current_Token == TOK_REAL_LITERAL && At(end - 1) == '.')
+    Post("real literal cannot end with point", end - 1);
   for (p = first; p < end; ++p)
     if (At(p) == '_' && !Is_Digit(At(p + 1)) && !Is_Letter(At(p + 1))) {
       Post("digit expected", p + 1);
@@ -179,6 +322,9 @@ void Check_Delimiter() {
     case TOK_ARROW:
       if (c == '-') Post("invalid token", first);
       break;
+    case TOK_AT_SIGN:
+      if (Opt::Language_Version_In_Force < Opt::Ada_2022) Post("target name", first);
+      return;
     case TOK_EQUAL:
       if (length == 2) Post("== should be =", first);
       return;
@@ -216,6 +362,10 @@ void Check_Token() {
       return;
     case TOK_STRING_LITERAL:
       Check_String();
+      return;
+    case TOK_CHAR_LITERAL:
+      if (Source_Ptr p = Token_Position + 1; Wide_Sequence_At(p))
+        Check_Literal_Wide_Char(p, "(Ada 2005) non-graphic character not permitted in character literal");
       return;
     case TOK_INTEGER_LITERAL:
     case TOK_REAL_LITERAL:
