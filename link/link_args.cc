@@ -281,27 +281,7 @@ void Take_Switch(const std::vector<std::string>& arguments, size_t& i, bool& pas
 }  // namespace
 
 void Process_Link_Arguments(const std::vector<std::string>& arguments) {
-  bool version = false;
-  bool help = false;
-  for (const std::string& a : arguments) {
-    version = version || a == "--version";
-    help = help || a == "--help";
-  }
-  if (version) {
-    Output::Select_Standard_Output();
-    Switch::Show_Version("VORNLINK", "1996", Version_Info::Version_String());
-    Output::Put_String(Version_Info::Free_Software_Notice());
-    Output::Put_Line_End();
-    Output::Put_Line_End();
-    Osint::Terminate_With_Code(Osint::E_Success);
-  }
-  if (help) {
-    Output::Select_Standard_Output();
-    Show_Link_Usage();
-    Output::Put_Line_End();
-    Switch::Put_Bug_Report_Line();
-    Osint::Terminate_With_Code(Osint::E_Success);
-  }
+  Switch::Answer_Version_And_Help(arguments, "VORNLINK", "1996", Show_Link_Usage);
 
   bool pass_next_verbatim = false;
   for (size_t i = 0; i < arguments.size(); ++i) {

@@ -120,6 +120,37 @@ void Show_Version(std::string_view tool_name, std::string_view first_year,
   Put_Line_End();
 }
 
+void Answer_Version_And_Help(const std::vector<std::string>& arguments, std::string_view tool_name,
+                             std::string_view first_year, void (*show_usage)()) {
+  bool version = false;
+  bool help = false;
+  for (const std::string& a : arguments) {
+    version = version || a == "--version";
+    help = help || a == "--help";
+  }
+  if (!version && !help) return;
+  Output::Select_Standard_Output();
+  if (version) {
+    Show_Version(tool_name, first_year, Version_Info::Version_String());
+    Put_String(Version_Info::Free_Software_Notice());
+    Put_Line_End();
+    Put_Line_End();
+  } else {
+    show_usage();
+    Put_Line_End();
+    Put_Bug_Report_Line();
+  }
+  Output::Flush_Buffer();
+  Osint::Terminate_With_Code(Osint::E_Success);
+}
+
+void Answer_Version_And_Help(int argc, char** argv, std::string_view tool_name,
+                             std::string_view first_year, void (*show_usage)()) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  Answer_Version_And_Help(arguments, tool_name, first_year, show_usage);
+}
+
 void Put_Bug_Report_Line() {
   Put_String("Report bugs to ");
   Put_String_Line(Bug_Report_Address);

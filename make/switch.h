@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace Switch {
 
@@ -49,6 +51,16 @@ void Put_Rights_Notice(std::string_view first_year);
 // "Report bugs to " and Bug_Report_Address, with its line end.
 inline constexpr std::string_view Bug_Report_Address = "bugs@vorn.example.org";
 void Put_Bug_Report_Line();
+// Answers "--version" and "--help" wherever they stand among ARGUMENTS (the
+// version first): on standard output, the banner of TOOL_NAME with the
+// notice from FIRST_YEAR and the free-software notice, or the text
+// SHOW_USAGE writes followed by an empty line and the bug-report line;
+// either ends the process with status 0.  Returns when neither is given.
+void Answer_Version_And_Help(const std::vector<std::string>& arguments, std::string_view tool_name,
+                             std::string_view first_year, void (*show_usage)());
+// The same over the command line's arguments 1 to ARGC - 1.
+void Answer_Version_And_Help(int argc, char** argv, std::string_view tool_name,
+                             std::string_view first_year, void (*show_usage)());
 void Put_Switch_Name(std::string_view name, std::string_view prefix);
 void Show_Compiler_Usage();
 void Show_Build_Usage();

@@ -186,26 +186,7 @@ int Run() {
   State.Host_Name_Limit = -1;
   Put_Own_Directory_On_Path(command);
 
-  bool version = false, help = false;
-  for (int i = 1; i < argc; ++i) {
-    version = version || std::string_view(argv[i]) == "--version";
-    help = help || std::string_view(argv[i]) == "--help";
-  }
-  if (version) {
-    Switch::Show_Version("VORNCHOP", "1998", Version_Info::Version_String());
-    Output::Put_String(Version_Info::Free_Software_Notice());
-    Output::Put_Line_End();
-    Output::Put_Line_End();
-    Output::Flush_Buffer();
-    Osint::Terminate_With_Code(Osint::E_Success);
-  }
-  if (help) {
-    Show_Chop_Usage();
-    Output::Put_Line_End();
-    Switch::Put_Bug_Report_Line();
-    Output::Flush_Buffer();
-    Osint::Terminate_With_Code(Osint::E_Success);
-  }
+  Switch::Answer_Version_And_Help(argc, argv, "VORNCHOP", "1998", Show_Chop_Usage);
 
   std::vector<std::string> files;
   bool k_given = false;

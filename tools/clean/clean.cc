@@ -488,30 +488,7 @@ int Clean_Main() {
   const int argc = Program::Argument_Count;
   char** const argv = Program::Argument_Vector;
 
-  bool version = false;
-  bool help = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    version = version || a == "--version";
-    help = help || a == "--help";
-  }
-  if (version) {
-    Output::Select_Standard_Output();
-    Switch::Show_Version("VORNCLEAN", "2003", Version_Info::Version_String());
-    Output::Put_String(Version_Info::Free_Software_Notice());
-    Output::Put_Line_End();
-    Output::Put_Line_End();
-    Output::Flush_Buffer();
-    Osint::Terminate_With_Code(Osint::E_Success);
-  }
-  if (help) {
-    Output::Select_Standard_Output();
-    Show_Usage_Once();
-    Output::Put_Line_End();
-    Switch::Put_Bug_Report_Line();
-    Output::Flush_Buffer();
-    Osint::Terminate_With_Code(Osint::E_Success);
-  }
+  Switch::Answer_Version_And_Help(argc, argv, "VORNCLEAN", "2003", Show_Usage_Once);
 
   Early_Hand_Over();
   Scan_Arguments();

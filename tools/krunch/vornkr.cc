@@ -66,28 +66,7 @@ int Vornkr() {
   const int argc = Program::Argument_Count;
   char** const argv = Program::Argument_Vector;
 
-  bool version = false;
-  bool help = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    version = version || a == "--version";
-    help = help || a == "--help";
-  }
-  if (version) {
-    Output::Select_Standard_Output();
-    Switch::Show_Version("VORNKR", "1992", Version_Info::Version_String());
-    Output::Put_String(Version_Info::Free_Software_Notice());
-    Output::Put_Line_End();
-    Output::Put_Line_End();
-    Osint::Terminate_With_Code(Osint::E_Success);
-  }
-  if (help) {
-    Output::Select_Standard_Output();
-    Put_Usage_Line();
-    Output::Put_Line_End();
-    Switch::Put_Bug_Report_Line();
-    Osint::Terminate_With_Code(Osint::E_Success);
-  }
+  Switch::Answer_Version_And_Help(argc, argv, "VORNKR", "1992", Put_Usage_Line);
 
   if (argc < 2 || argc > 3) {
     Put_Usage_Line();

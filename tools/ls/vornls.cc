@@ -351,30 +351,7 @@ int Vornls() {
   char** const argv = Program::Argument_Vector;
   Reset_State();
 
-  bool version = false;
-  bool help = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    version = version || a == "--version";
-    help = help || a == "--help";
-  }
-  if (version) {
-    Output::Select_Standard_Output();
-    Switch::Show_Version("VORNLS", "1992", Version_Info::Version_String());
-    Put_String(Version_Info::Free_Software_Notice());
-    Put_Line_End();
-    Put_Line_End();
-    Output::Flush_Buffer();
-    Osint::Terminate_With_Code(Osint::E_Success);
-  }
-  if (help) {
-    Output::Select_Standard_Output();
-    Show_Browser_Usage();
-    Put_Line_End();
-    Switch::Put_Bug_Report_Line();
-    Output::Flush_Buffer();
-    Osint::Terminate_With_Code(Osint::E_Success);
-  }
+  Switch::Answer_Version_And_Help(argc, argv, "VORNLS", "1992", Show_Browser_Usage);
 
   Options o;
   Osint::Exit_Kind pending = Osint::E_Success;

@@ -310,28 +310,7 @@ int Vornname() {
   Put_Own_Directory_On_Path();
 
   // 2. "--version" and "--help", anywhere on the command line.
-  bool version = false;
-  bool help = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    version = version || a == "--version";
-    help = help || a == "--help";
-  }
-  if (version) {
-    Output::Select_Standard_Output();
-    Switch::Show_Version("VORNNAME", "2001", Version_Info::Version_String());
-    Output::Put_String(Version_Info::Free_Software_Notice());
-    Output::Put_Line_End();
-    Output::Put_Line_End();
-    Osint::Terminate_With_Code(Osint::E_Success);
-  }
-  if (help) {
-    Output::Select_Standard_Output();
-    Show_Naming_Usage();
-    Output::Put_Line_End();
-    Switch::Put_Bug_Report_Line();
-    Osint::Terminate_With_Code(Osint::E_Success);
-  }
+  Switch::Answer_Version_And_Help(argc, argv, "VORNNAME", "2001", Show_Naming_Usage);
 
   // 3, 4 and 5. The sections, switches and patterns.
   Arguments.emplace_back();

@@ -755,27 +755,7 @@ int Vornprep() {
   Prep::Reset_Symbol_Table();
 
   // 2. --version and --help.
-  bool version = false, help = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    version = version || a == "--version";
-    help = help || a == "--help";
-  }
-  if (version) {
-    Output::Select_Standard_Output();
-    Switch::Show_Version("VORNPREP", "1996", Version_Info::Version_String());
-    Output::Put_String(Version_Info::Free_Software_Notice());
-    Output::Put_Line_End();
-    Output::Put_Line_End();
-    Osint::Terminate_With_Code(Osint::E_Success);
-  }
-  if (help) {
-    Output::Select_Standard_Output();
-    Show_Preprocessor_Usage();
-    Output::Put_Line_End();
-    Switch::Put_Bug_Report_Line();
-    Osint::Terminate_With_Code(Osint::E_Success);
-  }
+  Switch::Answer_Version_And_Help(argc, argv, "VORNPREP", "1996", Show_Preprocessor_Usage);
 
   // 3. Switches and positional arguments, in command-line order.
   auto invalid = [](std::string_view s) {
