@@ -221,6 +221,8 @@ TEST_F(HelloProgram, GeneratorSwitchesOnTheCommandLine) {
       {{"-n", "-a"}, {}, {"   pragma Linker_Constructor (adainit);"}},
       {{"-minimal"}, {}, {}, {"   VORN_Version : constant String :="}},
       {{"-G"}, {}, {}, {"      pragma Volatile (Ensure_Reference);"}},
+      {{"-P"},
+       {"package body ada_main_for_hello is", "   procedure call_main_subprogram is "}},
       {{"-static"}, {"   --   -static", "   --   -lvorn"}, {}, {"   --   -shared"}},
       {{}, {"   --   -shared", "   --   -lvorn-14"}},
       {{"-nostdlib"}, {"--  BEGIN Object file/option list"}, {}, {"   --   -lvorn-14"}},
