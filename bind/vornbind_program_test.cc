@@ -143,6 +143,24 @@ TEST_F(HelloProgram, BothModelsAndTheirListings) {
   }
 }
 
+// "-f" reaches both models: quiet's spec is forced before greet's.
+TEST_F(HelloProgram, ForcedOrderInBothModels) {
+  E2e::Write_File(Dir / "forced.txt", "quiet (spec)\ngreet (spec)\n");
+  for (const Strings& model : {Strings{}, Strings{"-H"}}) {
+    SCOPED_TRACE(model.empty() ? "graph" : "legacy");
+    Strings args = model;
+    args.insert(args.end(), {"-c", "-l", "-Z", "-fforced.txt", "hello"});
+    E2e::Run_Result r = Bind(Dir, args);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Stderr, "");
+    EXPECT_EQ(r.Stdout,
+              "quiet (spec) <-- greet (spec)\n"
+              "ada (spec)\nsystem (spec)\nsystem.standard_library (spec)\n"
+              "system.standard_library (body)\nada.text_io (spec)\nada.text_io (body)\n"
+              "quiet (spec)\ngreet (spec)\ngreet (body)\nhello (body)\n");
+  }
+}
+
 // The generated elaboration calls, in their order.
 Strings Elaboration_Calls(const std::string& body) {
   Strings calls;
