@@ -274,10 +274,18 @@ TEST_F(HelloProgram, GeneratorSwitchesOnTheCommandLine) {
 // files; "-c" computes the order and lists it but writes no file.
 TEST_F(HelloProgram, WhereEachListingGoes) {
   const std::set<std::string> before = Files_In(Dir.Path());
-  E2e::Run_Result r = Bind(Dir, {"-c", "-Z", "-l", "-A=ali.txt", "hello"});
+  E2e::Run_Result r = Bind(Dir, {"-c", "-Z", "-l", "-A=ali.txt", "-r", "hello"});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Stderr, "");
-  EXPECT_EQ(r.Stdout, Plain_Order);
+  // After the list file, the suggestions and the order on standard output.
+  EXPECT_EQ(r.Stdout.rfind(
+                "\n--  The following additional restrictions may be applied to this partition:\n"
+                "pragma Restrictions (",
+                0),
+            0u)
+      << r.Stdout;
+  ASSERT_GT(r.Stdout.size(), Plain_Order.size());
+  EXPECT_EQ(r.Stdout.substr(r.Stdout.size() - Plain_Order.size()), Plain_Order);
   std::set<std::string> after = Files_In(Dir.Path());
   EXPECT_EQ(after.erase("ali.txt"), 1u);
   EXPECT_EQ(after, before);
