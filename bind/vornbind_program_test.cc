@@ -19,11 +19,13 @@ namespace {
 using Bind_E2e::Bind;
 using Strings = std::vector<std::string>;
 
+// The files of DIR, hidden ones included.
 std::set<std::string> Files_In(const std::string& dir) {
   std::set<std::string> names;
   if (DIR* d = ::opendir(dir.c_str())) {
     while (dirent* e = ::readdir(d))
-      if (e->d_name[0] != '.') names.insert(e->d_name);
+      if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..")
+        names.insert(e->d_name);
     ::closedir(d);
   }
   return names;
@@ -316,6 +318,18 @@ TEST_F(HelloProgram, WhereEachListingGoes) {
   EXPECT_EQ(r.Stdout.rfind("Library Graph Augmentation\n", 0), 0u) << r.Stdout;
   EXPECT_NE(r.Stdout.find("\nLibrary Graph\n\nComponents: "), std::string::npos);
   EXPECT_NE(r.Stdout.find("Library Graph end\n"), std::string::npos);
+}
+
+// An "-O=" list file that cannot be created ends the run while the body is
+// being written: neither that body (nor its temporary) nor the spec of the
+// run is left behind.
+TEST_F(HelloProgram, ObjectListFileThatCannotBeCreated) {
+  const std::set<std::string> before = Files_In(Dir.Path());
+  E2e::Run_Result r = Bind(Dir, {"-O=nodir/objects.txt", "hello"});
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(r.Stderr, "vornbind: cannot create list file: nodir/objects.txt\n");
+  EXPECT_EQ(Files_In(Dir.Path()), before);
 }
 
 // Two specs that with each other, a main that withs one of them.
