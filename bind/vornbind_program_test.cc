@@ -59,7 +59,9 @@ class HelloProgram : public ::testing::Test {
   E2e::Temp_Dir Dir;
 };
 
-const std::string Graph_Order =
+// The "-l" listing of the closure, the same in the graph model and the
+// optimistic legacy one.
+const std::string Listed_Order =
     "\nELABORATION ORDER\n"
     "   ada (spec)\n"
     "   system (spec)\n"
@@ -85,8 +87,8 @@ TEST_F(HelloProgram, BothModelsAndTheirListings) {
     std::string Stdout;
     std::string Stderr = "";
   } cases[] = {
-      {"graph -l", {"-l"}, Graph_Order},
-      {"legacy -l", {"-H", "-l"}, Graph_Order},
+      {"graph -l", {"-l"}, Listed_Order},
+      {"legacy -l", {"-H", "-l"}, Listed_Order},
       {"legacy -p -l",
        {"-H", "-p", "-l"},
        "\nELABORATION ORDER\n"
