@@ -212,6 +212,15 @@ TEST_F(HelloProgram, GeneratorSwitchesOnTheCommandLine) {
   const size_t u_end = ali.find('\n', ali.find("\nU hello%b") + 1);
   ali.insert(u_end, " IS");
   E2e::Write_File(Dir / "hello.ali", ali);
+  // Greet keeps an elaboration counter, which "-F" and "-k" decide to test.
+  std::string greet = E2e::Read_File(Dir / "greet.ali");
+  for (const char* line : {"greet%b greet.adb", "greet%s greet.ads"}) {
+    const size_t start = greet.find(std::string("\nU ") + line);
+    ASSERT_NE(start, std::string::npos) << line;
+    const size_t end = greet.find('\n', start + 1);
+    greet.insert(end, " EE");
+  }
+  E2e::Write_File(Dir / "greet.ali", greet);
 
   struct Case {
     Strings Args;
@@ -243,6 +252,10 @@ TEST_F(HelloProgram, GeneratorSwitchesOnTheCommandLine) {
       {{"-n", "-a"}, {}, {"   pragma Linker_Constructor (adainit);"}},
       {{"-minimal"}, {}, {}, {"   VORN_Version : constant String :="}},
       {{"-G"}, {}, {}, {"      pragma Volatile (Ensure_Reference);"}},
+      {{}, {"      Greet'Elab_Body;"}},
+      {{"-F"}, {"         Greet'Elab_Body;", "      end if;"}},
+      {{"-n"}, {"         Greet'Elab_Body;"}},
+      {{"-n", "-k"}, {"      Greet'Elab_Body;"}, {}, {"         Greet'Elab_Body;"}},
       {{"-P"},
        {"package body ada_main_for_hello is", "   procedure call_main_subprogram is "}},
       {{"-static"}, {"   --   -static", "   --   -lvorn"}, {}, {"   --   -shared"}},
