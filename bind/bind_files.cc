@@ -101,13 +101,19 @@ Types::File_Name_Id Last_Generated_File() {
   return Generated_Name;
 }
 
-void Open_Listing_File(std::string_view file_name) {
+bool Try_Open_Listing_File(std::string_view file_name) {
   Close_Listing_File();
   std::string name(file_name);
   int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) Osint::Fail_Tool("cannot create list file: " + name);
+  if (fd < 0) return false;
   Listing_Descriptor = fd;
   Output::Select_Output_Descriptor(fd);
+  return true;
+}
+
+void Open_Listing_File(std::string_view file_name) {
+  if (!Try_Open_Listing_File(file_name))
+    Osint::Fail_Tool("cannot create list file: " + std::string(file_name));
 }
 
 void Close_Listing_File() {

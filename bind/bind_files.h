@@ -31,8 +31,11 @@ Types::File_Name_Id Last_Generated_File();
 // derive from the main file at it.  0 until set: the first main file.
 extern int32_t Current_Main_File_Index;
 
-// Sends the output writer to a new list file until Close_Listing_File.
+// Sends the output writer to a new list file until Close_Listing_File;
+// fatal when the file cannot be created.
 void Open_Listing_File(std::string_view file_name);
+// The same, false (and output unchanged) when the file cannot be created.
+bool Try_Open_Listing_File(std::string_view file_name);
 void Close_Listing_File();
 
 bool More_Main_ALI_Files();

@@ -121,7 +121,10 @@ void Generate_Object_List(const Bindo::Elaboration_Order& order) {
   Line("--  BEGIN Object file/option list");
 
   bool list_file = Bind_Opt::List_Objects && !Bind_Opt::Object_List_File_Name.empty();
-  if (list_file) Bind_Files::Open_Listing_File(Bind_Opt::Object_List_File_Name);
+  // The body is being written: a list file that cannot be created ends the
+  // run without leaving this run's spec or a partial body behind.
+  if (list_file && !Bind_Files::Try_Open_Listing_File(Bind_Opt::Object_List_File_Name))
+    Fail_Generation("cannot create list file: " + Bind_Opt::Object_List_File_Name);
   For_Each_Listed_Object(order, [](Types::Name_Id, const std::string& name) {
     Item(name);
     if (Bind_Opt::List_Objects) {

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -130,6 +132,69 @@ TEST_F(VornbindProjectTest, EveryMainBinds) {
   E2e::Run_Result r = Bind(all);
   EXPECT_EQ(r.Stderr, "");
   EXPECT_EQ(r.Status, 0);
+}
+
+// "shelf.log%b" for the listing line "shelf.log (body)".
+std::string Listed_Unit(const std::string& line) {
+  const bool body = Ends_With(line, " (body)");
+  return line.substr(0, line.size() - 7) + (body ? "%b" : "%s");
+}
+
+// The unit of a generated elaboration call, "Shelf.Log'Elab_Body;" giving
+// "shelf.log%b"; empty for any other line.
+std::string Called_Unit(const std::string& line) {
+  const size_t tick = line.find("'Elab_");
+  if (tick == std::string::npos) return "";
+  std::string unit = line.substr(line.find_first_not_of(' '), tick - line.find_first_not_of(' '));
+  for (char& c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return unit + (line.compare(tick, 11, "'Elab_Spec;") == 0 ? "%s" : "%b");
+}
+
+// Every main binds with either order model; the generated files are
+// written, and their elaboration calls come in the order "-l" lists.
+TEST_F(VornbindProjectTest, GeneratedCallsFollowTheListedOrder) {
+  for (const std::string model : {"", "-H"}) {
+    for (const std::string& main : Mains) {
+      SCOPED_TRACE(main + " " + model);
+      std::vector<std::string> args = {"-l", "-Z", "obj/" + main};
+      if (!model.empty()) args.insert(args.begin(), model);
+      E2e::Run_Result r = Bind(args);
+      ASSERT_EQ(r.Status, 0) << r.Stderr;
+      EXPECT_EQ(r.Stderr, "");
+      std::map<std::string, size_t> position;
+      std::vector<std::string> listed;
+      std::istringstream listing(r.Stdout);
+      for (std::string line; std::getline(listing, line);) {
+        listed.push_back(Listed_Unit(line));
+        position.emplace(listed.back(), position.size());
+      }
+      EXPECT_EQ(position.count(main + "%b"), 1u);
+      EXPECT_GT(position.size(), 20u);
+
+      // The spec's comment block names every unit in the same order.
+      std::vector<std::string> commented;
+      bool inside = false;
+      std::istringstream spec(E2e::Read_File(Work / ("b~" + main + ".ads")));
+      for (std::string line; std::getline(spec, line);) {
+        if (line == "   --  BEGIN ELABORATION ORDER") inside = true;
+        else if (line == "   --  END ELABORATION ORDER") inside = false;
+        else if (inside) commented.push_back(line.substr(7));
+      }
+      EXPECT_EQ(commented, listed);
+
+      std::istringstream body(E2e::Read_File(Work / ("b~" + main + ".adb")));
+      size_t calls = 0, last = 0;
+      for (std::string line; std::getline(body, line);) {
+        const std::string unit = Called_Unit(line);
+        if (unit.empty()) continue;
+        ASSERT_EQ(position.count(unit), 1u) << line;
+        EXPECT_TRUE(calls == 0 || position[unit] > last) << line;
+        last = position[unit];
+        ++calls;
+      }
+      EXPECT_GE(calls, 2u);
+    }
+  }
 }
 
 TEST_F(VornbindProjectTest, ChangedSpecMakesItsDependentsStale) {

@@ -198,8 +198,8 @@ LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Ki
                                        bool activates_task) {
   Types::Internal_Check(Present_Vertex(pred) && Present_Vertex(succ),
                         "bindo_graphs.cc: edge between absent vertices");
-  uint64_t key = Pair_Key(pred, succ);
-  if (Known_Pairs.Contains(key)) {
+  // One probe of the pair set both tests and records the pair.
+  if (!Known_Pairs.Insert(Pair_Key(pred, succ))) {
     if (activates_task) {
       LGE_Id existing = Find_Library_Edge(pred, succ);
       if (existing != 0) Mark_Task_Activation(existing);
@@ -215,7 +215,6 @@ LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Ki
   Edge_Live.push_back(true);
   LGE_Id id = Last_Edge_Id();
   Out_Edges[static_cast<size_t>(pred)].push_back(id);
-  Known_Pairs.Insert(key);
   Library_Vertex_Record& s = Vertices[static_cast<size_t>(succ)];
   if (kind == Invocation_Edge)
     ++s.Pending_Weak_Predecessors;

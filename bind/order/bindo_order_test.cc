@@ -27,6 +27,11 @@ struct Order_Case {
   std::function<void(Bindo_Test::Order_Test&)> Setup;
   const char* Underscore_Flags;  // "-d_" letters set for the bind
   const char* Expected;          // the unit names in order, or "FAILS"
+  // The legacy model's orders ("-H", "-H -p"), and the messages its
+  // component pass posts on the way.
+  const char* Legacy;
+  const char* Legacy_Pessimistic;
+  const char* Legacy_Err = "";
 };
 
 class Order_Table : public Bindo_Test::Order_Test {
@@ -36,13 +41,13 @@ class Order_Table : public Bindo_Test::Order_Test {
 
 std::vector<Order_Case> Cases() {
   return {
-      {"empty partition", [](auto&) {}, "", ""},
+      {"empty partition", [](auto&) {}, "", "", "", ""},
       {"independent specs by name",
        [](auto& t) {
          static_cast<Order_Table&>(t).Read("b.ali", {{"b%s", "b.ads", "", {}}});
          static_cast<Order_Table&>(t).Read("a.ali", {{"a%s", "a.ads", "", {}}});
        },
-       "", "a%s b%s"},
+       "", "a%s b%s", "a%s b%s", "b%s a%s"},
       {"predefined, then internal, then preelaborated, then by name",
        [](auto& t) {
          auto& r = static_cast<Order_Table&>(t);
@@ -50,14 +55,14 @@ std::vector<Order_Case> Cases() {
          r.Read("bbb.ali", {{"bbb%s", "bbb.ads", "PR", {}}});
          r.Read("ada.ali", {{"ada%s", "ada.ads", "", {}}});
        },
-       "", "ada%s bbb%s aaa%s"},
+       "", "ada%s bbb%s aaa%s", "ada%s bbb%s aaa%s", "ada%s bbb%s aaa%s"},
       {"spec, its body right after it, then the unit that withs it",
        [](auto& t) {
          auto& r = static_cast<Order_Table&>(t);
          r.Read("main.ali", {{"main%b", "main.adb", "", {"p%s p.ads p.ali"}}});
          r.Read("p.ali", {{"p%b", "p.adb", "", {}}, {"p%s", "p.ads", "", {}}});
        },
-       "", "p%s p%b main%b"},
+       "", "p%s p%b main%b", "p%s p%b main%b", "p%s main%b p%b"},
       {"a component waits for what its body withs",
        [](auto& t) {
          auto& r = static_cast<Order_Table&>(t);
@@ -66,7 +71,8 @@ std::vector<Order_Case> Cases() {
          r.Read("zz.ali", {{"zz%s", "zz.ads", "", {"y%s y.ads y.ali"}}});
          r.Read("y.ali", {{"y%s", "y.ads", "", {}}});
        },
-       "", "y%s zz%s p%s p%b c%b"},
+       "", "y%s zz%s p%s p%b c%b", "y%s zz%s p%s p%b c%b",
+       "y%s zz%s p%s c%b p%b"},
       {"limited withs and withs of unknown units add nothing",
        [](auto& t) {
          auto& r = static_cast<Order_Table&>(t);
@@ -79,27 +85,28 @@ std::vector<Order_Case> Cases() {
                                  false),
                    0);
        },
-       "", "a%s aa%s b%s"},
+       "", "a%s aa%s b%s", "a%s aa%s b%s", "b%s aa%s a%s",
+       "error: \"a.ads\" depends on \"nosuch (spec)\" which no longer exists\n"},
       {"a body's Elaborate on its own spec",
        [](auto& t) {
          static_cast<Order_Table&>(t).Read(
              "p.ali", {{"p%b", "p.adb", "", {"p%s p.ads p.ali E"}}, {"p%s", "p.ads", "", {}}});
        },
-       "", "p%s p%b"},
+       "", "p%s p%b", "FAILS", "FAILS"},
       {"Elaborate_Body inside a circuit through the body",
        [](auto& t) {
          auto& r = static_cast<Order_Table&>(t);
          r.Read("p.ali", {{"p%b", "p.adb", "", {"q%s q.ads q.ali"}}, {"p%s", "p.ads", "EB", {}}});
          r.Read("q.ali", {{"q%s", "q.ads", "", {"p%s p.ads p.ali"}}});
        },
-       "", "FAILS"},
+       "", "FAILS", "FAILS", "FAILS"},
       {"the same with Elaborate_Body ignored (-d_b)",
        [](auto& t) {
          auto& r = static_cast<Order_Table&>(t);
          r.Read("p.ali", {{"p%b", "p.adb", "", {"q%s q.ads q.ali"}}, {"p%s", "p.ads", "EB", {}}});
          r.Read("q.ali", {{"q%s", "q.ads", "", {"p%s p.ads p.ali"}}});
        },
-       "b", "p%s q%s p%b"},
+       "b", "p%s q%s p%b", "FAILS", "FAILS"},
       {"Elaborate_Body keeps the pair together",
        [](auto& t) {
          auto& r = static_cast<Order_Table&>(t);
@@ -108,34 +115,34 @@ std::vector<Order_Case> Cases() {
          r.Read("b.ali", {{"b%s", "b.ads", "", {}}});
          r.Read("a.ali", {{"a%s", "a.ads", "", {}}});
        },
-       "", "a%s b%s x%s x%b"},
+       "", "a%s b%s x%s x%b", "a%s b%s x%s x%b", "b%s x%s x%b a%s"},
       {"Elaborate_All inside a component fails the order",
        [](auto& t) {
          auto& r = static_cast<Order_Table&>(t);
          r.Read("c.ali", {{"c%b", "c.adb", "", {"p%s p.ads p.ali EA"}}, {"c%s", "c.ads", "", {}}});
          r.Read("p.ali", {{"p%b", "p.adb", "", {"c%s c.ads c.ali"}}, {"p%s", "p.ads", "", {}}});
        },
-       "", "FAILS"},
+       "", "FAILS", "FAILS", "FAILS"},
       {"the same with Elaborate_All ignored (-d_a)",
        [](auto& t) {
          auto& r = static_cast<Order_Table&>(t);
          r.Read("c.ali", {{"c%b", "c.adb", "", {"p%s p.ads p.ali EA"}}, {"c%s", "c.ads", "", {}}});
          r.Read("p.ali", {{"p%b", "p.adb", "", {"c%s c.ads c.ali"}}, {"p%s", "p.ads", "", {}}});
        },
-       "a", "c%s p%s p%b c%b"},
+       "a", "c%s p%s p%b c%b", "FAILS", "FAILS"},
       {"an invocation cycle of the static model fails",
        [](auto& t) {
          static_cast<Order_Table&>(t).Read(
              "p.ali", {{"p%b", "p.adb", "", {}}, {"p%s", "p.ads", "", {}}}, Spec_Calls_Own_Body);
        },
-       "", "FAILS"},
+       "", "FAILS", "p%s p%b", "p%s p%b"},
       {"an invocation cycle of the dynamic model is broken by weak elaboration",
        [](auto& t) {
          static_cast<Order_Table&>(t).Read(
              "p.ali", {{"p%b", "p.adb", "DE", {}}, {"p%s", "p.ads", "DE", {}}},
              Spec_Calls_Own_Body);
        },
-       "", "p%s p%b"},
+       "", "p%s p%b", "p%s p%b", "p%s p%b"},
       {"weak elaboration takes the fewest pending invocations, then the lower name",
        [](auto& t) {
          auto& r = static_cast<Order_Table&>(t);
@@ -154,21 +161,21 @@ std::vector<Order_Case> Cases() {
                 "G c Z s s [fc c 1 1 none]\n"
                 "G r c none [c__e c 1 1 none] [fa a 2 1 none]\n");
        },
-       "", "b%s a%s c%s"},
+       "", "b%s a%s c%s", "a%s b%s c%s", "c%s b%s a%s"},
       {"weak elaboration of an Elaborate_Body pair starts with the spec",
        [](auto& t) {
          static_cast<Order_Table&>(t).Read(
              "p.ali", {{"p%b", "p.adb", "DE", {}}, {"p%s", "p.ads", "DE EB", {}}},
              Spec_Calls_Own_Body);
        },
-       "", "p%s p%b"},
+       "", "p%s p%b", "p%s p%b", "p%s p%b"},
       {"a root without elaboration code adds no edge",
        [](auto& t) {
          static_cast<Order_Table&>(t).Read(
              "p.ali", {{"p%b", "p.adb", "", {}}, {"p%s", "p.ads", "NE", {}}},
              Spec_Calls_Own_Body);
        },
-       "", "p%s p%b"},
+       "", "p%s p%b", "p%s p%b", "p%s p%b"},
       {"invocations of a stand-alone library's interface are dropped",
        [](auto& t) {
          auto& r = static_cast<Order_Table&>(t);
@@ -178,7 +185,7 @@ std::vector<Order_Case> Cases() {
                 "G c s s s [m__elab_spec m 1 1 none]\n"
                 "G r c none [m__elab_spec m 1 1 none] [g lib 1 1 none]\n");
        },
-       "", "m%s"},
+       "", "m%s", "lib%s m%s", "lib%s m%s"},
   };
 }
 
@@ -198,6 +205,45 @@ TEST_F(Order_Table, SmallPartitions) {
     } else {
       EXPECT_EQ(Order_Names(), c.Expected);
       EXPECT_EQ(Err(), "");
+    }
+  }
+}
+
+// The same partitions ordered by the legacy model, optimistic ("-H") and
+// pessimistic ("-H -p"); its own circularity text ends a failing order.
+TEST_F(Order_Table, SmallPartitionsInTheLegacyModel) {
+  for (bool pessimistic : {false, true}) {
+    for (const Order_Case& c : Cases()) {
+      SCOPED_TRACE(std::string(c.Title) + (pessimistic ? " (-H -p)" : " (-H)"));
+      TearDown();
+      SetUp();
+      c.Setup(*this);
+      for (const char* f = c.Underscore_Flags; *f != '\0'; ++f)
+        Debug::Store_Underscore_Debug_Flag(*f, true);
+      Bind_Opt::Legacy_Order_Requested = true;
+      Bind_Opt::Pessimistic_Elaboration_Order = pessimistic;
+      std::string expected_err;
+      bool dynamic = false;
+      for (ALI::U_Id u = 1; u <= ALI::Units_Last_Used(); ++u) dynamic |= ALI::Unit[u].Dynamic_Elab;
+      if (pessimistic && !dynamic) {
+        expected_err =
+            "warning: use of -p switch questionable\n"
+            "warning: since all units compiled with static elaboration model\n";
+      }
+      expected_err += c.Legacy_Err;
+      const std::string expected = pessimistic ? c.Legacy_Pessimistic : c.Legacy;
+      Bindo::Elaboration_Order order;
+      if (expected == "FAILS") {
+        EXPECT_FALSE(Bind(order));
+        EXPECT_EQ(Err().find(expected_err + "error: elaboration circularity detected\n"), 0u)
+            << Err();
+      } else {
+        EXPECT_TRUE(Bind(order)) << Err();
+        EXPECT_EQ(Names(order), expected);
+        EXPECT_EQ(Err(), expected_err);
+        for (size_t i = 0; i < order.size(); ++i)
+          EXPECT_EQ(ALI::Unit[order[i]].Order_Position, static_cast<int32_t>(i + 1));
+      }
     }
   }
 }
@@ -260,10 +306,12 @@ TEST_F(Listings, DependenciesOfUserUnitsWithReasons) {
   Bind_Opt::Elab_Dependency_Output = true;
   Bindo::Elaboration_Order order;
   ASSERT_TRUE(Bind(order));
-  EXPECT_EQ(Out(), "\nELABORATION ORDER DEPENDENCIES\n\n\n");
   // Pragma Elaborate on p: edges from p's spec and from p's body; nothing
-  // for the predefined unit.
-  EXPECT_EQ(Err(),
+  // for the predefined unit.  The entries go with the heading to the
+  // current output.
+  EXPECT_EQ(Err(), "");
+  EXPECT_EQ(Out(),
+            "\nELABORATION ORDER DEPENDENCIES\n\n"
             "   unit \"p (body)\" must be elaborated before unit \"main (body)\"\n"
             "     reason: unit \"main (body)\" has with clause and pragma Elaborate for unit "
             "\"p (body)\"\n"
@@ -271,7 +319,8 @@ TEST_F(Listings, DependenciesOfUserUnitsWithReasons) {
             "     reason: spec must be elaborated before body\n"
             "   unit \"p (spec)\" must be elaborated before unit \"main (body)\"\n"
             "     reason: unit \"main (body)\" has with clause and pragma Elaborate for unit "
-            "\"p (spec)\"\n");
+            "\"p (spec)\"\n"
+            "\n");
   EXPECT_FALSE(Binderr::Info_Prefix_Suppressed);
 
   // Ignoring Elaborate (-d_e) leaves one with edge from the spec.
@@ -281,8 +330,8 @@ TEST_F(Listings, DependenciesOfUserUnitsWithReasons) {
   Debug::Store_Underscore_Debug_Flag('e', true);
   order.clear();
   ASSERT_TRUE(Bind(order));
-  EXPECT_EQ(Out(), "");
-  EXPECT_EQ(Err(),
+  EXPECT_EQ(Err(), "");
+  EXPECT_EQ(Out(),
             "   unit \"p (spec)\" must be elaborated before unit \"p (body)\"\n"
             "     reason: spec must be elaborated before body\n"
             "   unit \"p (spec)\" must be elaborated before unit \"main (body)\"\n"
@@ -306,8 +355,9 @@ TEST_F(Listings, DependencyReasonsOfEveryKind) {
   Bind_Opt::Zero_Formatting = true;
   Bindo::Elaboration_Order order;
   ASSERT_TRUE(Bind(order));
-  EXPECT_EQ(Out(), "a (spec) <-- d (spec)\n");
-  EXPECT_EQ(Err(),
+  EXPECT_EQ(Err(), "");
+  EXPECT_EQ(Out(),
+            "a (spec) <-- d (spec)\n"
             "   unit \"a (spec)\" must be elaborated before unit \"d (spec)\"\n"
             "     reason: unit \"d (spec)\" has a dependency on unit \"a (spec)\" forced by -f "
             "switch\n"
@@ -412,13 +462,18 @@ TEST_F(Augmentation, EveryUnitReachedDependsOnTheRootsUnitOnly) {
   Bindo::Elaboration_Order order;
   ASSERT_TRUE(Bind(order));
   EXPECT_EQ(Names(order), "b%s c%s a%s");
-  EXPECT_EQ(Err(),
+  EXPECT_EQ(Err(), "");
+  // The "-e" entries follow the dump on the same output.
+  EXPECT_NE(Out().find(
+            "Library Graph end\n\n"
             "   unit \"b (spec)\" must be elaborated before unit \"a (spec)\"\n"
             "     reason: unit \"a (spec)\" invokes a construct of unit \"b (spec)\" at "
             "elaboration time\n"
             "   unit \"c (spec)\" must be elaborated before unit \"a (spec)\"\n"
             "     reason: unit \"a (spec)\" invokes a construct of unit \"c (spec)\" at "
-            "elaboration time\n");
+            "elaboration time\n"),
+            std::string::npos)
+      << Out();
   EXPECT_EQ(Out().substr(0, Out().find("Library Graph end")).find("Library Graph Augmentation\n\n"
                                                                    "Vertices visited   :      3\n"
                                                                    "Longest path length:      3\n"),

@@ -92,9 +92,11 @@ class Realistic_Order : public ::testing::Test {
     std::string Stderr;
   };
 
-  Bound Bind_Main(const std::string& main) {
+  Bound Bind_Main(const std::string& main, const std::vector<std::string>& model = {}) {
+    std::vector<std::string> args = model;
+    args.insert(args.end(), {"-x", "-c", "-l", "-Z", "obj/" + main + ".ali"});
     E2e::Run_Result r = E2e::Run_Tool(
-        "vornbind", {.Args = {"-x", "-c", "-l", "-Z", "obj/" + main + ".ali"},
+        "vornbind", {.Args = args,
                      .Argv0 = "vornbind",
                      .Work_Dir = Work.Path()});
     Bound b{r.Status, {}, r.Stderr};
@@ -184,14 +186,25 @@ void Realistic_Order::Check_Order(const std::vector<std::string>& names) {
 
 TEST_F(Realistic_Order, EveryMainBinds) {
   Compile_Project();
+  // The graph model, and the legacy one optimistic and pessimistic.
   std::map<std::string, Bound> bound;
-  for (const std::string& main : Mains) bound[main] = Bind_Main(main);
+  for (const std::string& main : Mains) {
+    bound[main] = Bind_Main(main);
+    bound[main + " -H"] = Bind_Main(main, {"-H"});
+    bound[main + " -H -p"] = Bind_Main(main, {"-H", "-p"});
+  }
   Read_Library_Files();
   for (const auto& [main, b] : bound) {
     SCOPED_TRACE(main);
     ASSERT_EQ(b.Status, 0) << b.Stderr;
-    EXPECT_EQ(b.Stderr, "");
-    EXPECT_EQ(b.Order.back(), main + "%b");
+    const bool pessimistic = main.find(" -p") != std::string::npos;
+    EXPECT_EQ(b.Stderr, pessimistic ? "warning: use of -p switch questionable\n"
+                                      "warning: since all units compiled with static "
+                                      "elaboration model\n"
+                                    : "");
+    if (!pessimistic) {
+      EXPECT_EQ(b.Order.back(), main.substr(0, main.find(' ')) + "%b");
+    }
     Check_Order(b.Order);
   }
 }

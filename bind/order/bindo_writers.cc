@@ -47,6 +47,10 @@ bool Is_User_Vertex(const Library_Graph& g, LGV_Id v) {
   return !g.Is_Internal_Vertex(v) && !g.Is_Predefined_Vertex(v);
 }
 
+// One line of the "-e" listing: the binder's message text with its
+// insertions, on the current output like the rest of the listing.
+void Entry_Line(std::string_view text) { Binderr::Write_Binder_Message_Text(text, true); }
+
 }  // namespace
 
 void List_Order_Dependencies(const Library_Graph& g) {
@@ -65,31 +69,31 @@ void List_Order_Dependencies(const Library_Graph& g) {
       if (!Is_User_Vertex(g, s)) continue;
       Binderr::Binder_Insert_Unit_1 = g.Unit_Name_Of(v);
       Binderr::Binder_Insert_Unit_2 = g.Unit_Name_Of(s);
-      Binderr::Binder_Info_Message("   unit $ must be elaborated before unit $");
+      Entry_Line("   unit $ must be elaborated before unit $");
       Binderr::Binder_Insert_Unit_1 = g.Unit_Name_Of(s);
       Binderr::Binder_Insert_Unit_2 = g.Unit_Name_Of(v);
       switch (g.Kind(e)) {
         case Elaborate_All_Edge:
-          Binderr::Binder_Info_Message(
+          Entry_Line(
               "     reason: unit $ has with clause and pragma Elaborate_All for unit $");
           break;
         case Elaborate_Edge:
-          Binderr::Binder_Info_Message(
+          Entry_Line(
               "     reason: unit $ has with clause and pragma Elaborate for unit $");
           break;
         case Forced_Edge:
-          Binderr::Binder_Info_Message(
+          Entry_Line(
               "     reason: unit $ has a dependency on unit $ forced by -f switch");
           break;
         case Invocation_Edge:
-          Binderr::Binder_Info_Message(
+          Entry_Line(
               "     reason: unit $ invokes a construct of unit $ at elaboration time");
           break;
         case Spec_Before_Body_Edge:
-          Binderr::Binder_Info_Message("     reason: spec must be elaborated before body");
+          Entry_Line("     reason: spec must be elaborated before body");
           break;
         default:
-          Binderr::Binder_Info_Message("     reason: unit $ has with clause for unit $");
+          Entry_Line("     reason: unit $ has with clause for unit $");
           break;
       }
     }
