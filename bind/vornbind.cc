@@ -339,27 +339,7 @@ int Vornbind() {
   Csets::Build_Character_Tables();
   const std::string version = Version_Info::Version_String();
 
-  bool version_wanted = false;
-  bool help_wanted = false;
-  for (int i = 1; i < argc; ++i) {
-    version_wanted = version_wanted || std::strcmp(argv[i], "--version") == 0;
-    help_wanted = help_wanted || std::strcmp(argv[i], "--help") == 0;
-  }
-  if (version_wanted) {
-    Output::Select_Standard_Output();
-    Switch::Show_Version("VORNBIND", "1992", version);
-    Output::Put_String(Version_Info::Free_Software_Notice());
-    Output::Put_Line_End();
-    Output::Put_Line_End();
-    Osint::Terminate_With_Code(Osint::E_Success);
-  }
-  if (help_wanted) {
-    Output::Select_Standard_Output();
-    Switch_B::Show_Binder_Usage();
-    Output::Put_Line_End();
-    Switch::Put_Bug_Report_Line();
-    Osint::Terminate_With_Code(Osint::E_Success);
-  }
+  Switch::Answer_Version_And_Help(argc, argv, "VORNBIND", "1992", Switch_B::Show_Binder_Usage);
 
   const std::vector<std::string> arguments = Scan_Command_Line(argc, argv);
 
