@@ -35,6 +35,7 @@
 #include "make/switch.h"
 #include "source/erroutc.h"
 #include "source/source_units.h"
+#include "tree/tree_units.h"
 
 namespace Vornbind {
 
@@ -323,6 +324,7 @@ std::vector<std::string> Scan_Command_Line(int argc, char** argv) {
 void Initialize_Units() {
   Core_Units::Initialize();
   Source_Units::Initialize();
+  Tree_Units::Initialize();
   Libinfo_Units::Initialize();
   Bind_Opt::Initialize();
   Bind_Files::Initialize();

@@ -26,7 +26,7 @@
 #include "make/switch.h"
 #include "make/vidorud.h"
 #include "source/source_units.h"
-#include "tree/tree_messages.h"
+#include "tree/tree_units.h"
 
 namespace Clean {
 
@@ -474,7 +474,7 @@ void Initialize() {
 void Initialize_Units() {
   Core_Units::Initialize();
   Source_Units::Initialize();
-  Tree_Messages::Initialize();
+  Tree_Units::Initialize();
   Libinfo_Units::Initialize();
   Vidorud::Initialize();
   Osint::Build::Initialize();

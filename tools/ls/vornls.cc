@@ -26,7 +26,7 @@
 #include "make/vidorud.h"
 #include "source/source_units.h"
 #include "tools/ls/prj_path.h"
-#include "tree/tree_messages.h"
+#include "tree/tree_units.h"
 
 namespace Vornls {
 
@@ -339,7 +339,7 @@ void Register_Browser_Tool() { Osint::Set_Program(Osint::Vornls); }
 void Initialize_Units() {
   Core_Units::Initialize();
   Source_Units::Initialize();
-  Tree_Messages::Initialize();
+  Tree_Units::Initialize();
   Libinfo_Units::Initialize();
   Vidorud::Initialize();
   Register_Browser_Tool();

@@ -15,12 +15,14 @@
 #include "core/process_services.h"
 #include "core/program.h"
 #include "core/version_info.h"
+#include "source/source_units.h"
 #include "make/switch.h"
 #include "make/temp_files.h"
 #include "make/vidorud.h"
 #include "tools/name/file_globs.h"
 #include "tools/name/naming_pragmas.h"
 #include "tools/name/prj_makr.h"
+#include "tree/tree_units.h"
 
 namespace Vornname {
 
@@ -290,6 +292,8 @@ void Show_Naming_Usage() {
 
 void Initialize_Units() {
   Core_Units::Initialize();
+  Source_Units::Initialize();
+  Tree_Units::Initialize();
   Vidorud::Initialize();
   Temp_Files::Initialize();
   Prj_Makr::Initialize();
