@@ -194,6 +194,27 @@ TEST(VornmakeRoad, LinkSwitchesOfEachMain) {
   EXPECT_TRUE(E2e::File_Exists(s / "second.map"));
 }
 
+TEST(VornmakeRoad, ExecutableOfALaterMainRebuilt) {
+  Sample s;
+  E2e::Write_File(s / "hello2.adb", "with Greet;\nprocedure Hello2 is\nbegin\n   Greet.Say_Hello;\nend Hello2;\n");
+  // Executables newer than any object; the shared body a minute newer.  The
+  // first main compiles it; the second compiles nothing but needs the body
+  // compiled in this run, so its executable is rebuilt too.
+  E2e::Run_Result r = s.Make({"-q", "hello", "hello2"});
+  ASSERT_EQ(r.Status, 0) << r.Stderr;
+  Move_Stamp(s / "hello", 1000);
+  Move_Stamp(s / "hello2", 1000);
+  Move_Stamp(s / "greet.adb", 60);
+  r = s.Make({"-vl", "hello", "hello2"});
+  EXPECT_EQ(r.Stderr, "\nVORNMAKE 14.2.0\nCopyright (C) 1992-2024, The Vorn Developers\n"
+                      "  -> \"greet.adb\" time stamp mismatch\n" + Zql + " -c greet.adb\n"
+                      "End of compilation\n" + Bind + " -x hello.ali\n" + Link + " hello.ali\n"
+                      "End of compilation\n  \"hello2\" needs to be rebuilt\n" +
+                      Bind + " -x hello2.ali\n" + Link + " hello2.ali\n");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(s.Run("hello2"), Greeting);
+}
+
 TEST(VornmakeRoad, ObjectSubdirectory) {
   Sample s;
   E2e::Write_File(s / "second.adb", Second_Source);
