@@ -829,3 +829,43 @@ TEST(VornmakeBuild, LibraryDirectories) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VornmakeBuild, TemporaryFilesRefused) {
+  E2e::Temp_Dir dir;
+  Write_Files(dir, Hello);
+  // A directory where nothing can be made, even by root: the line, then the
+  // build tool's ending.
+  E2e::Run_Result r = Make_In(dir, {"-q", "-C", "-c", "hello"}, {"TMPDIR=/proc"});
+  EXPECT_EQ(r.Stderr, "could not create temporary file in /proc\nvornmake: disk full\n");
+  EXPECT_EQ(r.Status, 4);
+  // A symbolic link in the place of the first name is not followed: the next
+  // number is taken, readable by its owner only.
+  ASSERT_EQ(::mkdir((dir / "tmp").c_str(), 0755), 0);
+  const std::string tmp = OS_Normalized(dir / "tmp");
+  ASSERT_EQ(::symlink((dir / "victim").c_str(), (tmp + "/VORN-TEMP-000001.TMP").c_str()), 0);
+  r = Make_In(dir, {"-C", "-c", "hello.adb", "--keep-temp-files"}, {"TMPDIR=" + tmp});
+  const std::string map = " -vornem=" + tmp + "/VORN-TEMP-000002.TMP ";
+  EXPECT_EQ(r.Stderr, "mipsel-linux-qob-zql-14 -c" + map + "hello.adb\nmipsel-linux-qob-zql-14 -c" + map + "greet.adb\n");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_FALSE(E2e::File_Exists(dir / "victim"));
+  struct stat st;
+  ASSERT_EQ(::stat((tmp + "/VORN-TEMP-000002.TMP").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(VornmakeBuild, OtherSuffixesAndProcessorCount) {
+  E2e::Temp_Dir dir;
+  E2e::Write_File(dir / "other.ada", "procedure Other is\nbegin\n   null;\nend Other;\n");
+  E2e::Run_Result r = Make_In(dir, {"-c", "other.ada"});
+  EXPECT_EQ(r.Stderr, "mipsel-linux-qob-zql-14 -c -x ada other.ada\n");
+  EXPECT_EQ(Logged(E2e::Read_File(dir / "zql.log")),
+            (std::vector<std::string>{"[\"-vornea\",\"-c\",\"-x\",\"ada\",\"other.ada\",\"-vornez\"]"}));
+  // "-j0": as many compilations as processors.
+  r = Make_In(dir, {"-q", "-c", "-j0", "-dm", "other.ada"});
+  EXPECT_EQ(r.Stderr,
+            "Maximum number of simultaneous compilations = " + std::to_string(::sysconf(_SC_NPROCESSORS_ONLN)) + "\n");
+}
+
+}  // namespace
