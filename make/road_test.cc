@@ -83,6 +83,16 @@ TEST(VornmakeRoad, BuildRunRebuildUpToDate) {
   EXPECT_EQ(s.Make({"-q", "hello"}).Stderr, "");
 }
 
+// The build tool puts its own directory in front of PATH, so that the
+// compiler driver, the binder and the link driver beside it are found.
+TEST(VornmakeRoad, CompanionsFoundBesideTheTool) {
+  Sample s;
+  E2e::Run_Result r = s.Make({"-q", "hello"}, {"PATH=/usr/bin:/bin"});
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(s.Run("hello"), Greeting);
+}
+
 TEST(VornmakeRoad, LinkerInputs) {
   Sample s;
   ASSERT_EQ(s.Make({"-q", "hello"}).Status, 0);

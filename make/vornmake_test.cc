@@ -869,3 +869,31 @@ TEST(VornmakeBuild, OtherSuffixesAndProcessorCount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VornmakeBuild, StandardLibraryAndChecksumMessages) {
+  E2e::Temp_Dir dir;
+  Write_Files(dir, Hello);
+  // "-a" queues the standard library and follows the run time's units.
+  E2e::Run_Result r = Make_In(dir, {"-a", "-q", "-c", "-dq", "hello"});
+  EXPECT_EQ(r.Status, 0) << r.Stderr;
+  std::string added;
+  std::istringstream in(r.Stderr);
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, 10, "   Q := Q ") == 0 && line[10] == '+') added += line.substr(14) + "\n";
+  EXPECT_EQ(added, "hello.adb ]\ns-stalib.adb ]\ngreet.adb ]\nsystem.ads ]\na-textio.adb ]\nada.ads ]\n");
+  // Under "-m" a body that posts the newer-language message thousands of
+  // times while its checksum is computed ends normally.
+  std::string body = "package body Greet is\n   X : Integer := 0;\n   procedure Say_Hello is\n   begin\n";
+  for (int i = 0; i < 20000; ++i) body += "      X := @ + 1;\n";
+  E2e::Write_File(dir / "greet.adb", body + "   end Say_Hello;\nend Greet;\n");
+  Move_Stamp(dir / "greet.adb", 30);
+  ASSERT_EQ(Make_In(dir, {"-c", "hello"}).Stderr, "mipsel-linux-qob-zql-14 -c greet.adb\n");
+  Move_Stamp(dir / "greet.adb", 60);
+  r = Make_In(dir, {"-m", "-c", "hello"});
+  EXPECT_EQ(r.Stderr, "vornmake: objects up to date.\n");
+  EXPECT_EQ(r.Status, 0);
+}
+
+}  // namespace
