@@ -181,6 +181,44 @@ TEST(VornmakeRoad, BindAndLinkFailures) {
   EXPECT_EQ(r.Status, 4);
 }
 
+TEST(VornmakeRoad, EndingsBeforeTheLink) {
+  Sample s;
+  const std::string banner = "\nVORNMAKE 14.2.0\nCopyright (C) 1992-2024, The Vorn Developers\n";
+  struct Row {
+    std::vector<std::string> Args;
+    std::string Stderr;
+    int Status;
+  };
+  const Row before[] = {
+      {{"-M", "hello"}, "vornmake: \"hello.adb\" must be recompiled. Can't generate dependence list.\n", 0},
+      {{"-b", "hello"}, "vornmake: could not find the main ALI file\n", 4},
+  };
+  for (const Row& row : before) {
+    E2e::Run_Result r = s.Make(row.Args);
+    EXPECT_EQ(r.Stderr, row.Stderr) << row.Args[0];
+    EXPECT_EQ(r.Status, row.Status) << row.Args[0];
+  }
+  ASSERT_EQ(s.Make({"-q", "-c", "hello"}).Status, 0);
+  const Row after[] = {
+      {{"hello", "--VORNBIND=no_such_binder"},
+       "no_such_binder -x hello.ali\nvornmake: error, unable to locate no_such_binder\n", 4},
+      {{"-q", "hello", "--VORNLINK=no_such_linker"}, "vornmake: error, unable to locate no_such_linker\n", 4},
+      {{"-v", "hello", "-o", "prog"},
+       banner + "  -> \"prog\" final executable\n  \"hello.ali\" being checked ...\n"
+                "  \"greet.ali\" being checked ...\nEnd of compilation\n  \"prog\" missing.\n" +
+           Bind + " -x hello.ali\n" + Link + " hello.ali -o prog\n",
+       0},
+      {{"hello", "-o", "prog"}, "vornmake: \"prog\" up to date.\n", 0},
+  };
+  for (const Row& row : after) {
+    E2e::Run_Result r = s.Make(row.Args);
+    EXPECT_EQ(r.Stderr, row.Stderr) << row.Args[1];
+    EXPECT_EQ(r.Status, row.Status) << row.Args[1];
+  }
+  EXPECT_EQ(s.Run("prog"), Greeting);
+  EXPECT_FALSE(E2e::File_Exists(s / "hello"));
+}
+
 TEST(VornmakeRoad, LinkSwitchesOfEachMain) {
   Sample s;
   E2e::Write_File(s / "second.adb", Second_Source);
