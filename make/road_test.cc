@@ -93,6 +93,25 @@ TEST(VornmakeRoad, CompanionsFoundBesideTheTool) {
   EXPECT_EQ(s.Run("hello"), Greeting);
 }
 
+// Under "-m" a spec changed in its comments only is not compiled again while
+// the body beside it is: the library files then record two stamps of the
+// spec with one checksum, and the binder accepts them.
+TEST(VornmakeRoad, MinimalRebuildIsBound) {
+  Sample s;
+  ASSERT_EQ(s.Make({"-q", "hello"}).Status, 0);
+  E2e::Write_File(s / "greet.ads", "--  Said by the main.\n" + E2e::Read_File(s / "greet.ads"));
+  std::string body = E2e::Read_File(s / "greet.adb");
+  body.replace(body.find("Hello from"), 10, "Hi from");
+  E2e::Write_File(s / "greet.adb", body);
+  Move_Stamp(s / "greet.ads", 60);
+  Move_Stamp(s / "greet.adb", 60);
+  E2e::Run_Result r = s.Make({"-m", "hello"});
+  EXPECT_EQ(r.Stderr, Zql + " -c greet.adb\n" + Bind + " -x hello.ali\n" + Link + " hello.ali\n");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(s.Run("hello"), "Hi from a program built with the vorn tools\n");
+  EXPECT_EQ(s.Make({"-m", "hello"}).Stderr, "vornmake: \"hello\" up to date.\n");
+}
+
 TEST(VornmakeRoad, LinkerInputs) {
   Sample s;
   ASSERT_EQ(s.Make({"-q", "hello"}).Status, 0);
@@ -129,7 +148,7 @@ TEST(VornmakeRoad, BindAndLinkFailures) {
   // A spec changed and only its body compiled again by hand: the main's
   // library file no longer agrees, and the binder says so ("-b": no compile
   // step to mend it).
-  E2e::Write_File(s / "greet.ads", E2e::Read_File(s / "greet.ads") + "--  changed\n");
+  E2e::Write_File(s / "greet.ads", "package Greet is\n   procedure Say_Hello;\n   pragma Inline (Say_Hello);\nend Greet;\n");
   Move_Stamp(s / "greet.ads", 60);
   E2e::Run_Result c = E2e::Run_Tool(Zql, {.Args = {"-c", "greet.adb"}, .Work_Dir = s.Dir.Path()});
   ASSERT_EQ(c.Status, 0) << c.Stderr;
