@@ -198,6 +198,16 @@ TEST(VornmakeRoad, BindAndLinkFailures) {
   r = s.Make({"-q", "second", "hello"}, {"ZQL_STANDIN_LINK_FAIL=second"});
   EXPECT_EQ(r.Stderr, link_err + "vornmake: *** link failed.\n");
   EXPECT_EQ(r.Status, 4);
+  // A failed compilation under "-k": the later mains are compiled, neither
+  // bound nor linked, and the failure is listed at the end.
+  E2e::Write_File(s / "bad.adb", "procedure Bad is\nbegin\n   pragma Stand_In_Error;\n   null;\nend Bad;\n");
+  ::unlink((s / "hello").c_str());
+  Move_Stamp(s / "greet.adb", 100);
+  r = s.Make({"-k", "bad", "hello"});
+  EXPECT_EQ(r.Stderr, Zql + " -c bad.adb\nbad.adb:3:1: error: stand-in error marker\n" + Zql +
+                          " -c greet.adb\nvornmake: \"bad.adb\" compilation error\n");
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_FALSE(E2e::File_Exists(s / "hello"));
 }
 
 TEST(VornmakeRoad, EndingsBeforeTheLink) {
