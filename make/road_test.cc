@@ -229,6 +229,9 @@ TEST(VornmakeRoad, EndingsBeforeTheLink) {
   }
   ASSERT_EQ(s.Make({"-q", "-c", "hello"}).Status, 0);
   const Row after[] = {
+      {{"-c", "hello"}, "vornmake: objects up to date.\n", 0},
+      {{"-q", "-c", "hello"}, "", 0},
+      {{"-c", "hello", "hello.adb"}, "", 0},
       {{"hello", "--VORNBIND=no_such_binder"},
        "no_such_binder -x hello.ali\nvornmake: error, unable to locate no_such_binder\n", 4},
       {{"-q", "hello", "--VORNLINK=no_such_linker"}, "vornmake: error, unable to locate no_such_linker\n", 4},
