@@ -249,6 +249,12 @@ TEST(VornmakeRoad, EndingsBeforeTheLink) {
   }
   EXPECT_EQ(s.Run("prog"), Greeting);
   EXPECT_FALSE(E2e::File_Exists(s / "hello"));
+  // Under "-z" a missing executable gives no reason line.
+  E2e::Run_Result r = s.Make({"-v", "-z", "hello"});
+  const std::string tail = "End of compilation\n" + Bind + " -z -x hello.ali\n" + Link + " hello.ali\n";
+  ASSERT_GE(r.Stderr.size(), tail.size()) << r.Stderr;
+  EXPECT_EQ(r.Stderr.substr(r.Stderr.size() - tail.size()), tail);
+  EXPECT_EQ(r.Status, 0);
 }
 
 TEST(VornmakeRoad, LinkSwitchesOfEachMain) {
