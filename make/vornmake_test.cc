@@ -897,3 +897,19 @@ TEST(VornmakeBuild, StandardLibraryAndChecksumMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only the first line of the library-variant answer counts: here a run time
+// of that name in the current directory (the staged one, linked).
+TEST(VornmakeCommandLine, LibraryVariantFirstLine) {
+  E2e::Temp_Dir dir;
+  Write_Files(dir, Hello);
+  ASSERT_EQ(::symlink((E2e::Stage_Dir() + "/lib/zql/mipsel-linux-qob/14").c_str(), (dir / "lib64").c_str()), 0);
+  E2e::Run_Result r = Make_In(dir, {"-c", "hello", "-mcpu=x"}, {"ZQL_STANDIN_MULTIDIR=lib64\nother\n"});
+  EXPECT_EQ(r.Stderr, "mipsel-linux-qob-zql-14 -c -mcpu=x --RTS=lib64 hello.adb\n"
+                      "mipsel-linux-qob-zql-14 -c -mcpu=x --RTS=lib64 greet.adb\n");
+  EXPECT_EQ(r.Status, 0);
+}
+
+}  // namespace
