@@ -901,7 +901,8 @@ TEST(VornmakeBuild, StandardLibraryAndChecksumMessages) {
 namespace {
 
 // Only the first line of the library-variant answer counts: here a run time
-// of that name in the current directory (the staged one, linked).
+// of that name in the current directory (the staged one, linked).  Without
+// a compiler driver the query is skipped.
 TEST(VornmakeCommandLine, LibraryVariantFirstLine) {
   E2e::Temp_Dir dir;
   Write_Files(dir, Hello);
@@ -910,6 +911,10 @@ TEST(VornmakeCommandLine, LibraryVariantFirstLine) {
   EXPECT_EQ(r.Stderr, "mipsel-linux-qob-zql-14 -c -mcpu=x --RTS=lib64 hello.adb\n"
                       "mipsel-linux-qob-zql-14 -c -mcpu=x --RTS=lib64 greet.adb\n");
   EXPECT_EQ(r.Status, 0);
+  // No compiler driver on PATH: no query, and the compilation says why.
+  r = Make_In(dir, {"-f", "-c", "hello", "-mcpu=x", "--ZQL=no_such_zql"});
+  EXPECT_EQ(r.Stderr, "no_such_zql -c -mcpu=x hello.adb\nvornmake: error, unable to locate no_such_zql\n");
+  EXPECT_EQ(r.Status, 4);
 }
 
 }  // namespace
