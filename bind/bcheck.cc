@@ -515,7 +515,10 @@ void Check_Source_Stamps() {
   const int32_t last_source = Source.Last_Index();
 
   // Sources whose stamps differ, between library files or from the file on
-  // disk: they stand only when their checksum still matches.
+  // disk: they stand only when their checksum still matches.  Under "-x" no
+  // source is read, and the checksums the library files recorded decide
+  // alone: library files that agree on a source's checksum were compiled
+  // from the same text, whatever its stamp (what a minimal rebuild leaves).
   std::vector<bool> stamp_differs(static_cast<size_t>(last_source) + 1, false);
   for (int32_t s = 1; s <= last_source; ++s) stamp_differs[s] = !Source[s].Stamps_Agree;
   for (ALI::Sdep_Index d = 1; d <= ALI::Sdep.Last_Index(); ++d) {
@@ -527,14 +530,9 @@ void Check_Source_Stamps() {
   }
   for (int32_t s = 1; s <= last_source; ++s) {
     ALI::Util::Source_Entry& e = Source[s];
-    if (!stamp_differs[s] || !e.Checksums_Agree) continue;
-    if (Opt::Locate_Sources && e.Found_On_Disk) {
-      ALI::Util::Checksum_Word computed = ALI::Util::Compute_File_Checksum(e.Sfile);
-      if (e.Source_Checksum == ALI::Util::No_Checksum || computed != e.Source_Checksum) {
-        e.Checksums_Agree = false;
-      }
-    } else {
-      // Without the source's own checksum nothing vouches for it.
+    if (!stamp_differs[s] || !e.Checksums_Agree || !Opt::Locate_Sources || !e.Found_On_Disk) continue;
+    ALI::Util::Checksum_Word computed = ALI::Util::Compute_File_Checksum(e.Sfile);
+    if (e.Source_Checksum == ALI::Util::No_Checksum || computed != e.Source_Checksum) {
       e.Checksums_Agree = false;
     }
   }

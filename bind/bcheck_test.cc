@@ -199,7 +199,8 @@ TEST(BcheckTest, ReadOnlyLibraryFileMustBeCompiled) {
 TEST(BcheckTest, StampWithInsertionCharactersIsText) {
   E2e::Temp_Dir dir;
   std::string main = Main_Ali({"pkg"});
-  main.replace(main.find("D pkg.ads 20200101000000"), 24, "D pkg.ads 2020{1#1?0$0%0");
+  // Another checksum too, so that the stamps are compared.
+  main.replace(main.find("D pkg.ads 20200101000000 22222222"), 33, "D pkg.ads 2020{1#1?0$0%0 33333333");
   E2e::Write_File(dir / "main.ali", main);
   E2e::Write_File(dir / "pkg.ali", Package_Ali("pkg"));
   E2e::Run_Result r = Bind_E2e::Bind(dir, {"-v", "-c", "main"});

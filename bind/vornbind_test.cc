@@ -453,10 +453,22 @@ TEST_F(VornbindTest, SameChecksumAcceptsAModifiedStamp) {
   EXPECT_EQ(r.Stderr, "");
   EXPECT_EQ(r.Status, 0);
 
-  // Without the sources no checksum vouches for the new stamp.
+  // Without the sources the recorded checksums decide: they agree.
   r = Bind(dir, {"-c", "-x", "main"});
-  EXPECT_EQ(r.Stderr, "error: \"main.adb\" must be recompiled (\"pkg.ads\" has been modified)\n");
-  EXPECT_EQ(r.Status, 5);
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(r.Status, 0);
+  // A real change of the spec, its body compiled again: the recorded
+  // checksums differ, with or without the sources.
+  E2e::Write_File(dir / "pkg.ads", "package Pkg is\n   procedure P;\n   procedure Q;\nend Pkg;\n");
+  E2e::Write_File(dir / "pkg.adb", "package body Pkg is\n   procedure P is\n   begin\n      null;\n"
+                                   "   end P;\n   procedure Q is\n   begin\n      null;\n   end Q;\nend Pkg;\n");
+  Bind_E2e::Set_File_Time(dir / "pkg.ads", 1'700'000'100);
+  Compile(dir, "pkg.adb");
+  for (const char* mode : {"-c", "-x"}) {
+    r = Bind(dir, {"-c", mode, "main"});
+    EXPECT_EQ(r.Stderr, "error: \"main.adb\" must be recompiled (\"pkg.ads\" has been modified)\n") << mode;
+    EXPECT_EQ(r.Status, 5) << mode;
+  }
 
   // A real change is found in the main's own source as well.
   E2e::Write_File(dir / "main.adb", "with Pkg;\nprocedure Main is\nbegin\n   null;\nend Main;\n");

@@ -70,9 +70,18 @@ void Check_Linker_Input(std::string text, const Osint::Time_Stamp_Text& exe_stam
   }
 }
 
+// The file the link driver makes: with "--subdirs=" it runs in the object
+// directory, so a relative executable name is taken from there.
+Name_Id Linked_Executable() {
+  std::string text = Namet::Name_Text(Executable_Name);
+  if (!Has_Object_Subdirectory || Object_Dir_Path.empty() || text.empty() || text[0] == '/')
+    return Executable_Name;
+  return Namet::Find_Name_For_Text(Object_Dir_Path + text);
+}
+
 // True when the executable must be rebuilt (after its verbose reason).
 bool Executable_Obsolete_Check() {
-  Osint::Time_Stamp_Text e = Osint::File_Stamp_Of(Executable_Name);
+  Osint::Time_Stamp_Text e = Osint::File_Stamp_Of(Linked_Executable());
   Name_Id r = Most_Recent_Obj_File;
   Osint::Time_Stamp_Text t = Most_Recent_Stamp;
   bool obsolete = Executable_Obsolete || Types::Stamp_After(Most_Recent_Stamp, e);

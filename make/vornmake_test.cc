@@ -11,7 +11,9 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
+#include <algorithm>
 #include <sstream>
 
 #include "core/process_services.h"
@@ -613,28 +615,117 @@ std::set<std::string> Compiled_Stems(const E2e::Temp_Dir& dir) {
   return stems;
 }
 
+// The objects of the fixture's library files that a main's closure holds:
+// the main's library file and those its W lines name, transitively (the
+// run time's are not in the object directory).
+std::set<std::string> Closure_Objects(const std::string& obj, const std::string& main) {
+  std::set<std::string> seen;
+  std::vector<std::string> work = {main + ".ali"};
+  while (!work.empty()) {
+    std::string ali = work.back();
+    work.pop_back();
+    if (!E2e::File_Exists(obj + "/" + ali) || !seen.insert(ali).second) continue;
+    std::istringstream in(E2e::Read_File(obj + "/" + ali));
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.compare(0, 2, "W ") != 0) continue;
+      std::istringstream words(line);
+      std::string w, unit, source, file;
+      if (words >> w >> unit >> source >> file) work.push_back(file);
+    }
+  }
+  std::set<std::string> objects;
+  for (const std::string& ali : seen) objects.insert(obj + "/" + ali.substr(0, ali.size() - 4) + ".o");
+  return objects;
+}
+
+// The link commands that the link driver gave the logging companion, by
+// executable: the objects between the binder's object and "-o".
+std::map<std::string, std::vector<std::string>> Final_Links(const E2e::Temp_Dir& dir) {
+  std::map<std::string, std::vector<std::string>> links;
+  for (const std::string& call : Companion_Calls(dir)) {
+    std::vector<std::string> args;
+    std::string json = call.substr(call.find('['));
+    for (size_t at = json.find('"'); at != std::string::npos; at = json.find('"', json.find('"', at + 1) + 1))
+      args.push_back(json.substr(at + 1, json.find('"', at + 1) - at - 1));
+    auto o = std::find(args.begin(), args.end(), "-o");
+    if (o == args.end() || o + 1 == args.end() || args.empty()) continue;
+    std::vector<std::string>& objects = links[*(o + 1)];
+    objects.assign(args.begin(), o);
+  }
+  return links;
+}
+
+// Every main of the fixture, built by the real binder and link driver.  The
+// objects are empty, so the link driver compiles the binder's generated body
+// (an empty object too) and hands the final link to the logging companion
+// ("--LINK="): what is checked is the object list it read back from the
+// binder's output.  The companion makes no executable, so the test makes
+// them where the executable check looks.
 TEST(VornmakeRealisticProject, AllMainsThenOnlyWhatChanged) {
   E2e::Temp_Dir dir;
   E2e::Run_Result copy = E2e::Run("/bin/cp", {.Args = {"-R", VORN_REALISTIC_PROJECT "/.", dir.Path()}});
   ASSERT_EQ(copy.Status, 0) << copy.Stderr;
   ASSERT_EQ(::mkdir((dir / "obj").c_str(), 0755), 0);
-  const std::vector<std::string> args = {"-q", "-j4", "-Icommon", "-Iengine", "-Iapps", "-D", "obj",
-                                         "shelf_cli", "shelf_import", "shelf_summary", "shelf_check",
-                                         "--VORNBIND=true", "--VORNLINK=true"};
+  const std::string obj = OS_Normalized(dir / "obj");
+  const std::vector<std::string> mains = {"shelf_cli", "shelf_import", "shelf_summary", "shelf_check"};
+  std::vector<std::string> args = {"-j4", "-Icommon", "-Iengine", "-Iapps", "-D", "obj"};
+  args.insert(args.end(), mains.begin(), mains.end());
+  args.insert(args.end(), {"-largs", "--LINK=vornstack", "-margs"});
   auto build = [&](std::vector<std::string> extra = {}) {
     ::unlink((dir / "zql.log").c_str());
+    ::unlink((dir / "companion.log").c_str());
     std::vector<std::string> all = args;
     all.insert(all.end(), extra.begin(), extra.end());
     E2e::Run_Result r = Make_In(dir, all);
     EXPECT_EQ(r.Status, 0) << r.Stderr;
-    EXPECT_EQ(r.Stderr, "");
-    return Compiled_Stems(dir);
+    return r;
+  };
+  auto make_executables = [&] {
+    for (const std::string& m : mains) {
+      E2e::Write_File(dir / m, "");
+      Move_Stamp(dir / m, 1000);
+    }
+  };
+  auto up_to_date = [&](const std::set<std::string>& linked) {
+    std::string lines;
+    for (const std::string& m : mains)
+      if (!linked.count(m)) lines += "vornmake: \"" + m + "\" up to date.\n";
+    return lines;
   };
   // Every library unit of the four closures: the 56 less the four generic
-  // units, which no W line names with files.
-  EXPECT_EQ(build().size(), 52u);
-  EXPECT_TRUE(build().empty());
-  // A spec a minute newer: exactly the units whose library files list it.
+  // units, which no W line names with files.  Bound and linked in order.
+  E2e::Run_Result r = build({"-q"});
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(Compiled_Stems(dir).size(), 52u);
+  std::map<std::string, std::vector<std::string>> links = Final_Links(dir);
+  ASSERT_EQ(links.size(), 4u) << E2e::Read_File(dir / "companion.log");
+  std::set<std::string> all_objects;
+  for (const std::string& m : mains) {
+    const std::vector<std::string>& objects = links[m];
+    ASSERT_GE(objects.size(), 3u) << m;
+    // The binder's object first, the main's own last: the elaboration order.
+    EXPECT_EQ(objects.front(), "b~" + m + ".o");
+    EXPECT_EQ(objects.back(), obj + "/" + m + ".o");
+    std::set<std::string> listed(objects.begin() + 1, objects.end());
+    EXPECT_EQ(listed.size(), objects.size() - 1) << m;
+    EXPECT_EQ(listed, Closure_Objects(obj, m)) << m;
+    all_objects.insert(listed.begin(), listed.end());
+  }
+  EXPECT_EQ(all_objects.size(), 52u);
+  // The binder's files went with the link.
+  EXPECT_FALSE(E2e::File_Exists(dir / "b~shelf_cli.adb"));
+  // Nothing to compile, no executables: bound and linked again.
+  EXPECT_EQ(build({"-q"}).Stderr, "");
+  EXPECT_TRUE(Compiled_Stems(dir).empty());
+  EXPECT_EQ(Final_Links(dir).size(), 4u);
+  // With executables newer than every object: nothing is started.
+  make_executables();
+  EXPECT_EQ(build().Stderr, up_to_date({}));
+  EXPECT_TRUE(Compiled_Stems(dir).empty());
+  EXPECT_FALSE(E2e::File_Exists(dir / "companion.log"));
+  // A spec a minute newer: exactly the units whose library files list it,
+  // then exactly the mains whose closures hold one of them are linked.
   Move_Stamp(dir / "common/shelf-text.ads", 60);
   std::set<std::string> expected;
   E2e::Run_Result listing = E2e::Run("/bin/grep", {.Args = {"-l", "^D shelf-text.ads ", "-r", dir / "obj"}});
@@ -645,15 +736,28 @@ TEST(VornmakeRealisticProject, AllMainsThenOnlyWhatChanged) {
     expected.insert(stem.substr(0, stem.rfind('.')));
   }
   EXPECT_GT(expected.size(), 5u);
-  EXPECT_EQ(build(), expected);
-  EXPECT_TRUE(build().empty());
+  std::set<std::string> relinked;
+  for (const std::string& m : mains)
+    for (const std::string& o : Closure_Objects(obj, m))
+      if (expected.count(o.substr(obj.size() + 1, o.size() - obj.size() - 3))) relinked.insert(m);
+  EXPECT_FALSE(relinked.empty());
+  make_executables();
+  build({"-q"});
+  EXPECT_EQ(Compiled_Stems(dir), expected);
+  std::set<std::string> linked;
+  for (const auto& [name, objects] : Final_Links(dir)) linked.insert(name);
+  EXPECT_EQ(linked, relinked);
+  make_executables();
+  EXPECT_EQ(build().Stderr, up_to_date({}));
   // Under "-m" a comment changes nothing.
   std::string text = E2e::Read_File(dir / "common/shelf-text.ads");
   E2e::Write_File(dir / "common/shelf-text.ads", "--  A comment only.\n" + text);
   Move_Stamp(dir / "common/shelf-text.ads", 120);
-  EXPECT_TRUE(build({"-m"}).empty());
+  EXPECT_EQ(build({"-m"}).Stderr, up_to_date({}));
+  EXPECT_TRUE(Compiled_Stems(dir).empty());
   // Without it, the stamps decide.
-  EXPECT_EQ(build(), expected);
+  build({"-q"});
+  EXPECT_EQ(Compiled_Stems(dir), expected);
 }
 
 }  // namespace
@@ -722,6 +826,95 @@ TEST(VornmakeBuild, LibraryDirectories) {
   EXPECT_NE(r.Stderr.find("  \"greet.ali\" is in an Ada library\n"), std::string::npos) << r.Stderr;
   EXPECT_EQ(r.Stderr.find("greet.adb\n"), std::string::npos) << r.Stderr;
   EXPECT_EQ(r.Status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VornmakeBuild, TemporaryFilesRefused) {
+  E2e::Temp_Dir dir;
+  Write_Files(dir, Hello);
+  // A directory where nothing can be made, even by root: the line, then the
+  // build tool's ending.
+  E2e::Run_Result r = Make_In(dir, {"-q", "-C", "-c", "hello"}, {"TMPDIR=/proc"});
+  EXPECT_EQ(r.Stderr, "could not create temporary file in /proc\nvornmake: disk full\n");
+  EXPECT_EQ(r.Status, 4);
+  // A symbolic link in the place of the first name is not followed: the next
+  // number is taken, readable by its owner only.
+  ASSERT_EQ(::mkdir((dir / "tmp").c_str(), 0755), 0);
+  const std::string tmp = OS_Normalized(dir / "tmp");
+  ASSERT_EQ(::symlink((dir / "victim").c_str(), (tmp + "/VORN-TEMP-000001.TMP").c_str()), 0);
+  r = Make_In(dir, {"-C", "-c", "hello.adb", "--keep-temp-files"}, {"TMPDIR=" + tmp});
+  const std::string map = " -vornem=" + tmp + "/VORN-TEMP-000002.TMP ";
+  EXPECT_EQ(r.Stderr, "mipsel-linux-qob-zql-14 -c" + map + "hello.adb\nmipsel-linux-qob-zql-14 -c" + map + "greet.adb\n");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_FALSE(E2e::File_Exists(dir / "victim"));
+  struct stat st;
+  ASSERT_EQ(::stat((tmp + "/VORN-TEMP-000002.TMP").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(VornmakeBuild, OtherSuffixesAndProcessorCount) {
+  E2e::Temp_Dir dir;
+  E2e::Write_File(dir / "other.ada", "procedure Other is\nbegin\n   null;\nend Other;\n");
+  E2e::Run_Result r = Make_In(dir, {"-c", "other.ada"});
+  EXPECT_EQ(r.Stderr, "mipsel-linux-qob-zql-14 -c -x ada other.ada\n");
+  EXPECT_EQ(Logged(E2e::Read_File(dir / "zql.log")),
+            (std::vector<std::string>{"[\"-vornea\",\"-c\",\"-x\",\"ada\",\"other.ada\",\"-vornez\"]"}));
+  // "-j0": as many compilations as processors.
+  r = Make_In(dir, {"-q", "-c", "-j0", "-dm", "other.ada"});
+  EXPECT_EQ(r.Stderr,
+            "Maximum number of simultaneous compilations = " + std::to_string(::sysconf(_SC_NPROCESSORS_ONLN)) + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VornmakeBuild, StandardLibraryAndChecksumMessages) {
+  E2e::Temp_Dir dir;
+  Write_Files(dir, Hello);
+  // "-a" queues the standard library and follows the run time's units.
+  E2e::Run_Result r = Make_In(dir, {"-a", "-q", "-c", "-dq", "hello"});
+  EXPECT_EQ(r.Status, 0) << r.Stderr;
+  std::string added;
+  std::istringstream in(r.Stderr);
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, 10, "   Q := Q ") == 0 && line[10] == '+') added += line.substr(14) + "\n";
+  EXPECT_EQ(added, "hello.adb ]\ns-stalib.adb ]\ngreet.adb ]\nsystem.ads ]\na-textio.adb ]\nada.ads ]\n");
+  // Under "-m" a body that posts the newer-language message thousands of
+  // times while its checksum is computed ends normally.
+  std::string body = "package body Greet is\n   X : Integer := 0;\n   procedure Say_Hello is\n   begin\n";
+  for (int i = 0; i < 20000; ++i) body += "      X := @ + 1;\n";
+  E2e::Write_File(dir / "greet.adb", body + "   end Say_Hello;\nend Greet;\n");
+  Move_Stamp(dir / "greet.adb", 30);
+  ASSERT_EQ(Make_In(dir, {"-c", "hello"}).Stderr, "mipsel-linux-qob-zql-14 -c greet.adb\n");
+  Move_Stamp(dir / "greet.adb", 60);
+  r = Make_In(dir, {"-m", "-c", "hello"});
+  EXPECT_EQ(r.Stderr, "vornmake: objects up to date.\n");
+  EXPECT_EQ(r.Status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Only the first line of the library-variant answer counts: here a run time
+// of that name in the current directory (the staged one, linked).  Without
+// a compiler driver the query is skipped.
+TEST(VornmakeCommandLine, LibraryVariantFirstLine) {
+  E2e::Temp_Dir dir;
+  Write_Files(dir, Hello);
+  ASSERT_EQ(::symlink((E2e::Stage_Dir() + "/lib/zql/mipsel-linux-qob/14").c_str(), (dir / "lib64").c_str()), 0);
+  E2e::Run_Result r = Make_In(dir, {"-c", "hello", "-mcpu=x"}, {"ZQL_STANDIN_MULTIDIR=lib64\nother\n"});
+  EXPECT_EQ(r.Stderr, "mipsel-linux-qob-zql-14 -c -mcpu=x --RTS=lib64 hello.adb\n"
+                      "mipsel-linux-qob-zql-14 -c -mcpu=x --RTS=lib64 greet.adb\n");
+  EXPECT_EQ(r.Status, 0);
+  // No compiler driver on PATH: no query, and the compilation says why.
+  r = Make_In(dir, {"-f", "-c", "hello", "-mcpu=x", "--ZQL=no_such_zql"});
+  EXPECT_EQ(r.Stderr, "no_such_zql -c -mcpu=x hello.adb\nvornmake: error, unable to locate no_such_zql\n");
+  EXPECT_EQ(r.Status, 4);
 }
 
 }  // namespace
