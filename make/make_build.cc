@@ -25,7 +25,7 @@
 #include "make/temp_files.h"
 #include "make/vidorud.h"
 #include "source/source_units.h"
-#include "tree/tree_messages.h"
+#include "tree/tree_units.h"
 
 namespace Make {
 
@@ -284,7 +284,7 @@ void Initialize() {
 void Initialize_Units() {
   Core_Units::Initialize();
   Source_Units::Initialize();
-  Tree_Messages::Initialize();
+  Tree_Units::Initialize();
   Libinfo_Units::Initialize();
   Switch::M::Initialize();
   Vidorud::Initialize();
