@@ -35,9 +35,16 @@ constinit Id_Maps::Id_Map<Unit_Name_Id, int32_t> Unit_Entry_Hash;
 constinit Id_Maps::Id_Map<File_Name_Id, int32_t> File_Entry_Hash;
 constinit Id_Maps::Id_Map<File_Name_Id, bool> Absent_File_Set;
 
-bool Unreadable = false;
-bool Load_Succeeded = false;
-int32_t Entries_From_File = 0;
+// What the last load found, with its defaults.
+struct Load_State {
+  bool Unreadable = false;
+  bool Load_Succeeded = false;
+  int32_t Entries_From_File = 0;  // entries of File_Mapping read from the file
+};
+constinit Load_State State;
+bool& Unreadable = State.Unreadable;
+bool& Load_Succeeded = State.Load_Succeeded;
+int32_t& Entries_From_File = State.Entries_From_File;
 
 constexpr char LF = '\n';
 constexpr char CR = '\r';
@@ -69,9 +76,7 @@ void Initialize() {
   Unit_Entry_Hash.Clear();
   File_Entry_Hash.Clear();
   Absent_File_Set.Clear();
-  Unreadable = false;
-  Load_Succeeded = false;
-  Entries_From_File = 0;
+  State = Load_State{};
 }
 
 void Reset_Mappings() {
@@ -80,8 +85,7 @@ void Reset_Mappings() {
   Unit_Entry_Hash.Clear();
   File_Entry_Hash.Clear();
   Absent_File_Set.Clear();
-  Entries_From_File = 0;
-  Load_Succeeded = false;
+  State = Load_State{.Unreadable = State.Unreadable};  // an unreadable file stays reported
 }
 
 bool Mapping_File_Unreadable() { return Unreadable; }
