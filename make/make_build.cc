@@ -535,7 +535,7 @@ void Settle_Run_Time() {
   try {
     Targparm::Read_Target_Parameters();
   } catch (const Types::Ada_Exception& e) {
-    if (std::strcmp(e.Name, Types::Unrecoverable_Error) != 0) throw;
+    if (!e.Is(Types::Unrecoverable_Error)) throw;
     Build_Failed("*** make failed.");
   }
   Locate_Programs();
