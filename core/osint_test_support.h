@@ -102,9 +102,7 @@ inline void Set_Command_Name(const std::string& name) {
 
 inline void Start_Units() {
   Debug::Initialize();
-  Opt::Initialize();
-  Output::Initialize();
-  Namet::Initialize();
+  Test_Support::Start_Basic_Units();
   OS_Services::Reset_Services();
   OS_Services::Initialize();
   File_Services::Set_File_System(nullptr);

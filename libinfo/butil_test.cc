@@ -25,9 +25,7 @@ void Capture(std::string_view piece) { Captured += piece; }
 class ButilTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Opt::Initialize();
-    Output::Initialize();
-    Namet::Initialize();
+    Test_Support::Start_Basic_Units();
     Butil::Initialize();
     Captured.clear();
     Output::Set_Output_Hook(Capture);

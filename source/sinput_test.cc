@@ -29,10 +29,7 @@ void Capture(std::string_view piece) { Written += piece; }
 class SinputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Opt::Initialize();
-    Debug::Initialize();
-    Output::Initialize();
-    Namet::Initialize();
+    Test_Support::Start_Basic_Units();
     Wide_Chars::Initialize();
     Scans::Initialize();
     Sinput::Initialize();
