@@ -42,9 +42,9 @@ struct Load_State {
   int32_t Entries_From_File = 0;  // entries of File_Mapping read from the file
 };
 constinit Load_State State;
-bool& Unreadable = State.Unreadable;
-bool& Load_Succeeded = State.Load_Succeeded;
-int32_t& Entries_From_File = State.Entries_From_File;
+constinit bool& Unreadable = State.Unreadable;
+constinit bool& Load_Succeeded = State.Load_Succeeded;
+constinit int32_t& Entries_From_File = State.Entries_From_File;
 
 constexpr char LF = '\n';
 constexpr char CR = '\r';
