@@ -373,7 +373,7 @@ int Vornbind() {
   try {
     Targparm::Read_Target_Parameters();
   } catch (const Types::Ada_Exception& e) {
-    if (std::strcmp(e.Name, Types::Unrecoverable_Error) != 0) throw;
+    if (!e.Is(Types::Unrecoverable_Error)) throw;
     Osint::Terminate_With_Code(Osint::E_Fatal);
   }
   ALI::Merged_Restrictions = ALI::No_Restrictions;
@@ -409,7 +409,7 @@ int Vornbind() {
   try {
     Bind(order);
   } catch (const Types::Ada_Exception& e) {
-    if (std::strcmp(e.Name, Types::Unrecoverable_Error) != 0) throw;
+    if (!e.Is(Types::Unrecoverable_Error)) throw;
     unrecoverable = true;
   }
   Output::Select_Standard_Output();

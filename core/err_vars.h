@@ -10,7 +10,8 @@
 namespace Err_Vars {
 
 // Raised by posting while a caller asks posts to raise instead of storing.
-inline constexpr const char* Error_Msg_Exception = "ERR_VARS.ERROR_MSG_EXCEPTION";
+inline constexpr Types::Exception_Id Error_Msg_Exception{Types::Exception_Kind::Error_Msg_Exception,
+                                                       "ERR_VARS.ERROR_MSG_EXCEPTION"};
 
 // '%' and '%%' take name 1 and move the others down one place (name 6 keeps
 // its value); '*' takes name 1 without moving them.

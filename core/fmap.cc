@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/file_services.h"
+#include "core/id_map.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/os_services.h"
@@ -28,60 +29,22 @@ struct Path_Mapping_Entry {
 constinit Tables::Table<File_Mapping_Entry, 0, 1000, 1000> File_Mapping{"Fmap.File_Mapping"};
 constinit Tables::Table<Path_Mapping_Entry, 0, 1000, 1000> Path_Mapping{"Fmap.Path_Mapping"};
 
-// A hash index from a name to a value: chains of nodes in a table.
-constexpr int32_t Buckets = 1001;
-struct Hash_Node {
-  int32_t Key;
-  int32_t Value;
-  int32_t Next;  // -1 ends the chain
-  int32_t Unused;
+// The entry of a unit in File_Mapping, of a file in Path_Mapping, and the
+// files known to be absent.
+constinit Id_Maps::Id_Map<Unit_Name_Id, int32_t> Unit_Entry_Hash;
+constinit Id_Maps::Id_Map<File_Name_Id, int32_t> File_Entry_Hash;
+constinit Id_Maps::Id_Map<File_Name_Id, bool> Absent_File_Set;
+
+// What the last load found, with its defaults.
+struct Load_State {
+  bool Unreadable = false;
+  bool Load_Succeeded = false;
+  int32_t Entries_From_File = 0;  // entries of File_Mapping read from the file
 };
-static_assert(sizeof(Hash_Node) == 16);
-
-template <const char* Display>
-struct Hash_Index {
-  Tables::Table<Hash_Node, 0, 100, 100> Nodes{Display};
-  int32_t Heads[Buckets] = {};
-
-  static int32_t Bucket(int32_t key) {
-    int32_t b = key % Buckets;
-    return b < 0 ? b + Buckets : b;
-  }
-  void Clear() {
-    Nodes.Reset_Table();
-    for (int32_t& h : Heads) h = -1;
-  }
-  int32_t Find(int32_t key) const {  // node index or -1
-    for (int32_t n = Heads[Bucket(key)]; n >= 0; n = Nodes[n].Next)
-      if (Nodes[n].Key == key) return n;
-    return -1;
-  }
-  int32_t Get(int32_t key) const {
-    int32_t n = Find(key);
-    return n >= 0 ? Nodes[n].Value : -1;
-  }
-  void Set(int32_t key, int32_t value) {
-    int32_t n = Find(key);
-    if (n >= 0) {
-      Nodes[n].Value = value;
-      return;
-    }
-    int32_t b = Bucket(key);
-    Nodes.Add_Item({key, value, Heads[b], 0});
-    Heads[b] = Nodes.Last_Index();
-  }
-};
-
-constexpr char Unit_Hash_Name[] = "Fmap.Unit_Entry_Hash";
-constexpr char File_Hash_Name[] = "Fmap.File_Entry_Hash";
-constexpr char Absent_Name[] = "Fmap.Absent_File_Set";
-constinit Hash_Index<Unit_Hash_Name> Unit_Entry_Hash;
-constinit Hash_Index<File_Hash_Name> File_Entry_Hash;
-constinit Hash_Index<Absent_Name> Absent_File_Set;
-
-bool Unreadable = false;
-bool Load_Succeeded = false;
-int32_t Entries_From_File = 0;
+constinit Load_State State;
+constinit bool& Unreadable = State.Unreadable;
+constinit bool& Load_Succeeded = State.Load_Succeeded;
+constinit int32_t& Entries_From_File = State.Entries_From_File;
 
 constexpr char LF = '\n';
 constexpr char CR = '\r';
@@ -113,9 +76,7 @@ void Initialize() {
   Unit_Entry_Hash.Clear();
   File_Entry_Hash.Clear();
   Absent_File_Set.Clear();
-  Unreadable = false;
-  Load_Succeeded = false;
-  Entries_From_File = 0;
+  State = Load_State{};
 }
 
 void Reset_Mappings() {
@@ -124,15 +85,14 @@ void Reset_Mappings() {
   Unit_Entry_Hash.Clear();
   File_Entry_Hash.Clear();
   Absent_File_Set.Clear();
-  Entries_From_File = 0;
-  Load_Succeeded = false;
+  State = Load_State{.Unreadable = State.Unreadable};  // an unreadable file stays reported
 }
 
 bool Mapping_File_Unreadable() { return Unreadable; }
 
 void Add_Mapping(Unit_Name_Id unit, File_Name_Id file, Path_Name_Id path) {
-  int32_t i = Unit_Entry_Hash.Get(unit);
-  int32_t j = File_Entry_Hash.Get(file);
+  int32_t i = Unit_Entry_Hash.Get(unit, -1);
+  int32_t j = File_Entry_Hash.Get(file, -1);
   if (!(i >= 0 && File_Mapping[i].File == file)) {
     File_Mapping.Add_Item({unit, file});
     Unit_Entry_Hash.Set(unit, File_Mapping.Last_Index());
@@ -144,17 +104,17 @@ void Add_Mapping(Unit_Name_Id unit, File_Name_Id file, Path_Name_Id path) {
 }
 
 File_Name_Id Mapped_File_Of_Unit(Unit_Name_Id unit) {
-  int32_t i = Unit_Entry_Hash.Get(unit);
+  int32_t i = Unit_Entry_Hash.Get(unit, -1);
   return i >= 0 ? File_Mapping[i].File : Types::No_Name;
 }
 
 Path_Name_Id Mapped_Path_Of_File(File_Name_Id file) {
-  if (Absent_File_Set.Find(file) >= 0) return Types::Error_Name;
-  int32_t j = File_Entry_Hash.Get(file);
+  if (Absent_File_Set.Contains(file)) return Types::Error_Name;
+  int32_t j = File_Entry_Hash.Get(file, -1);
   return j >= 0 ? Path_Mapping[j].Path : Types::No_Name;
 }
 
-void Mark_File_Absent(File_Name_Id file) { Absent_File_Set.Set(file, 1); }
+void Mark_File_Absent(File_Name_Id file) { Absent_File_Set.Set(file, true); }
 
 void Load_Mapping_File(std::string_view file_name) {
   Clear_Mappings();
@@ -259,7 +219,7 @@ void Append_Mapping_Entries(std::string_view file_name) {
     File_Mapping_Entry e = File_Mapping[k];
     put_line(e.Unit);
     put_line(e.File);
-    int32_t j = File_Entry_Hash.Get(e.File);
+    int32_t j = File_Entry_Hash.Get(e.File, -1);
     put_line(j >= 0 ? Path_Mapping[j].Path : Types::Error_Name);
   }
   File_Services::Write_Outcome w = File_Services::Write_Whole_File(name, text, status.Permissions);

@@ -8,6 +8,7 @@
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/types.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -217,8 +218,7 @@ TEST(FileNameKindsTest, PredefinedRenamingAndToolsetTexts) {
 }
 
 TEST(FileNameKindsTest, NameForms) {
-  Opt::Initialize();
-  Namet::Initialize();
+  Test_Support::Start_Basic_Units();
   using namespace File_Name_Kinds;
   EXPECT_TRUE(Names_Internal_File(Namet::Enter_Name_For_Text("v-os_lib.adb")));
   EXPECT_TRUE(Names_Internal_File(Namet::Enter_Name_For_Text("calendar.ads"), true));

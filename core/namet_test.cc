@@ -10,6 +10,7 @@
 #include "core/output.h"
 #include "core/types.h"
 #include "core/widechar.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ void Capture(std::string_view piece) { Captured += piece; }
 class NametTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Opt::Initialize();
-    Debug::Initialize();
-    Output::Initialize();
-    Namet::Initialize();
+    Test_Support::Start_Basic_Units();
     Captured.clear();
     Output::Set_Output_Hook(Capture);
   }

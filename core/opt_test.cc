@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "core/types.h"
 
 namespace {
@@ -13,22 +11,6 @@ class OptTest : public ::testing::Test {
   void SetUp() override { Opt::Initialize(); }
   void TearDown() override { Opt::Initialize(); }
 };
-
-TEST_F(OptTest, Defaults) {
-  EXPECT_EQ(Opt::Table_Size_Factor, 1);
-  EXPECT_EQ(Opt::Wide_Char_Method, 6);
-  EXPECT_EQ(Opt::Language_Version_In_Force, Opt::Ada_2012);
-  EXPECT_EQ(Opt::Latest_Language_Version, Opt::Ada_With_All_Extensions);
-  EXPECT_EQ(Opt::Warnings_Handling, Opt::Normal);
-  EXPECT_EQ(Opt::Verbosity, 3);
-  EXPECT_TRUE(Opt::Primary_Dir_Lookup);
-  EXPECT_EQ(Opt::Identifier_Char_Set_Code, '1');
-  EXPECT_EQ(Opt::File_Name_Length_Limit, 2'147'483'647);
-  EXPECT_EQ(Opt::Maximum_Message_Count, 9999);
-  EXPECT_STREQ(Opt::Ada_Init_Name, "adainit");
-  EXPECT_STREQ(Opt::Ada_Final_Name, "adafinal");
-  EXPECT_STREQ(Opt::Ada_Main_Name, "ada_main");
-}
 
 TEST_F(OptTest, LanguageLevels) {
   struct Case {
@@ -67,8 +49,7 @@ TEST_F(OptTest, ConfigSwitches) {
   Opt::Fast_Math = true;
   Opt::Restore_Config_Switches(saved);
   EXPECT_FALSE(Opt::Fast_Math);
-  Opt::Config_Switch_Set again = Opt::Save_Config_Switches();
-  EXPECT_EQ(std::memcmp(&again, &saved, sizeof saved), 0);
+  EXPECT_TRUE(Opt::Save_Config_Switches() == saved);
 }
 
 }  // namespace

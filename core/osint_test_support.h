@@ -26,6 +26,7 @@
 #include "core/osint.h"
 #include "core/output.h"
 #include "core/program.h"
+#include "tests/support/support.h"
 
 namespace Osint_Test {
 
@@ -35,37 +36,12 @@ inline std::string Make_Temp_Dir() {
   return dir != nullptr ? std::string(dir) : std::string();
 }
 
-inline void Remove_Tree(const std::string& root) {
-  ::nftw(
-      root.c_str(),
-      [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 16,
-      FTW_DEPTH | FTW_PHYS);
-}
-
-inline void Make_Dirs(const std::string& path) {
-  for (size_t i = 1; i <= path.size(); ++i)
-    if (i == path.size() || path[i] == '/') ::mkdir(path.substr(0, i).c_str(), 0777);
-}
+using Test_Support::Make_Dirs;
+using Test_Support::Read_File;
+using Test_Support::Remove_Tree;
 
 inline void Write_File(const std::string& path, const std::string& content) {
-  size_t slash = path.rfind('/');
-  if (slash != std::string::npos && slash > 0) Make_Dirs(path.substr(0, slash));
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) return;
-  if (::write(fd, content.data(), content.size()) < 0) {
-  }
-  ::close(fd);
-}
-
-inline std::string Read_File(const std::string& path) {
-  std::string text;
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return "<missing>";
-  char chunk[4096];
-  ssize_t n;
-  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(n));
-  ::close(fd);
-  return text;
+  Test_Support::Write_File(path, content);
 }
 
 inline bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
@@ -126,9 +102,7 @@ inline void Set_Command_Name(const std::string& name) {
 
 inline void Start_Units() {
   Debug::Initialize();
-  Opt::Initialize();
-  Output::Initialize();
-  Namet::Initialize();
+  Test_Support::Start_Basic_Units();
   OS_Services::Reset_Services();
   OS_Services::Initialize();
   File_Services::Set_File_System(nullptr);

@@ -9,11 +9,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/types.h"
+
 namespace Sfn_Scan {
 
 // Raised on the first syntax error, with the message
 // "vorn.adc:<line>:<column>: <text>" (at most 80 characters).
-inline constexpr const char* Syntax_Error_In_Vorn_Adc = "SFN_SCAN.SYNTAX_ERROR_IN_VORN_ADC";
+inline constexpr Types::Exception_Id Syntax_Error_In_Vorn_Adc{
+    Types::Exception_Kind::Syntax_Error_In_Vorn_Adc, "SFN_SCAN.SYNTAX_ERROR_IN_VORN_ADC"};
 
 // Kind is 's' (spec) or 'b' (body); Unit is the unit name as written (letter
 // case kept); File the file name; Index 0 when absent, else 1 to 999.

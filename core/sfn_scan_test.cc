@@ -22,7 +22,7 @@ void On_Pattern(std::string_view pattern, char kind, std::string_view dot, char 
 }
 
 void Throwing_Handler(char, std::string_view, std::string_view, int32_t) {
-  Types::Raise("TEST.HANDLER_FAILED");
+  Types::Raise(Types::Program_Error, "handler failed");
 }
 
 // The message of the syntax error, or "ok" after a complete scan.
@@ -151,7 +151,8 @@ TEST(SfnScanTest, HandlerExceptionPassesWithTheOffset) {
                                   Throwing_Handler, On_Pattern);
     FAIL() << "no exception";
   } catch (const Types::Ada_Exception& e) {
-    EXPECT_STREQ(e.Name, "TEST.HANDLER_FAILED");
+    EXPECT_TRUE(e.Is(Types::Program_Error));
+    EXPECT_EQ(e.Message, "handler failed");
   }
   EXPECT_EQ(Sfn_Scan::Error_Offset(), 52);
 }

@@ -9,6 +9,7 @@
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/output.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ using Types::Name_Id;
 class SnamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Opt::Initialize();
-    Debug::Initialize();
-    Output::Initialize();
-    Namet::Initialize();
+    Test_Support::Start_Basic_Units();
     Snames::Initialize();
   }
 };

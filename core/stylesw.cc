@@ -8,40 +8,7 @@
 
 namespace Stylesw {
 
-bool Style_Check_Attribute_Casing = false;
-bool Style_Check_Array_Attribute_Index = false;
-bool Style_Check_Blanks_At_End = false;
-bool Style_Check_Boolean_And_Or = false;
-bool Style_Check_Comments = false;
-bool Style_Check_Line_Terminator = false;
-bool Style_Check_Mixed_Case_Decls = false;
-bool Style_Check_End_Labels = false;
-bool Style_Check_Form_Feeds = false;
-bool Style_Check_Horizontal_Tabs = false;
-bool Style_Check_If_Then_Layout = false;
-bool Style_Check_Mode_In = false;
-bool Style_Check_Keyword_Casing = false;
-bool Style_Check_Layout = false;
-bool Style_Check_Standard_Casing = false;
-bool Style_Check_Subprogram_Order = false;
-bool Style_Check_Missing_Overriding = false;
-bool Style_Check_Pragma_Casing = false;
-bool Style_Check_References = false;
-bool Style_Check_Specs = false;
-bool Style_Check_Separate_Statements = false;
-bool Style_Check_Tokens = false;
-bool Style_Check_Blank_Lines = false;
-bool Style_Check_Extra_Parens = false;
-bool Style_Check_Extra_Parens_Precedence = false;
-
-int16_t Style_Check_Indentation = 0;
-int32_t Style_Check_Comments_Spacing = 2;
-bool Style_Check_Max_Line_Length = false;
-int32_t Style_Max_Line_Length = 0;
-bool Style_Check_Max_Nesting_Level = false;
-int32_t Style_Max_Nesting_Level = 0;
-
-Message_Buffer Style_Message = {{}, 0};
+constinit Style_State State;
 
 namespace {
 
@@ -106,11 +73,13 @@ void Report_Ignored(char c, bool minus) {
 }  // namespace
 
 void Reset_Style_Checks() {
-  for (const Letter_Check& entry : Letter_Checks) *entry.Check = false;
-  Style_Check_Comments = false;
-  Style_Check_Indentation = 0;
-  Style_Check_Max_Line_Length = false;
-  Style_Check_Max_Nesting_Level = false;
+  // Every check off; the spacing of comments and the limits given last stay.
+  Style_State fresh;
+  fresh.Style_Check_Comments_Spacing = State.Style_Check_Comments_Spacing;
+  fresh.Style_Max_Line_Length = State.Style_Max_Line_Length;
+  fresh.Style_Max_Nesting_Level = State.Style_Max_Nesting_Level;
+  fresh.Style_Message = State.Style_Message;
+  State = fresh;
 }
 
 Decode_Result Decode_Style_Letters(std::string_view text) {
@@ -254,12 +223,6 @@ std::string Style_Options_Text() {
   return text;
 }
 
-void Initialize() {
-  Reset_Style_Checks();
-  Style_Check_Comments_Spacing = 2;
-  Style_Max_Line_Length = 0;
-  Style_Max_Nesting_Level = 0;
-  Style_Message.Length = 0;
-}
+void Initialize() { State = Style_State{}; }
 
 }  // namespace Stylesw

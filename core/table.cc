@@ -47,4 +47,9 @@ void Check_Failed(const char* check, Declaration_Site site) {
                std::string("failed check in ") + check + ": " + Site_Text(site));
 }
 
+void Index_Out_Of_Range(const char* display_name, int32_t index, Declaration_Site site) {
+  Types::Raise(Types::Assert_Failure, std::string("index ") + std::to_string(index) + " outside " +
+                                          display_name + ": " + Site_Text(site));
+}
+
 }  // namespace Tables

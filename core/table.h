@@ -32,6 +32,7 @@ struct Declaration_Site {
 void Trace_Growth(const char* display_name, int64_t length);
 [[noreturn]] void Memory_Exhausted(const char* display_name, Declaration_Site site);
 [[noreturn]] void Check_Failed(const char* check, Declaration_Site site);
+[[noreturn]] void Index_Out_Of_Range(const char* display_name, int32_t index, Declaration_Site site);
 
 template <typename T>
 struct Table_Snapshot {
@@ -57,8 +58,16 @@ class Table {
   // Owning units set and clear this themselves.
   bool Growth_Locked = false;
 
-  T& operator[](int32_t index) { return Items[index - Lowest_Index]; }
-  const T& operator[](int32_t index) const { return Items[index - Lowest_Index]; }
+  // Checking builds (those without NDEBUG: Debug and the sanitizer build)
+  // check that the index lies within the table, Low .. Last_Index.
+  T& operator[](int32_t index) {
+    Check_Index(index);
+    return Items[index - Lowest_Index];
+  }
+  const T& operator[](int32_t index) const {
+    Check_Index(index);
+    return Items[index - Lowest_Index];
+  }
   // Storage from Lowest_Index; valid until the next operation that may grow.
   T* Data() { return Items; }
   const T* Data() const { return Items; }
@@ -147,6 +156,12 @@ class Table {
   }
 
  private:
+  void Check_Index([[maybe_unused]] int32_t index) const {
+#ifndef NDEBUG
+    if (index < Lowest_Index || index > Last_Used) Index_Out_Of_Range(Display_Name, index, Site);
+#endif
+  }
+
   void Check_Unlocked(const char* operation) const {
     if (Growth_Locked) Check_Failed(operation, Site);
   }

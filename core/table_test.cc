@@ -123,6 +123,34 @@ TEST_F(TableTest, LockedTable) {
   EXPECT_THROW(t.Add_Item({3, 3}), Types::Ada_Exception);
 }
 
+// Checking builds refuse an index outside Low .. Last_Index, allocated or
+// not; the others leave the index to the caller.
+TEST_F(TableTest, IndexOutsideTheTableFailsInCheckingBuilds) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "no index checks without assertions";
+#else
+  Local_Table<Rec, 1, 10, 100> t{"T"};
+  t.Reset_Table();
+  EXPECT_THROW(t[1], Types::Ada_Exception);  // empty: slot 1 is allocated, not used
+  t.Add_Item({1, 1});
+  t.Add_Item({2, 2});
+  EXPECT_EQ(t[2].A, 2);
+  const auto& c = t;
+  for (int32_t index : {0, 3, -1, INT32_MIN, INT32_MAX}) {
+    try {
+      (void)c[index];
+      ADD_FAILURE() << index;
+    } catch (const Types::Ada_Exception& e) {
+      EXPECT_TRUE(e.Is(Types::Assert_Failure));
+      EXPECT_NE(e.Message.find("index " + std::to_string(index) + " outside T"), std::string::npos)
+          << e.Message;
+    }
+  }
+  t.Drop_Last_Slot();
+  EXPECT_THROW(t[2], Types::Ada_Exception);
+#endif
+}
+
 TEST_F(TableTest, ExhaustionWritesMessageAndRaises) {
   Local_Table<Rec, 1, 10, 100> t{"T"};
   t.Reset_Table();

@@ -2,8 +2,8 @@
 
 namespace Types {
 
-void Raise(const char* name, std::string message) {
-  throw Ada_Exception{name, std::move(message)};
+void Raise(const Exception_Id& id, std::string message) {
+  throw Ada_Exception{id.Image, std::move(message), id.Kind};
 }
 
 void Initialize() {}

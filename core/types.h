@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -128,18 +129,56 @@ constexpr bool Buffer_Is_Absent(const Buffer* buffer) {
 // Internal exceptions.  A raised exception that no tool handles ends the
 // program through the entry wrapper (core/program.h) with one line naming
 // it and status 4.
+// A handler tells them apart by their kind, never by their names.
+enum class Exception_Kind : uint8_t {
+  Unrecoverable_Error,
+  Terminate_Program,
+  Assert_Failure,
+  Program_Error,
+  Constraint_Error,          // source/uintp.h
+  Error_Msg_Exception,       // core/err_vars.h
+  Syntax_Error_In_Vorn_Adc,  // core/sfn_scan.h
+  Bad_ALI_Format,            // libinfo/ali.h
+  Bad_R_Line,
+  Iterator_Exhausted,        // libinfo/butil.h
+  Invalid_Library_Graph,     // bind/order/bindo_validators.h
+  Invalid_Invocation_Graph,
+  Invalid_Cycle,
+  Invalid_Elaboration_Order,
+};
+
+// An internal exception: its kind, and the upper-case image that names it
+// in the report of one that no tool handles.  It reads as its image where
+// a text is wanted.
+struct Exception_Id {
+  Exception_Kind Kind;
+  const char* Image;
+  constexpr operator const char*() const { return Image; }
+};
+// The image against a text (a report, a test's record of what was raised).
+template <typename Text>
+  requires std::same_as<Text, std::string>
+bool operator==(const Text& text, const Exception_Id& id) {
+  return text == id.Image;
+}
+
 struct Ada_Exception {
   const char* Name;      // upper-case image, for example "TYPES.UNRECOVERABLE_ERROR"
   std::string Message;   // may be empty
+  Exception_Kind Kind;
+  bool Is(const Exception_Id& id) const { return Kind == id.Kind; }
 };
 
-inline constexpr const char* Unrecoverable_Error = "TYPES.UNRECOVERABLE_ERROR";
-inline constexpr const char* Terminate_Program = "TYPES.TERMINATE_PROGRAM";
-inline constexpr const char* Assert_Failure = "SYSTEM.ASSERTIONS.ASSERT_FAILURE";
+inline constexpr Exception_Id Unrecoverable_Error{Exception_Kind::Unrecoverable_Error,
+                                                  "TYPES.UNRECOVERABLE_ERROR"};
+inline constexpr Exception_Id Terminate_Program{Exception_Kind::Terminate_Program,
+                                                "TYPES.TERMINATE_PROGRAM"};
+inline constexpr Exception_Id Assert_Failure{Exception_Kind::Assert_Failure,
+                                             "SYSTEM.ASSERTIONS.ASSERT_FAILURE"};
 // The language's program error, raised with the unit and line as message.
-inline constexpr const char* Program_Error = "PROGRAM_ERROR";
+inline constexpr Exception_Id Program_Error{Exception_Kind::Program_Error, "PROGRAM_ERROR"};
 
-[[noreturn]] void Raise(const char* name, std::string message = {});
+[[noreturn]] void Raise(const Exception_Id& id, std::string message = {});
 
 // Registers the internal exceptions (their names are constants: nothing to
 // allocate).

@@ -270,8 +270,10 @@ ALI_Index Scan_ALI_Skipping_Unknown_Keys(File_Name_Id Library_File, const Osint:
 // names or the invocation tables are reset.  Initialize empties it too.
 void Forget_Read_Texts();
 
-inline constexpr const char* Bad_ALI_Format = "ALI.SCAN_ALI.BAD_ALI_FORMAT";
-inline constexpr const char* Bad_R_Line = "ALI.SCAN_ALI.SCAN_RESTRICTIONS.BAD_R_LINE";
+inline constexpr Types::Exception_Id Bad_ALI_Format{Types::Exception_Kind::Bad_ALI_Format,
+                                                  "ALI.SCAN_ALI.BAD_ALI_FORMAT"};
+inline constexpr Types::Exception_Id Bad_R_Line{Types::Exception_Kind::Bad_R_Line,
+                                              "ALI.SCAN_ALI.SCAN_RESTRICTIONS.BAD_R_LINE"};
 
 // How the reader ends the program after a fatal report (format error or
 // duplicate unit).  Null (the default): Osint::Terminate_With_Code (E_Fatal).

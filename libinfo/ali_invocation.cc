@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/id_map.h"
 #include "core/namet.h"
 #include "libinfo/ali.h"
 
@@ -16,22 +17,10 @@ constinit Tables::Table<Invocation_Signature_Entry, 1, 2500, 200> Invocation_Sig
 
 namespace {
 
-// The signature index: chains of ids through Next_In_Bucket, doubled when
-// the entries outnumber the buckets twice over.
-constexpr size_t Initial_Buckets = 500;
-std::vector<IS_Id> Buckets;
-std::vector<IS_Id> Next_In_Bucket;  // indexed by IS_Id
-size_t Indexed_Count = 0;
 uint32_t Tables_Generation = 0;  // see Invocation_Tables_Generation
 
 // The longest signature text that can be hashed.
 constexpr int32_t Signature_Text_Limit = 2052;
-
-bool Same_Signature(const Invocation_Signature_Entry& e, int32_t column, int32_t line,
-                    Name_Id locations, Name_Id name, Name_Id scope) {
-  return e.Column == column && e.Line == line && e.Locations == locations && e.Name == name &&
-         e.Scope == scope;
-}
 
 // The index is keyed by the five fields themselves: equal keys are equal
 // fields, so any hash of them finds the same ids.  (Signature_Hash, over the
@@ -47,20 +36,21 @@ uint32_t Index_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id nam
   return static_cast<uint32_t>(h >> 32);
 }
 
-uint32_t Hash_Of_Entry(IS_Id id) {
-  const Invocation_Signature_Entry& e = Invocation_Signatures[id];
-  return Index_Hash(e.Column, e.Line, e.Locations, e.Name, e.Scope);
-}
-
-void Grow_Index() {
-  std::vector<IS_Id> grown(Buckets.size() * 2, 0);
-  for (IS_Id id = 1; id <= Invocation_Signatures.Last_Index(); ++id) {
-    size_t b = Hash_Of_Entry(id) % grown.size();
-    Next_In_Bucket[id] = grown[b];
-    grown[b] = id;
+// The signature index: the id of each signature by its five fields.
+struct Signature_Key {
+  int32_t Column;
+  int32_t Line;
+  Name_Id Locations;
+  Name_Id Name;
+  Name_Id Scope;
+  bool operator==(const Signature_Key&) const = default;
+};
+struct Signature_Key_Hash {
+  uint64_t operator()(const Signature_Key& k) const {
+    return Index_Hash(k.Column, k.Line, k.Locations, k.Name, k.Scope);
   }
-  Buckets.swap(grown);
-}
+};
+constinit Id_Maps::Id_Map<Signature_Key, IS_Id, Signature_Key_Hash> Signature_Index;
 
 // Whether a signature whose names (scope, name and locations with its two
 // separators) are NAMES_LENGTH characters long fits the signature text, with
@@ -115,9 +105,7 @@ void Reset_Invocation_Tables() {
   Invocation_Constructs.Reset_Table();
   Invocation_Relation.Reset_Table();
   Invocation_Signatures.Reset_Table();
-  Buckets.assign(Initial_Buckets, 0);
-  Next_In_Bucket.assign(1, 0);
-  Indexed_Count = 0;
+  Signature_Index.Clear();
 }
 
 namespace {
@@ -125,20 +113,11 @@ namespace {
 // Find_Or_Add_Invocation_Signature once the signature is known to fit.
 IS_Id Find_Or_Add_Fitting_Signature(int32_t column, int32_t line, Name_Id locations, Name_Id name,
                                     Name_Id scope) {
-  if (Buckets.empty()) Buckets.assign(Initial_Buckets, 0);
-  if (Next_In_Bucket.empty()) Next_In_Bucket.assign(1, 0);
-  uint32_t h = Index_Hash(column, line, locations, name, scope);
-  size_t b = h % Buckets.size();
-  for (IS_Id id = Buckets[b]; id != 0; id = Next_In_Bucket[id]) {
-    if (Same_Signature(Invocation_Signatures[id], column, line, locations, name, scope)) {
-      return id;
-    }
-  }
+  Signature_Key key{column, line, locations, name, scope};
+  if (const IS_Id* found = Signature_Index.Find(key)) return *found;
   Invocation_Signatures.Add_Item(Invocation_Signature_Entry{column, line, locations, name, scope});
   IS_Id id = Invocation_Signatures.Last_Index();
-  Next_In_Bucket.push_back(Buckets[b]);
-  Buckets[b] = id;
-  if (++Indexed_Count > 2 * Buckets.size()) Grow_Index();
+  Signature_Index.Set(key, id);
   return id;
 }
 

@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "core/fake_file_system.h"
+#include "tests/support/support.h"
 
 namespace {
+
+const std::string Version_Line(Test_Support::Library_Version_Line);
 
 using namespace Ali_Writer;
 
@@ -36,7 +39,7 @@ TEST(AliWriter, MinimalFileHasVersionConfigurationRestrictionsAndUnit) {
   u.Source_File = "hello.adb";
   f.Units.push_back(u);
   EXPECT_EQ(Render_Library_File(f),
-            "V \"VORN Lib v14\"\n"
+            Version_Line +
             "P\n"
             "R " + std::string(90, 'n') + std::string(20, 'n') + "\n"
             "U hello%b hello.adb 00000000\n");
@@ -114,7 +117,7 @@ TEST(AliWriter, EveryLineKindInFormatOrder) {
   std::string positional = std::string("r") + std::string(88, 'n') + "v" + "r10n" + "nv3+" +
                            std::string(16, 'n');
   EXPECT_EQ(Render_Library_File(f),
-            "V \"VORN Lib v14\"\n"
+            Version_Line +
             "M F 10 T=5 C=2 W=b\n"
             "A -O2 -g\n"
             "A -vornwa\n"
@@ -171,7 +174,7 @@ TEST(AliWriter, NamedRestrictionsForm) {
   f.Restrictions.Named.push_back({true, "MAX_TASKS", true, 2, true});
   f.Restrictions.No_Dependences = {"ada.text_io"};
   EXPECT_EQ(Render_Library_File(f),
-            "V \"VORN Lib v14\"\nP\nRN\nRR MAX_TASKS=4\nRV NO_DELAY\nRV MAX_TASKS=2+\n"
+            Version_Line + "P\nRN\nRR MAX_TASKS=4\nRV NO_DELAY\nRV MAX_TASKS=2+\n"
             "R ada.text_io\n");
 }
 

@@ -9,6 +9,7 @@
 #include "core/output.h"
 #include "core/types.h"
 #include "source/erroutc.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ void Capture(std::string_view piece) {
 class BinderrTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Opt::Initialize();
-    Output::Initialize();
-    Namet::Initialize();
+    Test_Support::Start_Basic_Units();
     Binderr::Initialize();
     Out.clear();
     Err.clear();

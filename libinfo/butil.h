@@ -64,6 +64,7 @@ bool Has_Forced_Order_Unit(const Forced_Order_Cursor& cursor);
 // on a cursor without a unit.
 Forced_Order_Unit Take_Forced_Order_Unit(Forced_Order_Cursor& cursor);
 
-inline constexpr const char* Iterator_Exhausted = "VORN.ITERATOR_EXHAUSTED";
+inline constexpr Types::Exception_Id Iterator_Exhausted{Types::Exception_Kind::Iterator_Exhausted,
+                                                      "VORN.ITERATOR_EXHAUSTED"};
 
 }  // namespace Butil

@@ -12,6 +12,7 @@
 #include "core/opt.h"
 #include "core/output.h"
 #include "core/types.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ void Capture(std::string_view piece) { Captured += piece; }
 class ButilTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Opt::Initialize();
-    Output::Initialize();
-    Namet::Initialize();
+    Test_Support::Start_Basic_Units();
     Butil::Initialize();
     Captured.clear();
     Output::Set_Output_Hook(Capture);
@@ -34,25 +33,13 @@ class ButilTest : public ::testing::Test {
   void TearDown() override {
     Output::Initialize();
     Butil::Initialize();
-    if (!Dir.empty()) {
-      for (const std::string& f : Files) unlink(f.c_str());
-      rmdir(Dir.c_str());
-    }
   }
 
   std::string Write_File(const std::string& name, const std::string& text) {
-    if (Dir.empty()) {
-      char tmpl[] = "/tmp/butil-XXXXXX";
-      Dir = mkdtemp(tmpl);
-    }
-    std::string path = Dir + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    Files.push_back(path);
-    return path;
+    return Test_Support::Write_File(Dir / name, text);
   }
 
-  std::string Dir;
-  std::vector<std::string> Files;
+  Test_Support::Temp_Dir Dir{"butil"};
 };
 
 bool Predefined(const char* text) {
@@ -164,11 +151,11 @@ TEST_F(ButilTest, ForcedOrderFile) {
   Butil::Forced_Order_File_Name = empty.c_str();
   EXPECT_FALSE(Butil::Load_Forced_Order_Text().has_value());
 
-  std::string missing = Dir + "/missing.txt";
+  std::string missing = Dir / "missing.txt";
   Butil::Forced_Order_File_Name = missing.c_str();
   EXPECT_FALSE(Butil::Load_Forced_Order_Text().has_value());
 
-  Butil::Forced_Order_File_Name = Dir.c_str();  // a directory cannot be read
+  Butil::Forced_Order_File_Name = Dir.Path().c_str();  // a directory cannot be read
   EXPECT_FALSE(Butil::Load_Forced_Order_Text().has_value());
 }
 

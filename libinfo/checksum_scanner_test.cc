@@ -23,6 +23,7 @@
 #include "source/uintp.h"
 #include "source/urealp.h"
 #include "tree/tree_messages.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -399,12 +400,9 @@ TEST_F(ChecksumScannerTest, LongLines) {
 }
 
 TEST_F(ChecksumScannerTest, ChecksumOfAFile) {
-  char dir_template[] = "/tmp/vorn-checksum-XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  std::string dir = dir_template;
+  Test_Support::Temp_Dir dir("vorn-checksum");
   auto write = [&](const std::string& name, const std::string& text) {
-    std::ofstream(dir + "/" + name, std::ios::binary) << text;
-    return dir + "/" + name;
+    return Test_Support::Write_File(dir / name, text);
   };
   std::string a = write("a.adb", "procedure A is\nbegin\n   null;\nend A;\n");
   std::string b = write("b.adb", "--  A comment\nprocedure A is begin null; -- nothing\nend A;");
@@ -416,20 +414,16 @@ TEST_F(ChecksumScannerTest, ChecksumOfAFile) {
   EXPECT_EQ(ca, Crc_Of("procedure\5a\5is\5begin\5null\5;end\5a\5;"));
   EXPECT_EQ(Sinput::Source_Count(), 3);  // the sources stay loaded
   EXPECT_EQ(ALI::Util::Compute_Source_Checksum(Types::Source_Index{2}), ca);
-  EXPECT_EQ(ALI::Util::Compute_Source_Checksum(dir + "/missing.adb"), ALI::Util::No_Checksum);
-  EXPECT_EQ(ALI::Util::Compute_Source_Checksum(dir), ALI::Util::No_Checksum);
+  EXPECT_EQ(ALI::Util::Compute_Source_Checksum(dir / "missing.adb"), ALI::Util::No_Checksum);
+  EXPECT_EQ(ALI::Util::Compute_Source_Checksum(dir.Path()), ALI::Util::No_Checksum);
   EXPECT_EQ(ALI::Util::Compute_Source_Checksum(""), ALI::Util::No_Checksum);
-  for (const char* name : {"a.adb", "b.adb", "c.adb"}) unlink((dir + "/" + name).c_str());
-  rmdir(dir.c_str());
 }
 
 // Scanning a loaded source records its line table as the line ends pass,
 // so that token positions come back as lines and columns.
 TEST_F(ChecksumScannerTest, ScanningASourceRecordsItsLines) {
-  char dir_template[] = "/tmp/vorn-checksum-XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  std::string path = std::string(dir_template) + "/p.adb";
-  std::ofstream(path, std::ios::binary) << "package P is\r\n\tX : T;\x0C\n  Y\n";
+  Test_Support::Temp_Dir dir("vorn-checksum");
+  std::string path = Test_Support::Write_File(dir / "p.adb", "package P is\r\n\tX : T;\x0C\n  Y\n");
   Types::Source_Index s = Sinput::C::Load_File(path);
   ASSERT_EQ(s, 1);
   EXPECT_EQ(Sinput::Line_Count_Of(s), 1);
@@ -443,8 +437,6 @@ TEST_F(ChecksumScannerTest, ScanningASourceRecordsItsLines) {
                                               "3:3"}));
   EXPECT_EQ(Sinput::Line_Count_Of(s), 3);  // FF ends no line; the last LF adds none
   EXPECT_EQ(Running_Checksum, Crc_Of("package\5p\5is\5x\5:t\5;y\5"));
-  unlink(path.c_str());
-  rmdir(dir_template);
 }
 
 TEST_F(ChecksumScannerTest, OptionalModes) {

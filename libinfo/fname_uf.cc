@@ -6,6 +6,7 @@
 
 #include "core/debug.h"
 #include "core/fmap.h"
+#include "core/id_map.h"
 #include "core/krunch.h"
 #include "core/namet.h"
 #include "core/opt.h"
@@ -53,38 +54,11 @@ struct Naming_Pattern_Entry {
 constinit Tables::Table<Explicit_File_Name_Entry, 0, 10, 200> SFN_Table{"SFN_Table"};
 constinit Tables::Table<Naming_Pattern_Entry, 1, 10, 100> SFN_Patterns{"SFN_Patterns"};
 
-// Explicit names by unit: 101 chains of nodes, bucket = unit mod 101.
-struct Hash_Node {
-  Unit_Name_Id Unit;
-  int32_t Entry;  // index in SFN_Table
-  int32_t Next;   // node index, -1 ends the chain
-};
-constexpr int32_t Hash_Buckets = 101;
-constinit int32_t Bucket_Heads[Hash_Buckets] = {};
-constinit Tables::Table<Hash_Node, 0, 10, 100> Hash_Nodes{"Explicit_Name_Hash"};
-
-int32_t Bucket_Of(Unit_Name_Id unit) {
-  int32_t r = unit % Hash_Buckets;
-  return r < 0 ? r + Hash_Buckets : r;
-}
-
-void Clear_Hash() {
-  for (int32_t& head : Bucket_Heads) head = -1;
-  Hash_Nodes.Reset_Table();
-}
-
-int32_t Find_Node(Unit_Name_Id unit) {
-  for (int32_t n = Bucket_Heads[Bucket_Of(unit)]; n >= 0; n = Hash_Nodes[n].Next) {
-    if (Hash_Nodes[n].Unit == unit) return n;
-  }
-  return -1;
-}
+// The explicit entry (index in SFN_Table) of each unit that has one.
+constinit Id_Maps::Id_Map<Unit_Name_Id, int32_t> Explicit_Entries;
 
 // The explicit entry of the unit, -1 when none.
-int32_t Explicit_Entry_Of(Unit_Name_Id unit) {
-  int32_t n = Find_Node(unit);
-  return n < 0 ? -1 : Hash_Nodes[n].Entry;
-}
+int32_t Explicit_Entry_Of(Unit_Name_Id unit) { return Explicit_Entries.Get(unit, -1); }
 
 void Free_Patterns() {
   for (int32_t i = 1; i <= SFN_Patterns.Last_Index(); ++i) {
@@ -155,7 +129,7 @@ void Init_Naming_Schemes() {
   SFN_Patterns.Add_Item(Make_Pattern("*.ads", 's', "-", Letter_Case::All_Lower_Case));
   SFN_Patterns.Add_Item(Make_Pattern("*.adb", 'b', "-", Letter_Case::All_Lower_Case));
   // The explicit names are gone, so are the keys that pointed at them.
-  Clear_Hash();
+  Explicit_Entries.Clear();
 }
 
 void Initialize() { Init_Naming_Schemes(); }
@@ -167,15 +141,7 @@ void Lock_Naming_Tables() {
 
 void Add_Explicit_File_Name(Unit_Name_Id unit, File_Name_Id file, int32_t index) {
   SFN_Table.Add_Item({unit, file, index});
-  int32_t entry = SFN_Table.Last_Index();
-  int32_t n = Find_Node(unit);
-  if (n >= 0) {
-    Hash_Nodes[n].Entry = entry;
-    return;
-  }
-  int32_t bucket = Bucket_Of(unit);
-  Hash_Nodes.Add_Item({unit, entry, Bucket_Heads[bucket]});
-  Bucket_Heads[bucket] = Hash_Nodes.Last_Index();
+  Explicit_Entries.Set(unit, SFN_Table.Last_Index());
 }
 
 void Add_Naming_Pattern(std::string_view pattern, char kind, std::string_view dot,

@@ -11,6 +11,7 @@
 #include "core/opt.h"
 #include "core/output.h"
 #include "core/types.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ std::string Exception_Of(void (*action)()) {
 class UnameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Opt::Initialize();
-    Debug::Initialize();
-    Output::Initialize();
-    Csets::Initialize();
-    Csets::Build_Character_Tables();
-    Namet::Initialize();
+    Test_Support::Start_Basic_Units();
     Uname::Initialize();
     Captured.clear();
     Output::Set_Output_Hook(Capture);

@@ -90,7 +90,7 @@ int Vornlink() {
     Link();
   } catch (const Types::Ada_Exception& e) {
     // The messages of an unrecoverable error have been written already.
-    if (std::string_view(e.Name) != Types::Unrecoverable_Error) {
+    if (!e.Is(Types::Unrecoverable_Error)) {
       Output::Put_String(e.Name);
       if (!e.Message.empty()) {
         Output::Put_String(" : ");

@@ -9,6 +9,7 @@
 #include "core/core_units.h"
 #include "core/debug.h"
 #include "core/file_name_kinds.h"
+#include "core/id_map.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/os_services.h"
@@ -66,19 +67,7 @@ int32_t Current_Mapping_Index = 0;
 std::string Compiler_Path, Binder_Path, Linker_Path;
 
 // The Obsoleted set: simple file names of the sources compiled in this run.
-constexpr int32_t Obsoleted_Buckets = 200;
-struct Obsoleted_Node {
-  Name_Id Key;
-  bool Value;
-  int32_t Next;
-};
-std::vector<Obsoleted_Node> Obsoleted_Nodes;
-int32_t Obsoleted_Heads[Obsoleted_Buckets];
-
-int32_t Obsoleted_Bucket(Name_Id n) {
-  int32_t m = n % Obsoleted_Buckets;
-  return m < 0 ? m + Obsoleted_Buckets : m;
-}
+Id_Maps::Id_Map<Name_Id, bool> Obsoleted;
 
 Name_Id Simple_Name(Name_Id n) {
   std::string_view text = Namet::Name_View(n);
@@ -296,8 +285,7 @@ void Initialize_Units() {
 // --- The Obsoleted set.
 
 void Obsoleted_Reset() {
-  Obsoleted_Nodes.clear();
-  for (int32_t& h : Obsoleted_Heads) h = -1;
+  Obsoleted.Clear();
 }
 
 void Mark_Obsoleted(Name_Id name) {
@@ -307,23 +295,12 @@ void Mark_Obsoleted(Name_Id name) {
     Namet::Put_Name(key);
     Output::Put_Line_End();
   }
-  int32_t b = Obsoleted_Bucket(key);
-  for (int32_t n = Obsoleted_Heads[b]; n >= 0; n = Obsoleted_Nodes[static_cast<size_t>(n)].Next)
-    if (Obsoleted_Nodes[static_cast<size_t>(n)].Key == key) {
-      Obsoleted_Nodes[static_cast<size_t>(n)].Value = true;
-      return;
-    }
-  Obsoleted_Nodes.push_back({key, true, Obsoleted_Heads[b]});
-  Obsoleted_Heads[b] = static_cast<int32_t>(Obsoleted_Nodes.size() - 1);
+  Obsoleted.Set(key, true);
 }
 
 bool Is_Source_Marked(Name_Id name) {
-  if (name == Types::No_Name || Obsoleted_Nodes.empty()) return false;
-  Name_Id key = Simple_Name(name);
-  for (int32_t n = Obsoleted_Heads[Obsoleted_Bucket(key)]; n >= 0;
-       n = Obsoleted_Nodes[static_cast<size_t>(n)].Next)
-    if (Obsoleted_Nodes[static_cast<size_t>(n)].Key == key) return Obsoleted_Nodes[static_cast<size_t>(n)].Value;
-  return false;
+  if (name == Types::No_Name || Obsoleted.Size() == 0) return false;
+  return Obsoleted.Get(Simple_Name(name), false);
 }
 
 // --- Arguments and the echo.
@@ -558,7 +535,7 @@ void Settle_Run_Time() {
   try {
     Targparm::Read_Target_Parameters();
   } catch (const Types::Ada_Exception& e) {
-    if (std::strcmp(e.Name, Types::Unrecoverable_Error) != 0) throw;
+    if (!e.Is(Types::Unrecoverable_Error)) throw;
     Build_Failed("*** make failed.");
   }
   Locate_Programs();

@@ -660,7 +660,7 @@ void Initialize_Build() {
     try {
       Fname::SF::Read_Naming_Pragmas();
     } catch (const Types::Ada_Exception& e) {
-      if (std::strcmp(e.Name, Sfn_Scan::Syntax_Error_In_Vorn_Adc) != 0) throw;
+      if (!e.Is(Sfn_Scan::Syntax_Error_In_Vorn_Adc)) throw;
       Build_Failed(e.Message);
     }
   }

@@ -207,8 +207,6 @@ TEST_F(Make_Loop_Test, QueueAndNames) {
   for (const Index_Case& c : std::initializer_list<Index_Case>{
            {"prog~2.ali", 2}, {"prog.ali", 0}, {"a~.ali", 0}, {"~3", 0}, {"3.ali", 0}, {"x~12.o", 12}})
     EXPECT_EQ(Vidorud::Unit_Index_Of_File_Name(Namet::Find_Name_For_Text(c.Text)), c.Index) << c.Text;
-  EXPECT_EQ(Vidorud::String_Hash(""), 0);
-  EXPECT_EQ(Vidorud::String_Hash("abc"), 2409);
   EXPECT_EQ(Vidorud::Installation_Prefix("bin/tool"), "/");
   EXPECT_EQ(Vidorud::Installation_Prefix("/usr/bin/"), "/usr/");
   EXPECT_EQ(Vidorud::Installation_Prefix("/opt/x/Bin/vornmake"), "/opt/x/");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/debug.h"
+#include "core/id_map.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/os_services.h"
@@ -33,16 +34,18 @@ int32_t Q_First = 1;
 int32_t Queue_Processed = 0;
 bool Queue_Initialized = false;
 
-constexpr int32_t Bucket_Count = 2048;
+// The (file, index) pairs ever queued, so that none is queued twice.
 struct Queued_Pair {
   Name_Id File;
   int32_t Index;
-  int32_t Next;  // node index, -1 at the end of a chain
+  bool operator==(const Queued_Pair&) const = default;
 };
-std::vector<Queued_Pair> Pairs;
-int32_t Buckets[Bucket_Count];
-
-int32_t Bucket_Of(Name_Id file) { return static_cast<int32_t>(static_cast<uint32_t>(file) & 2047u); }
+struct Queued_Pair_Hash {
+  uint64_t operator()(const Queued_Pair& p) const {
+    return Id_Maps::Combine(static_cast<uint32_t>(p.File), static_cast<uint32_t>(p.Index));
+  }
+};
+Id_Maps::Id_Map<Queued_Pair, bool, Queued_Pair_Hash> Queued_Pairs;
 
 void Queue_Trace(std::string_view sign, Name_Id file, int32_t index, bool blank_after) {
   Output::Put_String("   Q := Q ");
@@ -77,8 +80,7 @@ void Initialize() {
   Q_First = 1;
   Queue_Processed = 0;
   Queue_Initialized = false;
-  Pairs.clear();
-  for (int32_t& b : Buckets) b = -1;
+  Queued_Pairs.Clear();
 }
 
 // --- Installation prefix.
@@ -221,12 +223,8 @@ void Queue_Init(bool force) {
 }
 
 bool Queue_Add(Name_Id file, Name_Id unit, int32_t index) {
-  int32_t bucket = Bucket_Of(file);
-  for (int32_t n = Buckets[bucket]; n >= 0; n = Pairs[static_cast<size_t>(n)].Next)
-    if (Pairs[static_cast<size_t>(n)].File == file && Pairs[static_cast<size_t>(n)].Index == index)
-      return false;
-  Pairs.push_back({file, index, Buckets[bucket]});
-  Buckets[bucket] = static_cast<int32_t>(Pairs.size() - 1);
+  if (Queued_Pairs.Contains({file, index})) return false;
+  Queued_Pairs.Set({file, index}, true);
   Queue.push_back({file, unit, index, false});
   if (Debug::Plain_Flag('q')) Queue_Trace("+", file, index, true);
   return true;
@@ -260,8 +258,7 @@ Name_Id Queued_File_At(int32_t position) {
 }
 
 void Reset_Queued_Set() {
-  Pairs.clear();
-  for (int32_t& b : Buckets) b = -1;
+  Queued_Pairs.Clear();
 }
 
 // --- Ending a tool.

@@ -123,38 +123,7 @@ std::string_view Pattern_Of(const Pattern_Warning_Entry& e) {
 }
 }  // namespace
 
-Message_Id First_Posted = No_Message;
-Message_Id Last_Posted = No_Message;
-bool Last_Post_Dropped = false;
-Message_Id Last_In_Chain = No_Message;
-
-int32_t Error_Count = 0;
-int32_t Serious_Error_Count = 0;
-int32_t Warning_Count = 0;
-int32_t Warning_Info_Count = 0;
-int32_t Info_Count = 0;
-int32_t Check_Count = 0;
-int32_t Warnings_As_Errors_Count = 0;
-
-char Message_Buffer[Message_Buffer_Max];
-int32_t Message_Length = 0;
-bool Literal_Quotes_Mode = false;
-Source_Index Flag_Source_Index = Sinput::No_Source;
-
-bool Kind_Serious = false;
-bool Kind_Unconditional = false;
-bool Kind_Warning = false;
-bool Kind_Runtime_Raise = false;
-bool Kind_Style = false;
-bool Kind_Info = false;
-bool Kind_Check = false;
-bool Kind_Warn_Exempt = false;
-bool Kind_Continuation = false;
-bool Kind_Double_Bang = false;
-bool Kind_Empty_Brackets = false;
-bool Kind_Location_Mark = false;
-char Kind_Warn_Chr[2] = {' ', ' '};
-bool Angle_Is_Warning = false;
+constinit Posting_State State;
 
 bool Colour_Messages = false;
 bool Error_Tag_Wanted = false;
@@ -184,18 +153,7 @@ void Initialize() {
   Reset_Error_Table();
   Reset_Warnings_Table();
   Reset_Specific_Warnings_Table();
-  First_Posted = Last_Posted = Last_In_Chain = No_Message;
-  Last_Post_Dropped = false;
-  Error_Count = Serious_Error_Count = Warning_Count = Warning_Info_Count = 0;
-  Info_Count = Check_Count = Warnings_As_Errors_Count = 0;
-  Message_Length = 0;
-  Literal_Quotes_Mode = false;
-  Flag_Source_Index = Sinput::No_Source;
-  Kind_Serious = Kind_Unconditional = Kind_Warning = Kind_Runtime_Raise = false;
-  Kind_Style = Kind_Info = Kind_Check = Kind_Warn_Exempt = Kind_Continuation = false;
-  Kind_Double_Bang = Kind_Empty_Brackets = Kind_Location_Mark = false;
-  Kind_Warn_Chr[0] = Kind_Warn_Chr[1] = ' ';
-  Angle_Is_Warning = false;
+  State = Posting_State{};
 }
 
 // --- Table and counters.

@@ -76,51 +76,89 @@ struct Message_Entry {
 extern constinit Tables::Table<Message_Entry, 1, 200, 200> Error;
 extern constinit Tables::Table<char, 0, 10'000, 200> Message_Texts;
 
-// Chain and posting state.
-extern Message_Id First_Posted;
-extern Message_Id Last_Posted;
-extern bool Last_Post_Dropped;
-extern Message_Id Last_In_Chain;
-
-// Counters.
-extern int32_t Error_Count;
-extern int32_t Serious_Error_Count;
-extern int32_t Warning_Count;
-extern int32_t Warning_Info_Count;
-extern int32_t Info_Count;
-extern int32_t Check_Count;
-extern int32_t Warnings_As_Errors_Count;
-
 // The counts of a summary line: "No errors", "1 error" or "N errors"; and
 // ", 1 warning" or ", N warnings".
 void Write_Error_Count(int32_t count);
 void Write_Warning_Count(int32_t count);
 
-// The message buffer: characters 0 .. Message_Length - 1.
 inline constexpr int32_t Message_Buffer_Max = 66'558;
-extern char Message_Buffer[Message_Buffer_Max];
-extern int32_t Message_Length;
-extern bool Literal_Quotes_Mode;
-extern Source_Index Flag_Source_Index;
+
+// The posting state, with its defaults: Initialize puts it back by
+// assignment (the settings below stay as they were given).
+struct Posting_State {
+  // Chain and posting state.
+  Message_Id First_Posted = No_Message;
+  Message_Id Last_Posted = No_Message;
+  bool Last_Post_Dropped = false;
+  Message_Id Last_In_Chain = No_Message;
+
+  // Counters.
+  int32_t Error_Count = 0;
+  int32_t Serious_Error_Count = 0;
+  int32_t Warning_Count = 0;
+  int32_t Warning_Info_Count = 0;
+  int32_t Info_Count = 0;
+  int32_t Check_Count = 0;
+  int32_t Warnings_As_Errors_Count = 0;
+
+  // The message buffer: characters 0 .. Message_Length - 1.
+  char Message_Buffer[Message_Buffer_Max] = {};
+  int32_t Message_Length = 0;
+  bool Literal_Quotes_Mode = false;
+  Source_Index Flag_Source_Index = Types::No_Source_Index;
+
+  // Kind flags of the message being posted.
+  bool Kind_Serious = false;
+  bool Kind_Unconditional = false;
+  bool Kind_Warning = false;
+  bool Kind_Runtime_Raise = false;
+  bool Kind_Style = false;
+  bool Kind_Info = false;
+  bool Kind_Check = false;
+  bool Kind_Warn_Exempt = false;
+  bool Kind_Continuation = false;
+  bool Kind_Double_Bang = false;
+  bool Kind_Empty_Brackets = false;
+  bool Kind_Location_Mark = false;
+  char Kind_Warn_Chr[2] = {' ', ' '};
+  bool Angle_Is_Warning = false;
+};
+extern Posting_State State;
+
+// Each field by its own name.
+constinit inline Message_Id& First_Posted = State.First_Posted;
+constinit inline Message_Id& Last_Posted = State.Last_Posted;
+constinit inline bool& Last_Post_Dropped = State.Last_Post_Dropped;
+constinit inline Message_Id& Last_In_Chain = State.Last_In_Chain;
+constinit inline int32_t& Error_Count = State.Error_Count;
+constinit inline int32_t& Serious_Error_Count = State.Serious_Error_Count;
+constinit inline int32_t& Warning_Count = State.Warning_Count;
+constinit inline int32_t& Warning_Info_Count = State.Warning_Info_Count;
+constinit inline int32_t& Info_Count = State.Info_Count;
+constinit inline int32_t& Check_Count = State.Check_Count;
+constinit inline int32_t& Warnings_As_Errors_Count = State.Warnings_As_Errors_Count;
+constinit inline char (&Message_Buffer)[Message_Buffer_Max] = State.Message_Buffer;
+constinit inline int32_t& Message_Length = State.Message_Length;
+constinit inline bool& Literal_Quotes_Mode = State.Literal_Quotes_Mode;
+constinit inline Source_Index& Flag_Source_Index = State.Flag_Source_Index;
+constinit inline bool& Kind_Serious = State.Kind_Serious;
+constinit inline bool& Kind_Unconditional = State.Kind_Unconditional;
+constinit inline bool& Kind_Warning = State.Kind_Warning;
+constinit inline bool& Kind_Runtime_Raise = State.Kind_Runtime_Raise;
+constinit inline bool& Kind_Style = State.Kind_Style;
+constinit inline bool& Kind_Info = State.Kind_Info;
+constinit inline bool& Kind_Check = State.Kind_Check;
+constinit inline bool& Kind_Warn_Exempt = State.Kind_Warn_Exempt;
+constinit inline bool& Kind_Continuation = State.Kind_Continuation;
+constinit inline bool& Kind_Double_Bang = State.Kind_Double_Bang;
+constinit inline bool& Kind_Empty_Brackets = State.Kind_Empty_Brackets;
+constinit inline bool& Kind_Location_Mark = State.Kind_Location_Mark;
+constinit inline char (&Kind_Warn_Chr)[2] = State.Kind_Warn_Chr;
+constinit inline bool& Angle_Is_Warning = State.Angle_Is_Warning;
+
 inline std::string_view Message_Buffer_Text() {
   return {Message_Buffer, static_cast<size_t>(Message_Length)};
 }
-
-// Kind flags of the message being posted.
-extern bool Kind_Serious;
-extern bool Kind_Unconditional;
-extern bool Kind_Warning;
-extern bool Kind_Runtime_Raise;
-extern bool Kind_Style;
-extern bool Kind_Info;
-extern bool Kind_Check;
-extern bool Kind_Warn_Exempt;
-extern bool Kind_Continuation;
-extern bool Kind_Double_Bang;
-extern bool Kind_Empty_Brackets;
-extern bool Kind_Location_Mark;
-extern char Kind_Warn_Chr[2];
-extern bool Angle_Is_Warning;
 
 // Settings that no tool changes, kept with their given values.
 extern bool Colour_Messages;

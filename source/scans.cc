@@ -94,58 +94,14 @@ Name_Id Reserved_Word_Name_Of(Token_Kind t) {
   return t < Token_Kind_Count ? Keyword_Names[t] : Types::No_Name;
 }
 
-Source_Ptr Scan_Position = -1;
-Token_Kind Current_Token = NO_TOKEN;
-Source_Ptr Token_Position = -1;
-Source_Ptr Line_Position = -1;
-int16_t Token_Column = 0;
-uint32_t Running_Checksum = 0;
-Source_Ptr First_Nonblank_Position = -1;
-Types::Node_Id Token_Node_Ref = 0;
-Name_Id Token_Name_Ref = Types::No_Name;
-Token_Kind Previous_Token = NO_TOKEN;
-Source_Ptr Previous_Token_Position = 0;
-Types::String_Id String_Literal_Value = 0;
-Types::Uint Int_Literal_Value = 0;
-Types::Ureal Real_Literal_Value = 0;
-Types::Character_Code Char_Literal_Code = 0;
-bool Based_Literal_Uses_Colon = false;
-bool Wide_Character_Found = false;
-bool Wide_Wide_Character_Found = false;
-bool Interpolated_String_Mode = false;
-bool Interpolated_Expression_Mode = false;
+constinit Scanner_State State;
 
-Scan_State Capture_Scan_State() {
-  return {Scan_Position, Current_Token, Token_Position, Line_Position, Token_Column,
-          Running_Checksum, First_Nonblank_Position, Token_Node_Ref, Token_Name_Ref,
-          Previous_Token, Previous_Token_Position};
-}
+Scan_State Capture_Scan_State() { return State.Token; }
 
-void Reinstate_Scan_State(const Scan_State& s) {
-  Scan_Position = s.Scan_Position;
-  Current_Token = s.Current_Token;
-  Token_Position = s.Token_Position;
-  Line_Position = s.Line_Position;
-  Token_Column = s.Token_Column;
-  Running_Checksum = s.Running_Checksum;
-  First_Nonblank_Position = s.First_Nonblank_Position;
-  Token_Node_Ref = s.Token_Node_Ref;
-  Token_Name_Ref = s.Token_Name_Ref;
-  Previous_Token = s.Previous_Token;
-  Previous_Token_Position = s.Previous_Token_Position;
-}
+void Reinstate_Scan_State(const Scan_State& s) { State.Token = s; }
 
 void Initialize() {
-  Reinstate_Scan_State({-1, NO_TOKEN, -1, -1, 0, 0, -1, 0, Types::No_Name, NO_TOKEN, 0});
-  String_Literal_Value = 0;
-  Int_Literal_Value = 0;
-  Real_Literal_Value = 0;
-  Char_Literal_Code = 0;
-  Based_Literal_Uses_Colon = false;
-  Wide_Character_Found = false;
-  Wide_Wide_Character_Found = false;
-  Interpolated_String_Mode = false;
-  Interpolated_Expression_Mode = false;
+  State = Scanner_State{};
   for (Name_Id& n : Keyword_Names) n = Types::No_Name;
 }
 

@@ -75,41 +75,59 @@ Name_Id Reserved_Word_Name_Of(Token_Kind t);
 // '#' and '$': the characters that a scanner can return as TOK_SPECIAL.
 inline bool Is_Special_Character(char c) { return c == '#' || c == '$'; }
 
-// Token state.
-extern Source_Ptr Scan_Position;
-extern Token_Kind Current_Token;
-extern Source_Ptr Token_Position;
-extern Source_Ptr Line_Position;
-extern int16_t Token_Column;
-extern uint32_t Running_Checksum;
-extern Source_Ptr First_Nonblank_Position;
-extern Types::Node_Id Token_Node_Ref;
-extern Name_Id Token_Name_Ref;
-extern Token_Kind Previous_Token;
-extern Source_Ptr Previous_Token_Position;
-extern Types::String_Id String_Literal_Value;
-extern Types::Uint Int_Literal_Value;
-extern Types::Ureal Real_Literal_Value;
-extern Types::Character_Code Char_Literal_Code;
-extern bool Based_Literal_Uses_Colon;
-extern bool Wide_Character_Found;
-extern bool Wide_Wide_Character_Found;
-extern bool Interpolated_String_Mode;
-extern bool Interpolated_Expression_Mode;
-
+// Token state: the part a caller captures to scan ahead and reinstates.
 struct Scan_State {
-  Source_Ptr Scan_Position;
-  Token_Kind Current_Token;
-  Source_Ptr Token_Position;
-  Source_Ptr Line_Position;
-  int16_t Token_Column;
-  uint32_t Running_Checksum;
-  Source_Ptr First_Nonblank_Position;
-  Types::Node_Id Token_Node_Ref;
-  Name_Id Token_Name_Ref;
-  Token_Kind Previous_Token;
-  Source_Ptr Previous_Token_Position;
+  Source_Ptr Scan_Position = -1;
+  Token_Kind Current_Token = NO_TOKEN;
+  Source_Ptr Token_Position = -1;
+  Source_Ptr Line_Position = -1;
+  int16_t Token_Column = 0;
+  uint32_t Running_Checksum = 0;
+  Source_Ptr First_Nonblank_Position = -1;
+  Types::Node_Id Token_Node_Ref = 0;
+  Name_Id Token_Name_Ref = Types::No_Name;
+  Token_Kind Previous_Token = NO_TOKEN;
+  Source_Ptr Previous_Token_Position = 0;
 };
+
+// The whole state of the scanner, with its defaults: Initialize puts it
+// back by assignment.
+struct Scanner_State {
+  Scan_State Token;
+  Types::String_Id String_Literal_Value = 0;
+  Types::Uint Int_Literal_Value = 0;
+  Types::Ureal Real_Literal_Value = 0;
+  Types::Character_Code Char_Literal_Code = 0;
+  bool Based_Literal_Uses_Colon = false;
+  bool Wide_Character_Found = false;
+  bool Wide_Wide_Character_Found = false;
+  bool Interpolated_String_Mode = false;
+  bool Interpolated_Expression_Mode = false;
+};
+extern Scanner_State State;
+
+// Each field by its own name, as the scanners read and set it.
+constinit inline Source_Ptr& Scan_Position = State.Token.Scan_Position;
+constinit inline Token_Kind& Current_Token = State.Token.Current_Token;
+constinit inline Source_Ptr& Token_Position = State.Token.Token_Position;
+constinit inline Source_Ptr& Line_Position = State.Token.Line_Position;
+constinit inline int16_t& Token_Column = State.Token.Token_Column;
+constinit inline uint32_t& Running_Checksum = State.Token.Running_Checksum;
+constinit inline Source_Ptr& First_Nonblank_Position = State.Token.First_Nonblank_Position;
+constinit inline Types::Node_Id& Token_Node_Ref = State.Token.Token_Node_Ref;
+constinit inline Name_Id& Token_Name_Ref = State.Token.Token_Name_Ref;
+constinit inline Token_Kind& Previous_Token = State.Token.Previous_Token;
+constinit inline Source_Ptr& Previous_Token_Position = State.Token.Previous_Token_Position;
+constinit inline Types::String_Id& String_Literal_Value = State.String_Literal_Value;
+constinit inline Types::Uint& Int_Literal_Value = State.Int_Literal_Value;
+constinit inline Types::Ureal& Real_Literal_Value = State.Real_Literal_Value;
+constinit inline Types::Character_Code& Char_Literal_Code = State.Char_Literal_Code;
+constinit inline bool& Based_Literal_Uses_Colon = State.Based_Literal_Uses_Colon;
+constinit inline bool& Wide_Character_Found = State.Wide_Character_Found;
+constinit inline bool& Wide_Wide_Character_Found = State.Wide_Wide_Character_Found;
+constinit inline bool& Interpolated_String_Mode = State.Interpolated_String_Mode;
+constinit inline bool& Interpolated_Expression_Mode = State.Interpolated_Expression_Mode;
+
 Scan_State Capture_Scan_State();
 void Reinstate_Scan_State(const Scan_State& s);
 

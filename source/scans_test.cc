@@ -6,6 +6,7 @@
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/snames.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -14,9 +15,7 @@ using namespace Scans;
 class ScansTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Opt::Initialize();
-    Debug::Initialize();
-    Namet::Initialize();
+    Test_Support::Start_Basic_Units();
     Snames::Initialize();
     Scans::Initialize();
   }

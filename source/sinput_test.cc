@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/types.h"
 #include "core/widechar.h"
 #include "source/scans.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -27,16 +29,13 @@ void Capture(std::string_view piece) { Written += piece; }
 class SinputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Opt::Initialize();
-    Debug::Initialize();
-    Output::Initialize();
-    Namet::Initialize();
+    Test_Support::Start_Basic_Units();
     Wide_Chars::Initialize();
     Scans::Initialize();
     Sinput::Initialize();
-    char templ[] = "/tmp/sinput_test_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    Dir = templ;
+    Temp = std::make_unique<Test_Support::Temp_Dir>("sinput-test");
+    Dir = Temp->Path();
+    ASSERT_FALSE(Dir.empty());
     Written.clear();
     Output::Set_Output_Hook(Capture);
   }
@@ -44,19 +43,11 @@ class SinputTest : public ::testing::Test {
     Sinput::Clear_Source_Files();
     Output::Initialize();
     Opt::Initialize();
-    std::string command_free_cleanup = Dir;
-    for (const std::string& f : Files) unlink(f.c_str());
-    rmdir(command_free_cleanup.c_str());
+    Temp.reset();
   }
 
   std::string Write_File(const std::string& name, std::string_view text) {
-    std::string path = Dir + "/" + name;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(fd);
-    Files.push_back(path);
-    return path;
+    return Test_Support::Write_File(Dir + "/" + name, text);
   }
 
   Source_Index Load(std::string_view text, const std::string& name = "a.adb") {
@@ -88,8 +79,8 @@ class SinputTest : public ::testing::Test {
     return Written.substr(0, Written.size() - 1);
   }
 
+  std::unique_ptr<Test_Support::Temp_Dir> Temp;
   std::string Dir;
-  std::vector<std::string> Files;
 };
 
 TEST_F(SinputTest, TextsStartOnChunksInLoadOrderWithPadding) {

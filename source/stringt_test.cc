@@ -7,6 +7,7 @@
 #include "core/namet.h"
 #include "core/output.h"
 #include "core/types.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ void Capture(std::string_view piece) { Written += piece; }
 class StringtTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Output::Initialize();
-    Namet::Initialize();
+    Test_Support::Start_Basic_Units();
     Stringt::Initialize();
     Stringt::Reset_String_Tables();
     Written.clear();

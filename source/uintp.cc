@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/id_map.h"
 #include "core/output.h"
 
 #define UINTP_STRINGIFY_(x) #x
@@ -31,39 +32,14 @@ constinit Uint Uints_Floor = Uint_First_Entry - 1;
 constinit int32_t Udigits_Floor = -1;
 constinit uint64_t Release_Generation = 0;
 
-// Int_Uint_Cache: 1_023 chained buckets from a 32-bit integer to its
-// table-held value; nodes live in Cache_Nodes, linked by index.
-constexpr int32_t Cache_Buckets = 1'023;
-struct Cache_Node {
-  Int Key;
-  Uint Value;
-  int32_t Next;  // -1 ends the chain
-};
-constinit std::vector<Cache_Node> Cache_Nodes;
-constinit int32_t Cache_Heads[Cache_Buckets] = {};  // node index + 1; 0 is an empty bucket
+// Int_Uint_Cache: from a 32-bit integer to its table-held value.
+constinit Id_Maps::Id_Map<Int, Uint> Int_Uint_Cache;
 
-int32_t Cache_Bucket(Int key) {
-  int32_t b = key % Cache_Buckets;
-  return b < 0 ? b + Cache_Buckets : b;
-}
+void Empty_Cache() { Int_Uint_Cache.Clear(); }
 
-void Empty_Cache() {
-  Cache_Nodes.clear();
-  std::fill(std::begin(Cache_Heads), std::end(Cache_Heads), 0);
-}
+Uint Cache_Lookup(Int key) { return Int_Uint_Cache.Get(key, No_Uint); }
 
-Uint Cache_Lookup(Int key) {
-  for (int32_t n = Cache_Heads[Cache_Bucket(key)] - 1; n >= 0; n = Cache_Nodes[n].Next) {
-    if (Cache_Nodes[n].Key == key) return Cache_Nodes[n].Value;
-  }
-  return No_Uint;
-}
-
-void Cache_Enter(Int key, Uint value) {
-  int32_t bucket = Cache_Bucket(key);
-  Cache_Nodes.push_back({key, value, Cache_Heads[bucket] - 1});
-  Cache_Heads[bucket] = static_cast<int32_t>(Cache_Nodes.size());
-}
+void Cache_Enter(Int key, Uint value) { Int_Uint_Cache.Set(key, value); }
 
 constexpr int32_t Max_Power_Index = 128;
 constinit Uint Powers_Of_Two[Max_Power_Index + 1] = {Uint_1};

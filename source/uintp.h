@@ -60,7 +60,8 @@ extern Uint Int_First_As_Uint;
 extern Uint Int_Last_As_Uint;
 
 // The run-time error of out-of-range conversions.
-inline constexpr const char* Constraint_Error = "CONSTRAINT_ERROR";
+inline constexpr Types::Exception_Id Constraint_Error{Types::Exception_Kind::Constraint_Error,
+                                                    "CONSTRAINT_ERROR"};
 
 // Program start: empty cache, empty tables, power caches holding one only.
 void Initialize();

@@ -176,7 +176,7 @@ TEST_F(UintpTest, FailedChecks) {
     try {
       f();
     } catch (const Types::Ada_Exception& e) {
-      return std::string(e.Name) == Types::Assert_Failure &&
+      return e.Is(Types::Assert_Failure) &&
              std::string(e.Message).starts_with("uintp.cc:");
     }
     return false;

@@ -32,7 +32,7 @@ void Plain_Detail(std::string_view text) {
   Output::Put_Line_End();
 }
 
-void Finish(bool invalid, Elaboration_Phase_Kind phase, const char* condition) {
+void Finish(bool invalid, Elaboration_Phase_Kind phase, const Types::Exception_Id& condition) {
   Phase_End_Text(phase);
   if (invalid) {
     Output::Flush_Buffer();

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Regenerates every generated source from its input and fails when one
+# differs from the committed copy:
+#   core/snames_data.h      from core/snames.list (gen_snames.py)
+#   core/unicode_data.inc   from the Unicode Character Database (gen_unicode_tables.py)
+#   source/uintp_cases.inc  computed afresh (gen_uintp_cases.py)
+# Usage: scripts/check_generated.sh [UCD directory, /usr/share/unicode by default]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ucd=${1:-/usr/share/unicode}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+
+compare() {  # committed regenerated
+  if ! cmp -s "$1" "$2"; then
+    echo "check_generated: $1 differs from what its generator writes:" >&2
+    diff -u "$1" "$2" | head -40 >&2 || true
+    status=1
+  fi
+}
+
+python3 scripts/gen_snames.py core/snames.list "$work/snames_data.h"
+compare core/snames_data.h "$work/snames_data.h"
+
+if [ ! -f "$ucd/UnicodeData.txt" ]; then
+  echo "check_generated: no Unicode Character Database in $ucd" >&2
+  status=1
+else
+  python3 scripts/gen_unicode_tables.py "$ucd" > "$work/unicode_data.inc"
+  compare core/unicode_data.inc "$work/unicode_data.inc"
+fi
+
+# The cases' generator writes source/uintp_cases.inc below its working
+# directory.
+mkdir -p "$work/tree/source"
+(cd "$work/tree" && python3 "$OLDPWD/scripts/gen_uintp_cases.py")
+compare source/uintp_cases.inc "$work/tree/source/uintp_cases.inc"
+
+[ $status -eq 0 ] && echo "check_generated: every generated file is up to date"
+exit $status

@@ -1,0 +1,90 @@
+#include "tests/support/support.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/csets.h"
+#include "core/debug.h"
+#include "core/namet.h"
+#include "core/opt.h"
+#include "core/output.h"
+
+namespace Test_Support {
+
+Temp_Dir::Temp_Dir(std::string_view prefix) {
+  std::string pattern = "/tmp/" + std::string(prefix) + "-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "no temporary directory " << pattern << ": " << std::strerror(errno);
+    return;
+  }
+  Root = pattern;
+}
+
+Temp_Dir::~Temp_Dir() {
+  if (!Root.empty()) Remove_Tree(Root);
+}
+
+std::string Temp_Dir::operator/(std::string_view name) const { return Root + "/" + std::string(name); }
+
+void Remove_Tree(const std::string& root) {
+  ::nftw(
+      root.c_str(),
+      [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 16,
+      FTW_DEPTH | FTW_PHYS);
+}
+
+void Make_Dirs(const std::string& path) {
+  for (size_t i = 1; i <= path.size(); ++i)
+    if (i == path.size() || path[i] == '/') ::mkdir(path.substr(0, i).c_str(), 0777);
+}
+
+std::string Write_File(const std::string& path, std::string_view text) {
+  size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0) Make_Dirs(path.substr(0, slash));
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) {
+    ADD_FAILURE() << "cannot create " << path << ": " << std::strerror(errno);
+    return path;
+  }
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ADD_FAILURE() << "cannot write " << path << ": " << std::strerror(errno);
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) ADD_FAILURE() << "cannot close " << path << ": " << std::strerror(errno);
+  return path;
+}
+
+std::string Read_File(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return "<missing>";
+  std::string text;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(n));
+  ::close(fd);
+  return text;
+}
+
+void Start_Basic_Units() {
+  Opt::Initialize();
+  Debug::Initialize();
+  Output::Initialize();
+  Csets::Initialize();
+  Csets::Build_Character_Tables();
+  Namet::Initialize();
+}
+
+}  // namespace Test_Support
