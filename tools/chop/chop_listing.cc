@@ -265,7 +265,7 @@ bool Parse_File(int32_t f) {
     clean_up();
     return false;
   } catch (const Types::Ada_Exception& e) {
-    if (std::string_view(e.Name) != Types::Terminate_Program) throw;
+    if (!e.Is(Types::Terminate_Program)) throw;
     clean_up();
     return false;
   }

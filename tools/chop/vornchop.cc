@@ -271,7 +271,7 @@ int Vornchop() {
   try {
     status = Run();
   } catch (const Types::Ada_Exception& e) {
-    if (std::string_view(e.Name) != Types::Terminate_Program) throw;
+    if (!e.Is(Types::Terminate_Program)) throw;
     status = State.Exit_Status;
   }
   Output::Flush_Buffer();
