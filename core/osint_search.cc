@@ -546,11 +546,15 @@ Time_Stamp_Text Last_Text_Stamp() { return Text_Stamp; }
 Source_Text_Buffer Load_Library_File(File_Name_Id lib_name, bool fatal) {
   File_Attributes attr;
   Path_Name_Id path = Find_Path(lib_name, Library, attr, false);
-  return Load_Library_File_From_Path(path, attr, fatal, lib_name);
+  return Load_Found_Library_File(path, attr, fatal, lib_name);
 }
 
-Source_Text_Buffer Load_Library_File_From_Path(Path_Name_Id full_path, File_Attributes& attr,
-                                               bool fatal, File_Name_Id lib_name) {
+namespace {
+
+// Fresh: Attr holds the status query of the lookup that has just found
+// Full_Path.
+Source_Text_Buffer Load_Library(Path_Name_Id full_path, File_Attributes& attr, bool fatal,
+                                File_Name_Id lib_name, bool fresh) {
   Last_Library = full_path;
   Last_Object = Object_File_Of(full_path);
   Library_Stamp = Object_Stamp = Empty_Time_Stamp;
@@ -562,7 +566,17 @@ Source_Text_Buffer Load_Library_File_From_Path(Path_Name_Id full_path, File_Attr
   }
   std::string path = Namet::Name_Text(full_path);
   File_Services::File_Status st;
-  int fd = Open_Regular(path, st);
+  int fd;
+  if (fresh && attr.Status == 0 && attr.Regular == 1) {
+    // The lookup's status query found a regular file: its length and time
+    // stand for the open file's, so that the file is queried once.
+    fd = File_Services::Open_For_Reading(path);
+    st.Regular = true;
+    st.Length = attr.Length;
+    st.Modification_Time = attr.Modification_Time;
+  } else {
+    fd = Open_Regular(path, st);
+  }
   if (fd < 0 || st.Length > INT32_MAX - 1) {
     if (fd >= 0) File_Services::Close(fd);
     if (fatal) Fail_Tool("Cannot open: " + path);
@@ -596,6 +610,18 @@ Source_Text_Buffer Load_Library_File_From_Path(Path_Name_Id full_path, File_Attr
   buffer->High = static_cast<int32_t>(got);
   buffer->Chars[got] = EOF_Char;
   return buffer;
+}
+
+}  // namespace
+
+Source_Text_Buffer Load_Library_File_From_Path(Path_Name_Id full_path, File_Attributes& attr,
+                                               bool fatal, File_Name_Id lib_name) {
+  return Load_Library(full_path, attr, fatal, lib_name, false);
+}
+
+Source_Text_Buffer Load_Found_Library_File(Path_Name_Id full_path, File_Attributes& attr,
+                                           bool fatal, File_Name_Id lib_name) {
+  return Load_Library(full_path, attr, fatal, lib_name, true);
 }
 
 Path_Name_Id Last_Library_Path() { return Last_Library; }

@@ -565,7 +565,7 @@ TEST(ALI_Scan_Exit, FatalFormatErrorEndsWithStatus4) {
         Namet::Initialize();
         ALI::Initialize();
         std::string text = "V \"VORN Lib v14\"\n\x1A";
-        ALI::Scan_ALI(Namet::Find_Name_For_Text("bad.ali"), text, false, "X", false, false);
+        ALI::Scan_ALI(Namet::Find_Name_For_Text("bad.ali"), text, {.Skip_Keys = "X"});
       },
       ::testing::ExitedWithCode(4), "fatal error: file bad.ali is incorrectly formatted");
 }
