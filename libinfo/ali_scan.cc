@@ -45,9 +45,7 @@ inline bool Is_Lower_Hex(char c) {
   return Is_Digit(c) || (c >= 'a' && c <= 'f');
 }
 
-// Two letters as one number, for a switch over letter pairs (not as a text
-// in memory, which would be read back whole right after its two letters
-// were stored one by one).
+// Two letters as one number, for a switch over letter pairs.
 constexpr int Pair_Code(char a, char b) {
   return static_cast<unsigned char>(a) * 256 + static_cast<unsigned char>(b);
 }
@@ -65,7 +63,7 @@ bool Valid(Name_Id id) {
 // signatures (from '[' to the first ']') read so far, with what each gave.
 // The same text read again, while the names and the invocation tables stay
 // as they were, always gives the same entry; the memories are emptied when
-// they go.  (Argument lines are copied: looking them up costs more.)
+// they go.  (Argument lines are not kept: they are copied as read.)
 constinit Text_Memo::Memo<With_Entry> With_Lines;
 constinit Text_Memo::Memo<Sdep_Entry> Dependency_Lines;
 constinit Text_Memo::Memo<IS_Id> Signatures;
@@ -314,8 +312,6 @@ class Reader {
   bool General_Only;  // the memory of lines read is neither asked nor told
   ALI_Index Id = 0;
   int32_t First_Arg = 0;
-  // Kept apart from P: the two counted up together at a line end were
-  // joined into one wide add, which waits on the narrow store of P before.
   int32_t Line_Number = 1;
   std::string Scratch;
   std::string Quoted;
