@@ -2,6 +2,7 @@
 // several W lines) read and scanned, beside a plain read of the same files
 // in the same run.  Goal: reading and scanning at most 1.5 times the plain
 // read.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,7 +91,9 @@ double Seconds_Since(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // "bench_ali ROUNDS": the best of ROUNDS rounds (3 by default).
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   Core_Units::Initialize();
   Source_Units::Initialize();
   Libinfo_Units::Initialize();
@@ -120,7 +123,7 @@ int main() {
   }
   double best_plain = 1e9, best_scan = 1e9, best_memory = 1e9;
   size_t checked = 0;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     auto start = std::chrono::steady_clock::now();
     for (const std::string& p : paths) {
       Read_Whole(p, text);
@@ -133,7 +136,7 @@ int main() {
     for (const std::string& p : paths) {
       Read_Whole(p, text);
       std::string_view name = std::string_view(p).substr(dir.size() + 1);
-      if (ALI::Scan_ALI(Namet::Find_Name_For_Text(name), text, true, "X", false, false) == 0) {
+      if (ALI::Scan_ALI(Namet::Find_Name_For_Text(name), text, {.Quiet_Format_Errors = true, .Skip_Keys = "X"}) == 0) {
         std::fprintf(stderr, "bench_ali: %s rejected\n", p.c_str());
         return 1;
       }
@@ -144,7 +147,7 @@ int main() {
     start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < paths.size(); ++i) {
       std::string_view name = std::string_view(paths[i]).substr(dir.size() + 1);
-      ALI::Scan_ALI(Namet::Find_Name_For_Text(name), texts[i], true, "X", false, false);
+      ALI::Scan_ALI(Namet::Find_Name_For_Text(name), texts[i], {.Quiet_Format_Errors = true, .Skip_Keys = "X"});
     }
     best_memory = std::min(best_memory, Seconds_Since(start));
   }

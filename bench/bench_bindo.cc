@@ -118,7 +118,7 @@ int main() {
     for (const std::string& p : paths) {
       Read_Whole(p, text);
       std::string_view name = std::string_view(p).substr(dir.size() + 1);
-      if (ALI::Scan_ALI(Namet::Find_Name_For_Text(name), text, true, "X", false, false) == 0) {
+      if (ALI::Scan_ALI(Namet::Find_Name_For_Text(name), text, {.Quiet_Format_Errors = true, .Skip_Keys = "X"}) == 0) {
         std::fprintf(stderr, "bench_bindo: %s rejected\n", p.c_str());
         return 1;
       }

@@ -264,6 +264,8 @@ int main(int argc, char** argv) {
   }
   if (!No_Op(1000, runs)) return 1;
   if (!No_Op(10000, runs)) return 1;
+  // "bench_make RUNS noop": the no-op builds alone.
+  if (argc > 2 && std::string(argv[2]) == "noop") return 0;
   if (!Compilations()) return 1;
   return 0;
 }

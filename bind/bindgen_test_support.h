@@ -178,7 +178,7 @@ class Generator_Fixture : public Binder_Fixture {
   void Scan(Types::File_Name_Id f, bool directly) {
     Osint::Source_Text_Buffer text = Osint::Load_Library_File(f, true);
     ASSERT_NE(text, nullptr);
-    ALI::Scan_ALI(f, *text, false, "X", false, directly);
+    ALI::Scan_ALI(f, *text, {.Skip_Keys = "X", .Directly_Named = directly});
     Osint::Free_Text_Buffer(text);
   }
 

@@ -106,8 +106,10 @@ std::string Mixed_Case(std::string_view upper) {
 // Reads and scans one library file; its text is released after the scan.
 ALI::ALI_Index Read_Library_File(Types::File_Name_Id name, bool directly_named) {
   Osint::Source_Text_Buffer text = Osint::Load_Library_File(name, true);
-  ALI::ALI_Index a = ALI::Scan_ALI(name, *text, false, "X", Bind_Opt::Ignore_ALI_Errors,
-                                   directly_named);
+  ALI::ALI_Index a = ALI::Scan_ALI(name, *text,
+                                   {.Skip_Keys = "X",
+                                    .Tolerate_Errors = Bind_Opt::Ignore_ALI_Errors,
+                                    .Directly_Named = directly_named});
   Osint::Free_Text_Buffer(text);
   return a;
 }

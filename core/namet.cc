@@ -816,25 +816,4 @@ void Report_Name_Table_Statistics() {
   Output::Put_Line_End();
 }
 
-void Find_Names_Quickly(const std::string_view* texts, int32_t count, Name_Id* ids) {
-  constexpr int32_t Most = 4;
-  if (count > Most) {
-    for (int32_t k = 0; k < count; ++k) ids[k] = Find_Name_For_Text(texts[k]);
-    return;
-  }
-  // The index slots of all the texts are asked for before the first is
-  // looked at, so that waiting for them overlaps.  A hash does not depend
-  // on the index's size, which an entry made on the way may change.
-  uint32_t hashes[Most];
-  for (int32_t k = 0; k < count; ++k) {
-    if (texts[k].size() == 1) continue;
-    hashes[k] = Index_Hash(texts[k]);
-    __builtin_prefetch(&Index_Slots[hashes[k] & Index_Mask]);
-  }
-  for (int32_t k = 0; k < count; ++k) {
-    ids[k] =
-        texts[k].size() == 1 ? Find_Name_For_Text(texts[k]) : Find_Hashed_Name(texts[k], hashes[k]);
-  }
-}
-
 }  // namespace Namet

@@ -163,9 +163,4 @@ void Put_Name_Debug_Image(Name_Id id, std::string_view quote);
 void Put_Name_Debug_Image(Name_Id id);  // empty quotes, then the line end
 void Report_Name_Table_Statistics();   // only under the debug flag 'h'
 
-// Find_Name_For_Text on each of the Count texts in turn, Ids[k] for Texts[k],
-// with the look-ups of a few texts overlapped.  The texts must not lie in
-// the name table's own storage (an entry made for one may move it).
-void Find_Names_Quickly(const std::string_view* texts, int32_t count, Name_Id* ids);
-
 }  // namespace Namet

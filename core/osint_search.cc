@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <vector>
 #include <unistd.h>
 
 #include "core/debug.h"
@@ -45,14 +48,29 @@ constinit Tables::Table<Search_Dir_Entry, 0, 10, 100> Lib_Search_Directories{
     "Osint.Lib_Search_Directories"};
 
 // The lookup cache: chains of entries by file name.
-constexpr int32_t Cache_Buckets = 1021;
+// The chains by file name: as many heads as a power of two at least half the
+// entries, so that a chain stays short however many files are looked up.
 struct Lookup_Cache_Entry {
   File_Name_Id File;
   Path_Name_Id Path;
   int32_t Next;  // -1 ends the chain
 };
 constinit Tables::Table<Lookup_Cache_Entry, 0, 1000, 100> Lookup_Cache{"Osint.Lookup_Cache"};
-int32_t Cache_Heads[Cache_Buckets];
+constinit std::vector<int32_t> Cache_Heads;
+
+int32_t Cache_Bucket(File_Name_Id name) {
+  return static_cast<int32_t>(static_cast<uint32_t>(name) & (Cache_Heads.size() - 1));
+}
+
+// Doubles the heads and links every entry again.
+void Grow_Cache_Heads() {
+  Cache_Heads.assign(Cache_Heads.size() * 2, -1);
+  for (int32_t e = 0; e <= Lookup_Cache.Last_Index(); ++e) {
+    int32_t b = Cache_Bucket(Lookup_Cache[e].File);
+    Lookup_Cache[e].Next = Cache_Heads[b];
+    Cache_Heads[b] = e;
+  }
+}
 bool Lookup_Cache_Enabled = false;
 
 // The position of the path-element iteration.
@@ -272,7 +290,7 @@ void Initialize_Search() {
   Lib_Search_Directories.Reset_Table();
   Lib_Search_Directories.Add_Item({Types::No_Name});
   Lookup_Cache.Reset_Table();
-  for (int32_t& head : Cache_Heads) head = -1;
+  Cache_Heads.assign(1024, -1);
   Lookup_Cache_Enabled = false;
   Path_List.clear();
   Path_Position = 0;
@@ -461,8 +479,8 @@ Path_Name_Id Find_Path_Direct(File_Name_Id name, Search_File_Kind kind, bool ful
 
 Path_Name_Id Find_Path_Cached(File_Name_Id name, Search_File_Kind kind, File_Attributes& attr) {
   if (!Lookup_Cache_Enabled) return Find_Path(name, kind, attr, false);
-  int32_t bucket = name % Cache_Buckets;
-  if (bucket < 0) bucket += Cache_Buckets;
+  if (Cache_Heads.empty()) Cache_Heads.assign(1024, -1);
+  int32_t bucket = Cache_Bucket(name);
   int32_t entry = Cache_Heads[bucket];
   while (entry >= 0 && Lookup_Cache[entry].File != name) entry = Lookup_Cache[entry].Next;
   if (entry >= 0 && Lookup_Cache[entry].Path != Types::No_Name) {
@@ -473,6 +491,9 @@ Path_Name_Id Find_Path_Cached(File_Name_Id name, Search_File_Kind kind, File_Att
   if (entry < 0) {
     Lookup_Cache.Add_Item({name, found, Cache_Heads[bucket]});
     Cache_Heads[bucket] = Lookup_Cache.Last_Index();
+    if (static_cast<size_t>(Lookup_Cache.Last_Index() + 1) > 2 * Cache_Heads.size()) {
+      Grow_Cache_Heads();
+    }
   } else {
     Lookup_Cache[entry].Path = found;
   }
@@ -546,11 +567,15 @@ Time_Stamp_Text Last_Text_Stamp() { return Text_Stamp; }
 Source_Text_Buffer Load_Library_File(File_Name_Id lib_name, bool fatal) {
   File_Attributes attr;
   Path_Name_Id path = Find_Path(lib_name, Library, attr, false);
-  return Load_Library_File_From_Path(path, attr, fatal, lib_name);
+  return Load_Found_Library_File(path, attr, fatal, lib_name);
 }
 
-Source_Text_Buffer Load_Library_File_From_Path(Path_Name_Id full_path, File_Attributes& attr,
-                                               bool fatal, File_Name_Id lib_name) {
+namespace {
+
+// Fresh: Attr holds the status query of the lookup that has just found
+// Full_Path.
+Source_Text_Buffer Load_Library(Path_Name_Id full_path, File_Attributes& attr, bool fatal,
+                                File_Name_Id lib_name, bool fresh) {
   Last_Library = full_path;
   Last_Object = Object_File_Of(full_path);
   Library_Stamp = Object_Stamp = Empty_Time_Stamp;
@@ -562,7 +587,17 @@ Source_Text_Buffer Load_Library_File_From_Path(Path_Name_Id full_path, File_Attr
   }
   std::string path = Namet::Name_Text(full_path);
   File_Services::File_Status st;
-  int fd = Open_Regular(path, st);
+  int fd;
+  if (fresh && attr.Status == 0 && attr.Regular == 1) {
+    // The lookup's status query found a regular file: its length and time
+    // stand for the open file's, so that the file is queried once.
+    fd = File_Services::Open_For_Reading(path);
+    st.Regular = true;
+    st.Length = attr.Length;
+    st.Modification_Time = attr.Modification_Time;
+  } else {
+    fd = Open_Regular(path, st);
+  }
   if (fd < 0 || st.Length > INT32_MAX - 1) {
     if (fd >= 0) File_Services::Close(fd);
     if (fatal) Fail_Tool("Cannot open: " + path);
@@ -596,6 +631,18 @@ Source_Text_Buffer Load_Library_File_From_Path(Path_Name_Id full_path, File_Attr
   buffer->High = static_cast<int32_t>(got);
   buffer->Chars[got] = EOF_Char;
   return buffer;
+}
+
+}  // namespace
+
+Source_Text_Buffer Load_Library_File_From_Path(Path_Name_Id full_path, File_Attributes& attr,
+                                               bool fatal, File_Name_Id lib_name) {
+  return Load_Library(full_path, attr, fatal, lib_name, false);
+}
+
+Source_Text_Buffer Load_Found_Library_File(Path_Name_Id full_path, File_Attributes& attr,
+                                           bool fatal, File_Name_Id lib_name) {
+  return Load_Library(full_path, attr, fatal, lib_name, true);
 }
 
 Path_Name_Id Last_Library_Path() { return Last_Library; }

@@ -117,6 +117,11 @@ Source_Text_Buffer Load_Library_File(File_Name_Id lib_name, bool fatal);
 // Lib_Name names the file in "Cannot find: " when Full_Path is No_Name.
 Source_Text_Buffer Load_Library_File_From_Path(Path_Name_Id full_path, File_Attributes& attr,
                                                bool fatal, File_Name_Id lib_name = Types::No_Name);
+// The same, where Attr holds the status query of the lookup that has just
+// found Full_Path (Find_Path, Library_Path_With_Attributes): the file's
+// length and time are taken from it rather than queried again.
+Source_Text_Buffer Load_Found_Library_File(Path_Name_Id full_path, File_Attributes& attr,
+                                           bool fatal, File_Name_Id lib_name = Types::No_Name);
 Path_Name_Id Last_Library_Path();
 Time_Stamp_Text Last_Library_Stamp();
 Time_Stamp_Text Last_Object_Stamp();

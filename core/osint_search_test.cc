@@ -380,6 +380,32 @@ TEST_F(SearchTest, LengthComesFromTheOpenFile) {
   Osint::Free_Text_Buffer(b);
 }
 
+TEST_F(SearchTest, AFoundLibraryFileIsReadWithTheLookupsStatus) {
+  // The status query of the lookup gives the length and the stamp; the
+  // file is read whole, as when it is queried again after opening.
+  Opt::Object_Consistency_Checked = true;
+  std::string ali = dir + "/obj/f.ali", obj = dir + "/obj/f.o";
+  Write_File(ali, "V \"text of the library file\"\n");
+  Write_File(obj, "");
+  Set_Mtime(ali, Utc(2024, 3, 7, 9, 5, 1));
+  Set_Mtime(obj, Utc(2024, 3, 7, 9, 5, 3));
+  File_Attributes attr = Empty_File_Attributes;
+  ASSERT_TRUE(Osint::Regular_File_From_Attributes(ali, attr));
+  Osint::Source_Text_Buffer b = Osint::Load_Found_Library_File(N(ali), attr, false);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Text(), "V \"text of the library file\"\n");
+  Osint::Free_Text_Buffer(b);
+  EXPECT_EQ(Osint::Last_Library_Stamp().View(), "20240307090501");
+  EXPECT_EQ(Osint::Last_Object_Stamp().View(), "20240307090503");
+  // Without a status query it is queried once opened.
+  attr = Empty_File_Attributes;
+  b = Osint::Load_Found_Library_File(N(ali), attr, false);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Text(), "V \"text of the library file\"\n");
+  Osint::Free_Text_Buffer(b);
+  Opt::Object_Consistency_Checked = false;
+}
+
 TEST_F(SearchTest, ObjectConsistencyChecks) {
   Opt::Object_Consistency_Checked = true;
   std::string ali = dir + "/obj/u.ali", obj = dir + "/obj/u.o";

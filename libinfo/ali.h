@@ -246,23 +246,34 @@ char* New_Arg_Chars(size_t Length);
 
 // --- The reader.
 //
-// Reads one library file whose text ends with the end-of-file character
-// 16#1A# and returns its new entry.  A malformed file: with
-// Quiet_Format_Errors returns 0 without a message (and no duplicate-unit
-// check is made); otherwise writes the format report on standard error and
-// ends the program with status 4.  Tolerate_Errors skips the malformed items
-// that can be skipped.  Lines whose key is in Skip_Keys are skipped whole.
-ALI_Index Scan_ALI(File_Name_Id Library_File, std::string_view Text, bool Quiet_Format_Errors,
-                   std::string_view Skip_Keys, bool Tolerate_Errors, bool Directly_Named);
-ALI_Index Scan_ALI(File_Name_Id Library_File, const Osint::Text_Buffer& Text,
-                   bool Quiet_Format_Errors, std::string_view Skip_Keys, bool Tolerate_Errors,
-                   bool Directly_Named);
+// How Scan_ALI reads a file.  Callers name the fields they set:
+//   ALI::Scan_ALI(lib, text, {.Quiet_Format_Errors = true, .Skip_Keys = "X"})
+struct Scan_Options {
+  // A malformed file: when set, 0 is returned without a message (and no
+  // duplicate-unit check is made); otherwise the format report is written on
+  // standard error and the program ends with status 4.
+  bool Quiet_Format_Errors = false;
+  // Lines whose key is in Skip_Keys are skipped whole.
+  std::string_view Skip_Keys = "";
+  // The malformed items that can be skipped are skipped.
+  bool Tolerate_Errors = false;
+  // Recorded in each unit's entry.
+  bool Directly_Named = false;
+  // Lines whose key letter the reader does not know are passed over rather
+  // than reported, every other format error staying as it is (the
+  // browser's reading).
+  bool Skip_Unknown_Keys = false;
+  // For tests and the fuzz target only: every line is read by the general
+  // path, without asking or telling the memory of lines read (see
+  // Forget_Read_Texts); what results is the same.
+  bool General_Path_Only = false;
+};
 
-// Reads as Scan_ALI does with format errors fatal, not directly named,
-// except that lines whose key letter the reader does not know are passed
-// over rather than reported (the browser's reading).
-ALI_Index Scan_ALI_Skipping_Unknown_Keys(File_Name_Id Library_File, const Osint::Text_Buffer& Text,
-                                         std::string_view Skip_Keys);
+// Reads one library file whose text ends with the end-of-file character
+// 16#1A# and returns its new entry (0 for a malformed file read quietly).
+ALI_Index Scan_ALI(File_Name_Id Library_File, std::string_view Text, const Scan_Options& Options);
+ALI_Index Scan_ALI(File_Name_Id Library_File, const Osint::Text_Buffer& Text,
+                   const Scan_Options& Options);
 
 // The reader keeps, from file to file, the with and source-dependency
 // lines and the invocation signatures it has read strictly, so that a text

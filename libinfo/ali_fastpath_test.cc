@@ -1,6 +1,8 @@
 // The reader's quick paths against the plain ones they stand for: the
 // name look-up, the signature hash, repeated signatures, the line-end
-// search, the argument storage and the dummy-stamp test.
+// search, the argument storage and the dummy-stamp test.  Each test runs
+// twice: as the reader goes, and with every line read by its general path
+// alone (without the one-pass forms of the common lines).
 #include <string>
 #include <vector>
 
@@ -16,12 +18,22 @@ namespace {
 
 using namespace ALI;
 
-class ALI_Fast_Path : public Ali_Test::Reader_Test {};
+class ALI_Fast_Path : public Ali_Test::Reader_Test, public testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    Reader_Test::SetUp();
+    General_Path_Only = GetParam();
+  }
+};
+INSTANTIATE_TEST_SUITE_P(BothPaths, ALI_Fast_Path, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "GeneralPathOnly" : "AsTheReaderGoes";
+                         });
 
 const std::string Head = "V \"VORN Lib v14\"\nP\nR " + std::string(110, 'n') + "\n";
 const std::string Unit_And_Dep = "U pkg%b pkg.adb\nD pkg.adb 20240101120000 0123abcd\n";
 
-TEST_F(ALI_Fast_Path, SignatureHashIsTheHashOfTheAssembledText) {
+TEST_P(ALI_Fast_Path, SignatureHashIsTheHashOfTheAssembledText) {
   auto text_hash = [](const std::string& text) {
     uint32_t h = 0;
     for (unsigned char c : text) h = h * 65599u + c;
@@ -60,7 +72,7 @@ TEST_F(ALI_Fast_Path, SignatureHashIsTheHashOfTheAssembledText) {
             text_hash(text));
 }
 
-TEST_F(ALI_Fast_Path, InterningStopsOnASignatureTooLongForItsBuffer) {
+TEST_P(ALI_Fast_Path, InterningStopsOnASignatureTooLongForItsBuffer) {
   // 2052 characters fit the signature buffer; one more overflows it.
   std::string fits(2052 - std::string("__n__1_2").size(), 's');
   Types::Name_Id n = Namet::Find_Name_For_Text("n");
@@ -82,7 +94,7 @@ TEST_F(ALI_Fast_Path, InterningStopsOnASignatureTooLongForItsBuffer) {
   EXPECT_EQ(Invocation_Signatures.Last_Index(), 1);
 }
 
-TEST_F(ALI_Fast_Path, RepeatedSignaturesGiveOneEntry) {
+TEST_P(ALI_Fast_Path, RepeatedSignaturesGiveOneEntry) {
   std::string graph =
       "G r c none [p pkg 1 2 none] [q r 3 4 loc]\n"
       "G r c none [p pkg 1 2 none] [q r 3 5 loc]\n"
@@ -106,7 +118,7 @@ TEST_F(ALI_Fast_Path, RepeatedSignaturesGiveOneEntry) {
   }
 }
 
-TEST_F(ALI_Fast_Path, ArgumentLinesEndAtTheirLineEnd) {
+TEST_P(ALI_Fast_Path, ArgumentLinesEndAtTheirLineEnd) {
   // Lines of every length about the word size, with tabs and other control
   // characters inside, and a last line that ends the text.
   std::string lines;
@@ -144,13 +156,13 @@ TEST_F(ALI_Fast_Path, ArgumentLinesEndAtTheirLineEnd) {
   EXPECT_EQ(Args[last].Length, 0);
 }
 
-TEST_F(ALI_Fast_Path, AnArgumentLineCanEndTheText) {
+TEST_P(ALI_Fast_Path, AnArgumentLineCanEndTheText) {
   // No P line follows: the format error points at the end of the text.
   EXPECT_EQ(Scan("V \"VORN Lib v14\"\nA -O2 -g -fno-inline", true), No_ALI_Id);
   EXPECT_EQ(Scan("V \"VORN Lib v14\"\nA -O2\tand more", true), No_ALI_Id);
 }
 
-TEST_F(ALI_Fast_Path, DummyStampsWithinTwoSecondsOfZero) {
+TEST_P(ALI_Fast_Path, DummyStampsWithinTwoSecondsOfZero) {
   struct Case {
     const char* Stamp;
     bool Dummy;
@@ -167,7 +179,7 @@ TEST_F(ALI_Fast_Path, DummyStampsWithinTwoSecondsOfZero) {
   }
 }
 
-TEST_F(ALI_Fast_Path, PositionalRestrictionLettersAtEveryOffset) {
+TEST_P(ALI_Fast_Path, PositionalRestrictionLettersAtEveryOffset) {
   // A letter other than 'n' at each position of the 90, alone or in a run,
   // is recorded at its own id; a bad letter anywhere is rejected.
   for (int32_t id = 0; id < 90; ++id) {
@@ -193,7 +205,7 @@ TEST_F(ALI_Fast_Path, PositionalRestrictionLettersAtEveryOffset) {
   EXPECT_EQ(Scan("V \"VORN Lib v14\"\nP\nR " + std::string(85, 'n'), true), No_ALI_Id);
 }
 
-TEST_F(ALI_Fast_Path, NamesAndFileNamesEndWhereTheRulesSay) {
+TEST_P(ALI_Fast_Path, NamesAndFileNamesEndWhereTheRulesSay) {
   // File names of every length about the word size, ended by a blank, a
   // tab, a control character or the line end; the unit name beside them
   // ends at punctuation and keeps its bracket notation.
@@ -230,7 +242,7 @@ TEST_F(ALI_Fast_Path, NamesAndFileNamesEndWhereTheRulesSay) {
   EXPECT_EQ(Withs[2].Sfile, Types::No_Name);
 }
 
-TEST_F(ALI_Fast_Path, SignaturesOfEveryShapeReadAsTheRulesSay) {
+TEST_P(ALI_Fast_Path, SignaturesOfEveryShapeReadAsTheRulesSay) {
   // The common shape and the shapes around it that the general reading
   // takes: more blanks and tabs, quoted and bracketed names, a quotation
   // mark before ']', numbers of nine and ten digits, "none" and its near
@@ -282,7 +294,7 @@ TEST_F(ALI_Fast_Path, SignaturesOfEveryShapeReadAsTheRulesSay) {
   }
 }
 
-TEST_F(ALI_Fast_Path, NoneIsEnteredAsANameWhereverItIsRead) {
+TEST_P(ALI_Fast_Path, NoneIsEnteredAsANameWhereverItIsRead) {
   // Read as a location or as the extra name of a relation, "none" stands
   // for no name and is entered in the name table all the same.
   for (const char* graph :
@@ -300,7 +312,7 @@ TEST_F(ALI_Fast_Path, NoneIsEnteredAsANameWhereverItIsRead) {
   }
 }
 
-TEST_F(ALI_Fast_Path, EveryCharacterEndsANameOrNotAsItsClassSays) {
+TEST_P(ALI_Fast_Path, EveryCharacterEndsANameOrNotAsItsClassSays) {
   // Each character above the blank at each place of a name longer than the
   // sixteen characters looked at together: only the punctuation and the
   // brackets (with a letter beside them) end the name.
@@ -318,7 +330,7 @@ TEST_F(ALI_Fast_Path, EveryCharacterEndsANameOrNotAsItsClassSays) {
   }
 }
 
-TEST_F(ALI_Fast_Path, ASignatureTooLongForItsBufferStopsTheReading) {
+TEST_P(ALI_Fast_Path, ASignatureTooLongForItsBufferStopsTheReading) {
   // Read from a file, the longest signature text that fits is taken and one
   // more character overflows the buffer, whatever its numbers.
   std::string fits(2052 - std::string("__n__1_2").size(), 's');
@@ -332,7 +344,7 @@ TEST_F(ALI_Fast_Path, ASignatureTooLongForItsBufferStopsTheReading) {
   EXPECT_EQ(Invocation_Signatures.Last_Index(), 1);
 }
 
-TEST_F(ALI_Fast_Path, ChecksumsOfEveryDigitAtEveryPlace) {
+TEST_P(ALI_Fast_Path, ChecksumsOfEveryDigitAtEveryPlace) {
   // Each hexadecimal digit at each of the eight places gives its value
   // there; the characters just outside the digit ranges, upper-case
   // letters and bytes above 16#7F# are rejected wherever they stand.
@@ -355,7 +367,7 @@ TEST_F(ALI_Fast_Path, ChecksumsOfEveryDigitAtEveryPlace) {
   }
 }
 
-TEST_F(ALI_Fast_Path, WithLinesOfEveryShapeReadAsTheRulesSay) {
+TEST_P(ALI_Fast_Path, WithLinesOfEveryShapeReadAsTheRulesSay) {
   struct Case {
     const char* Line;
     const char* Unit;  // null: the file is rejected
@@ -414,7 +426,7 @@ TEST_F(ALI_Fast_Path, WithLinesOfEveryShapeReadAsTheRulesSay) {
   }
 }
 
-TEST_F(ALI_Fast_Path, UnitLinesOfEveryShapeReadAsTheRulesSay) {
+TEST_P(ALI_Fast_Path, UnitLinesOfEveryShapeReadAsTheRulesSay) {
   struct Case {
     const char* Line;
     const char* Unit;  // null: the file is rejected
@@ -463,7 +475,7 @@ TEST_F(ALI_Fast_Path, UnitLinesOfEveryShapeReadAsTheRulesSay) {
   EXPECT_EQ(Text_Of(Unit[1].Sfile), sfile);
 }
 
-TEST_F(ALI_Fast_Path, FileNamesOfWithLinesAreFoldedWhereCaseDoesNotCount) {
+TEST_P(ALI_Fast_Path, FileNamesOfWithLinesAreFoldedWhereCaseDoesNotCount) {
   bool saved = Osint::Case_Sensitive_File_Names;
   Osint::Case_Sensitive_File_Names = false;
   ALI_Index a = Scan(Head + "U pkg%b pkg.adb\nW A%s A.ADS A.ALI\n");
@@ -476,20 +488,6 @@ TEST_F(ALI_Fast_Path, FileNamesOfWithLinesAreFoldedWhereCaseDoesNotCount) {
   EXPECT_NE(sfile, "A.ADS");
   EXPECT_EQ(Text_Of(Withs[1].Sfile), sfile);
   EXPECT_EQ(Text_Of(Withs[1].Lib_Info_File), lib);
-}
-
-TEST_F(ALI_Fast_Path, NamesLookedUpTogetherAsOneAtATime) {
-  // New and known names, one-character and empty ones, a name twice.
-  std::vector<std::string> texts = {"alpha", "b", "", "alpha_beta_gamma_delta", "alpha", "zz"};
-  Namet::Find_Name_For_Text("zz");
-  std::vector<std::string_view> views(texts.begin(), texts.end());
-  for (int32_t count = 1; count <= 6; ++count) {
-    Types::Name_Id ids[6];
-    Namet::Find_Names_Quickly(views.data() + 6 - count, count, ids);
-    for (int32_t k = 0; k < count; ++k) {
-      EXPECT_EQ(ids[k], Namet::Find_Name_For_Text(views[6 - count + k])) << count << ' ' << k;
-    }
-  }
 }
 
 }  // namespace

@@ -129,15 +129,6 @@ IS_Id Find_Or_Add_Invocation_Signature(int32_t column, int32_t line, Name_Id loc
   return Find_Or_Add_Fitting_Signature(column, line, locations, name, scope);
 }
 
-IS_Id Find_Or_Add_Measured_Signature(int32_t column, int32_t line, Name_Id locations, Name_Id name,
-                                     Name_Id scope, int64_t names_length) {
-  // As Check_Signature_Fits decides for valid names.
-  if (column >= 0 && line >= 0 && Fits_Signature_Text(names_length)) {
-    return Find_Or_Add_Fitting_Signature(column, line, locations, name, scope);
-  }
-  return Find_Or_Add_Invocation_Signature(column, line, locations, name, scope);
-}
-
 void Add_Invocation_Construct(Placement_Kind body_placement, Construct_Kind kind,
                               IS_Id signature, Placement_Kind spec_placement,
                               bool update_units) {

@@ -106,11 +106,6 @@ void Append_Invocation_Relation(Name_Id Extra, IS_Id Invoker, Relation_Kind Kind
                                 bool Update_Units = true);
 IS_Id Find_Or_Add_Invocation_Signature(int32_t Column, int32_t Line, Name_Id Locations,
                                        Name_Id Name, Name_Id Scope);
-// The same for entered names (Locations also No_Name) whose texts together
-// are Names_Length characters long, the locations counted with two more:
-// a reader that has just read the texts need not measure them again.
-IS_Id Find_Or_Add_Measured_Signature(int32_t Column, int32_t Line, Name_Id Locations, Name_Id Name,
-                                     Name_Id Scope, int64_t Names_Length);
 void Record_Graph_Encoding(Graph_Encoding_Kind Encoding, bool Update_Units = true);
 
 // The hash of a signature's text (scope "__" name "__" line "_" column, and

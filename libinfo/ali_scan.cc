@@ -6,9 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/debug.h"
 #include "core/file_name_kinds.h"
@@ -20,15 +17,15 @@
 #include "core/word_compare.h"
 #include "libinfo/ali.h"
 #include "libinfo/butil.h"
+#include "libinfo/char_search.h"
 #include "libinfo/text_memo.h"
 
 namespace ALI {
 
 namespace {
 
-constexpr char EOF_Char = 0x1A;
-constexpr char LF = 0x0A;
-constexpr char CR = 0x0D;
+using namespace Char_Search;
+
 constexpr char HT = 0x09;
 
 // Signals inside the reader.
@@ -48,52 +45,13 @@ inline bool Is_Lower_Hex(char c) {
   return Is_Digit(c) || (c >= 'a' && c <= 'f');
 }
 
-// Character classes, one table look-up a character.
-enum : uint8_t {
-  Class_Line_End = 1,     // LF, CR and the end-of-file character
-  Class_Field_End = 2,    // a blank, a control character
-  Class_Punctuation = 4,  // ends a name that is not a file name
-  Class_Bracket = 8,      // '[' and ']': end a name unless next to a quotation mark
-  Class_Name_Stop = Class_Field_End | Class_Punctuation | Class_Bracket,
-  Class_Known_Key = 16,  // a key letter of a line kind, or the end-of-file character
-};
-
-constexpr std::array<uint8_t, 256> Make_Classes() {
-  std::array<uint8_t, 256> classes{};
-  for (int c = 0; c <= ' '; ++c) classes[c] |= Class_Field_End;
-  classes[LF] |= Class_Line_End;
-  classes[CR] |= Class_Line_End;
-  classes[EOF_Char] |= Class_Line_End;
-  for (char c : {'(', ')', ',', '<', '=', '>', '{', '}'}) {
-    classes[static_cast<unsigned char>(c)] |= Class_Punctuation;
-  }
-  classes['['] |= Class_Bracket;
-  classes[']'] |= Class_Bracket;
-  for (char c : {'A', 'C', 'D', 'E', 'G', 'I', 'K', 'L', 'M', 'N',     'P',
-                 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', EOF_Char}) {
-    classes[static_cast<unsigned char>(c)] |= Class_Known_Key;
-  }
-  return classes;
-}
-constexpr std::array<uint8_t, 256> Classes = Make_Classes();
-
-inline uint8_t Class_Of(char c) {
-  return Classes[static_cast<unsigned char>(c)];
-}
-// Two letters as one number, for a switch over letter pairs (not as a text
-// in memory, which would be read back whole right after its two letters
-// were stored one by one).
+// Two letters as one number, for a switch over letter pairs.
 constexpr int Pair_Code(char a, char b) {
   return static_cast<unsigned char>(a) * 256 + static_cast<unsigned char>(b);
 }
 
 inline bool Known_Key(char c) {
   return (Class_Of(c) & Class_Known_Key) != 0;
-}
-
-// True when one of the eight bytes of W is below 16#20#.
-inline bool Holds_Control_Byte(uint64_t w) {
-  return ((w - 0x2020'2020'2020'2020ULL) & ~w & 0x8080'8080'8080'8080ULL) != 0;
 }
 
 bool Valid(Name_Id id) {
@@ -105,7 +63,7 @@ bool Valid(Name_Id id) {
 // signatures (from '[' to the first ']') read so far, with what each gave.
 // The same text read again, while the names and the invocation tables stay
 // as they were, always gives the same entry; the memories are emptied when
-// they go.  (Argument lines are copied: looking them up costs more.)
+// they go.  (Argument lines are not kept: they are copied as read.)
 constinit Text_Memo::Memo<With_Entry> With_Lines;
 constinit Text_Memo::Memo<Sdep_Entry> Dependency_Lines;
 constinit Text_Memo::Memo<IS_Id> Signatures;
@@ -149,144 +107,19 @@ void Put_Expanded(std::string_view line, bool blanks_only) {
   }
 }
 
-// The position of the first blank or control character from P on (the
-// end-of-file character at Last ends every search), eight characters at a
-// time while the word read stays within the text.
-inline int32_t Field_End(const char* t, int32_t p, int32_t last) {
-#if defined(__SSE2__)
-  // Sixteen at a time: a byte is at or below the blank when the lesser of it
-  // and the blank is itself.
-  const __m128i blank = _mm_set1_epi8(' ');
-  while (p + 15 <= last) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
-    unsigned bits =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, blank), v)));
-    if (bits != 0) return p + __builtin_ctz(bits);
-    p += 16;
-  }
-#endif
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  while (p + 7 <= last) {
-    uint64_t w;
-    std::memcpy(&w, t + p, 8);
-    // The lowest byte flagged is the first one at or below the blank.
-    uint64_t low = (w - 0x2121'2121'2121'2121ULL) & ~w & 0x8080'8080'8080'8080ULL;
-    if (low != 0) return p + __builtin_ctzll(low) / 8;
-    p += 8;
-  }
-#endif
-  while (!(Class_Of(t[p]) & Class_Field_End)) ++p;
-  return p;
-}
-
-// The position of the first character from P on of the class STOP (the
-// end-of-file character at Last ends every search); where the machine has
-// them, sixteen characters at a time through MATCHES, which flags the bytes
-// of a 16-byte vector that are of that class.
-template <class Matches>
-inline int32_t Stop_From(const char* t, int32_t p, int32_t last, uint8_t stop, Matches matches) {
-#if defined(__SSE2__)
-  while (p + 15 <= last) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
-    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(matches(v)));
-    if (bits != 0) return p + __builtin_ctz(bits);
-    p += 16;
-  }
-#else
-  (void)last;
-  (void)matches;
-#endif
-  while (!(Class_Of(t[p]) & stop)) ++p;
-  return p;
-}
-
-// The position of the first character from P on that ends a name that is
-// not a file name (a character of Class_Name_Stop).
-inline int32_t Name_Stop_From(const char* t, int32_t p, int32_t last) {
-  return Stop_From(t, p, last, Class_Name_Stop, [](auto v) {
-#if defined(__SSE2__)
-    // Clearing bit 5 maps '(' ')' ',' '<' '=' '>' to control characters
-    // (stops already) and '{' '}' to '[' ']', and no other character above
-    // the blank to any of these.
-    const __m128i blank = _mm_set1_epi8(' ');
-    __m128i m = _mm_cmpeq_epi8(_mm_min_epu8(v, blank), v);
-    __m128i f = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xDF)));
-    for (char c : {'(', ')', ',', '<', '=', '>'})
-      m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8(static_cast<char>(c & 0xDF))));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8('[')));
-    return _mm_or_si128(m, _mm_cmpeq_epi8(f, _mm_set1_epi8(']')));
-#else
-    return v;
-#endif
-  });
-}
-
-// The position of the first line end (LF, CR, the end-of-file character)
-// from P on.
-inline int32_t Line_End_From(const char* t, int32_t p, int32_t last) {
-#if !defined(__SSE2__)
-  // Eight characters at a time while none is a control character (as every
-  // line end is); the word read never reaches past the end-of-file
-  // character at Last.
-  while (p + 7 <= last) {
-    uint64_t w;
-    std::memcpy(&w, t + p, 8);
-    if (Holds_Control_Byte(w)) break;
-    p += 8;
-  }
-#endif
-  return Stop_From(t, p, last, Class_Line_End, [](auto v) {
-#if defined(__SSE2__)
-    return _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(LF)), _mm_cmpeq_epi8(v, _mm_set1_epi8(CR))),
-        _mm_cmpeq_epi8(v, _mm_set1_epi8(EOF_Char)));
-#else
-    return v;
-#endif
-  });
-}
-
-// The value of the eight lower-case hexadecimal digits at P, the first the
-// most significant, all at once; false when one of them is no such digit.
-inline bool Eight_Hex_Digits(const char* p, uint32_t& value) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  constexpr uint64_t Ones = 0x0101'0101'0101'0101ULL;
-  constexpr uint64_t Highs = 0x8080'8080'8080'8080ULL;
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  if (w & Highs) return false;
-  // Below 16#80#, adding 16#80# - C sets a byte's high bit when it is at or
-  // above C, with no carry into the next byte.
-  auto at_least = [w](uint64_t c) { return (w + (0x80 - c) * Ones) & Highs; };
-  uint64_t digit = at_least('0') & ~at_least('9' + 1);
-  uint64_t letter = at_least('a') & ~at_least('f' + 1);
-  if ((digit | letter) != Highs) return false;
-  uint64_t nibbles = (w & 0x0F * Ones) + (letter >> 7) * 9;
-  // Pairs, then fours, then all eight, the first digits the higher.
-  uint64_t pairs = ((nibbles << 4) | (nibbles >> 8)) & 0x00FF'00FF'00FF'00FFULL;
-  uint64_t fours = (pairs | (pairs >> 8)) & 0x0000'FFFF'0000'FFFFULL;
-  value = __builtin_bswap32(static_cast<uint32_t>(fours | (fours >> 16)));
-  return true;
-#else
-  (void)p;
-  (void)value;
-  return false;
-#endif
-}
-
 class Reader {
  public:
-  Reader(Name_Id library_file, std::string_view text, bool quiet, std::string_view skip_keys,
-         bool tolerate, bool directly_named, bool skip_unknown_keys = false)
+  Reader(Name_Id library_file, std::string_view text, const Scan_Options& options)
       : Lib(library_file),
         T(text.data()),
         Last(static_cast<int32_t>(text.size()) - 1),
-        Quiet(quiet),
-        Tolerate(tolerate),
-        Skip_Unknown_Keys(skip_unknown_keys),
-        Directly_Named(directly_named) {
+        Quiet(options.Quiet_Format_Errors),
+        Tolerate(options.Tolerate_Errors),
+        Skip_Unknown_Keys(options.Skip_Unknown_Keys),
+        Directly_Named(options.Directly_Named),
+        General_Only(options.General_Path_Only) {
     std::memset(Skip, 0, sizeof Skip);
-    for (char c : skip_keys) {
+    for (char c : options.Skip_Keys) {
       Types::Internal_Check(c != 'U', "Scan_ALI: U lines cannot be skipped");
       if (c >= 'A' && c <= 'Z') Skip[c - 'A'] = true;
     }
@@ -396,7 +229,7 @@ class Reader {
   template <class Memo, class Entries>
   bool Known_Line(const Memo& memo, Entries& table, Line_Place& line) {
     line.Start = P - 1;
-    if (Tolerate || !Osint::Case_Sensitive_File_Names) return false;
+    if (General_Only || Tolerate || !Osint::Case_Sensitive_File_Names) return false;
     line.End = Line_End_From(T, P, Last);
     const auto* known = memo.Find({T + line.Start, static_cast<size_t>(line.End - line.Start)});
     if (known == nullptr) return false;
@@ -408,7 +241,7 @@ class Reader {
   // Keeps in Memo what the line gave, when it was read up to its end.
   template <class Memo, class Entry>
   void Remember_Line(Memo& memo, const Line_Place& line, const Entry& entry) {
-    if (line.End != 0 && P == line.End) {
+    if (!General_Only && line.End != 0 && P == line.End) {
       memo.Add({T + line.Start, static_cast<size_t>(line.End - line.Start)}, entry);
     }
   }
@@ -442,9 +275,7 @@ class Reader {
   void Apply_Unknown(int32_t id);
   void Scan_Unit();
   void Scan_Unit_Attributes(U_Id u);
-  bool Read_Plain_Unit_Names(Name_Id* ids);
   void Scan_With(U_Id u);
-  bool Read_Plain_With_Names(With_Entry& w);
   void Read_With_Attributes(With_Entry& w);
   void Scan_Linker_Options(U_Id u);
   void Scan_Note(U_Id u);
@@ -452,7 +283,6 @@ class Reader {
   void Scan_Graph_Line();
   IS_Id Read_Signature();
   IS_Id Read_New_Signature();
-  bool Read_Plain_Signature(IS_Id& id);
   Name_Id Read_Graph_Name();
   Name_Id Read_Graph_Name_Or_None();
   Name_Id None_Name();
@@ -481,10 +311,9 @@ class Reader {
   bool Tolerate;
   bool Skip_Unknown_Keys;  // lines of a key not known here are passed over
   bool Directly_Named;
+  bool General_Only;  // the memory of lines read is neither asked nor told
   ALI_Index Id = 0;
   int32_t First_Arg = 0;
-  // Kept apart from P: the two counted up together at a line end were
-  // joined into one wide add, which waits on the narrow store of P before.
   int32_t Line_Number = 1;
   std::string Scratch;
   std::string Quoted;
@@ -1116,9 +945,7 @@ void Reader::Scan_Unit() {
     Unit_Entry& e = Unit[u];
     std::memset(&e, 0, sizeof e);
     e.Owner_ALI = Id;
-    Name_Id plain_names[2];
-    const bool plain = Read_Plain_Unit_Names(plain_names);
-    e.Full_Unit_Name = plain ? plain_names[0] : Read_Name();
+    e.Full_Unit_Name = Read_Name();
     if (e.Full_Unit_Name != Types::Error_Name) {
       // A unit name carries its "%s" or "%b" suffix; every user of the
       // name relies on it.
@@ -1131,7 +958,7 @@ void Reader::Scan_Unit() {
       e.Predefined = Butil::Names_Predefined_Unit();
       e.Internal = e.Predefined;
     }
-    e.Sfile = plain ? plain_names[1] : Read_File_Name(false);
+    e.Sfile = Read_File_Name(false);
     e.First_With_Index = Withs.Last_Index() + 1;
     e.Last_With_Index = Withs.Last_Index();
     e.First_Arg_Index = First_Arg;
@@ -1199,35 +1026,6 @@ void Reader::Scan_Unit() {
     }
     Next_Key();
   }
-}
-
-// The two names of a unit line in their common form: a unit name with its
-// suffix, ended by a blank, then a file name starting with a character
-// above the blank; read, with the names looked up together.  False, with
-// nothing read or looked up, for any other form.
-bool Reader::Read_Plain_Unit_Names(Name_Id* ids) {
-  if (!Osint::Case_Sensitive_File_Names) return false;
-  const char* t = T;
-  int32_t p = P;
-  const int32_t unit_start = p;
-  if (t[p] == '"') return false;
-  p = Name_Stop_From(t, p, Last);
-  if (!Is_Blank(t[p])) return false;
-  const int32_t unit_end = p;
-  if (unit_end - unit_start < 3 || t[unit_end - 2] != '%' ||
-      (t[unit_end - 1] != 's' && t[unit_end - 1] != 'b')) {
-    return false;
-  }
-  while (Is_Blank(t[p])) ++p;
-  const int32_t sfile_start = p;
-  if (At_Or_Below_Blank(t[p])) return false;
-  p = Field_End(t, p, Last);
-  const std::string_view texts[2] = {
-      {t + unit_start, static_cast<size_t>(unit_end - unit_start)},
-      {t + sfile_start, static_cast<size_t>(p - sfile_start)}};
-  Namet::Find_Names_Quickly(texts, 2, ids);
-  P = p;
-  return true;
 }
 
 void Reader::Scan_Unit_Attributes(U_Id u) {
@@ -1339,60 +1137,18 @@ void Reader::Scan_With(U_Id) {
   With_Entry w{};
   w.Is_Limited = Key == 'Y';
   w.Z_Key_Flag = Key == 'Z';
-  if (Read_Plain_With_Names(w)) {
-    Read_With_Attributes(w);
+  w.Withed_Unit = Read_Name();
+  Skip_Blanks();
+  if (At_Eol()) {
+    w.Sfile = w.Lib_Info_File = No_Name;
   } else {
-    w.Withed_Unit = Read_Name();
-    Skip_Blanks();
-    if (At_Eol()) {
-      w.Sfile = w.Lib_Info_File = No_Name;
-    } else {
-      w.Sfile = Read_File_Name(false);
-      w.Lib_Info_File = Read_File_Name(false);
-      Read_With_Attributes(w);
-    }
+    w.Sfile = Read_File_Name(false);
+    w.Lib_Info_File = Read_File_Name(false);
+    Read_With_Attributes(w);
   }
   Withs.Add_Item(w);
   Remember_Line(With_Lines, line, w);
   Skip_Line_End();
-}
-
-// The three names of a with line in their common form: a unit name ended
-// by a blank, then two file names, each starting with a character above the
-// blank, the first ended by a blank; read, with the names looked up
-// together.  False, with nothing read or looked up, for any other form.
-bool Reader::Read_Plain_With_Names(With_Entry& w) {
-  if (!Osint::Case_Sensitive_File_Names) return false;
-  const char* t = T;
-  int32_t p = P;
-  while (Is_Blank(t[p])) ++p;
-  int32_t unit_start = p;
-  if (t[p] == '"') return false;
-  p = Name_Stop_From(t, p, Last);
-  if (!Is_Blank(t[p])) return false;
-  int32_t unit_end = p;
-  while (Is_Blank(t[p])) ++p;
-  int32_t sfile_start = p;
-  if (At_Or_Below_Blank(t[p])) return false;
-  p = Field_End(t, p, Last);
-  if (!Is_Blank(t[p])) return false;
-  int32_t sfile_end = p;
-  while (Is_Blank(t[p])) ++p;
-  int32_t lib_start = p;
-  if (At_Or_Below_Blank(t[p])) return false;
-  p = Field_End(t, p, Last);
-  auto text = [t](int32_t from, int32_t to) {
-    return std::string_view{t + from, static_cast<size_t>(to - from)};
-  };
-  std::string_view texts[3] = {text(unit_start, unit_end), text(sfile_start, sfile_end),
-                               text(lib_start, p)};
-  Name_Id ids[3];
-  Namet::Find_Names_Quickly(texts, 3, ids);
-  w.Withed_Unit = ids[0];
-  w.Sfile = ids[1];
-  w.Lib_Info_File = ids[2];
-  P = p;
-  return true;
 }
 
 // The attributes after a with line's file names, up to the line end.
@@ -1543,19 +1299,13 @@ void Reader::Scan_Source_Dependency() {
                   Osint::Stamps_Match(d.Time_Stamp, Dummy);
 
   Skip_Blanks();
+  // A bad digit is found where it is.
   uint32_t checksum = 0;
-  bool read = P + 8 <= Last && Eight_Hex_Digits(T + P, checksum);
-  if (read) {
-    P += 8;
-  } else {
-    // A bad digit is found where it is.
-    checksum = 0;
-    for (int i = 0; i < 8; ++i) {
-      char c = T[P];
-      if (!Is_Lower_Hex(c)) Bad_Format();
-      checksum = checksum * 16 + static_cast<uint32_t>(Is_Digit(c) ? c - '0' : c - 'a' + 10);
-      ++P;
-    }
+  for (int i = 0; i < 8; ++i) {
+    char c = T[P];
+    if (!Is_Lower_Hex(c)) Bad_Format();
+    checksum = checksum * 16 + static_cast<uint32_t>(Is_Digit(c) ? c - '0' : c - 'a' + 10);
+    ++P;
   }
   if (!At_Or_Below_Blank(T[P])) Bad_Format();
   d.Source_Checksum = checksum;
@@ -1625,7 +1375,7 @@ Name_Id Reader::Read_Graph_Name_Or_None() {
 }
 
 IS_Id Reader::Read_Signature() {
-  if (Tolerate || T[P] != '[') return Read_New_Signature();
+  if (General_Only || Tolerate || T[P] != '[') return Read_New_Signature();
   const int32_t start = P;
   const void* close = std::memchr(T + P, ']', static_cast<size_t>(Last - P));
   if (close == nullptr) return Read_New_Signature();
@@ -1640,74 +1390,7 @@ IS_Id Reader::Read_Signature() {
   return id;
 }
 
-// The common form of a signature, "[name scope line column locations]"
-// with plain names and numbers of at most nine digits, read with the names
-// looked up in the order the general reading takes them.  False, with
-// nothing read or looked up, for any other form.
-bool Reader::Read_Plain_Signature(IS_Id& id) {
-  const char* t = T;
-  int32_t p = P;
-  if (t[p] != '[') return false;
-  ++p;
-  // A name that starts with neither a blank nor a quotation mark and that
-  // ends at End, at the first character that can end a name.
-  auto name = [&](int32_t& q, char end) {
-    int32_t s = q;
-    q = Name_Stop_From(t, q, Last);
-    return q > s && t[s] != '"' && t[q] == end;
-  };
-  auto nat = [&](int32_t& q, int32_t& value) {
-    int32_t s = q;
-    int32_t v = 0;
-    while (Is_Digit(t[q]) && q - s < 9) v = v * 10 + (t[q++] - '0');
-    value = v;
-    return q > s && t[q] == ' ';
-  };
-  auto blanks = [&](int32_t& q) {
-    while (Is_Blank(t[q])) ++q;
-  };
-  int32_t name_start = p;
-  if (!name(p, ' ')) return false;
-  int32_t name_end = p++;
-  blanks(p);
-  int32_t scope_start = p;
-  if (!name(p, ' ')) return false;
-  int32_t scope_end = p++;
-  blanks(p);
-  int32_t line, column;
-  if (!nat(p, line)) return false;
-  ++p;
-  blanks(p);
-  if (!nat(p, column)) return false;
-  ++p;
-  blanks(p);
-  int32_t locations_start = p;
-  if (!name(p, ']') || t[p - 1] == '"') return false;
-  int32_t locations_end = p;
-  P = p + 1;
-  auto text = [t](int32_t from, int32_t to) {
-    return std::string_view{t + from, static_cast<size_t>(to - from)};
-  };
-  std::string_view texts[3] = {text(name_start, name_end), text(scope_start, scope_end),
-                               text(locations_start, locations_end)};
-  Name_Id ids[3];
-  bool none = texts[2] == "none";
-  Namet::Find_Names_Quickly(texts, none ? 2 : 3, ids);
-  Name_Id n = ids[0], scope = ids[1], locations;
-  if (none) {
-    None_Name();
-    locations = No_Name;
-  } else {
-    locations = ids[2];
-  }
-  int64_t names_length = (name_end - name_start) + (scope_end - scope_start) +
-                         (locations == No_Name ? 0 : 2 + (locations_end - locations_start));
-  id = Find_Or_Add_Measured_Signature(column, line, locations, n, scope, names_length);
-  return true;
-}
-
 IS_Id Reader::Read_New_Signature() {
-  if (IS_Id id; Read_Plain_Signature(id)) return id;
   Expect_Char('[');
   Name_Id name = Read_Graph_Name();
   Expect_Char(' ');
@@ -1791,37 +1474,23 @@ void Forget_Read_Texts() {
   Signatures.Clear();
 }
 
-ALI_Index Scan_ALI(File_Name_Id library_file, std::string_view text, bool quiet_format_errors,
-                   std::string_view skip_keys, bool tolerate_errors, bool directly_named) {
+ALI_Index Scan_ALI(File_Name_Id library_file, std::string_view text, const Scan_Options& options) {
   Types::Internal_Check(!text.empty() && text.back() == EOF_Char,
                         "Scan_ALI: the text ends with the end-of-file character");
   Check_Memories();
-  Reader reader(library_file, text, quiet_format_errors, skip_keys, tolerate_errors,
-                directly_named);
+  Reader reader(library_file, text, options);
   try {
     return reader.Scan();
   } catch (const Types::Ada_Exception& e) {
-    if (quiet_format_errors && e.Name == Bad_ALI_Format) return No_ALI_Id;
+    if (options.Quiet_Format_Errors && e.Is(Bad_ALI_Format)) return No_ALI_Id;
     throw;
   }
 }
 
-ALI_Index Scan_ALI_Skipping_Unknown_Keys(File_Name_Id library_file,
-                                         const Osint::Text_Buffer& text,
-                                         std::string_view skip_keys) {
-  std::string_view whole(text.Chars, static_cast<size_t>(text.High - text.Low + 1));
-  Types::Internal_Check(!whole.empty() && whole.back() == EOF_Char,
-                        "Scan_ALI: the text ends with the end-of-file character");
-  Check_Memories();
-  Reader reader(library_file, whole, false, skip_keys, false, false, true);
-  return reader.Scan();
-}
-
 ALI_Index Scan_ALI(File_Name_Id library_file, const Osint::Text_Buffer& text,
-                   bool quiet_format_errors, std::string_view skip_keys, bool tolerate_errors,
-                   bool directly_named) {
+                   const Scan_Options& options) {
   return Scan_ALI(library_file, {text.Chars, static_cast<size_t>(text.High - text.Low + 1)},
-                  quiet_format_errors, skip_keys, tolerate_errors, directly_named);
+                  options);
 }
 
 }  // namespace ALI

@@ -452,7 +452,7 @@ TEST_F(ALI_Scan, UnknownKeysSkippedOtherErrorsFatal) {
   auto scan = [](const std::string& text) {
     std::string t = text + '\x1A';
     Osint::Text_Buffer buffer{0, static_cast<int32_t>(t.size()) - 1, t.data()};
-    return Scan_ALI_Skipping_Unknown_Keys(Namet::Find_Name_For_Text("x.ali"), buffer, "X");
+    return Scan_ALI(Namet::Find_Name_For_Text("x.ali"), buffer, {.Skip_Keys = "X", .Skip_Unknown_Keys = true});
   };
   // Lines of unknown keys, before the version line and among the others.
   const std::string unknown = "F future line\n" + Head + "Q another\n" + Body_Unit + Dep + "J end\n";
@@ -588,7 +588,7 @@ TEST(ALI_Scan_Exit, FatalFormatErrorEndsWithStatus4) {
         Namet::Initialize();
         ALI::Initialize();
         std::string text = "V \"VORN Lib v14\"\n\x1A";
-        ALI::Scan_ALI(Namet::Find_Name_For_Text("bad.ali"), text, false, "X", false, false);
+        ALI::Scan_ALI(Namet::Find_Name_For_Text("bad.ali"), text, {.Skip_Keys = "X"});
       },
       ::testing::ExitedWithCode(4), "fatal error: file bad.ali is incorrectly formatted");
 }

@@ -51,9 +51,15 @@ class Reader_Test : public ::testing::Test {
   ALI::ALI_Index Scan(std::string_view text, bool quiet = false, bool tolerate = false,
                       std::string_view skip = "X", std::string_view file = "x.ali",
                       bool directly_named = false) {
-    return ALI::Scan_ALI(Namet::Find_Name_For_Text(file), With_EOF(text), quiet, skip, tolerate,
-                         directly_named);
+    return ALI::Scan_ALI(Namet::Find_Name_For_Text(file), With_EOF(text),
+                         {.Quiet_Format_Errors = quiet,
+                          .Skip_Keys = skip,
+                          .Tolerate_Errors = tolerate,
+                          .Directly_Named = directly_named,
+                          .General_Path_Only = General_Path_Only});
   }
+  // Set by tests that read by the reader's general path alone.
+  bool General_Path_Only = false;
 
   static std::string Text_Of(Types::Name_Id id) {
     return id == Types::No_Name ? "<none>" : Namet::Name_Text(id);

@@ -204,7 +204,7 @@ void Load_Imported_Libraries(ALI_Index A) {
         Namet::Set_Name_Int_Info(lib, 0);
         return;
       }
-      ALI_Index a = Scan_ALI(lib, *text, false, "X", false, false);
+      ALI_Index a = Scan_ALI(lib, *text, {.Skip_Keys = "X"});
       Osint::Free_Text_Buffer(text);
       if (ALIs[a].Had_Compile_Errors) {
         Post("{ had errors, must be fixed, and recompiled", Withs[w].Sfile);

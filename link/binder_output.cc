@@ -48,7 +48,7 @@ void Read_Main_Library_File(bool record_arguments) {
   // units alone are read without failing.
   Osint::Source_Text_Buffer text = Osint::Load_Library_File(name, record_arguments);
   if (text == nullptr) return;
-  ALI::ALI_Index id = ALI::Scan_ALI(name, *text, true, "X", true, false);
+  ALI::ALI_Index id = ALI::Scan_ALI(name, *text, {.Quiet_Format_Errors = true, .Skip_Keys = "X", .Tolerate_Errors = true});
   Osint::Free_Text_Buffer(text);
   if (id == ALI::No_ALI_Id || !record_arguments) return;
   ALI::U_Id unit = ALI::ALIs[id].First_Unit_Index;

@@ -170,7 +170,7 @@ void Read_Compiled_Library_File(const Running_Compilation& data, bool ok) {
       Osint::Load_Library_File_From_Path(data.Full_Lib_File, attr, false, data.Lib_File);
   Opt::Object_Consistency_Checked = saved;
   if (text != nullptr) {
-    ALI::ALI_Index a = ALI::Scan_ALI(data.Lib_File, *text, true, "X", false, false);
+    ALI::ALI_Index a = ALI::Scan_ALI(data.Lib_File, *text, {.Quiet_Format_Errors = true, .Skip_Keys = "X"});
     Osint::Free_Text_Buffer(text);
     if (a != ALI::No_ALI_Id) {
       Good_ALI.push_back(a);

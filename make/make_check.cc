@@ -96,7 +96,7 @@ bool Check_Library_File(Name_Id file, Name_Id lib_file, Name_Id full_lib_file,
   Osint::Source_Text_Buffer text =
       full_lib_file == Types::No_Name
           ? nullptr
-          : Osint::Load_Library_File_From_Path(full_lib_file, attr, false, lib_file);
+          : Osint::Load_Found_Library_File(full_lib_file, attr, false, lib_file);
   Name_Id object_path = Osint::Last_Object_Path();
   Osint::Time_Stamp_Text library_stamp = Osint::Last_Library_Stamp();
   Osint::Time_Stamp_Text object_stamp = Osint::Last_Object_Stamp();
@@ -113,7 +113,7 @@ bool Check_Library_File(Name_Id file, Name_Id lib_file, Name_Id full_lib_file,
     }
     return false;
   }
-  ALI::ALI_Index a = ALI::Scan_ALI(lib_file, *text, true, "X", false, false);
+  ALI::ALI_Index a = ALI::Scan_ALI(lib_file, *text, {.Quiet_Format_Errors = true, .Skip_Keys = "X"});
   Osint::Free_Text_Buffer(text);
   if (a == ALI::No_ALI_Id) {
     Reason(full_lib_file, "incorrectly formatted ALI file");

@@ -138,7 +138,7 @@ TEST_F(Realistic_Project, CompilesFileByFileAndFollowsToEveryUnit) {
     std::string lib = Library_File(file);
     std::string text = E2e::Read_File(lib);
     ALI::ALI_Index id = 0;
-    EXPECT_NO_THROW(id = ALI::Scan_ALI(Namet::Find_Name_For_Text(lib), text + '\x1A', false, "", false, true));
+    EXPECT_NO_THROW(id = ALI::Scan_ALI(Namet::Find_Name_For_Text(lib), text + '\x1A', {.Directly_Named = true}));
     ASSERT_NE(id, 0);
     const ALI::ALI_Entry& entry = ALI::ALIs[id];
     for (ALI::U_Id u = entry.First_Unit_Index; u <= entry.Last_Unit_Index; ++u)

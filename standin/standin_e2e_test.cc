@@ -194,7 +194,7 @@ TEST_F(Standin, LibraryFilesReadStrictlyWithMatchingStampsAndChecksums) {
     for (const char* lib : {"main.ali", "greet.ali", "say.ali"}) {
       std::string text = Read(Path(lib)) + '\x1A';
       ALI::ALI_Index id = 0;
-      EXPECT_NO_THROW(id = ALI::Scan_ALI(Namet::Find_Name_For_Text(lib), text, false, "", false, true))
+      EXPECT_NO_THROW(id = ALI::Scan_ALI(Namet::Find_Name_For_Text(lib), text, {.Directly_Named = true}))
           << lib;
       ASSERT_NE(id, 0) << lib;
       read[lib] = id;
@@ -939,8 +939,7 @@ TEST_F(Standin, RunTimeLibraryFilesAreReadOnlyAndCurrent) {
   EXPECT_GE(stems.size(), 50u);
   for (const std::string& stem : stems) {
     std::string ali = Adalib() + stem + ".ali";
-    EXPECT_NO_THROW(EXPECT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(ali), Read(ali) + '\x1A', false,
-                                            "", false, false),
+    EXPECT_NO_THROW(EXPECT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(ali), Read(ali) + '\x1A', {}),
                               0))
         << ali;
     struct stat st;

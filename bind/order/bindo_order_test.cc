@@ -81,8 +81,7 @@ std::vector<Order_Case> Cases() {
          // "Y": a limited with of b.
          std::string text = Bindo_Test::Library_File({{"aa%s", "aa.ads", "", {}}});
          text.insert(text.find("D "), "Y b%s b.ads b.ali\n");
-         ASSERT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text("aa.ali"), text, false, "X", false,
-                                 false),
+         ASSERT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text("aa.ali"), text, {.Skip_Keys = "X"}),
                    0);
        },
        "", "a%s aa%s b%s", "a%s aa%s b%s", "b%s aa%s a%s",

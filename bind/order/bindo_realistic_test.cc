@@ -120,7 +120,7 @@ class Realistic_Order : public ::testing::Test {
       for (const std::string& file : Files_In(dir)) {
         if (!Ends_With(file, ".ali")) continue;
         std::string text = E2e::Read_File(dir + file) + '\x1A';
-        ASSERT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(file), text, false, "X", false, false),
+        ASSERT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(file), text, {.Skip_Keys = "X"}),
                   0)
             << file;
       }

@@ -83,7 +83,7 @@ class Order_Test : public ::testing::Test {
   void Read(const std::string& ali_name, const std::vector<Unit_Line>& units,
             const std::string& tail = "", const std::string& p_line = "P") {
     ALI::ALI_Index a = ALI::Scan_ALI(Namet::Find_Name_For_Text(ali_name),
-                                     Library_File(units, tail, p_line), false, "X", false, false);
+                                     Library_File(units, tail, p_line), {.Skip_Keys = "X"});
     ASSERT_NE(a, 0) << ali_name;
   }
 

@@ -43,7 +43,7 @@ class Legacy_Standin : public Legacy_Test::Legacy_Order_Test {
     text << in.rdbuf();
     ASSERT_FALSE(text.str().empty()) << name;
     std::string whole = text.str() + '\x1A';
-    EXPECT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(name), whole, false, "X", false, false), 0)
+    EXPECT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(name), whole, {.Skip_Keys = "X"}), 0)
         << name;
   }
 

@@ -73,7 +73,7 @@ class Legacy_Order_Test : public ::testing::Test {
     text += '\x1A';
     ALI::ALI_Index a = 0;
     try {
-      a = ALI::Scan_ALI(Namet::Find_Name_For_Text(file), text, false, "X", false, false);
+      a = ALI::Scan_ALI(Namet::Find_Name_For_Text(file), text, {.Skip_Keys = "X"});
     } catch (const Bad_File&) {
       ADD_FAILURE() << file << " is malformed: " << Err() << Out();
     }

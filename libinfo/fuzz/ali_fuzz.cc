@@ -1,8 +1,9 @@
 // Fuzz target of the library-file reader: every input is read in the three
 // error regimes (quiet, tolerant, fatal with the end turned into an
-// exception), with any skip set the input's first byte selects.  A strict
-// quiet reading is also made twice, with what earlier inputs left in the
-// reader's memory of lines and without it: the entries must be the same.
+// exception), with any skip set the input's first byte selects.  Each
+// regime reads the input twice, as the reader goes (with what earlier inputs
+// left in its memory of lines read) and by its general path alone: the two
+// must end alike and give the same entries.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,10 +37,19 @@ void Start() {
   Initialised = true;
 }
 
-void Read(const std::string& text, bool quiet, bool tolerate, const char* skip) {
+// How a reading ended.
+enum class Ending { Entry, No_Entry, Fatal, Overflow };
+
+Ending Read(const std::string& text, bool quiet, bool tolerate, const char* skip, bool general) {
   try {
-    ALI::Scan_ALI(Namet::Find_Name_For_Text("fuzz.ali"), text, quiet, skip, tolerate, false);
+    ALI::ALI_Index a = ALI::Scan_ALI(Namet::Find_Name_For_Text("fuzz.ali"), text,
+                                     {.Quiet_Format_Errors = quiet,
+                                      .Skip_Keys = skip,
+                                      .Tolerate_Errors = tolerate,
+                                      .General_Path_Only = general});
+    return a == ALI::No_ALI_Id ? Ending::No_Entry : Ending::Entry;
   } catch (const Fatal_End&) {
+    return Ending::Fatal;
   } catch (const Types::Ada_Exception& e) {
     // The one internal stop that input can cause: a signature longer than
     // its bounded buffer ends the program with the overflow message.
@@ -47,6 +57,7 @@ void Read(const std::string& text, bool quiet, bool tolerate, const char* skip) 
       std::fprintf(stderr, "unexpected %s: %s\n", e.Name, e.Message.c_str());
       __builtin_trap();
     }
+    return Ending::Overflow;
   }
 }
 
@@ -60,16 +71,22 @@ std::string Signature_Text(ALI::IS_Id id) {
          std::to_string(s.Column) + " " + Text_Of(s.Locations);
 }
 
-// The with, source-dependency and relation entries made since the counts
-// First, as texts.
+// The unit, with, source-dependency and relation entries made since the
+// counts First, as texts.
 struct Counts {
-  int32_t Withs, Sdep, Relations;
+  int32_t Units, Withs, Sdep, Relations;
 };
 Counts Now() {
-  return {ALI::Withs.Last_Index(), ALI::Sdep.Last_Index(), ALI::Invocation_Relation.Last_Index()};
+  return {ALI::Unit.Last_Index(), ALI::Withs.Last_Index(), ALI::Sdep.Last_Index(),
+          ALI::Invocation_Relation.Last_Index()};
 }
 std::vector<std::string> Entries_Since(const Counts& first) {
   std::vector<std::string> rows;
+  for (int32_t i = first.Units + 1; i <= ALI::Unit.Last_Index(); ++i) {
+    const ALI::Unit_Entry& u = ALI::Unit[i];
+    rows.push_back(Text_Of(u.Full_Unit_Name) + " " + Text_Of(u.Sfile) + " " +
+                   std::string(u.Version, 8) + " " + std::to_string(u.Kind));
+  }
   for (int32_t i = first.Withs + 1; i <= ALI::Withs.Last_Index(); ++i) {
     const ALI::With_Entry& w = ALI::Withs[i];
     rows.push_back(Text_Of(w.Withed_Unit) + " " + Text_Of(w.Sfile) + " " +
@@ -93,17 +110,19 @@ std::vector<std::string> Entries_Since(const Counts& first) {
   return rows;
 }
 
-// A strict quiet reading with the memory as earlier inputs left it, then
-// one after forgetting it.
-void Read_With_And_Without_Memory(const std::string& text, const char* skip) {
+// The input read as the reader goes, then by the general path alone: the
+// same ending and the same entries.  A reading that checks for duplicate
+// units starts from empty tables (which empties the reader's memory too).
+void Read_Both_Ways(const std::string& text, bool quiet, bool tolerate, const char* skip) {
+  if (!quiet) ALI::Reset_ALI_Tables();
   Counts before = Now();
-  Read(text, true, false, skip);
-  std::vector<std::string> remembered = Entries_Since(before);
-  ALI::Forget_Read_Texts();
+  Ending usual = Read(text, quiet, tolerate, skip, false);
+  std::vector<std::string> usual_entries = Entries_Since(before);
+  if (!quiet) ALI::Reset_ALI_Tables();
   before = Now();
-  Read(text, true, false, skip);
-  if (Entries_Since(before) != remembered) {
-    std::fprintf(stderr, "the reader's memory changed what the input reads as\n");
+  Ending general = Read(text, quiet, tolerate, skip, true);
+  if (general != usual || Entries_Since(before) != usual_entries) {
+    std::fprintf(stderr, "the general path reads the input otherwise\n");
     __builtin_trap();
   }
 }
@@ -120,9 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* skip = size > 0 ? Skips[data[0] % 6] : "X";
   std::string text(reinterpret_cast<const char*>(data), size);
   text += '\x1A';
-  Read_With_And_Without_Memory(text, skip);
-  Read(text, true, true, skip);
-  Read(text, false, false, skip);
-  Read(text, false, true, skip);
+  Read_Both_Ways(text, true, false, skip);
+  Read_Both_Ways(text, true, true, skip);
+  Read_Both_Ways(text, false, false, skip);
+  Read_Both_Ways(text, false, true, skip);
   return 0;
 }

@@ -335,7 +335,7 @@ void Add_Listing_Source(Name_Id sfile) {
 void Read_Library_File(Name_Id lib_file) {
   Osint::Source_Text_Buffer text = Osint::Load_Library_File(lib_file, false);
   if (text == nullptr) return;
-  ALI::ALI_Index id = ALI::Scan_ALI(lib_file, *text, true, "X", false, false);
+  ALI::ALI_Index id = ALI::Scan_ALI(lib_file, *text, {.Quiet_Format_Errors = true, .Skip_Keys = "X"});
   if (id != ALI::No_ALI_Id) {
     const ALI::ALI_Entry& entry = ALI::ALIs[id];
     if (entry.Main_Kind != ALI::None) Main_Library_Files.push_back(lib_file);

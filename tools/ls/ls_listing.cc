@@ -471,7 +471,7 @@ int List_Files(const Options& options, Osint::Exit_Kind pending) {
     }
     if (Namet::Name_Int_Info(lib_file) != 0) continue;
     Osint::Source_Text_Buffer text = Osint::Load_Library_File(lib_file, true);
-    ALI::Scan_ALI_Skipping_Unknown_Keys(lib_file, *text, "X");
+    ALI::Scan_ALI(lib_file, *text, {.Skip_Keys = "X", .Skip_Unknown_Keys = true});
     Osint::Free_Text_Buffer(text);
   }
   Output::Flush_Buffer();
