@@ -2,6 +2,7 @@
 
 #include "tree/atree.h"
 #include "tree/einfo_entities.h"
+#include "tree/einfo_utils.h"
 #include "tree/elists.h"
 #include "tree/nlists.h"
 #include "tree/sinfo_nodes.h"
@@ -16,6 +17,7 @@ void Initialize() {
   Atree::Initialize_Declarations();
   Nlists::Initialize();
   Atree::Initialize_Body();
+  Einfo::Utils::Initialize();
   Tree_Messages::Initialize();
 }
 
