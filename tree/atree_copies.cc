@@ -83,7 +83,7 @@ void Check_Dropped_Entity_Fields(Entity_Id e, Entity_Kind_Type new_ekind) {
     Output::Put_String("# " + Osint::First_Command_Line_File() + ": " + Einfo::Entities::Entity_Kind_Image(old_ekind) +
                        " --> " + Einfo::Entities::Entity_Kind_Image(new_ekind) + " Nonzero field " +
                        Tree_Field_Image(f) + " is vanishing ");
-    Output::Put_Line_End();
+    Output::Put_Line_End_Keep_Blanks();
     Output::Put_String(void_case ? "(E_Void case)" : "(non-E_Void case)");
     Output::Put_Line_End();
     Vanishing("    ...mutating node " + std::to_string(e));
