@@ -63,7 +63,7 @@ inline void Check(Types::Node_Id id) {
       Fail_Precondition(Line);
   } else if constexpr (C == Kind_Check) {
     if (!Atree::Is_Node_Value(id)) Fail_Precondition(Line);
-    if (!Kinds.Contains(Ekind(id))) Fail_Precondition(Line);
+    if (!Tree_Access::In_Entity_Kinds<Kinds>(Ekind(id))) Fail_Precondition(Line);
   }
 }
 

@@ -44,14 +44,26 @@ namespace Access {
 template <int32_t Line, Node_Kind_Set Kinds>
 inline void Check(Types::Node_Id n) {
   if constexpr (Line != 0) {
-    if (!Atree::Is_Node_Value(n) || !Kinds.Contains(Atree::Nkind_Of(n))) Fail_Precondition(Line);
+    const Atree::Node_Header_Entry* entry = Tree_Access::Entry_Of(n);
+    uint32_t kind = entry == nullptr ? 0 : entry->Header_Slots[0] & 0xFF;
+    if (!Atree::Is_Node_Value(n) || !Tree_Access::In_Node_Kinds<Kinds>(kind)) Fail_Precondition(Line);
   }
 }
 
+// The header entry is looked up once for the check and the read.
 template <Atree::Field_Kind K, int32_t Offset, int32_t Line, Node_Kind_Set Kinds>
 inline Tree_Access::Value<K> Get(Types::Node_Id n) {
-  Check<Line, Kinds>(n);
-  return Tree_Access::From_Raw<K>(Tree_Access::Load<K, Offset>(n));
+  const Atree::Node_Header_Entry* entry = Tree_Access::Entry_Of(n);
+  if (entry == nullptr) {
+    // Beyond the last node: a node value reads as kind N_EMPTY and zero.
+    Check<Line, Kinds>(n);
+    return Tree_Access::From_Raw<K>(0);
+  }
+  // An existing node is a node value; only its kind is left to test.
+  if constexpr (Line != 0) {
+    if (!Tree_Access::In_Node_Kinds<Kinds>(entry->Header_Slots[0] & 0xFF)) Fail_Precondition(Line);
+  }
+  return Tree_Access::From_Raw<K>(Tree_Access::Load_From<K, Offset>(*entry));
 }
 
 // A child field makes N the parent of its new child (a node already in a

@@ -30,18 +30,75 @@ template <> struct Value_Of<Atree::Component_Alignment_Kind_Field> { using Type 
 template <> struct Value_Of<Atree::Small_Paren_Count_Type_Field> { using Type = uint8_t; };
 template <Field_Kind K> using Value = typename Value_Of<K>::Type;
 
-// The raw bits of a field of N (Offset in units of the field's size); a node
-// beyond the last reads as zero.
+// The header entry of N, or null for a node beyond the last (which reads
+// as zero).
+inline const Atree::Node_Header_Entry* Entry_Of(Node_Id n) {
+  if (static_cast<uint32_t>(n) > static_cast<uint32_t>(Atree::Node_Offsets.Last_Index())) return nullptr;
+  return &Atree::Node_Offsets[n];
+}
+
+// Slot SLOT of the node of ENTRY; the slot index, computed in 64 bits, must
+// lie inside the Slots table.
+template <int32_t Slot>
+inline uint32_t Slot_Of(const Atree::Node_Header_Entry& entry) {
+  if constexpr (Slot <= 2) {
+    return entry.Header_Slots[Slot];
+  } else {
+    int64_t index = int64_t{entry.Slots_Base} + Slot;
+    if (static_cast<uint64_t>(index - 1) >= static_cast<uint64_t>(Atree::Slots.Last_Index()))
+      Atree::Fail_Store_Check(__LINE__);
+    return Atree::Slots[static_cast<int32_t>(index)];
+  }
+}
+
+// The raw bits of a field (Offset in units of the field's size).
 template <Field_Kind K, int32_t Offset>
-inline uint32_t Load(Node_Id n) {
+inline uint32_t Load_From(const Atree::Node_Header_Entry& entry) {
   constexpr int32_t bits = Atree::Field_Bits(K);
   if constexpr (bits == 32) {
-    return Atree::Slot_Value(n, Offset);
+    return Slot_Of<Offset>(entry);
   } else {
     constexpr int32_t bit = Offset * bits;
     constexpr uint32_t mask = (1u << bits) - 1;
-    return (Atree::Slot_Value(n, bit / 32) >> (bit % 32)) & mask;
+    return (Slot_Of<bit / 32>(entry) >> (bit % 32)) & mask;
   }
+}
+template <Field_Kind K, int32_t Offset>
+inline uint32_t Load(Node_Id n) {
+  const Atree::Node_Header_Entry* entry = Entry_Of(n);
+  return entry == nullptr ? 0 : Load_From<K, Offset>(*entry);
+}
+
+// Membership of a kind in a constant set: the word is chosen by
+// comparisons, so the test reads no table.
+struct Kind_Range {
+  int32_t First, Last;  // Last < First when the set is no single range
+};
+template <typename Set>
+constexpr Kind_Range Single_Range(const Set& s, int32_t count) {
+  int32_t first = -1, last = -2;
+  for (int32_t k = 0; k < count; ++k) {
+    if (!s.Contains(static_cast<uint32_t>(k))) continue;
+    if (first < 0) first = k;
+    else if (last != k - 1) return {0, -1};
+    last = k;
+  }
+  return first < 0 ? Kind_Range{0, -1} : Kind_Range{first, last};
+}
+
+template <Sinfo::Nodes::Node_Kind_Set S>
+inline bool In_Node_Kinds(uint32_t k) {
+  constexpr Kind_Range r = Single_Range(S, 256);
+  if constexpr (r.Last >= r.First) return k - static_cast<uint32_t>(r.First) <= static_cast<uint32_t>(r.Last - r.First);
+  uint64_t w = k < 64 ? S.Words[0] : k < 128 ? S.Words[1] : k < 192 ? S.Words[2] : S.Words[3];
+  return k < 256 && ((w >> (k & 63)) & 1) != 0;
+}
+template <Einfo::Entities::Entity_Kind_Set S>
+inline bool In_Entity_Kinds(uint32_t k) {
+  constexpr Kind_Range r = Single_Range(S, 128);
+  if constexpr (r.Last >= r.First) return k - static_cast<uint32_t>(r.First) <= static_cast<uint32_t>(r.Last - r.First);
+  uint64_t w = k < 64 ? S.Words[0] : S.Words[1];
+  return k < 128 && ((w >> (k & 63)) & 1) != 0;
 }
 
 template <Field_Kind K, int32_t Offset>
