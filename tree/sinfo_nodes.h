@@ -53,17 +53,17 @@ inline void Check(Types::Node_Id n) {
 // The header entry is looked up once for the check and the read.
 template <Atree::Field_Kind K, int32_t Offset, int32_t Line, Node_Kind_Set Kinds>
 inline Tree_Access::Value<K> Get(Types::Node_Id n) {
-  const Atree::Node_Header_Entry* entry = Tree_Access::Entry_Of(n);
-  if (entry == nullptr) {
+  if (!Tree_Access::Exists(n)) {
     // Beyond the last node: a node value reads as kind N_EMPTY and zero.
     Check<Line, Kinds>(n);
     return Tree_Access::From_Raw<K>(0);
   }
+  const Atree::Node_Header_Entry& entry = Atree::Node_Offsets[n];
   // An existing node is a node value; only its kind is left to test.
   if constexpr (Line != 0) {
-    if (!Tree_Access::In_Node_Kinds<Kinds>(entry->Header_Slots[0] & 0xFF)) Fail_Precondition(Line);
+    if (!Tree_Access::In_Node_Kinds<Kinds>(entry.Header_Slots[0] & 0xFF)) Fail_Precondition(Line);
   }
-  return Tree_Access::From_Raw<K>(Tree_Access::Load_From<K, Offset>(*entry));
+  return Tree_Access::From_Raw<K>(Tree_Access::Load_From<K, Offset>(entry));
 }
 
 // A child field makes N the parent of its new child (a node already in a

@@ -32,6 +32,9 @@ template <Field_Kind K> using Value = typename Value_Of<K>::Type;
 
 // The header entry of N, or null for a node beyond the last (which reads
 // as zero).
+inline bool Exists(Node_Id n) {
+  return static_cast<uint32_t>(n) <= static_cast<uint32_t>(Atree::Node_Offsets.Last_Index());
+}
 inline const Atree::Node_Header_Entry* Entry_Of(Node_Id n) {
   if (static_cast<uint32_t>(n) > static_cast<uint32_t>(Atree::Node_Offsets.Last_Index())) return nullptr;
   return &Atree::Node_Offsets[n];
@@ -65,8 +68,7 @@ inline uint32_t Load_From(const Atree::Node_Header_Entry& entry) {
 }
 template <Field_Kind K, int32_t Offset>
 inline uint32_t Load(Node_Id n) {
-  const Atree::Node_Header_Entry* entry = Entry_Of(n);
-  return entry == nullptr ? 0 : Load_From<K, Offset>(*entry);
+  return Exists(n) ? Load_From<K, Offset>(Atree::Node_Offsets[n]) : 0;
 }
 
 // Membership of a kind in a constant set: the word is chosen by
