@@ -297,7 +297,7 @@ Node_Id Duplicate_Subtree(Node_Id source) {
       return true;
     }
     Node_Id n = Duplicate_Node(v);
-    COPY_CHECK(Nkind(n) == Nkind(v));
+    if (Nkind(n) != Nkind(v)) Types::Raise(Types::Assert_Failure, "sinfo-utils:294 instantiated at atree:1456");
     stack.push_back(Frame{v, n, 1, No_Node_List, No_Node_List, Empty, false});
     return false;
   };
@@ -339,7 +339,8 @@ Node_Id Duplicate_Subtree(Node_Id source) {
         ++f.Index;
         continue;
       }
-      if (Field_Descriptors[field].Type_Only != No_Type_Only) Types::Raise(Types::Assert_Failure, "sinfo-utils:305 instantiated at atree:1456");
+      if (Field_Descriptors[field].Type_Only != No_Type_Only)
+        Types::Raise(Types::Assert_Failure, "sinfo-utils:305 instantiated at atree:1456");
       int32_t v = static_cast<int32_t>(Read_Tree_Field(f.Source, field));
       if (Is_Node_Value(v)) {
         if (begin(v, copy)) deliver(at, copy);
