@@ -287,7 +287,9 @@ Node_Id Duplicate_Subtree(Node_Id source) {
   // Starts the copy of V: returns true with the copy in `copy` when it is
   // made at once, false when a frame was pushed.
   auto begin = [&](Node_Id v, Node_Id& copy) {
-    if (v == Empty || v == Error_Node) {
+    // A value beyond the last node (never a node of this tree) is kept as
+    // it is rather than read.
+    if (v == Empty || v == Error_Node || !Node_Exists(v)) {
       copy = v;
       return true;
     }

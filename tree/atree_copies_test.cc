@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/snames_data.h"
 #include "tree/atree.h"
 #include "tree/atree_copies.h"
 #include "tree/einfo_entities.h"
@@ -122,7 +123,7 @@ TEST_F(AtreeCopiesTest, DuplicateSubtreeOfAnExpandedName) {
   Node_Id selector = Create_Node(N_IDENTIFIER, 5);
   Set_Prefix(name, prefix);
   Set_Selector_Name(name, selector);
-  Set_Chars(name, 9);
+  Set_Chars(name, Snames::Name_Op_Ne);
   Set_Has_Secondary_Private_View(name, true);
   Set_Redundant_Use(name, true);
   Set_Entity_Or_Associated_Node(name, prefix);
