@@ -390,6 +390,9 @@ void Set_Ignored_Ghost_Hook(Node_Proc hook) {
   ATREE_CHECK(Ignored_Ghost_Hook == nullptr);
   Ignored_Ghost_Hook = hook;
 }
+void Call_Rewrite_Hook(Node_Id n, Node_Id source) {
+  if (Rewrite_Hook != nullptr) Rewrite_Hook(n, source);
+}
 void Call_Node_Report_Hook(Node_Id n, Node_Id source) {
   if (Node_Report_Hook != nullptr) Node_Report_Hook(n, source);
 }

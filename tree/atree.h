@@ -221,6 +221,7 @@ void Set_Node_Report_Hook(Report_Proc hook);
 void Set_Rewrite_Hook(Report_Proc hook);
 void Set_Ignored_Ghost_Hook(Node_Proc hook);
 void Call_Node_Report_Hook(Node_Id n, Node_Id source);
+void Call_Rewrite_Hook(Node_Id n, Node_Id source);
 bool Tree_Locked();
 void Lock_Tree();
 void Unlock_Tree();

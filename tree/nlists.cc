@@ -91,7 +91,6 @@ void Initialize() {
   Next_Node.Reset_Table();
   Prev_Node.Reset_Table();
   Lists_Frozen = false;
-  Copy_Function = nullptr;
 }
 
 void Nlists_Initialize() {

@@ -195,6 +195,7 @@ TEST_F(NlistsTest, CopyingLists) {
   Node_Id a = Node(), b = Node();
   Atree::Set_Comes_From_Source_Of(b, true);
   List_Id l = New_List_Of(a, b);
+  Set_Node_Copy_Function(nullptr);  // as before the node copies are installed
   EXPECT_NE(Failure_Of([&] { Copy_Node_List(l); }), "no failure");
   Set_Node_Copy_Function([](Node_Id n) { return Create_Node(Nkind(n), Atree::Sloc_Of(n)); });
   List_Id copy = Copy_Node_List(l);

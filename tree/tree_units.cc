@@ -1,10 +1,13 @@
 #include "tree/tree_units.h"
 
 #include "tree/atree.h"
+#include "tree/atree_copies.h"
 #include "tree/einfo_entities.h"
+#include "tree/einfo_utils.h"
 #include "tree/elists.h"
 #include "tree/nlists.h"
 #include "tree/sinfo_nodes.h"
+#include "tree/sinfo_utils.h"
 #include "tree/tree_messages.h"
 
 namespace Tree_Units {
@@ -15,7 +18,10 @@ void Initialize() {
   Einfo::Entities::Build_Entity_Field_Table();
   Atree::Initialize_Declarations();
   Nlists::Initialize();
+  Sinfo::Utils::Initialize();
   Atree::Initialize_Body();
+  Einfo::Utils::Initialize();
+  Atree::Initialize_Copies();
   Tree_Messages::Initialize();
 }
 
