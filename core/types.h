@@ -145,6 +145,7 @@ enum class Exception_Kind : uint8_t {
   Invalid_Invocation_Graph,
   Invalid_Cycle,
   Invalid_Elaboration_Order,
+  Too_Many_Pragma_Mappings,  // tree/sinfo_utils.h
 };
 
 // An internal exception: its kind, and the upper-case image that names it
