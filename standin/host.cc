@@ -210,7 +210,7 @@ std::string Read_Naming_Pragmas() {
   try {
     Fname::SF::Read_Naming_Pragmas();
   } catch (const Types::Ada_Exception& e) {
-    if (std::string(e.Name) != Sfn_Scan::Syntax_Error_In_Vorn_Adc) throw;
+    if (!e.Is(Sfn_Scan::Syntax_Error_In_Vorn_Adc)) throw;
     // "vorn.adc:<line>:<column>: <text>" as the stand-in's other messages.
     std::string message = e.Message;
     size_t at = 0;

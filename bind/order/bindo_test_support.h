@@ -93,7 +93,7 @@ class Order_Test : public ::testing::Test {
       Bindo::Select_Elaboration_Order(order, Types::No_Name);
     } catch (const Types::Ada_Exception& e) {
       Output::Flush_Buffer();
-      if (std::string(e.Name) != Types::Unrecoverable_Error) throw;
+      if (!e.Is(Types::Unrecoverable_Error)) throw;
       return false;
     }
     Output::Flush_Buffer();

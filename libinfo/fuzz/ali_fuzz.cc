@@ -53,7 +53,7 @@ Ending Read(const std::string& text, bool quiet, bool tolerate, const char* skip
   } catch (const Types::Ada_Exception& e) {
     // The one internal stop that input can cause: a signature longer than
     // its bounded buffer ends the program with the overflow message.
-    if (std::strcmp(e.Name, Types::Program_Error) != 0) {
+    if (!e.Is(Types::Program_Error)) {
       std::fprintf(stderr, "unexpected %s: %s\n", e.Name, e.Message.c_str());
       __builtin_trap();
     }

@@ -498,7 +498,7 @@ int Clean_Main() {
   try {
     Targparm::Read_Target_Parameters();
   } catch (const Types::Ada_Exception& e) {
-    if (std::strcmp(e.Name, Types::Unrecoverable_Error) != 0) throw;
+    if (!e.Is(Types::Unrecoverable_Error)) throw;
     Output::Flush_Buffer();
     Osint::Terminate_With_Code(Osint::E_Fatal);
   }
