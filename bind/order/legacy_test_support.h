@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "bind/bind_opt.h"
+#include "bind/order/bindo_test_support.h"
 #include "bind/order/legacy_graph.h"
 #include "bind/order/legacy_order.h"
 #include "core/debug.h"
@@ -23,17 +24,11 @@
 
 namespace Legacy_Test {
 
-inline std::string& Out() {
-  static std::string text;
-  return text;
-}
-inline std::string& Err() {
-  static std::string text;
-  return text;
-}
-inline void Capture(std::string_view piece) {
-  (Output::Current_Destination() == 2 ? Err() : Out()) += piece;
-}
+// Standard output and standard error captured apart, as in the graph
+// model's tests.
+using Bindo_Test::Capture;
+using Bindo_Test::Err;
+using Bindo_Test::Out;
 
 struct Run_Result {
   std::string Order;   // full unit names, blank-separated
