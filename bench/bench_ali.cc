@@ -2,13 +2,14 @@
 // several W lines) read and scanned, beside a plain read of the same files
 // in the same run.  Goal: reading and scanning at most 1.5 times the plain
 // read.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/core_units.h"
@@ -52,8 +53,10 @@ Ali_Writer::Library_File Generate(int n) {
   body.Linker_Options = {"-lm"};
   f.Units = {body, spec};
   for (int d = 0; d < 10; ++d) {
-    std::string src = d < 2 ? unit + (d ? ".ads" : ".adb") : "lib_" + std::to_string((n + d) % 500) + ".ads";
-    f.Dependencies.push_back(Source_Dependency{src, "20240102030405", 0x12345678u + static_cast<uint32_t>(d), "", 0, ""});
+    std::string src =
+        d < 2 ? unit + (d ? ".ads" : ".adb") : "lib_" + std::to_string((n + d) % 500) + ".ads";
+    f.Dependencies.push_back(Source_Dependency{src, "20240102030405",
+                                               0x12345678u + static_cast<uint32_t>(d), "", 0, ""});
   }
   f.Graph = {Graph_Line{}};
   Graph_Line c;
@@ -66,7 +69,8 @@ Ali_Writer::Library_File Generate(int n) {
     r.Kind = 'r';
     r.Relation_Kind = 'c';
     r.First = c.First;
-    r.Target = Ali_Writer::Signature{"proc_" + std::to_string(k), "lib_" + std::to_string(k), 10 + k, 4, "none"};
+    r.Target = Ali_Writer::Signature{"proc_" + std::to_string(k), "lib_" + std::to_string(k),
+                                     10 + k, 4, "none"};
     f.Graph.push_back(r);
   }
   f.Graph.push_back(c);
@@ -136,7 +140,8 @@ int main(int argc, char** argv) {
     for (const std::string& p : paths) {
       Read_Whole(p, text);
       std::string_view name = std::string_view(p).substr(dir.size() + 1);
-      if (ALI::Scan_ALI(Namet::Find_Name_For_Text(name), text, {.Quiet_Format_Errors = true, .Skip_Keys = "X"}) == 0) {
+      if (ALI::Scan_ALI(Namet::Find_Name_For_Text(name), text,
+                        {.Quiet_Format_Errors = true, .Skip_Keys = "X"}) == 0) {
         std::fprintf(stderr, "bench_ali: %s rejected\n", p.c_str());
         return 1;
       }
@@ -147,7 +152,8 @@ int main(int argc, char** argv) {
     start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < paths.size(); ++i) {
       std::string_view name = std::string_view(paths[i]).substr(dir.size() + 1);
-      ALI::Scan_ALI(Namet::Find_Name_For_Text(name), texts[i], {.Quiet_Format_Errors = true, .Skip_Keys = "X"});
+      ALI::Scan_ALI(Namet::Find_Name_For_Text(name), texts[i],
+                    {.Quiet_Format_Errors = true, .Skip_Keys = "X"});
     }
     best_memory = std::min(best_memory, Seconds_Since(start));
   }

@@ -6,12 +6,13 @@
 // tables read, and the staged binder run as the build tool runs it
 // ("vornbind -x -c" on the main's library file); goal: the binder's run at
 // most 2 times the plain read.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bind/bind_opt.h"
@@ -104,7 +105,8 @@ int main() {
   std::string text;
   double best_plain = 1e9, best_scan = 1e9, best_order = 1e9;
   size_t checked = 0, units = 0;
-  const int rounds = std::getenv("BENCH_BINDO_ROUNDS") ? std::atoi(std::getenv("BENCH_BINDO_ROUNDS")) : 3;
+  const int rounds =
+      std::getenv("BENCH_BINDO_ROUNDS") ? std::atoi(std::getenv("BENCH_BINDO_ROUNDS")) : 3;
   for (int round = 0; round < rounds; ++round) {
     auto start = std::chrono::steady_clock::now();
     for (const std::string& p : paths) {
@@ -118,7 +120,8 @@ int main() {
     for (const std::string& p : paths) {
       Read_Whole(p, text);
       std::string_view name = std::string_view(p).substr(dir.size() + 1);
-      if (ALI::Scan_ALI(Namet::Find_Name_For_Text(name), text, {.Quiet_Format_Errors = true, .Skip_Keys = "X"}) == 0) {
+      if (ALI::Scan_ALI(Namet::Find_Name_For_Text(name), text,
+                        {.Quiet_Format_Errors = true, .Skip_Keys = "X"}) == 0) {
         std::fprintf(stderr, "bench_bindo: %s rejected\n", p.c_str());
         return 1;
       }

@@ -93,7 +93,8 @@ void Write(const std::string& path, const std::string& text) {
 
 std::string Make_Dir() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/vorn-bench-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/vorn-bench-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) std::exit(1);
   return pattern;
 }
@@ -159,7 +160,8 @@ bool No_Op(int count, int runs) {
   const std::vector<std::string> env = {"ZQL_STANDIN_OBJECTS=empty"};
   Run_Figures build = Run(dir, make, {"-q", "-c", "-j" + std::to_string(Jobs()), "main.adb"}, env);
   if (build.Seconds < 0) {
-    std::fprintf(stderr, "bench_make: the first build of %d units failed in %s\n", count, dir.c_str());
+    std::fprintf(stderr, "bench_make: the first build of %d units failed in %s\n", count,
+                 dir.c_str());
     return false;
   }
   Write_Ninja_File(dir, count);
@@ -181,9 +183,10 @@ bool No_Op(int count, int runs) {
     rss = std::max(rss, m.Max_Rss_Kb);
   }
   double m = Median(make_times), n = Median(ninja_times);
-  std::printf("no-op build, %5d units: vornmake %8.1f ms (%6.2f us/unit), ninja %8.1f ms, ratio %.2f "
-              "(goal <= 1.0); vornmake peak memory %.1f MB (goal < 100)\n",
-              count, m * 1e3, m * 1e6 / count, n * 1e3, m / n, static_cast<double>(rss) / 1024.0);
+  std::printf(
+      "no-op build, %5d units: vornmake %8.1f ms (%6.2f us/unit), ninja %8.1f ms, ratio %.2f "
+      "(goal <= 1.0); vornmake peak memory %.1f MB (goal < 100)\n",
+      count, m * 1e3, m * 1e6 / count, n * 1e3, m / n, static_cast<double>(rss) / 1024.0);
   Remove_Dir(dir);
   return true;
 }
@@ -231,25 +234,28 @@ bool Compilations() {
     return false;
   }
   double own = (serial.Seconds - direct) / compiled, standin = direct / compiled;
-  std::printf("per compilation: vornmake %.2f ms against the compiler started directly %.2f ms, "
-              "the build tool's own cost %.2f ms, ratio %.2f\n",
-              serial.Seconds * 1e3 / compiled, standin * 1e3, own * 1e3, serial.Seconds / direct);
+  std::printf(
+      "per compilation: vornmake %.2f ms against the compiler started directly %.2f ms, "
+      "the build tool's own cost %.2f ms, ratio %.2f\n",
+      serial.Seconds * 1e3 / compiled, standin * 1e3, own * 1e3, serial.Seconds / direct);
   Remove_Dir(dir);
   // Parallel efficiency.
   dir = Make_Dir();
   Generate(dir, 1500, 0, 0);
   const std::string log2 = dir + "/zql.log";
-  Run_Figures parallel = Run(dir, make, {"-q", "-c", "-f", "-j15", "main.adb"},
-                             {"ZQL_STANDIN_OBJECTS=empty", "ZQL_STANDIN_DELAY_MS=50", "ZQL_STANDIN_LOG=" + log2});
+  Run_Figures parallel =
+      Run(dir, make, {"-q", "-c", "-f", "-j15", "main.adb"},
+          {"ZQL_STANDIN_OBJECTS=empty", "ZQL_STANDIN_DELAY_MS=50", "ZQL_STANDIN_LOG=" + log2});
   compiling = Logged_Compile_Seconds(log2, compiled);
   if (parallel.Seconds < 0 || compiled == 0) {
     std::fprintf(stderr, "bench_make: the parallel build failed in %s\n", dir.c_str());
     return false;
   }
   double ideal = compiling / 15;
-  std::printf("-j15, %d compilations of 50 ms: %.2f s against the ideal %.2f s, efficiency %.0f %% "
-              "(goal >= 90 %%)\n",
-              compiled, parallel.Seconds, ideal, 100 * ideal / parallel.Seconds);
+  std::printf(
+      "-j15, %d compilations of 50 ms: %.2f s against the ideal %.2f s, efficiency %.0f %% "
+      "(goal >= 90 %%)\n",
+      compiled, parallel.Seconds, ideal, 100 * ideal / parallel.Seconds);
   Remove_Dir(dir);
   return true;
 }
@@ -259,7 +265,8 @@ bool Compilations() {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   if (Run("/", "ninja", {"--version"}).Seconds < 0) {
-    std::fprintf(stderr, "bench_make: ninja is not installed (scripts/bench.sh installs ninja-build)\n");
+    std::fprintf(stderr,
+                 "bench_make: ninja is not installed (scripts/bench.sh installs ninja-build)\n");
     return 1;
   }
   if (!No_Op(1000, runs)) return 1;

@@ -61,8 +61,8 @@ struct Dialect {
   const char* End_Line;
   const char* Code_Format;  // one %d
 };
-constexpr Dialect Ada = {"#if Debug and Level >= 3 then", "#elsif Trace then", "#else",
-                         "#end if;", "   Value := Compute_Value (Value, %d) + Offset;  --  step"};
+constexpr Dialect Ada = {"#if Debug and Level >= 3 then", "#elsif Trace then", "#else", "#end if;",
+                         "   Value := Compute_Value (Value, %d) + Offset;  --  step"};
 constexpr Dialect C = {"#if defined(DEBUG) && LEVEL >= 3", "#elif defined(TRACE)", "#else",
                        "#endif", "   value = compute_value(value, %d) + offset;  /* step */"};
 

@@ -39,7 +39,8 @@ size_t Resident_Bytes() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.compare(0, 6, "VmRSS:") == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+    if (line.compare(0, 6, "VmRSS:") == 0)
+      return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
   return 0;
 }
 
@@ -102,9 +103,10 @@ int main(int argc, char** argv) {
   }
   double small = Median(small_times);
   double large = Median(large_times);
-  std::printf("spawn and wait: %.1f us from a parent of %zu MB, %.1f us from a parent of %zu MB "
-              "(median of %zu)\n",
-              small, small_resident / Megabyte, large, large_resident / Megabyte, small_times.size());
+  std::printf(
+      "spawn and wait: %.1f us from a parent of %zu MB, %.1f us from a parent of %zu MB "
+      "(median of %zu)\n",
+      small, small_resident / Megabyte, large, large_resident / Megabyte, small_times.size());
   std::printf("spawn ratio: %.2f (goal: at most 1.20)\n", large / small);
   return 0;
 }

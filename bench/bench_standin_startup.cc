@@ -90,8 +90,10 @@ int main(int argc, char** argv) {
   if (status != 0) return status;
   double t = Median(zql_times);
   double r = Median(trivial_times);
-  std::printf("stand-in start-up: zql -c p.ads (empty object) %.1f us, trivial program %.1f us (median of %d)\n",
-              t, r, runs);
+  std::printf(
+      "stand-in start-up: zql -c p.ads (empty object) %.1f us, trivial program %.1f us (median of "
+      "%d)\n",
+      t, r, runs);
   std::printf("stand-in start-up ratio: %.2f (goal: at most 2.00)\n", t / r);
   return 0;
 }

@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
   }
   double t = Median(tool_times);
   double r = Median(trivial_times);
-  std::printf("start-up: vornkr --version %.1f us, trivial program %.1f us (median of %d)\n", t,
-              r, runs);
+  std::printf("start-up: vornkr --version %.1f us, trivial program %.1f us (median of %d)\n", t, r,
+              runs);
   std::printf("start-up ratio: %.2f (goal: at most 1.50)\n", t / r);
   return 0;
 }

@@ -90,9 +90,13 @@ int main() {
     });
   }
   const double calls = double{Nodes} * Passes;
-  std::printf("tree: %.0f checked getter calls %.2f ms, plain vectors %.2f ms: ratio %.2f (goal: at most 2.00)\n",
-              calls, checked * 1e3 / Rounds, plain_checked * 1e3 / Rounds, checked / plain_checked);
-  std::printf("tree: %.0f unchecked getter calls %.2f ms, plain vectors %.2f ms: ratio %.2f (goal: at most 2.00)\n",
-              calls, unchecked * 1e3 / Rounds, plain_unchecked * 1e3 / Rounds, unchecked / plain_unchecked);
+  std::printf(
+      "tree: %.0f checked getter calls %.2f ms, plain vectors %.2f ms: ratio %.2f (goal: at most "
+      "2.00)\n",
+      calls, checked * 1e3 / Rounds, plain_checked * 1e3 / Rounds, checked / plain_checked);
+  std::printf(
+      "tree: %.0f unchecked getter calls %.2f ms, plain vectors %.2f ms: ratio %.2f (goal: at most "
+      "2.00)\n",
+      calls, unchecked * 1e3 / Rounds, plain_unchecked * 1e3 / Rounds, unchecked / plain_unchecked);
   return 0;
 }

@@ -57,7 +57,10 @@ struct Plain_Store {
   }
   void Append(uint32_t n, uint32_t l) {
     uint32_t last = Lists[l * 3 + 1];
-    if (last == 0) Lists[l * 3] = n; else Next[last] = n;
+    if (last == 0)
+      Lists[l * 3] = n;
+    else
+      Next[last] = n;
     Lists[l * 3 + 1] = n;
     Headers[n * 4] |= 1u << 20;
     Next[n] = 0;
@@ -87,7 +90,8 @@ int main() {
     Plain_Store plain;
     std::vector<uint32_t> pnodes(N);
     plain_create += Seconds([&] {
-      for (int i = 0; i < N; ++i) pnodes[i] = plain.Create(Sinfo::Nodes::N_NULL_STATEMENT, slots, i);
+      for (int i = 0; i < N; ++i)
+        pnodes[i] = plain.Create(Sinfo::Nodes::N_NULL_STATEMENT, slots, i);
     });
     plain.Lists.assign(3, 0);
     plain_append += Seconds([&] {
@@ -95,9 +99,12 @@ int main() {
     });
     Sink = plain.Lists[1];
   }
-  std::printf("tree: create %d nodes %.2f ms, plain vectors %.2f ms: ratio %.2f (goal: at most 2.00)\n", N,
-              tree_create * 1e3 / Rounds, plain_create * 1e3 / Rounds, tree_create / plain_create);
-  std::printf("tree: append %d nodes to a list %.2f ms, plain vectors %.2f ms: ratio %.2f (goal: at most 2.00)\n",
-              N, tree_append * 1e3 / Rounds, plain_append * 1e3 / Rounds, tree_append / plain_append);
+  std::printf(
+      "tree: create %d nodes %.2f ms, plain vectors %.2f ms: ratio %.2f (goal: at most 2.00)\n", N,
+      tree_create * 1e3 / Rounds, plain_create * 1e3 / Rounds, tree_create / plain_create);
+  std::printf(
+      "tree: append %d nodes to a list %.2f ms, plain vectors %.2f ms: ratio %.2f (goal: at most "
+      "2.00)\n",
+      N, tree_append * 1e3 / Rounds, plain_append * 1e3 / Rounds, tree_append / plain_append);
   return 0;
 }

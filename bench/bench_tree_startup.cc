@@ -2,10 +2,10 @@
 // start-up against `vornkr --version`, which carries no tree, run alternately
 // in the same process.  Goals: at most 1 ms more wall time (median) and at
 // most 3 MB more peak resident memory.
-#include <spawn.h>
-#include <sys/wait.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,7 +38,8 @@ Run_Figures Time_Run(const std::string& program, const std::vector<std::string>&
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return figures;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return figures;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return figures;
   auto end = std::chrono::steady_clock::now();
   figures.Micros = std::chrono::duration<double, std::micro>(end - start).count();
   return figures;
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
     Run_Figures a = Time_Run(tree, {});
     Run_Figures b = Time_Run(plain, {"--version"});
     if (a.Micros < 0 || b.Micros < 0) {
-      std::fprintf(stderr, "bench_tree_startup: a run failed (%s or %s)\n", tree.c_str(), plain.c_str());
+      std::fprintf(stderr, "bench_tree_startup: a run failed (%s or %s)\n", tree.c_str(),
+                   plain.c_str());
       return 1;
     }
     if (i >= 10) {
@@ -101,11 +103,13 @@ int main(int argc, char** argv) {
   }
   double t = Median(tree_times), p = Median(plain_times);
   long tr = Median(tree_rss), pr = Median(plain_rss);
-  std::printf("tree start-up: %.1f us, vornkr --version %.1f us (median of %d): ratio %.2f, %+.1f us "
-              "(goal: at most +1000 us)\n",
-              t, p, runs, t / p, t - p);
-  std::printf("tree start-up resident: %ld KB, vornkr --version %ld KB: ratio %.2f, %+ld KB "
-              "(median of 21; goal: at most +3072 KB)\n",
-              tr, pr, static_cast<double>(tr) / static_cast<double>(pr), tr - pr);
+  std::printf(
+      "tree start-up: %.1f us, vornkr --version %.1f us (median of %d): ratio %.2f, %+.1f us "
+      "(goal: at most +1000 us)\n",
+      t, p, runs, t / p, t - p);
+  std::printf(
+      "tree start-up resident: %ld KB, vornkr --version %ld KB: ratio %.2f, %+ld KB "
+      "(median of 21; goal: at most +3072 KB)\n",
+      tr, pr, static_cast<double>(tr) / static_cast<double>(pr), tr - pr);
   return 0;
 }

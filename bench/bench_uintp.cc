@@ -53,9 +53,10 @@ void Measure(const char* label, int32_t digits, int ops) {
     sink = Uint_Rem(a, half);
     Release_Uints(mark);
   });
-  std::printf("uintp %s (%d base-32768 digits): multiply %.1f us, divide 2n/n %.1f us, "
-              "remainder n/(n/2) %.1f us per operation\n",
-              label, digits, mul / 1000, div / 1000, div_half / 1000);
+  std::printf(
+      "uintp %s (%d base-32768 digits): multiply %.1f us, divide 2n/n %.1f us, "
+      "remainder n/(n/2) %.1f us per operation\n",
+      label, digits, mul / 1000, div / 1000, div_half / 1000);
   (void)sink;
 }
 
@@ -67,7 +68,7 @@ int main() {
   Output::Initialize();
   Initialize();
   Reset_Uint_Tables();
-  Measure("1000 decimal digits", 222, 2'000);       // 10**1000 < 32768**222
+  Measure("1000 decimal digits", 222, 2'000);  // 10**1000 < 32768**222
   Measure("1000 base-32768 digits", 1'000, 200);
   // Check that the division undoes the multiplication.
   std::mt19937 rng(9);

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   struct rusage usage {};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return 1;
   FILE* out = std::fopen(argv[1], "w");
   if (out == nullptr) return 2;
   std::fprintf(out, "%ld\n", usage.ru_maxrss);

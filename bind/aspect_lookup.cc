@@ -40,7 +40,9 @@ std::optional<std::pair<Name_Id, Aspect_Id>> First_Aspect_Name() { return Names(
 std::optional<std::pair<Name_Id, Aspect_Id>> Next_Aspect_Name() { return Names().Get_Next(); }
 bool Is_Aspect_Name(Name_Id name) { return Get_Aspect_Of_Name(name) != No_Aspect; }
 
-Aspect_Id Canonical_Aspect(Aspect_Id aspect) { return Valid(aspect) ? Canonical[aspect] : No_Aspect; }
+Aspect_Id Canonical_Aspect(Aspect_Id aspect) {
+  return Valid(aspect) ? Canonical[aspect] : No_Aspect;
+}
 void Set_Canonical_Aspect(Aspect_Id aspect, Aspect_Id canonical) {
   if (Valid(aspect) && Valid(canonical)) Canonical[aspect] = canonical;
 }

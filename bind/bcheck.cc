@@ -346,10 +346,11 @@ void Check_Interrupt_States() {
   };
   std::map<int32_t, Recorded> states;
   for (ALI_Index a = 1; a <= ALI::ALIs_Last_Used(); ++a) {
-    for (int32_t k = ALIs[a].First_Interrupt_State_Index;
-         k <= ALIs[a].Last_Interrupt_State_Index; ++k) {
+    for (int32_t k = ALIs[a].First_Interrupt_State_Index; k <= ALIs[a].Last_Interrupt_State_Index;
+         ++k) {
       const ALI::Interrupt_State_Entry& e = ALI::Interrupt_States[k];
-      auto [it, added] = states.try_emplace(e.Interrupt_Number, Recorded{e.State, e.Pragma_Line, a});
+      auto [it, added] =
+          states.try_emplace(e.Interrupt_Number, Recorded{e.State, e.Pragma_Line, a});
       if (added || it->second.State == e.State) continue;
       Set_Files(ALIs[it->second.File].Sfile, ALIs[a].Sfile);
       Binderr::Binder_Insert_Nat_1 = it->second.Line;
@@ -530,7 +531,8 @@ void Check_Source_Stamps() {
   }
   for (int32_t s = 1; s <= last_source; ++s) {
     ALI::Util::Source_Entry& e = Source[s];
-    if (!stamp_differs[s] || !e.Checksums_Agree || !Opt::Locate_Sources || !e.Found_On_Disk) continue;
+    if (!stamp_differs[s] || !e.Checksums_Agree || !Opt::Locate_Sources || !e.Found_On_Disk)
+      continue;
     ALI::Util::Checksum_Word computed = ALI::Util::Compute_File_Checksum(e.Sfile);
     if (e.Source_Checksum == ALI::Util::No_Checksum || computed != e.Source_Checksum) {
       e.Checksums_Agree = false;

@@ -4,7 +4,6 @@
 #include "bind/bcheck.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,10 +15,10 @@
 namespace {
 
 using Bind_E2e::Ali_Parts;
-using Bind_E2e::Main_Ali;
-using Bind_E2e::Package_Ali;
 using Bind_E2e::Check_Case;
 using Bind_E2e::Expect_Check;
+using Bind_E2e::Main_Ali;
+using Bind_E2e::Package_Ali;
 
 TEST(BcheckTest, LibraryVersionNumber) {
   struct Case {
@@ -76,7 +75,8 @@ Ali_Parts Attrs(const std::string& attrs) {
 }
 
 TEST(BcheckTest, LibraryVersions) {
-  const std::string lead = "error: \"pkg.ads\" and \"main.adb\" compiled with different VORN versions";
+  const std::string lead =
+      "error: \"pkg.ads\" and \"main.adb\" compiled with different VORN versions";
   const std::pair<std::string, std::string> cases[] = {
       {"VORN Lib v13", ", v13 and v14"},
       {"VORN Lib v14.1", ", v14.1 and v14"},
@@ -95,12 +95,11 @@ TEST(BcheckTest, LibraryVersions) {
 }
 
 TEST(BcheckTest, DuplicateSubunitNameEndsTheBinder) {
-  const std::string main =
-      "V \"VORN Lib v14\"\nM P W=b\nP\n" + Bind_E2e::No_Restrictions() +
-      "U main%b main.adb 11111111 NE SU\n"
-      "W main.sub%s main-sub.ads main-sub.ali\n"
-      "D main.adb 20200101000000 11111111 main%b\n"
-      "D main-sub.adb 20200101000000 33333333 main.sub\n";
+  const std::string main = "V \"VORN Lib v14\"\nM P W=b\nP\n" + Bind_E2e::No_Restrictions() +
+                           "U main%b main.adb 11111111 NE SU\n"
+                           "W main.sub%s main-sub.ads main-sub.ali\n"
+                           "D main.adb 20200101000000 11111111 main%b\n"
+                           "D main-sub.adb 20200101000000 33333333 main.sub\n";
   const std::string child = "V \"VORN Lib v14\"\nP\n" + Bind_E2e::No_Restrictions() +
                             "U main.sub%s main-sub.ads 44444444 NE PK\n"
                             "D main-sub.ads 20200101000000 44444444 main.sub%s\n";
@@ -190,9 +189,10 @@ TEST(BcheckTest, ReadOnlyLibraryFileMustBeCompiled) {
   Bind_E2e::Set_File_Time(dir / "pkg.ads", 1'700'000'000);
   ASSERT_EQ(::chmod((dir / "main.ali").c_str(), 0444), 0);
   E2e::Run_Result r = Bind_E2e::Bind(dir, {"-c", "main"});
-  EXPECT_EQ(r.Stderr, "error: \"main.adb\" must be compiled\n"
-                      "error: (\"./main.ali\" is obsolete and read-only)\n"
-                      "error: \"pkg.ads\" has been modified and must be recompiled\n");
+  EXPECT_EQ(r.Stderr,
+            "error: \"main.adb\" must be compiled\n"
+            "error: (\"./main.ali\" is obsolete and read-only)\n"
+            "error: \"pkg.ads\" has been modified and must be recompiled\n");
   EXPECT_EQ(r.Status, 5);
 }
 
@@ -200,7 +200,8 @@ TEST(BcheckTest, StampWithInsertionCharactersIsText) {
   E2e::Temp_Dir dir;
   std::string main = Main_Ali({"pkg"});
   // Another checksum too, so that the stamps are compared.
-  main.replace(main.find("D pkg.ads 20200101000000 22222222"), 33, "D pkg.ads 2020{1#1?0$0%0 33333333");
+  main.replace(main.find("D pkg.ads 20200101000000 22222222"), 33,
+               "D pkg.ads 2020{1#1?0$0%0 33333333");
   E2e::Write_File(dir / "main.ali", main);
   E2e::Write_File(dir / "pkg.ali", Package_Ali("pkg"));
   E2e::Run_Result r = Bind_E2e::Bind(dir, {"-v", "-c", "main"});
@@ -226,13 +227,14 @@ TEST(BcheckTest, PoliciesFirstConflict) {
   Expect_Check({.Name = "locking",
                 .Files = four(" LC", " LI", " LX"),
                 .Stderr = "error: \"a.ads\" and \"b.ads\"" + wording + "locking policies\n"});
-  Expect_Check({.Name = "task dispatching",
-                .Files = four("", " TF", " TR"),
-                .Stderr = "error: \"b.ads\" and \"c.ads\"" + wording + "task dispatching policies\n"});
-  Expect_Check({.Name = "partition elaboration",
-                .Files = four(" ES", " EC", ""),
-                .Stderr = "error: \"a.ads\" and \"b.ads\"" + wording +
-                          "partition elaboration policies\n"});
+  Expect_Check(
+      {.Name = "task dispatching",
+       .Files = four("", " TF", " TR"),
+       .Stderr = "error: \"b.ads\" and \"c.ads\"" + wording + "task dispatching policies\n"});
+  Expect_Check(
+      {.Name = "partition elaboration",
+       .Files = four(" ES", " EC", ""),
+       .Stderr = "error: \"a.ads\" and \"b.ads\"" + wording + "partition elaboration policies\n"});
   // Sequential elaboration needs No_Task_Hierarchy, whatever "-t".
   Expect_Check({.Name = "sequential without No_Task_Hierarchy",
                 .Files = four("", " ES", ""),
@@ -243,8 +245,8 @@ TEST(BcheckTest, PoliciesFirstConflict) {
                 .Files = four(" ZX", "", " ZX"),
                 .Stderr = "error: \"a.ads\" and \"main.adb\"" + wording +
                           "exception handling mechanisms\n"
-                          "error: \"c.ads\" and \"main.adb\"" + wording +
-                          "exception handling mechanisms\n"});
+                          "error: \"c.ads\" and \"main.adb\"" +
+                          wording + "exception handling mechanisms\n"});
   Expect_Check({.Name = "same policies",
                 .Files = four(" QF LC TF ES", " QF", " QF LC"),
                 .Stderr = "error: \"a.ads\" has sequential partition elaboration policy, but no\n"
@@ -253,8 +255,8 @@ TEST(BcheckTest, PoliciesFirstConflict) {
 
 TEST(BcheckTest, ConfigurationListings) {
   const auto two = [](const Ali_Parts& a) {
-    return std::vector<std::pair<std::string, std::string>>{
-        {"main.ali", Main_Ali({"a"})}, {"a.ali", Package_Ali("a", a)}};
+    return std::vector<std::pair<std::string, std::string>>{{"main.ali", Main_Ali({"a"})},
+                                                            {"a.ali", Package_Ali("a", a)}};
   };
   Expect_Check({.Name = "component reordering",
                 .Files = two(Codes(" NC")),
@@ -340,27 +342,28 @@ TEST(BcheckTest, Restrictions) {
                 .Files = three("RR MAX_TASKS=5\n", "RV MAX_TASKS=1\n", "RV MAX_TASKS=3\n"),
                 .Stderr = "",
                 .Status = 0});
-  Expect_Check({.Name = "no default initialization",
-                .Files = {{"main.ali",
-                           Main_Ali({"a"}, Restrictions("RN\nRV NO_DEFAULT_INITIALIZATION\n"))},
-                          {"a.ali",
-                           Package_Ali("a", Restrictions("RN\nRR NO_DEFAULT_INITIALIZATION\n"))}},
-                // Not among the restrictions reported with their files.
-                .Stderr = "error: unit \"main (body)\" compiled without restriction "
-                          "No_Default_Initialization\n"
-                          "error: withs unit \"a (spec)\", compiled with restriction "
-                          "No_Default_Initialization\n"});
-  Expect_Check({.Name = "no dependence",
-                .Files = {{"main.ali",
-                           Main_Ali({"a", "b"}, Restrictions(Bind_E2e::No_Restrictions() + "R a\n"))},
-                          {"a.ali", Package_Ali("a")},
-                          {"b.ali", Package_Ali("b", {}, {"a"})}},
-                .Stderr = "error: file \"main.adb\" violates restriction No_Dependence => \"a\"\n"
-                          "error: file \"b.ads\" violates restriction No_Dependence => \"a\"\n"});
-  Expect_Check({.Name = "main without CPU",
-                .Files = {{"main.ali", Main_Ali({}, Restrictions("RN\nRR NO_TASKS_UNASSIGNED_TO_CPU\n"))}},
-                .Stderr = "error: No_Tasks_Unassigned_To_CPU restriction requires CPU aspect to be "
-                          "specified for main procedure\n"});
+  Expect_Check(
+      {.Name = "no default initialization",
+       .Files = {{"main.ali", Main_Ali({"a"}, Restrictions("RN\nRV NO_DEFAULT_INITIALIZATION\n"))},
+                 {"a.ali", Package_Ali("a", Restrictions("RN\nRR NO_DEFAULT_INITIALIZATION\n"))}},
+       // Not among the restrictions reported with their files.
+       .Stderr = "error: unit \"main (body)\" compiled without restriction "
+                 "No_Default_Initialization\n"
+                 "error: withs unit \"a (spec)\", compiled with restriction "
+                 "No_Default_Initialization\n"});
+  Expect_Check(
+      {.Name = "no dependence",
+       .Files = {{"main.ali",
+                  Main_Ali({"a", "b"}, Restrictions(Bind_E2e::No_Restrictions() + "R a\n"))},
+                 {"a.ali", Package_Ali("a")},
+                 {"b.ali", Package_Ali("b", {}, {"a"})}},
+       .Stderr = "error: file \"main.adb\" violates restriction No_Dependence => \"a\"\n"
+                 "error: file \"b.ads\" violates restriction No_Dependence => \"a\"\n"});
+  Expect_Check(
+      {.Name = "main without CPU",
+       .Files = {{"main.ali", Main_Ali({}, Restrictions("RN\nRR NO_TASKS_UNASSIGNED_TO_CPU\n"))}},
+       .Stderr = "error: No_Tasks_Unassigned_To_CPU restriction requires CPU aspect to be "
+                 "specified for main procedure\n"});
 }
 
 TEST(BcheckTest, RestrictionOfTheRunTimeHasNoHeading) {
@@ -372,9 +375,9 @@ TEST(BcheckTest, RestrictionOfTheRunTimeHasNoHeading) {
   for (const char* f : {"s-stalib.ali", "system.ali"}) {
     std::filesystem::copy_file(staged + "adalib/" + f, dir / "rts/adalib/" + f);
   }
-  E2e::Write_File(dir / "rts/adainclude/system.ads",
-                  "pragma Restrictions (No_Delay);\n" +
-                      E2e::Read_File(staged + "adainclude/system.ads"));
+  E2e::Write_File(
+      dir / "rts/adainclude/system.ads",
+      "pragma Restrictions (No_Delay);\n" + E2e::Read_File(staged + "adainclude/system.ads"));
   E2e::Write_File(dir / "main.ali", Main_Ali({}, Restrictions("RN\nRV NO_DELAY\n")));
   // Its sources are not looked at: the changed system.ads would be stale.
   E2e::Run_Result r = Bind_E2e::Bind(dir, {"-c", "-x", "--RTS=" + (dir / "rts"), "main"});
@@ -395,11 +398,11 @@ TEST(BcheckTest, InterruptStatesAndDispatching) {
     };
   };
   // Huge interrupt numbers and priorities cost nothing.
-  Expect_Check({.Name = "interrupt states",
-                .Files = three("I2 u 10\nI2000000000 r 11\n", "I2 s 20\nI2000000000 r 21\n",
-                               "I2 u 30\n"),
-                // The first state recorded stands: c agrees with a.
-                .Stderr = "error: inconsistent interrupt states at \"a.ads\":10 and \"b.ads\":20\n"});
+  Expect_Check(
+      {.Name = "interrupt states",
+       .Files = three("I2 u 10\nI2000000000 r 11\n", "I2 s 20\nI2000000000 r 21\n", "I2 u 30\n"),
+       // The first state recorded stands: c agrees with a.
+       .Stderr = "error: inconsistent interrupt states at \"a.ads\":10 and \"b.ads\":20\n"});
   Expect_Check({.Name = "overlapping priorities",
                 .Files = three("S F 1 10 5\n", "S R 5 20 7\n", "S F 0 2000000000 3\n"),
                 .Stderr = "error: overlapping priority ranges at \"a.ads\":5 and \"b.ads\":7\n"});

@@ -20,10 +20,10 @@ inline std::string No_Restrictions() { return "R " + std::string(110, 'n') + "\n
 // The pieces of a hand-written library file that the tests vary.
 struct Ali_Parts {
   std::string Version = "VORN Lib v14";
-  std::string P_Codes = "";       // " QF", " NC", ...
-  std::string R_Lines = "";       // empty: No_Restrictions ()
-  std::string Extra_Lines = "";   // I and S lines
-  std::string Unit_Attrs = "";    // " DE", " OT", ...
+  std::string P_Codes = "";      // " QF", " NC", ...
+  std::string R_Lines = "";      // empty: No_Restrictions ()
+  std::string Extra_Lines = "";  // I and S lines
+  std::string Unit_Attrs = "";   // " DE", " OT", ...
 };
 
 inline std::string Head(const Ali_Parts& p, bool main) {
@@ -42,7 +42,8 @@ inline std::string Main_Ali(const std::vector<std::string>& withs, const Ali_Par
   text += "U main%b main.adb 11111111 NE SU" + p.Unit_Attrs + "\n";
   for (const std::string& w : withs) text += "W " + w + "%s " + w + ".ads " + w + ".ali\n";
   text += "D main.adb 20200101000000 11111111 main%b\n";
-  for (const std::string& w : withs) text += "D " + w + ".ads 20200101000000 22222222 " + w + "%s\n";
+  for (const std::string& w : withs)
+    text += "D " + w + ".ads 20200101000000 22222222 " + w + "%s\n";
   return text;
 }
 
@@ -53,14 +54,15 @@ inline std::string Package_Ali(const std::string& name, const Ali_Parts& p = {},
   text += "U " + name + "%s " + name + ".ads 22222222 NE PK" + p.Unit_Attrs + "\n";
   for (const std::string& w : withs) text += "W " + w + "%s " + w + ".ads " + w + ".ali\n";
   text += "D " + name + ".ads 20200101000000 22222222 " + name + "%s\n";
-  for (const std::string& w : withs) text += "D " + w + ".ads 20200101000000 22222222 " + w + "%s\n";
+  for (const std::string& w : withs)
+    text += "D " + w + ".ads 20200101000000 22222222 " + w + "%s\n";
   return text;
 }
 
 // Runs the staged binder in DIR under the name "vornbind".
 inline E2e::Run_Result Bind(const E2e::Temp_Dir& dir, std::vector<std::string> args) {
-  return E2e::Run_Tool("vornbind", {.Args = std::move(args), .Argv0 = "vornbind",
-                                    .Work_Dir = dir.Path()});
+  return E2e::Run_Tool("vornbind",
+                       {.Args = std::move(args), .Argv0 = "vornbind", .Work_Dir = dir.Path()});
 }
 
 // Compiles SOURCE in DIR with the stand-in compiler; the test fails when it
@@ -70,7 +72,8 @@ inline void Compile(const E2e::Temp_Dir& dir, const std::string& source,
   std::vector<std::string> args = {"-c"};
   args.insert(args.end(), extra.begin(), extra.end());
   args.push_back(source);
-  E2e::Run_Result r = E2e::Run_Tool("mipsel-linux-qob-zql-14", {.Args = args, .Work_Dir = dir.Path()});
+  E2e::Run_Result r =
+      E2e::Run_Tool("mipsel-linux-qob-zql-14", {.Args = args, .Work_Dir = dir.Path()});
   ASSERT_EQ(r.Status, 0) << source << ": " << r.Stderr;
 }
 

@@ -93,13 +93,9 @@ void Close_Generated_File() {
   Generated_Temporary.clear();
 }
 
-void Delete_Generated_File() {
-  Discard_Temporary();
-}
+void Delete_Generated_File() { Discard_Temporary(); }
 
-Types::File_Name_Id Last_Generated_File() {
-  return Generated_Name;
-}
+Types::File_Name_Id Last_Generated_File() { return Generated_Name; }
 
 bool Try_Open_Listing_File(std::string_view file_name) {
   Close_Listing_File();

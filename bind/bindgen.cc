@@ -31,9 +31,7 @@ bool Restriction_Set(std::string_view name) {
   return id < ALI::Restriction_Count && ALI::Merged_Restrictions.Set[id];
 }
 
-void Line(std::string_view text) {
-  Bind_Files::Write_Generated_Line(text);
-}
+void Line(std::string_view text) { Bind_Files::Write_Generated_Line(text); }
 
 std::string Unit_Number(ALI::U_Id u) {
   std::string number;
@@ -68,13 +66,9 @@ std::string Unit_Link_Name(Types::Name_Id unit_name) {
   return Dots_As(Without_Suffix(unit_name), "__");
 }
 
-std::string Ada_Main_Name() {
-  return "_ada_" + Unit_Link_Name(ALI::Unit[1].Full_Unit_Name);
-}
+std::string Ada_Main_Name() { return "_ada_" + Unit_Link_Name(ALI::Unit[1].Full_Unit_Name); }
 
-ALI::U_Id Spec_Of(ALI::U_Id u) {
-  return ALI::Unit[u].Part == ALI::Is_Body ? u + 1 : u;
-}
+ALI::U_Id Spec_Of(ALI::U_Id u) { return ALI::Unit[u].Part == ALI::Is_Body ? u + 1 : u; }
 
 bool Skipped_Under_No_Run_Time(ALI::U_Id u) {
   return G.S.No_Run_Time && File_Name_Kinds::Names_Predefined_File(ALI::Unit[u].Sfile, true);
@@ -92,9 +86,7 @@ using namespace Internal;
 
 namespace {
 
-bool Param(Targparm::Parameter p) {
-  return Targparm::Value_Of(p);
-}
+bool Param(Targparm::Parameter p) { return Targparm::Value_Of(p); }
 
 // --- Preparation.
 

@@ -13,9 +13,7 @@ namespace Bindgen::Internal {
 
 namespace {
 
-std::string Device_Init_Link_Name() {
-  return "__device_" + Bind_Opt::CUDA_Device_Prefix + "init";
-}
+std::string Device_Init_Link_Name() { return "__device_" + Bind_Opt::CUDA_Device_Prefix + "init"; }
 
 std::string Kernel(int32_t k, std::string_view what) {
   return "Kernel_" + std::to_string(k) + "_" + std::string(what);

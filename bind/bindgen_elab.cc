@@ -13,9 +13,7 @@ namespace Bindgen::Internal {
 
 namespace {
 
-std::string E(ALI::U_Id u) {
-  return "E" + Unit_Number(u);
-}
+std::string E(ALI::U_Id u) { return "E" + Unit_Number(u); }
 
 void Finalize_Library_Header() {
   if (G.Finalize_Library_Written) return;
@@ -117,9 +115,7 @@ namespace {
 
 // --- The elaboration routine.
 
-bool Sequential() {
-  return G.S.Partition_Elaboration_Policy == 'S';
-}
+bool Sequential() { return G.S.Partition_Elaboration_Policy == 'S'; }
 
 void Optional_Import_A() {
   if (!G.Closure_Has_Interrupts || !Sequential()) return;
@@ -252,12 +248,8 @@ void Restricted_Declarations() {
   }
 }
 
-std::string Int(int32_t n) {
-  return std::to_string(n);
-}
-std::string Char_Literal(char c) {
-  return std::string("'") + c + "'";
-}
+std::string Int(int32_t n) { return std::to_string(n); }
+std::string Char_Literal(char c) { return std::string("'") + c + "'"; }
 
 void Secondary_Stack_Statements(bool restricted) {
   Line("      " + G.S.Package_Name + "'Elab_Body;");

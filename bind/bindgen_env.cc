@@ -37,9 +37,7 @@ std::string Bind_Env_Text(Types::Name_Id name) {
   return "Character'Val (" + std::to_string(text.size()) + ") & \"" + literal + "\"";
 }
 
-std::string Boolean_Image(bool b) {
-  return b ? "True" : "False";
-}
+std::string Boolean_Image(bool b) { return b ? "True" : "False"; }
 
 // "          (" and the hundred Booleans, eight a line.
 void Boolean_List(const bool (&values)[ALI::Restriction_Count]) {
@@ -63,15 +61,11 @@ std::string Parameter_List(const T (&values)[ALI::Parameter_Restriction_Count], 
   return text;
 }
 
-std::string Int_Image(int32_t n) {
-  return std::to_string(n);
-}
+std::string Int_Image(int32_t n) { return std::to_string(n); }
 
 }  // namespace
 
-std::string Quoted_Literal_Text(std::string_view text) {
-  return Quoted(text);
-}
+std::string Quoted_Literal_Text(std::string_view text) { return Quoted(text); }
 
 void Generate_Bind_Env() {
   std::vector<Bind_Env::Pair> pairs = Bind_Env::Bind_Environment_Pairs();

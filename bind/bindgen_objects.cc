@@ -44,9 +44,7 @@ bool Has_Line_Terminator(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-void Item(std::string_view text) {
-  Line(std::string(Item_Prefix) + std::string(text));
-}
+void Item(std::string_view text) { Line(std::string(Item_Prefix) + std::string(text)); }
 
 // Writes TEXT as option items, one for each part between NUL characters,
 // echoing each part under "-K".  An empty part (an empty option) is left

@@ -27,9 +27,7 @@ inline std::string Stage_Dir() {
   const char* stage = std::getenv("VORN_STAGE_DIR");
   return stage != nullptr ? stage : "";
 }
-inline std::string Run_Time_Dir() {
-  return Stage_Dir() + "/lib/zql/mipsel-linux-qob/14";
-}
+inline std::string Run_Time_Dir() { return Stage_Dir() + "/lib/zql/mipsel-linux-qob/14"; }
 
 inline std::string Testdata_Dir() {
   std::string here = __FILE__;
@@ -43,9 +41,7 @@ inline int Shell(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-inline std::string Compiler() {
-  return Stage_Dir() + "/bin/mipsel-linux-qob-zql-14";
-}
+inline std::string Compiler() { return Stage_Dir() + "/bin/mipsel-linux-qob-zql-14"; }
 
 // The items of the generated body's object and option list.
 inline std::vector<std::string> Object_List(const std::string& body) {

@@ -37,12 +37,12 @@ TEST(ChainedMapTest, FrontEndUnits) {
   EXPECT_EQ(Aspect_Lookup::Get_Aspect_Of_Name(Types::No_Name), Aspect_Lookup::No_Aspect);
   Aspect_Lookup::Set_Aspect_Of_Name(12345, Aspect_Lookup::Aspect_Address);
   EXPECT_TRUE(Aspect_Lookup::Is_Aspect_Name(12345));
-  EXPECT_FALSE(Aspect_Lookup::Same_Aspect(Aspect_Lookup::Aspect_Address,
-                                          Aspect_Lookup::Aspect_Alignment));
+  EXPECT_FALSE(
+      Aspect_Lookup::Same_Aspect(Aspect_Lookup::Aspect_Address, Aspect_Lookup::Aspect_Alignment));
   Aspect_Lookup::Set_Canonical_Aspect(Aspect_Lookup::Aspect_Alignment,
                                       Aspect_Lookup::Aspect_Address);
-  EXPECT_TRUE(Aspect_Lookup::Same_Aspect(Aspect_Lookup::Aspect_Address,
-                                         Aspect_Lookup::Aspect_Alignment));
+  EXPECT_TRUE(
+      Aspect_Lookup::Same_Aspect(Aspect_Lookup::Aspect_Address, Aspect_Lookup::Aspect_Alignment));
   Aspect_Lookup::Set_Entity_Of_Aspect(7, 8);
   EXPECT_EQ(Aspect_Lookup::Entity_Of_Aspect(7), 8);
   EXPECT_EQ(Aspect_Lookup::Entity_Of_Aspect(9), Types::Empty);

@@ -277,13 +277,19 @@ void Decode_Binder_Switch(std::string_view s) {
     option = true;
   };
   switch (s[1]) {
-    case 'a': flag(Bind_Opt::Automatic_Elaboration); break;
+    case 'a':
+      flag(Bind_Opt::Automatic_Elaboration);
+      break;
     case 'A':
       Bind_Opt::ALI_List_File_Name = Scan_List_File_Name(s, ptr);
       Bind_Opt::List_ALI_Files = true;
       break;
-    case 'b': flag(Opt::Brief_Binder_Messages); break;
-    case 'c': flag(Bind_Opt::Check_Only); break;
+    case 'b':
+      flag(Opt::Brief_Binder_Messages);
+      break;
+    case 'c':
+      flag(Bind_Opt::Check_Only);
+      break;
     case 'd':
       if (ptr <= max && Is_Digit(s[ptr])) {
         Bind_Opt::Default_Stack_Size = Scan_Stack_Size(s, ptr, 'd');
@@ -296,7 +302,9 @@ void Decode_Binder_Switch(std::string_view s) {
       Bind_Opt::Default_Sec_Stack_Size = Scan_Stack_Size(s, ptr, 'D');
       Check_End(s, ptr);
       break;
-    case 'e': flag(Bind_Opt::Elab_Dependency_Output); break;
+    case 'e':
+      flag(Bind_Opt::Elab_Dependency_Output);
+      break;
     case 'E':
       if (s == "-E" || s == "-Ea") {
         Bind_Opt::Traceback_Mode = 'a';
@@ -306,8 +314,12 @@ void Decode_Binder_Switch(std::string_view s) {
         Switch::Reject_Switch(s);
       }
       break;
-    case 'f': Set_Forced_Order_File(s.substr(2)); break;
-    case 'F': flag(Bind_Opt::Elab_Flags_Always_Tested); break;
+    case 'f':
+      Set_Forced_Order_File(s.substr(2));
+      break;
+    case 'F':
+      flag(Bind_Opt::Elab_Flags_Always_Tested);
+      break;
     case 'g':
       if (s == "-g") {
         Bind_Opt::Debug_Level = 2;
@@ -317,9 +329,15 @@ void Decode_Binder_Switch(std::string_view s) {
         Switch::Reject_Switch(s);
       }
       break;
-    case 'G': flag(Bind_Opt::KVT_Binder); break;
-    case 'h': flag(Bind_Opt::Usage_Requested); break;
-    case 'H': flag(Bind_Opt::Legacy_Order_Requested); break;
+    case 'G':
+      flag(Bind_Opt::KVT_Binder);
+      break;
+    case 'h':
+      flag(Bind_Opt::Usage_Requested);
+      break;
+    case 'H':
+      flag(Bind_Opt::Legacy_Order_Requested);
+      break;
     case 'i':
       if (Length(s) != 3 || std::string_view("1234589pfnw").find(s[2]) == std::string_view::npos) {
         Switch::Reject_Switch(s);
@@ -327,14 +345,22 @@ void Decode_Binder_Switch(std::string_view s) {
       Bind_Opt::Identifier_Character_Set = s[2];
       Opt::Identifier_Char_Set_Code = s[2];
       break;
-    case 'k': flag(Bind_Opt::Elab_Flags_Not_Tested); break;
-    case 'K': flag(Bind_Opt::List_Linker_Options); break;
-    case 'l': flag(Bind_Opt::Elab_Order_Output); break;
+    case 'k':
+      flag(Bind_Opt::Elab_Flags_Not_Tested);
+      break;
+    case 'K':
+      flag(Bind_Opt::List_Linker_Options);
+      break;
+    case 'l':
+      flag(Bind_Opt::Elab_Order_Output);
+      break;
     case 'm':
       Opt::Maximum_Message_Count = Switch::Scan_Positive(s, max, ptr, 'm');
       Check_End(s, ptr);
       break;
-    case 'n': flag(Bind_Opt::No_Main_Program); break;
+    case 'n':
+      flag(Bind_Opt::No_Main_Program);
+      break;
     case 'o':
       Check_End(s, ptr);
       if (Bind_Opt::Output_File_Name_Seen) Osint::Fail_Tool("duplicate -o switch");
@@ -344,14 +370,22 @@ void Decode_Binder_Switch(std::string_view s) {
       Bind_Opt::Object_List_File_Name = Scan_List_File_Name(s, ptr);
       Bind_Opt::List_Objects = true;
       break;
-    case 'p': flag(Bind_Opt::Pessimistic_Elaboration_Order); break;
-    case 'P': flag(Bind_Opt::Quillmap_Binder); break;
-    case 'q': flag(Bind_Opt::Quiet_Output); break;
+    case 'p':
+      flag(Bind_Opt::Pessimistic_Elaboration_Order);
+      break;
+    case 'P':
+      flag(Bind_Opt::Quillmap_Binder);
+      break;
+    case 'q':
+      flag(Bind_Opt::Quiet_Output);
+      break;
     case 'Q':
       Bind_Opt::Quantity_Of_Default_Size_Sec_Stacks = Switch::Scan_Natural(s, max, ptr, 'Q');
       Check_End(s, ptr);
       break;
-    case 'r': flag(Bind_Opt::List_Restrictions); break;
+    case 'r':
+      flag(Bind_Opt::List_Restrictions);
+      break;
     case 'R':
       if (s == "-R") {
         Bind_Opt::List_Closure = true;
@@ -366,7 +400,9 @@ void Decode_Binder_Switch(std::string_view s) {
       Opt::All_Sources_Required = true;
       Opt::Locate_Sources = true;
       break;
-    case 't': flag(Bind_Opt::Tolerate_Consistency_Errors); break;
+    case 't':
+      flag(Bind_Opt::Tolerate_Consistency_Errors);
+      break;
     case 'T':
       Bind_Opt::Time_Slice_Value = Switch::Scan_Natural(s, max, ptr, 'T') * 1000;
       Check_End(s, ptr);
@@ -381,14 +417,23 @@ void Decode_Binder_Switch(std::string_view s) {
       Bind_Opt::Verbose_Mode = true;
       Opt::Verbose_Reasons = true;
       break;
-    case 'V': Set_Bind_Environment(s); break;
+    case 'V':
+      Set_Bind_Environment(s);
+      break;
     case 'w':
       if (Length(s) != 3) Switch::Reject_Switch(s);
       switch (s[2]) {
-        case 's': Opt::Warnings_Handling = Opt::Suppress; break;
-        case 'e': Opt::Warnings_Handling = Opt::Treat_As_Error; break;
-        case 'E': Opt::Warnings_Handling = Opt::Treat_Run_Time_Warnings_As_Errors; break;
-        default: Switch::Reject_Switch(s);
+        case 's':
+          Opt::Warnings_Handling = Opt::Suppress;
+          break;
+        case 'e':
+          Opt::Warnings_Handling = Opt::Treat_As_Error;
+          break;
+        case 'E':
+          Opt::Warnings_Handling = Opt::Treat_Run_Time_Warnings_As_Errors;
+          break;
+        default:
+          Switch::Reject_Switch(s);
       }
       Bind_Opt::Warning_Mode_Letter = s[2];
       break;
@@ -397,10 +442,9 @@ void Decode_Binder_Switch(std::string_view s) {
       if (method == 0) Switch::Reject_Switch(s);
       Opt::Wide_Char_Method = method;
       Bind_Opt::Wide_Character_Encoding_Letter = s[2];
-      Opt::Upper_Half_Is_Encoding = method == Wide_Chars::Wide_Char_Upper ||
-                                    method == Wide_Chars::Wide_Char_Shift_JIS ||
-                                    method == Wide_Chars::Wide_Char_EUC ||
-                                    method == Wide_Chars::Wide_Char_UTF_8;
+      Opt::Upper_Half_Is_Encoding =
+          method == Wide_Chars::Wide_Char_Upper || method == Wide_Chars::Wide_Char_Shift_JIS ||
+          method == Wide_Chars::Wide_Char_EUC || method == Wide_Chars::Wide_Char_UTF_8;
       break;
     }
     case 'x':
@@ -411,9 +455,15 @@ void Decode_Binder_Switch(std::string_view s) {
       Bind_Opt::Default_Exit_Status = Switch::Scan_Positive(s, max, ptr, 'X');
       Check_End(s, ptr);
       break;
-    case 'y': flag(Bind_Opt::Leap_Seconds_Support); break;
-    case 'z': flag(Bind_Opt::No_Main_Subprogram); break;
-    case 'Z': flag(Bind_Opt::Zero_Formatting); break;
+    case 'y':
+      flag(Bind_Opt::Leap_Seconds_Support);
+      break;
+    case 'z':
+      flag(Bind_Opt::No_Main_Subprogram);
+      break;
+    case 'Z':
+      flag(Bind_Opt::Zero_Formatting);
+      break;
     case '-':
       if (Starts_With(s, "--RTS")) {
         Set_Run_Time(s);

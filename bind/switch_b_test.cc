@@ -53,8 +53,8 @@ TEST_F(SwitchBTest, MainFilesAndOutputName) {
   while (Bind_Files::More_Main_ALI_Files()) {
     taken.push_back(Namet::Name_Text(Bind_Files::Next_Main_ALI_File()));
   }
-  EXPECT_EQ(taken, (std::vector<std::string>{"main.ali", "main.ali", ".ali.ali", "-.ali",
-                                             "x.txt.ali"}));
+  EXPECT_EQ(taken,
+            (std::vector<std::string>{"main.ali", "main.ali", ".ali.ali", "-.ali", "x.txt.ali"}));
   EXPECT_TRUE(Bind_Opt::List_ALI_Files);
   EXPECT_EQ(Bind_Opt::ALI_List_File_Name, "");
   EXPECT_EQ(Bind_Opt::Output_File_Name, "out.adb");
@@ -128,7 +128,8 @@ TEST_F(SwitchBTest, DebugFlagsAndDevicePrefix) {
 }
 
 TEST_F(SwitchBTest, LibraryBuildAndRunTime) {
-  Scan({"-Lxyz", "-Mentry", "-static", "-nostdlib", "-I-", "-F=map.txt", std::string("-f") + __FILE__});
+  Scan({"-Lxyz", "-Mentry", "-static", "-nostdlib", "-I-", "-F=map.txt",
+        std::string("-f") + __FILE__});
   EXPECT_TRUE(Bind_Opt::No_Main_Program);
   EXPECT_EQ(Bind_Opt::Library_Prefix, "xyz");
   EXPECT_STREQ(Opt::Ada_Init_Name, "xyzinit");

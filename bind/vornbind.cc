@@ -14,8 +14,8 @@
 #include "bind/bind_files.h"
 #include "bind/bind_opt.h"
 #include "bind/bindgen.h"
-#include "bind/order/legacy_order.h"
 #include "bind/order/bindo.h"
+#include "bind/order/legacy_order.h"
 #include "bind/switch_b.h"
 #include "core/core_units.h"
 #include "core/csets.h"
@@ -195,8 +195,7 @@ void Bind(Bindo::Elaboration_Order& order) {
     Read_Library_File(main, true);
   }
 
-  bool standard_library_suppressed =
-      Targparm::Value_Of(Targparm::Suppress_Standard_Library);
+  bool standard_library_suppressed = Targparm::Value_Of(Targparm::Suppress_Standard_Library);
   if (Opt::No_Run_Time_Mode_In_Force) {
     standard_library_suppressed = true;
     Opt::Configurable_Run_Time_In_Force = true;

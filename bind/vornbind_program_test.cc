@@ -3,13 +3,12 @@
 // listing goes, the phases that an error stops, and a generated program
 // that the staged link driver links and that runs.
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "bind/bind_e2e_support.h"
 #include "tests/e2e/harness.h"
@@ -46,8 +45,9 @@ class HelloProgram : public ::testing::Test {
                     "      Ada.Text_IO.Put_Line (\"Hi\");\n   end Hi;\nbegin\n"
                     "   Ada.Text_IO.Put_Line (\"Greet elaborated\");\nend Greet;\n");
     E2e::Write_File(Dir / "quiet.ads", "package Quiet is\n   X : Integer;\nend Quiet;\n");
-    E2e::Write_File(Dir / "hello.adb",
-                    "with Greet;\nwith Quiet;\nprocedure Hello is\nbegin\n   Greet.Hi;\nend Hello;\n");
+    E2e::Write_File(
+        Dir / "hello.adb",
+        "with Greet;\nwith Quiet;\nprocedure Hello is\nbegin\n   Greet.Hi;\nend Hello;\n");
     for (const char* source : {"greet.adb", "quiet.ads", "hello.adb"}) {
       ASSERT_NO_FATAL_FAILURE(Bind_E2e::Compile(Dir, source));
     }
@@ -105,9 +105,7 @@ TEST_F(HelloProgram, BothModelsAndTheirListings) {
        "\n",
        "warning: use of -p switch questionable\n"
        "warning: since all units compiled with static elaboration model\n"},
-      {"legacy -l -Z",
-       {"-H", "-l", "-Z"},
-       Plain_Order},
+      {"legacy -l -Z", {"-H", "-l", "-Z"}, Plain_Order},
       {"legacy -e",
        {"-H", "-e"},
        "\n                 ELABORATION ORDER DEPENDENCIES\n\n"
@@ -128,7 +126,9 @@ TEST_F(HelloProgram, BothModelsAndTheirListings) {
        "   unit \"quiet (spec)\" must be elaborated before unit \"hello (body)\"\n"
        "     reason: unit \"hello (body)\" has with clause for unit \"quiet (spec)\"\n"
        "\n"},
-      {"legacy -R", {"-H", "-R"}, "\nREFERENCED SOURCES\n   hello.adb\n   quiet.ads\n   greet.adb\n   greet.ads\n\n"},
+      {"legacy -R",
+       {"-H", "-R"},
+       "\nREFERENCED SOURCES\n   hello.adb\n   quiet.ads\n   greet.adb\n   greet.ads\n\n"},
       {"graph -R -Z", {"-R", "-Z"}, "hello.adb\nquiet.ads\ngreet.adb\ngreet.ads\n"},
       {"legacy -Ra -Z",
        {"-H", "-Ra", "-Z"},
@@ -227,8 +227,7 @@ TEST_F(HelloProgram, GeneratorSwitchesOnTheCommandLine) {
     Strings Body_Lines, Spec_Lines = {}, Absent = {};
   } cases[] = {
       {{"-X7"}, {"      Set_Exit_Status (7);"}},
-      {{"-u50"},
-       {"      Initialize_Stack_Analysis (50);", "      Output_Results;"}},
+      {{"-u50"}, {"      Initialize_Stack_Analysis (50);", "      Output_Results;"}},
       {{"-d64k"}, {"      Default_Stack_Size := 65536;"}},
       {{"-D2m", "-Q2"},
        {"      Default_Secondary_Stack_Size := 2097152;", "      Binder_Sec_Stacks_Count := 2;"}},
@@ -236,10 +235,11 @@ TEST_F(HelloProgram, GeneratorSwitchesOnTheCommandLine) {
       {{"-W8"}, {"      WC_Encoding := '8';"}},
       {{"-Shi"}, {"      System.Scalar_Values.Initialize ('H', 'I');"}},
       {{"-S0A"}, {"      System.Scalar_Values.Initialize ('0', 'A');"}},
-      {{"-Es"},
-       {"      Exception_Tracebacks := 1;", "      Exception_Tracebacks_Symbolic := 1;"}},
+      {{"-Es"}, {"      Exception_Tracebacks := 1;", "      Exception_Tracebacks_Symbolic := 1;"}},
       {{"-E"},
-       {"      Exception_Tracebacks := 1;"}, {}, {"      Exception_Tracebacks_Symbolic := 1;"}},
+       {"      Exception_Tracebacks := 1;"},
+       {},
+       {"      Exception_Tracebacks_Symbolic := 1;"}},
       {{"-y"}, {"      Leap_Seconds_Support := 1;"}},
       {{"-xdr"}, {"      XDR_Stream := 1;"}},
       {{"-Vmode=fast"},
@@ -256,8 +256,7 @@ TEST_F(HelloProgram, GeneratorSwitchesOnTheCommandLine) {
       {{"-F"}, {"         Greet'Elab_Body;", "      end if;"}},
       {{"-n"}, {"         Greet'Elab_Body;"}},
       {{"-n", "-k"}, {"      Greet'Elab_Body;"}, {}, {"         Greet'Elab_Body;"}},
-      {{"-P"},
-       {"package body ada_main_for_hello is", "   procedure call_main_subprogram is "}},
+      {{"-P"}, {"package body ada_main_for_hello is", "   procedure call_main_subprogram is "}},
       {{"-static"}, {"   --   -static", "   --   -lvorn"}, {}, {"   --   -shared"}},
       {{}, {"   --   -shared", "   --   -lvorn-14"}},
       {{"-nostdlib"}, {"--  BEGIN Object file/option list"}, {}, {"   --   -lvorn-14"}},
@@ -323,8 +322,7 @@ TEST_F(HelloProgram, WhereEachListingGoes) {
             "     reason: unit \"hello (body)\" has with clause for unit \"greet (spec)\"\n"
             "   unit \"quiet (spec)\" must be elaborated before unit \"hello (body)\"\n"
             "     reason: unit \"hello (body)\" has with clause for unit \"quiet (spec)\"\n" +
-                Plain_Order +
-            "-L./\n-L" + adalib + "\n-lvorn-14\n");
+                Plain_Order + "-L./\n-L" + adalib + "\n-lvorn-14\n");
 
   // The graph dumps go to standard output too, even with a list file.
   r = Bind(Dir, {"-c", "-d_L", "-A=ali.txt", "hello"});
@@ -355,24 +353,24 @@ std::vector<std::pair<std::string, std::string>> Cycle_Files() {
 }
 
 TEST(VornbindPhasesTest, CircularityEndsAtTheSummary) {
-  Bind_E2e::Expect_Check(
-      {.Name = "graph model",
-       .Files = Cycle_Files(),
-       .Stderr = "error: Elaboration circularity detected\n"
-                 "info:\n"
-                 "info:    Reason:\n"
-                 "info:\n"
-                 "info:      unit \"a (spec)\" depends on its own elaboration\n"
-                 "info:\n"
-                 "info:    Circularity:\n"
-                 "info:\n"
-                 "info:      unit \"a (spec)\" has with clause for unit \"b (spec)\"\n"
-                 "info:      unit \"b (spec)\" has with clause for unit \"a (spec)\"\n"
-                 "info:\n"
-                 "info:    Suggestions:\n"
-                 "info:\n"
-                 "info:\n",
-       .Args = {"-x", "main"}});
+  Bind_E2e::Expect_Check({.Name = "graph model",
+                          .Files = Cycle_Files(),
+                          .Stderr =
+                              "error: Elaboration circularity detected\n"
+                              "info:\n"
+                              "info:    Reason:\n"
+                              "info:\n"
+                              "info:      unit \"a (spec)\" depends on its own elaboration\n"
+                              "info:\n"
+                              "info:    Circularity:\n"
+                              "info:\n"
+                              "info:      unit \"a (spec)\" has with clause for unit \"b (spec)\"\n"
+                              "info:      unit \"b (spec)\" has with clause for unit \"a (spec)\"\n"
+                              "info:\n"
+                              "info:    Suggestions:\n"
+                              "info:\n"
+                              "info:\n",
+                          .Args = {"-x", "main"}});
   Bind_E2e::Expect_Check({.Name = "legacy model",
                           .Files = Cycle_Files(),
                           .Stderr = "error: elaboration circularity detected\n"
@@ -405,12 +403,12 @@ TEST(VornbindPhasesTest, ErrorBeforeTheOrderStopsOrderAndGeneration) {
   for (const Strings& model : {Strings{}, Strings{"-H"}}) {
     Strings args = model;
     args.insert(args.end(), {"-x", "-l", "-e", "-R", "main"});
-    Bind_E2e::Expect_Check(
-        {.Name = model.empty() ? "graph" : "legacy",
-         .Files = {{"main.ali", Bind_E2e::Main_Ali({"p"})}, {"p.ali", Bind_E2e::Package_Ali("p", old)}},
-         .Stderr =
-             "error: \"p.ads\" and \"main.adb\" compiled with different VORN versions, v13 and v14\n",
-         .Args = args});
+    Bind_E2e::Expect_Check({.Name = model.empty() ? "graph" : "legacy",
+                            .Files = {{"main.ali", Bind_E2e::Main_Ali({"p"})},
+                                      {"p.ali", Bind_E2e::Package_Ali("p", old)}},
+                            .Stderr = "error: \"p.ads\" and \"main.adb\" compiled with different "
+                                      "VORN versions, v13 and v14\n",
+                            .Args = args});
   }
 }
 

@@ -3,18 +3,17 @@
 // each of its four mains binds cleanly, and a changed spec makes exactly
 // the library files that depend on it stale.
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "bind/bind_e2e_support.h"
 #include "tests/e2e/harness.h"
@@ -57,7 +56,7 @@ class VornbindProjectTest : public ::testing::Test {
       const bool spec = Ends_With(file, ".ads");
       if (!spec && !Ends_With(file, ".adb")) continue;
       const std::string stem = file.substr(0, file.size() - 4);
-      if (spec && files.count(stem + ".adb")) continue;        // compiled with its body
+      if (spec && files.count(stem + ".adb")) continue;                // compiled with its body
       if (!spec && Is_Subunit(E2e::Read_File(Work / file))) continue;  // with its parent
       Compile(file);
     }
@@ -176,9 +175,12 @@ TEST_F(VornbindProjectTest, GeneratedCallsFollowTheListedOrder) {
       bool inside = false;
       std::istringstream spec(E2e::Read_File(Work / ("b~" + main + ".ads")));
       for (std::string line; std::getline(spec, line);) {
-        if (line == "   --  BEGIN ELABORATION ORDER") inside = true;
-        else if (line == "   --  END ELABORATION ORDER") inside = false;
-        else if (inside) commented.push_back(line.substr(7));
+        if (line == "   --  BEGIN ELABORATION ORDER")
+          inside = true;
+        else if (line == "   --  END ELABORATION ORDER")
+          inside = false;
+        else if (inside)
+          commented.push_back(line.substr(7));
       }
       EXPECT_EQ(commented, listed);
 
@@ -212,7 +214,8 @@ TEST_F(VornbindProjectTest, ChangedSpecMakesItsDependentsStale) {
     if (!dependents.empty()) ++stale_mains;
     std::string expected;
     for (const std::string& sfile : dependents) {
-      expected += "error: \"" + sfile + "\" must be recompiled (\"" + spec + "\" has been modified)\n";
+      expected +=
+          "error: \"" + sfile + "\" must be recompiled (\"" + spec + "\" has been modified)\n";
     }
     E2e::Run_Result r = Bind({"-c", "obj/" + main});
     EXPECT_EQ(r.Stderr, expected) << main;

@@ -114,20 +114,28 @@ std::string Hello_Closure_List() {
 }
 
 TEST(VornbindStartTest, VersionHelpAndMissingMainFile) {
-  E2e::Expect_Cases("vornbind", {
-      {.Name = "version", .Args = {"--version"}, .Stdout = Version_Text},
-      {.Name = "version wins over help", .Args = {"--help", "x", "--version"},
-       .Stdout = Version_Text},
-      // The pre-scan looks at every argument, even the value of "-o".
-      {.Name = "version as the output name", .Args = {"-o", "--version"}, .Stdout = Version_Text},
-      {.Name = "help", .Args = {"--help", "-vv"},
-       .Stdout = Usage + "\nReport bugs to bugs@vorn.example.org\n"},
-      {.Name = "no argument", .Stdout = Usage, .Status = 4},
-      {.Name = "switches only", .Args = {"-c"}, .Stdout = Try_Help, .Status = 4},
-      {.Name = "usage once, then no main", .Args = {"-h", "-h"}, .Stdout = Usage + Try_Help,
-       .Status = 4},
-      {.Name = "empty argument and lone @", .Args = {"", "@"}, .Stdout = Try_Help, .Status = 4},
-  });
+  E2e::Expect_Cases(
+      "vornbind",
+      {
+          {.Name = "version", .Args = {"--version"}, .Stdout = Version_Text},
+          {.Name = "version wins over help",
+           .Args = {"--help", "x", "--version"},
+           .Stdout = Version_Text},
+          // The pre-scan looks at every argument, even the value of "-o".
+          {.Name = "version as the output name",
+           .Args = {"-o", "--version"},
+           .Stdout = Version_Text},
+          {.Name = "help",
+           .Args = {"--help", "-vv"},
+           .Stdout = Usage + "\nReport bugs to bugs@vorn.example.org\n"},
+          {.Name = "no argument", .Stdout = Usage, .Status = 4},
+          {.Name = "switches only", .Args = {"-c"}, .Stdout = Try_Help, .Status = 4},
+          {.Name = "usage once, then no main",
+           .Args = {"-h", "-h"},
+           .Stdout = Usage + Try_Help,
+           .Status = 4},
+          {.Name = "empty argument and lone @", .Args = {"", "@"}, .Stdout = Try_Help, .Status = 4},
+      });
 }
 
 TEST(VornbindStartTest, VerboseWithoutMainFile) {
@@ -142,43 +150,61 @@ TEST(VornbindSwitchTest, FailuresEndTheRunAtTheSwitch) {
   const std::vector<E2e::Case> cases = {
       {.Name = "trailing letter", .Args = {"-vv"}, .Stderr = Fatal("invalid switch: -vv")},
       {.Name = "first failure wins", .Args = {"-B", "-m0"}, .Stderr = Fatal("invalid switch: -B")},
-      {.Name = "dash alone is a file, the next is not", .Args = {"-", "-j"},
+      {.Name = "dash alone is a file, the next is not",
+       .Args = {"-", "-j"},
        .Stderr = Fatal("invalid switch: -j")},
-      {.Name = "vorn prefix", .Args = {"-vornatic"},
+      {.Name = "vorn prefix",
+       .Args = {"-vornatic"},
        .Stderr = Fatal("invalid switch: \"-vornatic\" (vorn not needed here)")},
-      {.Name = "vorn itself", .Args = {"-vorn"},
+      {.Name = "vorn itself",
+       .Args = {"-vorn"},
        .Stderr = Fatal("invalid switch: \"-vorn\" (vorn not needed here)")},
       {.Name = "vor", .Args = {"-vor"}, .Stderr = Fatal("invalid switch: -vor")},
-      {.Name = "stack size zero", .Args = {"-d0"},
+      {.Name = "stack size zero",
+       .Args = {"-d0"},
        .Stderr = Fatal("numeric value out of range for switch: d")},
-      {.Name = "stack size past 32 bits", .Args = {"-d4096m"},
+      {.Name = "stack size past 32 bits",
+       .Args = {"-d4096m"},
        .Stderr = Fatal("numeric value out of range for switch: d")},
-      {.Name = "stack size trailing", .Args = {"-d64kk"}, .Stderr = Fatal("invalid switch: -d64kk")},
-      {.Name = "secondary stack missing", .Args = {"-D"},
+      {.Name = "stack size trailing",
+       .Args = {"-d64kk"},
+       .Stderr = Fatal("invalid switch: -d64kk")},
+      {.Name = "secondary stack missing",
+       .Args = {"-D"},
        .Stderr = Fatal("missing numeric value for switch: D")},
       {.Name = "debug alone", .Args = {"-d"}, .Stderr = Fatal("invalid switch: -d")},
       {.Name = "debug zero", .Args = {"-da0"}, .Stderr = Fatal("invalid switch: -da0")},
       {.Name = "debug dot at end", .Args = {"-d."}, .Stderr = Fatal("invalid switch: -d.")},
       {.Name = "device prefix missing", .Args = {"-d_c"}, .Stderr = Fatal("invalid switch: -d_c")},
-      {.Name = "host and device modes", .Args = {"-d_c=", "-d_d"},
+      {.Name = "host and device modes",
+       .Args = {"-d_c=", "-d_d"},
        .Stderr = Fatal("invalid switch: -d_d")},
-      {.Name = "message limit zero", .Args = {"-m0"},
+      {.Name = "message limit zero",
+       .Args = {"-m0"},
        .Stderr = Fatal("numeric value out of range for switch: m")},
-      {.Name = "message limit too large", .Args = {"-m1000000"},
+      {.Name = "message limit too large",
+       .Args = {"-m1000000"},
        .Stderr = Fatal("numeric value out of range for switch: m")},
-      {.Name = "message limit missing", .Args = {"-m"},
+      {.Name = "message limit missing",
+       .Args = {"-m"},
        .Stderr = Fatal("missing numeric value for switch: m")},
-      {.Name = "exit status zero", .Args = {"-X0"},
+      {.Name = "exit status zero",
+       .Args = {"-X0"},
        .Stderr = Fatal("numeric value out of range for switch: X")},
-      {.Name = "output name is a switch", .Args = {"-o", "-v"},
+      {.Name = "output name is a switch",
+       .Args = {"-o", "-v"},
        .Stderr = Fatal("output File_Name missing after -o")},
-      {.Name = "output name missing", .Args = {"-o"},
+      {.Name = "output name missing",
+       .Args = {"-o"},
        .Stderr = Fatal("output file name missing after -o")},
-      {.Name = "output name .ads", .Args = {"-o", "x.ads", "m"},
+      {.Name = "output name .ads",
+       .Args = {"-o", "x.ads", "m"},
        .Stderr = Fatal("output file name should have .adb extension")},
-      {.Name = "output name .adb alone", .Args = {"-o", ".adb", "m"},
+      {.Name = "output name .adb alone",
+       .Args = {"-o", ".adb", "m"},
        .Stderr = Fatal("output file name should have .adb extension")},
-      {.Name = "two -o", .Args = {"-o", "a.adb", "-o", "b.adb"},
+      {.Name = "two -o",
+       .Args = {"-o", "a.adb", "-o", "b.adb"},
        .Stderr = Fatal("duplicate -o switch")},
       {.Name = "scalars named wrongly", .Args = {"-Sxy"}, .Stderr = Fatal("invalid switch: -Sxy")},
       {.Name = "scalars one character", .Args = {"-S1"}, .Stderr = Fatal("invalid switch: -S1")},
@@ -191,32 +217,47 @@ TEST(VornbindSwitchTest, FailuresEndTheRunAtTheSwitch) {
       {.Name = "debug level", .Args = {"-g4"}, .Stderr = Fatal("invalid switch: -g4")},
       {.Name = "list file name missing", .Args = {"-A="}, .Stderr = Fatal("invalid switch: -A=")},
       {.Name = "object list stray", .Args = {"-Ox"}, .Stderr = Fatal("invalid switch: -Ox")},
-      {.Name = "mapping file name missing", .Args = {"-F="}, .Stderr = Fatal("invalid switch: -F=")},
-      {.Name = "two mapping files", .Args = {"-F=a", "-F=b"},
+      {.Name = "mapping file name missing",
+       .Args = {"-F="},
+       .Stderr = Fatal("invalid switch: -F=")},
+      {.Name = "two mapping files",
+       .Args = {"-F=a", "-F=b"},
        .Stderr = Fatal("cannot specify several mapping files")},
-      {.Name = "library prefix missing", .Args = {"-L"},
+      {.Name = "library prefix missing",
+       .Args = {"-L"},
        .Stderr = Fatal("Prefix of initialization and finalization procedure names missing in -L")},
       {.Name = "main name missing", .Args = {"-M"}, .Stderr = Fatal("invalid switch: -M")},
-      {.Name = "source dir missing", .Args = {"-aI"},
+      {.Name = "source dir missing",
+       .Args = {"-aI"},
        .Stderr = Fatal("missing source directory name")},
-      {.Name = "both dirs missing", .Args = {"-I"}, .Stderr = Fatal("missing source directory name")},
-      {.Name = "library dir missing", .Args = {"-aO"},
+      {.Name = "both dirs missing",
+       .Args = {"-I"},
+       .Stderr = Fatal("missing source directory name")},
+      {.Name = "library dir missing",
+       .Args = {"-aO"},
        .Stderr = Fatal("missing library directory name")},
       {.Name = "run time alone", .Args = {"--RTS"}, .Stderr = Fatal("invalid switch: --RTS")},
       {.Name = "run time empty", .Args = {"--RTS="}, .Stderr = Fatal("missing path for --RTS")},
       {.Name = "run time no equal", .Args = {"--RTSx"}, .Stderr = Fatal("missing path for --RTS")},
-      {.Name = "run time not there", .Args = {"--RTS=/nonexistent/rts"},
+      {.Name = "run time not there",
+       .Args = {"--RTS=/nonexistent/rts"},
        .Stderr = Fatal("RTS path not valid: missing adainclude and adalib directories")},
-      {.Name = "forced order file missing", .Args = {"-fnone.txt"},
+      {.Name = "forced order file missing",
+       .Args = {"-fnone.txt"},
        .Stderr = Fatal("none.txt: file not found")},
-      {.Name = "forced order file is a directory", .Args = {"-f/"},
+      {.Name = "forced order file is a directory",
+       .Args = {"-f/"},
        .Stderr = Fatal("/: file not found")},
       {.Name = "environment empty key", .Args = {"-V=x"}, .Stderr = Fatal("invalid switch: -V=x")},
-      {.Name = "environment empty value", .Args = {"-Vk="}, .Stderr = Fatal("invalid switch: -Vk=")},
+      {.Name = "environment empty value",
+       .Args = {"-Vk="},
+       .Stderr = Fatal("invalid switch: -Vk=")},
       {.Name = "environment alone", .Args = {"-V"}, .Stderr = Fatal("invalid switch: -V")},
-      {.Name = "environment key too long", .Args = {"-V" + key + "=v"},
+      {.Name = "environment key too long",
+       .Args = {"-V" + key + "=v"},
        .Stderr = Fatal("bind environment key \"" + key + "\" too long")},
-      {.Name = "automatic elaboration of a main program", .Args = {"-a", "m"},
+      {.Name = "automatic elaboration of a main program",
+       .Args = {"-a", "m"},
        .Stderr = Fatal("switch -a must be used in conjunction with -n or -Lxxx")},
   };
   for (E2e::Case c : cases) {
@@ -230,15 +271,19 @@ TEST(VornbindSwitchTest, AcceptedSwitchesReachTheMainFileCheck) {
   const std::string key(255, 'k');
   const std::vector<std::vector<std::string>> accepted = {
       {"-d64k", "-d2m", "-D1", "-Q0", "-T0", "-u0", "-X255"},
-      {"-da", "-d.x_y", "-d_c="}, {"-d_c=prefix"}, {"-m=5", "-m999999"},
-      {"-Sff", "-S0A", "-Sin", "-Slo", "-Shi", "-Sev"}, {"-We", "-W8", "-Wb"},
-      {"-ws", "-we", "-wE"}, {"-E", "-Ea", "-Es", "-R", "-Ra", "-g", "-g0", "-g3"},
+      {"-da", "-d.x_y", "-d_c="},
+      {"-d_c=prefix"},
+      {"-m=5", "-m999999"},
+      {"-Sff", "-S0A", "-Sin", "-Slo", "-Shi", "-Sev"},
+      {"-We", "-W8", "-Wb"},
+      {"-ws", "-we", "-wE"},
+      {"-E", "-Ea", "-Es", "-R", "-Ra", "-g", "-g0", "-g3"},
       {"-I-", "-Idir", "-aIsrc", "-aOobj", "-nostdlib"},
       {"-Lxyz", "-a", "-Mmain2", "-minimal", "-static", "-shared", "-xdr"},
       {"-A", "-A=list.txt", "-O", "-O=objs.txt", "-F=map.txt"},
       {"-Vmode=fast", "-Vk=a=b", "-Vflag", "-V" + key + "=v"},
-      {"-b", "-c", "-e", "-F", "-G", "-H", "-i1", "-iw", "-k", "-K", "-l", "-n", "-p", "-P", "-q",
-       "-r", "-s", "-t", "-x", "-y", "-z", "-Z"},
+      {"-b", "-c", "-e", "-F", "-G", "-H", "-i1", "-iw", "-k", "-K", "-l",
+       "-n", "-p", "-P", "-q", "-r", "-s", "-t",  "-x",  "-y", "-z", "-Z"},
   };
   for (const std::vector<std::string>& args : accepted) {
     E2e::Run_Result r = E2e::Run_Tool("vornbind", {.Args = args});
@@ -266,8 +311,8 @@ class VornbindTest : public ::testing::Test {
 
 TEST_F(VornbindTest, VerboseCheckListsTheClosure) {
   E2e::Run_Result r = Bind(dir, {"-v", "-c", "-A", "hello"});
-  EXPECT_EQ(r.Stdout, "vornbind -v -c -A hello\n" + Verbose_Banner +
-                          "\nChecking: hello.ali\n" + Hello_Closure_List() + "\nNo errors\n");
+  EXPECT_EQ(r.Stdout, "vornbind -v -c -A hello\n" + Verbose_Banner + "\nChecking: hello.ali\n" +
+                          Hello_Closure_List() + "\nNo errors\n");
   EXPECT_EQ(r.Stderr, "");
   EXPECT_EQ(r.Status, 0);
   EXPECT_FALSE(E2e::File_Exists(dir / "b~hello.adb"));
@@ -368,8 +413,8 @@ TEST_F(VornbindTest, ArgumentFiles) {
   E2e::Write_File(dir / "args.txt", "-v\n\n-c\r\n@inner.txt\n@missing.txt\n\"hello\"\n");
   E2e::Write_File(dir / "inner.txt", "-A\n@\n");
   E2e::Run_Result r = Bind(dir, {"@args.txt", "", "@", "@nothere"});
-  EXPECT_EQ(r.Stdout, "vornbind -v -c -A hello\n" + Verbose_Banner +
-                          "\nChecking: hello.ali\n" + Hello_Closure_List() + "\nNo errors\n");
+  EXPECT_EQ(r.Stdout, "vornbind -v -c -A hello\n" + Verbose_Banner + "\nChecking: hello.ali\n" +
+                          Hello_Closure_List() + "\nNo errors\n");
   EXPECT_EQ(r.Stderr, "");
   EXPECT_EQ(r.Status, 0);
 
@@ -412,8 +457,9 @@ TEST_F(VornbindTest, UnitWithoutMainSubprogram) {
 
 TEST_F(VornbindTest, NoObjectStopsAfterReading) {
   E2e::Write_File(dir / "pkg.ads", "package Pkg is\n   procedure P;\nend Pkg;\n");
-  E2e::Write_File(dir / "pkg.adb", "package body Pkg is\n   procedure P is\n   begin\n      null;\n"
-                                   "   end P;\nend Pkg;\n");
+  E2e::Write_File(dir / "pkg.adb",
+                  "package body Pkg is\n   procedure P is\n   begin\n      null;\n"
+                  "   end P;\nend Pkg;\n");
   E2e::Write_File(dir / "main.adb", "with Pkg;\nprocedure Main is\nbegin\n   Pkg.P;\nend Main;\n");
   Compile(dir, "pkg.adb", {"-vornc"});
   Compile(dir, "main.adb");
@@ -437,8 +483,9 @@ TEST_F(VornbindTest, NoObjectStopsAfterReading) {
 
 TEST_F(VornbindTest, SameChecksumAcceptsAModifiedStamp) {
   E2e::Write_File(dir / "pkg.ads", "package Pkg is\n   procedure P;\nend Pkg;\n");
-  E2e::Write_File(dir / "pkg.adb", "package body Pkg is\n   procedure P is\n   begin\n      null;\n"
-                                   "   end P;\nend Pkg;\n");
+  E2e::Write_File(dir / "pkg.adb",
+                  "package body Pkg is\n   procedure P is\n   begin\n      null;\n"
+                  "   end P;\nend Pkg;\n");
   E2e::Write_File(dir / "main.adb", "with Pkg;\nprocedure Main is\nbegin\n   Pkg.P;\nend Main;\n");
   Bind_E2e::Set_File_Time(dir / "pkg.ads", 1'600'000'000);
   Compile(dir, "pkg.adb");
@@ -460,13 +507,15 @@ TEST_F(VornbindTest, SameChecksumAcceptsAModifiedStamp) {
   // A real change of the spec, its body compiled again: the recorded
   // checksums differ, with or without the sources.
   E2e::Write_File(dir / "pkg.ads", "package Pkg is\n   procedure P;\n   procedure Q;\nend Pkg;\n");
-  E2e::Write_File(dir / "pkg.adb", "package body Pkg is\n   procedure P is\n   begin\n      null;\n"
-                                   "   end P;\n   procedure Q is\n   begin\n      null;\n   end Q;\nend Pkg;\n");
+  E2e::Write_File(dir / "pkg.adb",
+                  "package body Pkg is\n   procedure P is\n   begin\n      null;\n"
+                  "   end P;\n   procedure Q is\n   begin\n      null;\n   end Q;\nend Pkg;\n");
   Bind_E2e::Set_File_Time(dir / "pkg.ads", 1'700'000'100);
   Compile(dir, "pkg.adb");
   for (const char* mode : {"-c", "-x"}) {
     r = Bind(dir, {"-c", mode, "main"});
-    EXPECT_EQ(r.Stderr, "error: \"main.adb\" must be recompiled (\"pkg.ads\" has been modified)\n") << mode;
+    EXPECT_EQ(r.Stderr, "error: \"main.adb\" must be recompiled (\"pkg.ads\" has been modified)\n")
+        << mode;
     EXPECT_EQ(r.Status, 5) << mode;
   }
 
@@ -500,12 +549,14 @@ TEST(VornbindSampleTest, BindsTheHelloSample) {
   EXPECT_TRUE(E2e::File_Exists(dir / "b~hello.adb"));
 
   // Its spec changed after the body was compiled: both users are stale.
-  E2e::Write_File(dir / "greet.ads", "package Greet is\n   procedure Say_Hello;\n"
-                                     "   procedure Say_Goodbye;\nend Greet;\n");
+  E2e::Write_File(dir / "greet.ads",
+                  "package Greet is\n   procedure Say_Hello;\n"
+                  "   procedure Say_Goodbye;\nend Greet;\n");
   Bind_E2e::Set_File_Time(dir / "greet.ads", 1'900'000'000);
   r = Bind(dir, {"-c", "hello"});
-  EXPECT_EQ(r.Stderr, "error: \"hello.adb\" must be recompiled (\"greet.ads\" has been modified)\n"
-                      "error: \"greet.adb\" must be recompiled (\"greet.ads\" has been modified)\n");
+  EXPECT_EQ(r.Stderr,
+            "error: \"hello.adb\" must be recompiled (\"greet.ads\" has been modified)\n"
+            "error: \"greet.adb\" must be recompiled (\"greet.ads\" has been modified)\n");
   EXPECT_EQ(r.Status, 5);
 }
 
@@ -515,8 +566,8 @@ TEST(VornbindPathsTest, LibrarySearchPathAndMappingFile) {
   ASSERT_EQ(::mkdir((dir / "lib").c_str(), 0755), 0);
   E2e::Write_File(dir / "lib/pkg.ali", Bind_E2e::Package_Ali("pkg"));
   const std::string lib = Bind_E2e::Run_Time_Library_Dir();
-  const std::string closure = "./main.ali\n" + lib + "s-stalib.ali\nlib/pkg.ali\n" + lib +
-                              "system.ali\n";
+  const std::string closure =
+      "./main.ali\n" + lib + "s-stalib.ali\nlib/pkg.ali\n" + lib + "system.ali\n";
 
   E2e::Run_Result r = Bind(dir, {"-c", "main"});
   EXPECT_EQ(r.Stderr, "error: \"pkg.ali\" not found, \"pkg.ads\" must be compiled\n");
@@ -539,8 +590,8 @@ TEST(VornbindPathsTest, LibrarySearchPathAndMappingFile) {
   EXPECT_EQ(r.Status, 0);
 
   // The run time named by "--RTS=" stands in for the default one.
-  r = Bind(dir, {"-c", "-A", "-aOlib",
-                 "--RTS=" + E2e::Stage_Dir() + "/lib/zql/mipsel-linux-qob/14", "main"});
+  r = Bind(dir, {"-c", "-A", "-aOlib", "--RTS=" + E2e::Stage_Dir() + "/lib/zql/mipsel-linux-qob/14",
+                 "main"});
   EXPECT_EQ(r.Stdout, closure);
   EXPECT_EQ(r.Status, 0);
 }
@@ -573,7 +624,8 @@ TEST(VornbindReadingTest, RunTimeKindAndStopsAfterReading) {
        .Stderr = "error: \"pkg.ads\" had errors, must be fixed, and recompiled\n"},
       // Every source must be there under -s.
       {.Name = "source present, and changed",
-       .Files = {{"main.ali", Bind_E2e::Main_Ali({})}, {"main.adb", "procedure Main is begin null; end;\n"}},
+       .Files = {{"main.ali", Bind_E2e::Main_Ali({})},
+                 {"main.adb", "procedure Main is begin null; end;\n"}},
        .Stderr = "error: \"main.adb\" has been modified and must be recompiled\n",
        .Args = {"-c", "-s", "main"}},
       {.Name = "sources missing",
@@ -629,8 +681,9 @@ TEST(VornbindRestrictionsTest, SuggestionsListWhatNoFileViolates) {
   E2e::Write_File(dir / "pkg.ali", Bind_E2e::Package_Ali("pkg", old));
   r = Bind(dir, {"-c", "-r", "main"});
   EXPECT_EQ(r.Stdout, suggestions);
-  EXPECT_EQ(r.Stderr,
-            "error: \"pkg.ads\" and \"main.adb\" compiled with different VORN versions, v13 and v14\n");
+  EXPECT_EQ(
+      r.Stderr,
+      "error: \"pkg.ads\" and \"main.adb\" compiled with different VORN versions, v13 and v14\n");
   EXPECT_EQ(r.Status, 5);
 
   // Nothing at all when every restriction is set or violated.
@@ -662,8 +715,9 @@ TEST(VornbindMessagesTest, LimitAndWarningModes) {
   EXPECT_EQ(r.Status, 5);
 
   r = Bind(dir, {"-c", "-t", "-m1", "main"});
-  EXPECT_EQ(r.Stderr, "warning" + a_error.substr(5) +
-                          "maximum number of warnings reached\nfurther warnings will be suppressed\n");
+  EXPECT_EQ(r.Stderr,
+            "warning" + a_error.substr(5) +
+                "maximum number of warnings reached\nfurther warnings will be suppressed\n");
   EXPECT_EQ(r.Status, 0);
 
   // Tolerated errors are warnings, dropped under -ws, errors again under -we.

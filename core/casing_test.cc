@@ -32,12 +32,21 @@ TEST_F(CasingTest, DetectCasing) {
     const char* Text;
     Letter_Casing Casing;
   } cases[] = {
-      {"", All_Lower_Case},       {"KORAL_Mode", Mixed_Case}, {"Text_IO", Unknown},
-      {"X", Unknown},             {"x", All_Lower_Case},      {"ABC", All_Upper_Case},
-      {"Abc_Def", Mixed_Case},    {"A_B", Unknown},           {"Ada.Text_Io", Mixed_Case},
-      {"ADA.TEXT_IO", All_Upper_Case}, {"abc_def9", All_Lower_Case}, {"A1b", Mixed_Case},
+      {"", All_Lower_Case},
+      {"KORAL_Mode", Mixed_Case},
+      {"Text_IO", Unknown},
+      {"X", Unknown},
+      {"x", All_Lower_Case},
+      {"ABC", All_Upper_Case},
+      {"Abc_Def", Mixed_Case},
+      {"A_B", Unknown},
+      {"Ada.Text_Io", Mixed_Case},
+      {"ADA.TEXT_IO", All_Upper_Case},
+      {"abc_def9", All_Lower_Case},
+      {"A1b", Mixed_Case},
       // A character outside identifiers counts as a small letter.
-      {"ABC!", Unknown},          {"\xC9t\xE9", Mixed_Case},
+      {"ABC!", Unknown},
+      {"\xC9t\xE9", Mixed_Case},
   };
   for (const Case& c : cases) EXPECT_EQ(Detect_Casing(c.Text), c.Casing) << c.Text;
 }

@@ -18,7 +18,9 @@ void Initialize();  // clears the tables
 // other code raises PROGRAM_ERROR.
 void Build_Character_Tables();
 
-inline bool Is_Identifier_Char(char c) { return Identifier_Char_Table[static_cast<unsigned char>(c)]; }
+inline bool Is_Identifier_Char(char c) {
+  return Identifier_Char_Table[static_cast<unsigned char>(c)];
+}
 inline char Fold_Upper(char c) { return Fold_Upper_Table[static_cast<unsigned char>(c)]; }
 inline char Fold_Lower(char c) { return Fold_Lower_Table[static_cast<unsigned char>(c)]; }
 

@@ -12,8 +12,7 @@ class DebugTest : public ::testing::Test {
   void TearDown() override { Debug::Initialize(); }
 };
 
-const std::string All_Flags =
-    "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+const std::string All_Flags = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 TEST_F(DebugTest, FamiliesAreSeparate) {
   struct Family {

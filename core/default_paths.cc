@@ -6,7 +6,8 @@
 namespace Default_Paths {
 
 namespace {
-constexpr const char Run_Time_Dir[] = VORN_PREFIX "lib/zql/" VORN_TARGET "/" VORN_VERSION_SUFFIX "/";
+constexpr const char Run_Time_Dir[] =
+    VORN_PREFIX "lib/zql/" VORN_TARGET "/" VORN_VERSION_SUFFIX "/";
 }
 
 std::string Default_Include_Dir() {

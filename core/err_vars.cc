@@ -20,8 +20,7 @@ Types::Node_Id Insert_Node = Types::Empty;
 bool Class_Suffix_Pending = false;
 
 void Set_Insert_String(std::string_view text) {
-  size_t n = text.size() < static_cast<size_t>(Insert_String_Max) ? text.size()
-                                                                   : Insert_String_Max;
+  size_t n = text.size() < static_cast<size_t>(Insert_String_Max) ? text.size() : Insert_String_Max;
   if (n != 0) std::memcpy(Insert_String, text.data(), n);  // an empty view may be storage-less
   Insert_String_Length = static_cast<int32_t>(n);
 }

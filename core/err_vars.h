@@ -11,12 +11,12 @@ namespace Err_Vars {
 
 // Raised by posting while a caller asks posts to raise instead of storing.
 inline constexpr Types::Exception_Id Error_Msg_Exception{Types::Exception_Kind::Error_Msg_Exception,
-                                                       "ERR_VARS.ERROR_MSG_EXCEPTION"};
+                                                         "ERR_VARS.ERROR_MSG_EXCEPTION"};
 
 // '%' and '%%' take name 1 and move the others down one place (name 6 keeps
 // its value); '*' takes name 1 without moving them.
-extern Types::Name_Id Insert_Name_1, Insert_Name_2, Insert_Name_3, Insert_Name_4,
-    Insert_Name_5, Insert_Name_6;
+extern Types::Name_Id Insert_Name_1, Insert_Name_2, Insert_Name_3, Insert_Name_4, Insert_Name_5,
+    Insert_Name_6;
 // '{' takes file 1, then 2 moves to 1 and 3 to 2.
 extern Types::Name_Id Insert_File_1, Insert_File_2, Insert_File_3;
 // A further name, inserted by the tree-aware poster.

@@ -58,7 +58,9 @@ class Fake_File_System : public File_System {
   bool Link_Status_Of(const std::string& path, File_Status& status) override {
     return Real.Link_Status_Of(path, status);
   }
-  bool Status_Of_Open(int fd, File_Status& status) override { return Real.Status_Of_Open(fd, status); }
+  bool Status_Of_Open(int fd, File_Status& status) override {
+    return Real.Status_Of_Open(fd, status);
+  }
   bool Accessible(const std::string& path, int mode) override {
     if ((mode & R_OK) != 0 && Unreadable.count(path) != 0) return false;
     if ((mode & W_OK) != 0 && Unwritable.count(path) != 0) return false;

@@ -32,12 +32,13 @@ class FmapTest : public Unit_Fixture {
 };
 
 TEST_F(FmapTest, EntriesAnswerLookups) {
-  EXPECT_EQ(Load("\r\n\npkg%s\r\npkg.ads\r\n/src/pkg.ads\r\n\r\npkg%b\npkg.adb\n/\nMain%b\n/\n/nowhere/x\n"),
+  EXPECT_EQ(Load("\r\n\npkg%s\r\npkg.ads\r\n/src/pkg.ads\r\n\r\npkg%b\npkg.adb\n/\nMain%b\n/\n/"
+                 "nowhere/x\n"),
             "");
   EXPECT_EQ(T(Fmap::Mapped_File_Of_Unit(N("pkg%s"))), "pkg.ads");
   EXPECT_EQ(T(Fmap::Mapped_Path_Of_File(N("pkg.ads"))), "/src/pkg.ads");
   EXPECT_EQ(Fmap::Mapped_Path_Of_File(N("pkg.adb")), Types::Error_Name);  // known to be absent
-  EXPECT_EQ(Fmap::Mapped_File_Of_Unit(N("Main%b")), Types::Error_Name);  // case kept, no file
+  EXPECT_EQ(Fmap::Mapped_File_Of_Unit(N("Main%b")), Types::Error_Name);   // case kept, no file
   EXPECT_EQ(Fmap::Mapped_File_Of_Unit(N("main%b")), Types::No_Name);
   EXPECT_EQ(Fmap::Mapped_Path_Of_File(N("other.adb")), Types::No_Name);
   EXPECT_FALSE(Fmap::Mapping_File_Unreadable());

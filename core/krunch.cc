@@ -39,9 +39,7 @@ struct Crunch_State {
   }
 };
 
-bool Is_Separator(char c) {
-  return c == '-' || c == '_' || c == ' ';
-}
+bool Is_Separator(char c) { return c == '-' || c == '_' || c == ' '; }
 
 bool Starts_With(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;

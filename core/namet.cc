@@ -9,8 +9,8 @@
 #include "core/output.h"
 #include "core/table.h"
 #include "core/util.h"
-#include "core/word_compare.h"
 #include "core/widechar.h"
+#include "core/word_compare.h"
 
 namespace Namet {
 
@@ -156,13 +156,12 @@ Name_Id New_Entry(std::string_view text) {
   // The text may be a view into Name_Chars itself, which may move below.
   std::string copy;
   const char* chars = Name_Chars.Data();
-  if (chars != nullptr && text.data() >= chars &&
-      text.data() < chars + Name_Chars.Allocated()) {
+  if (chars != nullptr && text.data() >= chars && text.data() < chars + Name_Chars.Allocated()) {
     copy.assign(text);
     text = copy;
   }
-  Name_Table_Entry e{Name_Chars.Last_Index(), static_cast<int32_t>(text.size()), 0, 0,
-                     Types::No_Name, 0};
+  Name_Table_Entry e{
+      Name_Chars.Last_Index(), static_cast<int32_t>(text.size()), 0, 0, Types::No_Name, 0};
   Name_Entries.Add_Item(e);
   Name_Chars.Set_Last_Index(Name_Chars.Last_Index() + static_cast<int32_t>(text.size()) + 1);
   char* dest = &Name_Chars[e.Chars_Offset + 1];
@@ -413,8 +412,7 @@ void Reset_Name_Table() {
   ++Generation;
   Name_Chars.Reset_Table();
   Name_Entries.Reset_Table();
-  New_Entries({One_Character_Names.Chars, sizeof One_Character_Names.Chars}, No_Encodings_Bit,
-              1);
+  New_Entries({One_Character_Names.Chars, sizeof One_Character_Names.Chars}, No_Encodings_Bit, 1);
   Chains_Built = false;  // the buckets are cleared when next built
   Reset_Index(Initial_Index_Slots);
 }
@@ -436,9 +434,9 @@ void Enter_Distinct_Names(std::string_view texts) {
     uint32_t h = Index_Hash(text);
     uint32_t i = h & Index_Mask;
     for (; Index_Slots[i].Key != 0; i = (i + 1) & Index_Mask) {
-      Types::Internal_Check(
-          Index_Slots[i].Hash != h || !Same_Text(Name_Entries[Bucket_Name(Index_Slots[i].Key)], text),
-          "namet.cc: name entered twice");
+      Types::Internal_Check(Index_Slots[i].Hash != h ||
+                                !Same_Text(Name_Entries[Bucket_Name(Index_Slots[i].Key)], text),
+                            "namet.cc: name entered twice");
     }
     Index_Slots[i] = {Bucket_Key(id), h};
     ++Index_Used;
@@ -529,7 +527,9 @@ void Append_Text_To(Name_Builder& b, std::string_view text) {
 }
 void Append_Text(std::string_view text) { Append_Text_To(Shared_Name_Buffer, text); }
 
-void Append_Buffer_To(Name_Builder& b, const Name_Builder& other) { Append_Text_To(b, other.Text()); }
+void Append_Buffer_To(Name_Builder& b, const Name_Builder& other) {
+  Append_Text_To(b, other.Text());
+}
 
 void Append_Nat_To(Name_Builder& b, int32_t value) {
   if (value >= 10) Append_Nat_To(b, value / 10);
@@ -773,7 +773,8 @@ void Report_Name_Table_Statistics() {
   Build_Chains();
   for (int32_t bucket = 0; bucket < Hash_Buckets; ++bucket) {
     int32_t n = 0;
-    for (Name_Id id = Bucket_Name(Bucket_Head[bucket]); id != Types::No_Name; id = Name_Entries[id].Chain_Link)
+    for (Name_Id id = Bucket_Name(Bucket_Head[bucket]); id != Types::No_Name;
+         id = Name_Entries[id].Chain_Link)
       ++n;
     ++counts[n < Max_Counted ? n : Max_Counted];
     if (n == 0) continue;

@@ -161,6 +161,6 @@ void Put_Name(Name_Id id);
 void Put_Name_Decoded(Name_Id id);
 void Put_Name_Debug_Image(Name_Id id, std::string_view quote);
 void Put_Name_Debug_Image(Name_Id id);  // empty quotes, then the line end
-void Report_Name_Table_Statistics();   // only under the debug flag 'h'
+void Report_Name_Table_Statistics();    // only under the debug flag 'h'
 
 }  // namespace Namet

@@ -177,7 +177,8 @@ TEST_F(NametTest, DistinctNamesRefuseTwinsAndSingleCharacters) {
 
 TEST_F(NametTest, ManyNamesKeepTheirIds) {
   std::vector<Name_Id> ids;
-  for (int i = 0; i < 100'000; ++i) ids.push_back(Namet::Find_Name_For_Text("n" + std::to_string(i)));
+  for (int i = 0; i < 100'000; ++i)
+    ids.push_back(Namet::Find_Name_For_Text("n" + std::to_string(i)));
   for (int i = 0; i < 100'000; ++i) {
     ASSERT_EQ(Namet::Find_Name_For_Text("n" + std::to_string(i)), ids[i]);
     ASSERT_EQ(Namet::Name_View(ids[i]), "n" + std::to_string(i));
@@ -300,8 +301,8 @@ TEST_F(NametTest, EncodingCharacters) {
     Types::Character_Code Code;
     const char* Encoded;
   } cases[] = {
-      {'a', "a"}, {'7', "7"}, {'A', "U41"}, {'_', "U5f"}, {0xE9, "Ue9"},
-      {0x3B1, "W03b1"}, {0xFFFF, "Wffff"}, {0x1F600, "WW0001f600"},
+      {'a', "a"},    {'7', "7"},       {'A', "U41"},      {'_', "U5f"},
+      {0xE9, "Ue9"}, {0x3B1, "W03b1"}, {0xFFFF, "Wffff"}, {0x1F600, "WW0001f600"},
   };
   for (const Case& c : cases) {
     Namet::Shared_Name_Buffer.Clear();
@@ -331,12 +332,27 @@ void Expect_Decodings(std::initializer_list<Decoding_Case> cases) {
 
 TEST_F(NametTest, DecodingWellFormedNames) {
   Expect_Decodings({
-      {"Oadd", "\"+\""}, {"Oabs", "\"abs\""}, {"Osubtract", "\"-\""}, {"Oexpon", "\"**\""},
-      {"One", "\"/=\""}, {"Oge", "\">=\""}, {"Oconcat", "\"&\""}, {"Oxor", "\"xor\""},
-      {"Qa", "'a'"}, {"QU41", "'A'"}, {"QW03b1", "'[\"03B1\"]'"},
-      {"U41", "A"}, {"xUe9y", "x\xE9y"}, {"Wabcd", "[\"ABCD\"]"},
-      {"WW0001f600", "[\"01F600\"]"}, {"pkg__Oadd", "pkg__\"+\""},
-      {"plain", "plain"}, {"OK", "OK"}, {"UX", "UX"}, {"W_x", "W_x"}, {"fooWW", "fooWW"},
+      {"Oadd", "\"+\""},
+      {"Oabs", "\"abs\""},
+      {"Osubtract", "\"-\""},
+      {"Oexpon", "\"**\""},
+      {"One", "\"/=\""},
+      {"Oge", "\">=\""},
+      {"Oconcat", "\"&\""},
+      {"Oxor", "\"xor\""},
+      {"Qa", "'a'"},
+      {"QU41", "'A'"},
+      {"QW03b1", "'[\"03B1\"]'"},
+      {"U41", "A"},
+      {"xUe9y", "x\xE9y"},
+      {"Wabcd", "[\"ABCD\"]"},
+      {"WW0001f600", "[\"01F600\"]"},
+      {"pkg__Oadd", "pkg__\"+\""},
+      {"plain", "plain"},
+      {"OK", "OK"},
+      {"UX", "UX"},
+      {"W_x", "W_x"},
+      {"fooWW", "fooWW"},
       {"TxT", "TxT"},
   });
 }
@@ -349,8 +365,15 @@ TEST_F(NametTest, DecodingUnderUpperHalfEncoding) {
 
 TEST_F(NametTest, InvalidEncodingsAreCopiedUnchanged) {
   Expect_Decodings({
-      {"Ofoo", "Ofoo"}, {"Oa", "Oa"}, {"Wide", "Wide"}, {"Ux", "Ux"}, {"aU4", "aU4"},
-      {"QUzz", "QUzz"}, {"W12", "W12"}, {"WWffffffff", "WWffffffff"}, {"Oadd_Wide", "Oadd_Wide"},
+      {"Ofoo", "Ofoo"},
+      {"Oa", "Oa"},
+      {"Wide", "Wide"},
+      {"Ux", "Ux"},
+      {"aU4", "aU4"},
+      {"QUzz", "QUzz"},
+      {"W12", "W12"},
+      {"WWffffffff", "WWffffffff"},
+      {"Oadd_Wide", "Oadd_Wide"},
       {"UAB", "UAB"} /* U before a capital is no encoding */,
   });
 }
@@ -360,8 +383,13 @@ TEST_F(NametTest, BracketedForms) {
     const char* Stored;
     const char* Bracketed;
   } cases[] = {
-      {"aUe9b", "a[\"e9\"]b"}, {"xW03b1", "x[\"03b1\"]"}, {"UXy", "UXy"}, {"W_x", "W_x"},
-      {"Oadd", "\"+\""}, {"Qa", "'a'"}, {"U4", "U4"},
+      {"aUe9b", "a[\"e9\"]b"},
+      {"xW03b1", "x[\"03b1\"]"},
+      {"UXy", "UXy"},
+      {"W_x", "W_x"},
+      {"Oadd", "\"+\""},
+      {"Qa", "'a'"},
+      {"U4", "U4"},
   };
   for (const Case& c : cases) {
     Namet::Load_Name_Decoded_Bracketed(Namet::Find_Name_For_Text(c.Stored));
@@ -374,11 +402,23 @@ TEST_F(NametTest, StripQualifiers) {
     const char* Text;
     const char* Stripped;
   } cases[] = {
-      {"ada__text_io__put", "put"}, {"fooXb", "foo"}, {"foo$3", "foo"}, {"fooXbnp", "foo"},
-      {"fooX", "foo"}, {"a__b__1", "b"}, {"a$1$2", "a"}, {"pkg__'a'", "'a'"},
-      {"plain", "plain"}, {"x", "x"}, {"__x", "__x"}, {"aXz", "aXz"}, {"p__q__2__r", "r"},
+      {"ada__text_io__put", "put"},
+      {"fooXb", "foo"},
+      {"foo$3", "foo"},
+      {"fooXbnp", "foo"},
+      {"fooX", "foo"},
+      {"a__b__1", "b"},
+      {"a$1$2", "a"},
+      {"pkg__'a'", "'a'"},
+      {"plain", "plain"},
+      {"x", "x"},
+      {"__x", "__x"},
+      {"aXz", "aXz"},
+      {"p__q__2__r", "r"},
       // The scan goes on with the character right before a suffix.
-      {"ab$$1", "ab"}, {"a$__1", "a"}, {"p__q$$2", "q"},
+      {"ab$$1", "ab"},
+      {"a$__1", "a"},
+      {"p__q$$2", "q"},
   };
   for (const Case& c : cases) {
     Namet::Local_Name_Builder<64> b;
@@ -400,9 +440,9 @@ TEST_F(NametTest, GeneratedNames) {
     const char* Text;
     bool Generated;
   } cases[] = {
-      {"_x", true}, {"x_", true}, {"xP", true}, {"x__yT", true}, {"xy", false},
-      {"'a'", false}, {"Oadd", false}, {"aX", false}, {"xT__y", false},
-      {"a[\"ABCD\"]", false}, {"aB[\"00\"]", true},
+      {"_x", true},     {"x_", true},           {"xP", true},         {"x__yT", true},
+      {"xy", false},    {"'a'", false},         {"Oadd", false},      {"aX", false},
+      {"xT__y", false}, {"a[\"ABCD\"]", false}, {"aB[\"00\"]", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Namet::Is_Generated_Name(Namet::Find_Name_For_Text(c.Text)), c.Generated) << c.Text;
@@ -428,8 +468,7 @@ TEST_F(NametTest, Writing) {
   Namet::Put_Name_Debug_Image(Types::Error_Name, "\"");
   Namet::Put_Name_Debug_Image(First_Name_Id + 1'000, "\"");
   Namet::Put_Name_Debug_Image(n);
-  EXPECT_EQ(Captured,
-            "Oadd \"+\" \"Oadd\" <No_Name><Error_Name><invalid name -399998997>Oadd\n");
+  EXPECT_EQ(Captured, "Oadd \"+\" \"Oadd\" <No_Name><Error_Name><invalid name -399998997>Oadd\n");
 }
 
 TEST_F(NametTest, Statistics) {

@@ -22,7 +22,8 @@ void Register_Config_Switches() {
 
 void Set_Config_Switches(bool internal_unit) {
   if (!internal_unit) {
-    Types::Internal_Check(Config_Registered, "opt.cc: Set_Config_Switches without registered settings");
+    Types::Internal_Check(Config_Registered,
+                          "opt.cc: Set_Config_Switches without registered settings");
     Restore_Config_Switches(Registered);
     return;
   }

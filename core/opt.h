@@ -36,7 +36,7 @@ enum Warning_Treatment_Kind : uint8_t {
 struct Config_Switch_Set {
   Language_Version Language_Version_In_Force = Ada_2012;
   Language_Version Language_Version_Explicit = Ada_2012;  // the version given explicitly
-  Types::Node_Id Version_Pragma_Node = Types::Empty;  // Empty: no pragma set it
+  Types::Node_Id Version_Pragma_Node = Types::Empty;      // Empty: no pragma set it
   Types::Node_Id Check_Policy_List = Types::Empty;
   Types::Node_Id Default_Pool = Types::Empty;
   Types::Node_Id Koral_Mode_Pragma = Types::Empty;
@@ -49,8 +49,8 @@ struct Config_Switch_Set {
   bool Exception_Extra_Info = false;
   bool Suppress_Exception_Locations = false;
   bool Fast_Math = false;
-  uint8_t Koral_Mode = 0;  // 0 none, 1 off, 2 on
-  char Optimize_Alignment = 'O';  // 'O' off, 'S' space, 'T' time
+  uint8_t Koral_Mode = 0;             // 0 none, 1 off, 2 on
+  char Optimize_Alignment = 'O';      // 'O' off, 'S' space, 'T' time
   uint8_t Overflow_Mode_General = 1;  // 1 strict, 2 minimized, 3 eliminated
   uint8_t Overflow_Mode_Assertions = 1;
   bool Persistent_BSS_Mode = false;
@@ -67,7 +67,7 @@ struct Config_Switch_Set {
 // puts them back by assignment, so that no field can be missed.
 struct Option_State {
   int32_t Table_Size_Factor = 1;  // multiplies the initial length of every table
-  uint8_t Wide_Char_Method = 6;  // a Wide_Char_Encoding code; 6 (brackets)
+  uint8_t Wide_Char_Method = 6;   // a Wide_Char_Encoding code; 6 (brackets)
   bool Upper_Half_Is_Encoding = false;
   Language_Version Latest_Language_Version = Ada_With_All_Extensions;
   bool Style_Checking_On = false;
@@ -84,7 +84,7 @@ struct Option_State {
   bool Quillmap_Mode = false;  // "-vorncC": analysis-tool compilation mode
   Operating_Mode_Kind Front_End_Mode = Generate_Code;
   bool No_Standard_Object_Dirs = false;  // "-nostdlib"
-  bool Terse_Output = false;  // the build tool's "-q"
+  bool Terse_Output = false;             // the build tool's "-q"
   // Tool message reports: the brief form with full file names, and the full
   // listing of the report source.
   bool Full_Paths_In_Brief_Messages = false;
@@ -94,7 +94,7 @@ struct Option_State {
   char* Run_Time_Source_Dirs = nullptr;
   char* Run_Time_Object_Dirs = nullptr;
   bool Brief_Binder_Messages = false;  // the binder's "-b": messages on standard error
-  int32_t Main_Unit_Index = 0;  // "-eI": the unit's index in a multi-unit source; 0 none
+  int32_t Main_Unit_Index = 0;         // "-eI": the unit's index in a multi-unit source; 0 none
 
   // Configuration pragmas in force (the run time's system.ads may set them):
   // each policy is the first letter of its name, ' ' when none, with the
@@ -112,10 +112,10 @@ struct Option_State {
   bool Normalize_Scalars = false;
   bool Init_Or_Norm_Scalars = false;  // scalars are initialised or normalised
   // Set by the library-file reader from the configuration codes it reads.
-  bool Detect_Blocking_In_Force = false;  // "DB"
-  bool No_Run_Time_Mode_In_Force = false;  // "NR"
+  bool Detect_Blocking_In_Force = false;        // "DB"
+  bool No_Run_Time_Mode_In_Force = false;       // "NR"
   bool Configurable_Run_Time_In_Force = false;  // "NR"
-  bool Secondary_Stack_In_Use = false;  // "SS"
+  bool Secondary_Stack_In_Use = false;          // "SS"
   // Sources against library files: checksums under the build tool's "-m";
   // the binder's "-x" clears Locate_Sources, its "-s" sets both.
   bool Minimal_Rebuild = false;
@@ -138,7 +138,8 @@ extern Option_State State;
 constinit inline int32_t& Table_Size_Factor = State.Table_Size_Factor;
 constinit inline uint8_t& Wide_Char_Method = State.Wide_Char_Method;
 constinit inline bool& Upper_Half_Is_Encoding = State.Upper_Half_Is_Encoding;
-constinit inline Language_Version& Language_Version_In_Force = State.Config.Language_Version_In_Force;
+constinit inline Language_Version& Language_Version_In_Force =
+    State.Config.Language_Version_In_Force;
 constinit inline Language_Version& Latest_Language_Version = State.Latest_Language_Version;
 constinit inline bool& Style_Checking_On = State.Style_Checking_On;
 constinit inline Warning_Treatment_Kind& Warnings_Handling = State.Warnings_Handling;
@@ -168,7 +169,8 @@ constinit inline int32_t& Locking_Policy_Sloc = State.Locking_Policy_Sloc;
 constinit inline char& Queuing_Policy = State.Queuing_Policy;
 constinit inline int32_t& Queuing_Policy_Sloc = State.Queuing_Policy_Sloc;
 constinit inline char& Partition_Elaboration_Policy = State.Partition_Elaboration_Policy;
-constinit inline int32_t& Partition_Elaboration_Policy_Sloc = State.Partition_Elaboration_Policy_Sloc;
+constinit inline int32_t& Partition_Elaboration_Policy_Sloc =
+    State.Partition_Elaboration_Policy_Sloc;
 constinit inline bool& Detect_Blocking = State.Detect_Blocking;
 constinit inline bool& Discard_Names = State.Discard_Names;
 constinit inline bool& Normalize_Scalars = State.Normalize_Scalars;
@@ -184,7 +186,8 @@ constinit inline bool& All_Sources_Required = State.All_Sources_Required;
 constinit inline const char*& Ada_Init_Name = State.Ada_Init_Name;
 constinit inline const char*& Ada_Final_Name = State.Ada_Final_Name;
 constinit inline const char*& Ada_Main_Name = State.Ada_Main_Name;
-constinit inline Language_Version& Language_Version_Explicit = State.Config.Language_Version_Explicit;
+constinit inline Language_Version& Language_Version_Explicit =
+    State.Config.Language_Version_Explicit;
 constinit inline Types::Node_Id& Version_Pragma_Node = State.Config.Version_Pragma_Node;
 constinit inline Types::Node_Id& Check_Policy_List = State.Config.Check_Policy_List;
 constinit inline Types::Node_Id& Default_Pool = State.Config.Default_Pool;

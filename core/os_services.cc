@@ -99,8 +99,10 @@ std::string Platform_Normalize(std::string_view name, std::string_view directory
     std::string head = folded.substr(0, cut);
     if (::realpath(head.c_str(), resolved) != nullptr) {
       std::string result(resolved);
-      if (result != "/") result += folded.substr(cut);
-      else result = folded.substr(cut);
+      if (result != "/")
+        result += folded.substr(cut);
+      else
+        result = folded.substr(cut);
       return result;
     }
   }
@@ -120,8 +122,7 @@ mode_t Read_Creation_Mask() {
 
 }  // namespace
 
-const Service_Table Platform_Services = {Platform_Locate, Platform_Normalize,
-                                         Platform_Current_Dir};
+const Service_Table Platform_Services = {Platform_Locate, Platform_Normalize, Platform_Current_Dir};
 
 void Initialize() { Creation_Mask = static_cast<int>(Read_Creation_Mask()); }
 

@@ -38,7 +38,8 @@ File_Name_Id Find(std::string_view text) { return Namet::Find_Name_For_Text(text
 }  // namespace
 
 void Initialize_Main_Files() {
-  size_t room = static_cast<size_t>(Program::Argument_Count > 1 ? Program::Argument_Count - 1 : 0) + 2;
+  size_t room =
+      static_cast<size_t>(Program::Argument_Count > 1 ? Program::Argument_Count - 1 : 0) + 2;
   Main_Names.assign(room, std::string());
   Main_Indexes.assign(room, -1);
   Main_Count = 0;
@@ -168,7 +169,8 @@ std::string Add_Executable_Suffix_Text(std::string_view name, bool only_if_no_su
       if (name[i] == '.') return std::string(name);
     }
   }
-  if (suffix.size() < name.size() && File_Names_Match(name.substr(name.size() - suffix.size()), suffix))
+  if (suffix.size() < name.size() &&
+      File_Names_Match(name.substr(name.size() - suffix.size()), suffix))
     return std::string(name);
   return std::string(name) + suffix;
 }

@@ -17,9 +17,9 @@ TEST_F(FilesTest, LibraryAndObjectFileNames) {
     const char* source;
     int32_t index;
     const char* lib;
-  } cases[] = {{"main.adb", 0, "main.ali"},    {"multi.adb", 3, "multi~3.ali"},
+  } cases[] = {{"main.adb", 0, "main.ali"},     {"multi.adb", 3, "multi~3.ali"},
                {".profile", 0, ".profile.ali"}, {"a.b.adb", 0, "a.b.ali"},
-               {"noext", 0, "noext.ali"},        {"dir/x.ads", 12, "dir/x~12.ali"}};
+               {"noext", 0, "noext.ali"},       {"dir/x.ads", 12, "dir/x~12.ali"}};
   for (const Case& c : cases) EXPECT_EQ(T(Osint::Library_File_Of(N(c.source), c.index)), c.lib);
   // A caller that holds -1 for "no unit index" passes 0.
   int32_t held = -1;
@@ -60,8 +60,8 @@ TEST_F(FilesTest, ExecutableSuffix) {
 }
 
 TEST_F(FilesTest, CaseFoldingFollowsTheEnvironment) {
-  for (auto [value, sensitive] : {std::pair<const char*, bool>{"0", false}, {"1", true},
-                                  {"no", true}, {"00", true}}) {
+  for (auto [value, sensitive] :
+       {std::pair<const char*, bool>{"0", false}, {"1", true}, {"no", true}, {"00", true}}) {
     env.Set("VORN_FILE_NAME_CASE_SENSITIVE", value);
     Osint::Initialize();
     EXPECT_EQ(Osint::Case_Sensitive_File_Names, sensitive) << value;
@@ -108,7 +108,8 @@ TEST_F(FilesTest, BuildToolMainFilesProbeSuffixes) {
   EXPECT_FALSE(Osint::Main_Only_In_Primary_Dir);
 
   Osint::Add_Command_Line_File("src/", -1);
-  EXPECT_EXIT(Osint::Take_Next_File(), ::testing::ExitedWithCode(4), "^vornmake: File name missing\n$");
+  EXPECT_EXIT(Osint::Take_Next_File(), ::testing::ExitedWithCode(4),
+              "^vornmake: File name missing\n$");
 }
 
 TEST_F(FilesTest, BinderMainFilesSetTheLibraryPrimaryDirectory) {

@@ -51,8 +51,10 @@ int Probe() {
   Line("include=", Osint::Relocate_Run_Time_Path(Default_Paths::Default_Include_Dir()));
   Line("root=", Osint::Installation_Root());
   Osint::Add_Default_Dirs();
-  for (int32_t n = 1; n <= Osint::Source_Dir_Count(); ++n) Line("src=", Osint::Source_Search_Dir(n));
-  for (int32_t n = 1; n <= Osint::Library_Dir_Count(); ++n) Line("lib=", Osint::Library_Search_Dir(n));
+  for (int32_t n = 1; n <= Osint::Source_Dir_Count(); ++n)
+    Line("src=", Osint::Source_Search_Dir(n));
+  for (int32_t n = 1; n <= Osint::Library_Dir_Count(); ++n)
+    Line("lib=", Osint::Library_Search_Dir(n));
   Osint::Terminate_With_Code(Osint::E_Success);
 }
 

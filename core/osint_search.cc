@@ -1,16 +1,15 @@
 #include "core/osint_search.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <vector>
-#include <unistd.h>
 
 #include "core/debug.h"
 #include "core/default_paths.h"
@@ -160,7 +159,8 @@ auto& Path_Table(Search_File_Kind kind) {
 Path_Name_Id Locate_In_Dir(File_Name_Id name, Search_File_Kind kind, int32_t index,
                            File_Attributes& attr) {
   std::string_view file = Namet::Name_View(name);
-  std::string_view dir = Is_Absolute(file) ? std::string_view{} : Dir_Text(Path_Table(kind)[index].Dir);
+  std::string_view dir =
+      Is_Absolute(file) ? std::string_view{} : Dir_Text(Path_Table(kind)[index].Dir);
   attr = Empty_File_Attributes;
   Candidate.assign(dir);
   Candidate.append(file);
@@ -403,7 +403,8 @@ void Add_Default_Dirs() {
 
 std::optional<std::string> Runtime_Dir_Of(std::string_view search_dir, Path_List_Kind kind) {
   std::string suffix_dir(search_dir);
-  if (suffix_dir.empty() || !Separates_Directories(suffix_dir.back())) suffix_dir += Directory_Separator;
+  if (suffix_dir.empty() || !Separates_Directories(suffix_dir.back()))
+    suffix_dir += Directory_Separator;
   std::string_view list_file = kind == Include ? "ada_source_path" : "ada_object_path";
   std::string_view subdir = kind == Include ? "adainclude" : "adalib";
 
@@ -438,7 +439,9 @@ std::string Source_Search_Dir(int32_t n) {
 std::string Library_Search_Dir(int32_t n) {
   return std::string(Dir_Text(Lib_Search_Directories[Opt::Primary_Dir_Lookup ? n - 1 : n].Dir));
 }
-std::string Primary_Source_Directory() { return std::string(Dir_Text(Src_Search_Directories[0].Dir)); }
+std::string Primary_Source_Directory() {
+  return std::string(Dir_Text(Src_Search_Directories[0].Dir));
+}
 
 // --- Lookup.
 Path_Name_Id Find_Path(File_Name_Id name, Search_File_Kind kind, File_Attributes& attr, bool full) {
@@ -654,8 +657,8 @@ File_Name_Id Last_Object_Path() { return Last_Object; }
 Time_Stamp_Text Stamp_Of_Time(OS_Time time) {
   if (time == Invalid_Time) return Empty_Time_Stamp;
   // Four digits of year: times outside years 0 .. 9999 are held to them.
-  constexpr OS_Time Latest = 253'402'300'799;  // 9999-12-31 23:59:59
-  constexpr OS_Time Earliest = -62'167'219'200; // 0000-01-01 00:00:00
+  constexpr OS_Time Latest = 253'402'300'799;    // 9999-12-31 23:59:59
+  constexpr OS_Time Earliest = -62'167'219'200;  // 0000-01-01 00:00:00
   if (time > Latest) time = Latest;
   if (time < Earliest) time = Earliest;
   time_t t = static_cast<time_t>(time);

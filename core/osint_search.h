@@ -26,10 +26,10 @@ inline constexpr char EOF_Char = '\x1A';
 
 // --- File attributes: one status query of a file, each field on first use.
 struct File_Attributes {
-  int8_t Status;      // -2 not queried, -1 no such file, 0 queried
+  int8_t Status;  // -2 not queried, -1 no such file, 0 queried
   int8_t Regular;
   int8_t Directory;
-  int8_t Readable;    // -2 not queried, else 0 / 1 (for this and the next three)
+  int8_t Readable;  // -2 not queried, else 0 / 1 (for this and the next three)
   int8_t Writable;
   int8_t Executable;
   int8_t Symbolic_Link;

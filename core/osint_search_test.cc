@@ -16,9 +16,9 @@ namespace {
 class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : {"ADA_INCLUDE_PATH", "ADA_OBJECTS_PATH", "ADA_PRJ_INCLUDE_FILE",
-                          "ADA_PRJ_OBJECTS_FILE", "SOURCE_DATE_EPOCH", "ZQL_ROOT",
-                          "VORN_FILE_NAME_CASE_SENSITIVE"})
+    for (const char* v :
+         {"ADA_INCLUDE_PATH", "ADA_OBJECTS_PATH", "ADA_PRJ_INCLUDE_FILE", "ADA_PRJ_OBJECTS_FILE",
+          "SOURCE_DATE_EPOCH", "ZQL_ROOT", "VORN_FILE_NAME_CASE_SENSITIVE"})
       env.Set(v, std::nullopt);
     dir = Make_Temp_Dir();
     env.Set("PLMQ_ROOT", dir + "/root");
@@ -37,7 +37,8 @@ class SearchTest : public ::testing::Test {
   }
   std::vector<std::string> Source_Dirs() {
     std::vector<std::string> dirs;
-    for (int32_t n = 1; n <= Osint::Source_Dir_Count(); ++n) dirs.push_back(Osint::Source_Search_Dir(n));
+    for (int32_t n = 1; n <= Osint::Source_Dir_Count(); ++n)
+      dirs.push_back(Osint::Source_Search_Dir(n));
     return dirs;
   }
   std::vector<std::string> Library_Dirs() {
@@ -106,9 +107,9 @@ TEST_F(SearchTest, DefaultDirectoriesInTheirOrder) {
   Osint::Add_Library_Dir("/cmdlib");
   Osint::Add_Default_Dirs();
   EXPECT_EQ(Source_Dirs(), (std::vector<std::string>{"", "cmd/", "/p1/", "/p2/", "/p3/", "/e1/",
-                                                      "/e2/", Rts() + "adainclude/", "/abs/"}));
-  EXPECT_EQ(Library_Dirs(), (std::vector<std::string>{"", "/cmdlib/", "/o1/", "/o2/", "/eo1/",
-                                                       Rts() + "adalib/"}));
+                                                     "/e2/", Rts() + "adainclude/", "/abs/"}));
+  EXPECT_EQ(Library_Dirs(),
+            (std::vector<std::string>{"", "/cmdlib/", "/o1/", "/o2/", "/eo1/", Rts() + "adalib/"}));
 }
 
 TEST_F(SearchTest, RunTimeSwitchesAndNoStandardDirs) {
@@ -205,9 +206,9 @@ TEST_F(SearchTest, NameWithNulNamesNoFile) {
   EXPECT_FALSE(Osint::File_Exists_From_Attributes(full, none));
   EXPECT_FALSE(Osint::File_Readable_From_Attributes(full, none));
   EXPECT_FALSE(Osint::Symbolic_Link_From_Attributes(full, none));
-  EXPECT_EQ(Osint::Load_Library_File_From_Path(N(dir + "/lib/a.ali" + std::string(1, '\0')), attr,
-                                               false),
-            nullptr);
+  EXPECT_EQ(
+      Osint::Load_Library_File_From_Path(N(dir + "/lib/a.ali" + std::string(1, '\0')), attr, false),
+      nullptr);
 }
 
 TEST_F(SearchTest, CacheKeepsFoundPathsAndSearchesMissesAgain) {
@@ -441,8 +442,10 @@ TEST_F(SearchTest, StampsFromModificationTimesInUtc) {
   struct Case {
     const char* epoch;
     const char* stamp;
-  } cases[] = {{"1700000000", "20231114221320"}, {"17e8", "20240307090501"},
-               {"-5", "20240307090501"},         {"", "20240307090501"},
+  } cases[] = {{"1700000000", "20231114221320"},
+               {"17e8", "20240307090501"},
+               {"-5", "20240307090501"},
+               {"", "20240307090501"},
                {"99999999999999999999", "20240307090501"}};
   for (const Case& c : cases) {
     env.Set("SOURCE_DATE_EPOCH", c.epoch);
@@ -454,14 +457,18 @@ TEST_F(SearchTest, StampsFromModificationTimesInUtc) {
   Osint::Initialize();
   Osint::Add_To_Source_Path(dir);
   EXPECT_EQ(Osint::Source_Stamp_Of(N("s.adb")).View(), "20231114221320");
-  EXPECT_EQ(T(Osint::Find_Source_With_Stamp(N("s.adb"), Osint::Compose_Time_Stamp(2023, 11, 14, 22, 13, 22))),
+  EXPECT_EQ(T(Osint::Find_Source_With_Stamp(N("s.adb"),
+                                            Osint::Compose_Time_Stamp(2023, 11, 14, 22, 13, 22))),
             dir + "/s.adb");
-  EXPECT_EQ(T(Osint::Find_Source_With_Stamp(N("s.adb"), Osint::Compose_Time_Stamp(2023, 11, 14, 22, 13, 23))),
+  EXPECT_EQ(T(Osint::Find_Source_With_Stamp(N("s.adb"),
+                                            Osint::Compose_Time_Stamp(2023, 11, 14, 22, 13, 23))),
             "<none>");
 }
 
 TEST_F(SearchTest, StampComparisons) {
-  auto s = [](int h, int m, int sec, int day = 7) { return Osint::Compose_Time_Stamp(2024, 3, day, h, m, sec); };
+  auto s = [](int h, int m, int sec, int day = 7) {
+    return Osint::Compose_Time_Stamp(2024, 3, day, h, m, sec);
+  };
   EXPECT_EQ(s(9, 5, 1).View(), "20240307090501");
   EXPECT_TRUE(Osint::Stamps_Match(s(12, 0, 0), s(12, 0, 2)));
   EXPECT_FALSE(Osint::Stamps_Match(s(12, 0, 0), s(12, 0, 3)));

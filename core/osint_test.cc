@@ -7,8 +7,8 @@
 
 #include "core/default_paths.h"
 #include "core/fake_file_system.h"
-#include "core/process_services.h"
 #include "core/osint_test_support.h"
+#include "core/process_services.h"
 
 using namespace Osint_Test;
 
@@ -36,8 +36,8 @@ TEST_F(OsintTest, ExitKindsGiveTheirStatuses) {
   struct Case {
     Osint::Exit_Kind kind;
     int status;
-  } cases[] = {{Osint::E_Success, 0}, {Osint::E_Warnings, 0}, {Osint::E_No_Code, 6},
-               {Osint::E_No_Compile, 1}, {Osint::E_Errors, 5}, {Osint::E_Fatal, 4}};
+  } cases[] = {{Osint::E_Success, 0},    {Osint::E_Warnings, 0}, {Osint::E_No_Code, 6},
+               {Osint::E_No_Compile, 1}, {Osint::E_Errors, 5},   {Osint::E_Fatal, 4}};
   for (const Case& c : cases) {
     EXPECT_EQ(Osint::Exit_Status_Of(c.kind), c.status);
     EXPECT_EXIT(Osint::Terminate_With_Code(c.kind), ::testing::ExitedWithCode(c.status), "");
@@ -66,7 +66,7 @@ TEST_F(OsintTest, OwnNameWithoutDirectoryAndExe) {
       {"/opt/x/bin/VORNMAKE.EXE", "VORNMAKE", "vornmake"},
       {"tools/Vorn-Make.eXe", "Vorn-Make", "vorn-make"},
       {"a.exe", "a", "a"},
-      {".exe", ".exe", ".exe"},    // not longer than four characters
+      {".exe", ".exe", ".exe"},  // not longer than four characters
       {"dir/", "", ""},
       {"", "", ""},
       {"\xC0x", "\xC0x", "\xC0x"},  // only A..Z are lowered
@@ -87,9 +87,10 @@ TEST_F(OsintTest, OwnNameWithoutDirectoryAndExe) {
 }
 
 TEST_F(OsintTest, AcceptedOwnNamesGiveTheCompanionNames) {
-  for (const char* name : {"vornmake", "vornmake-14", "mipsel-linux-qob-vornmake",
-                           "mipsel-linux-qob-vornmake-14", "/opt/x/bin/mipsel-linux-qob-vornmake-14",
-                           "host:vornmake", "host:mipsel-linux-qob-vornmake-14"}) {
+  for (const char* name :
+       {"vornmake", "vornmake-14", "mipsel-linux-qob-vornmake", "mipsel-linux-qob-vornmake-14",
+        "/opt/x/bin/mipsel-linux-qob-vornmake-14", "host:vornmake",
+        "host:mipsel-linux-qob-vornmake-14"}) {
     Set_Command_Name(name);
     EXPECT_EQ(Osint::Program_Name("zql", "vornmake"), "mipsel-linux-qob-zql-14") << name;
     EXPECT_EQ(Osint::Program_Name("vornbind", "vornmake"), "mipsel-linux-qob-vornbind-14");
@@ -102,7 +103,8 @@ TEST_F(OsintTest, RejectedOwnNamesStopWithTheirMessage) {
     const char* message;
   } cases[] = {
       {"vornmake-13", "^vornmake-13: Osint.Program_Name: must end with vornmake or vornmake-14\n$"},
-      {"/x/VORNMAKE.EXE", "^vornmake: Osint.Program_Name: must end with vornmake or vornmake-14\n$"},
+      {"/x/VORNMAKE.EXE",
+       "^vornmake: Osint.Program_Name: must end with vornmake or vornmake-14\n$"},
       {"x86-vornmake",
        "^x86-vornmake: Osint.Program_Name: must start with vornmake or "
        "mipsel-linux-qob-vornmake\n$"},
@@ -215,7 +217,9 @@ TEST_F(OsintTest, SharedLibrarySwitch) {
   EXPECT_EQ(Osint::Shared_Library_Switch("plovd"), "-lplovd-14");
 }
 
-std::string Identity_Normalize(std::string_view name, std::string_view) { return std::string(name); }
+std::string Identity_Normalize(std::string_view name, std::string_view) {
+  return std::string(name);
+}
 
 TEST_F(OsintTest, InstallationPrefixOfAPath) {
   OS_Services::Service_Table services = OS_Services::Platform_Services;
@@ -225,10 +229,12 @@ TEST_F(OsintTest, InstallationPrefixOfAPath) {
     const char* path;
     const char* root;
   } cases[] = {
-      {"/opt/x/bin/tool", "/opt/x/"},        {"/opt/x/BIN/tool", "/opt/x/"},
-      {"/opt/x/bin/x", ""},                  // fewer than six characters after the separator
+      {"/opt/x/bin/tool", "/opt/x/"},
+      {"/opt/x/BIN/tool", "/opt/x/"},
+      {"/opt/x/bin/x", ""},  // fewer than six characters after the separator
       {"/usr/lib/zql/bin/tool", "/usr/lib/zql/"},
-      {"/a/Library/pgm", "/a/"},             {"/nothing/here", ""},
+      {"/a/Library/pgm", "/a/"},
+      {"/nothing/here", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Osint::Installation_Prefix_Of(c.path), c.root) << c.path;
 }
@@ -277,7 +283,7 @@ struct Run_Result {
 };
 
 Run_Result Run_Probe(const std::string& program, const std::string& argv0,
-               const std::vector<std::string>& args, const std::string& out_dir) {
+                     const std::vector<std::string>& args, const std::string& out_dir) {
   Process_Services::Spawn_Options options;
   options.Stdout_File = out_dir + "/stdout";
   options.Stderr_File = out_dir + "/stderr";
@@ -310,12 +316,19 @@ TEST_F(ProbeTest, StartedFromItsInstallTree) {
   EXPECT_EQ(r.Out,
             "zql=mipsel-linux-qob-zql-14\n"
             "vornbind=mipsel-linux-qob-vornbind-14\n"
-            "include=" + root + "lib/zql/mipsel-linux-qob/14/adainclude/\n"
-            "root=" + root + "\n"
-            "src=\n"
-            "src=" + root + "lib/zql/mipsel-linux-qob/14/adainclude/\n"
-            "lib=\n"
-            "lib=" + root + "lib/zql/mipsel-linux-qob/14/adalib/\n");
+            "include=" +
+                root +
+                "lib/zql/mipsel-linux-qob/14/adainclude/\n"
+                "root=" +
+                root +
+                "\n"
+                "src=\n"
+                "src=" +
+                root +
+                "lib/zql/mipsel-linux-qob/14/adainclude/\n"
+                "lib=\n"
+                "lib=" +
+                root + "lib/zql/mipsel-linux-qob/14/adalib/\n");
 }
 
 TEST_F(ProbeTest, BareNameOnPathAndSymbolicLink) {
@@ -346,14 +359,16 @@ TEST_F(ProbeTest, RunTimeListFilesAndSelfReferringZqlRoot) {
   Write_File(rts + "ada_source_path", "adainclude\n\n/abs/src\r\nmore");
   Run_Result r = Run_Probe(tool, tool, {}, dir);
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_NE(r.Out.find("src=\nsrc=" + rts + "adainclude/\nsrc=/abs/src/\nsrc=" + rts + "more/\nlib="),
-            std::string::npos)
+  EXPECT_NE(
+      r.Out.find("src=\nsrc=" + rts + "adainclude/\nsrc=/abs/src/\nsrc=" + rts + "more/\nlib="),
+      std::string::npos)
       << r.Out;
 
   env.Set("ZQL_ROOT", "@ZQL");
   Run_Result loop = Run_Probe(tool, tool, {}, dir);
   EXPECT_EQ(loop.Status, 0) << loop.Err;
-  EXPECT_NE(loop.Out.find("include=@ZQL/lib/zql/mipsel-linux-qob/14/adainclude/\n"), std::string::npos)
+  EXPECT_NE(loop.Out.find("include=@ZQL/lib/zql/mipsel-linux-qob/14/adainclude/\n"),
+            std::string::npos)
       << loop.Out;
 }
 
@@ -369,8 +384,9 @@ TEST_F(ProbeTest, FatalLinesAndUnflushedExit) {
   ASSERT_EQ(::link(tool.c_str(), wrong.c_str()), 0);
   Run_Result bad = Run_Probe(wrong, wrong, {}, dir);
   EXPECT_EQ(bad.Status, 4);
-  EXPECT_EQ(bad.Err,
-            "x86-vornmake: Osint.Program_Name: must start with vornmake or mipsel-linux-qob-vornmake\n");
+  EXPECT_EQ(
+      bad.Err,
+      "x86-vornmake: Osint.Program_Name: must start with vornmake or mipsel-linux-qob-vornmake\n");
 }
 
 }  // namespace

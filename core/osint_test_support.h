@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +15,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/debug.h"
 #include "core/file_services.h"
@@ -131,7 +130,9 @@ inline std::string Captured_Text() {
 
 inline Types::Name_Id N(std::string_view text) { return Namet::Find_Name_For_Text(text); }
 inline std::string T(Types::Name_Id id) {
-  return id == Types::No_Name ? "<none>" : id == Types::Error_Name ? "<error>" : Namet::Name_Text(id);
+  return id == Types::No_Name      ? "<none>"
+         : id == Types::Error_Name ? "<error>"
+                                   : Namet::Name_Text(id);
 }
 
 // A test of the units of a tool named "vornmake" with no installation root,

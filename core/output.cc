@@ -220,10 +220,18 @@ void Labeled(std::string_view label, F value) {
 
 }  // namespace
 
-void Debug_Put_String(std::string_view text) { On_Error_Output([&] { Put_String(text); }); }
-void Debug_Put_Char(char c) { On_Error_Output([&] { Put_Quoted(c); }); }
-void Debug_Put_Int(int32_t value) { On_Error_Output([&] { Put_Int(value); }); }
-void Debug_Put_Bool(bool value) { On_Error_Output([&] { Put_String(Image(value)); }); }
+void Debug_Put_String(std::string_view text) {
+  On_Error_Output([&] { Put_String(text); });
+}
+void Debug_Put_Char(char c) {
+  On_Error_Output([&] { Put_Quoted(c); });
+}
+void Debug_Put_Int(int32_t value) {
+  On_Error_Output([&] { Put_Int(value); });
+}
+void Debug_Put_Bool(bool value) {
+  On_Error_Output([&] { Put_String(Image(value)); });
+}
 
 void Debug_Put_Labeled_String(std::string_view label, std::string_view text) {
   Labeled(label, [&] { Put_String(text); });

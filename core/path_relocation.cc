@@ -1,9 +1,10 @@
 #include "core/path_relocation.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "core/config.h"
 #include "core/util.h"
@@ -16,9 +17,8 @@ namespace {
 constexpr size_t Configured_Length = sizeof(VORN_PREFIX) - 1;
 constexpr const char Configured_Prefix[] = VORN_PREFIX;
 constexpr size_t Configured_Standard_Length =
-    Configured_Length > 1 && Configured_Prefix[Configured_Length - 1] == '/'
-        ? Configured_Length - 1
-        : Configured_Length;
+    Configured_Length > 1 && Configured_Prefix[Configured_Length - 1] == '/' ? Configured_Length - 1
+                                                                             : Configured_Length;
 
 // Null means the configured one; otherwise a checked allocation.
 char* Replaced_Prefix = nullptr;
@@ -91,7 +91,8 @@ char* relocate_prefixed_path(const char* path, const char* key) {
   size_t i = 1;
   for (;;) {
     size_t p = i;
-    while (p + 2 < s.size() && !(s[p] == '.' && s[p + 1] == '.' && s[p + 2] == '/' && s[p - 1] == '/'))
+    while (p + 2 < s.size() &&
+           !(s[p] == '.' && s[p + 1] == '.' && s[p + 2] == '/' && s[p - 1] == '/'))
       ++p;
     if (p + 2 >= s.size()) break;
     if (::access(s.substr(0, p).c_str(), X_OK) == 0) break;

@@ -27,7 +27,8 @@ std::vector<std::string> Child_Environment(const std::vector<std::string>& chang
     size_t eq = change.find('=');
     std::string key = change.substr(0, eq);
     std::erase_if(env, [&](const std::string& entry) {
-      return entry.size() > key.size() && entry.compare(0, key.size(), key) == 0 && entry[key.size()] == '=';
+      return entry.size() > key.size() && entry.compare(0, key.size(), key) == 0 &&
+             entry[key.size()] == '=';
     });
     if (eq != std::string::npos) env.push_back(change);
   }
@@ -113,10 +114,12 @@ class Platform : public Runner {
   Process_Id Spawn(const std::string& program, const std::vector<std::string>& arguments,
                    const Spawn_Options& options) override {
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(options.Argv0.empty() ? program.c_str() : options.Argv0.c_str()));
+    argv.push_back(
+        const_cast<char*>(options.Argv0.empty() ? program.c_str() : options.Argv0.c_str()));
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> env_text = Child_Environment(options.Environment_Changes, options.Replace_Environment);
+    std::vector<std::string> env_text =
+        Child_Environment(options.Environment_Changes, options.Replace_Environment);
     std::vector<char*> envp;
     for (std::string& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -127,9 +130,13 @@ class Platform : public Runner {
     plan.Envp = envp.data();
     plan.Stdin_File = options.Stdin_File.empty() ? nullptr : options.Stdin_File.c_str();
     plan.Stdout_File = options.Stdout_File.empty() ? nullptr : options.Stdout_File.c_str();
-    plan.Stderr_To_Stdout = !options.Stderr_File.empty() && options.Stderr_File == options.Stdout_File;
-    plan.Stderr_File = options.Stderr_File.empty() || plan.Stderr_To_Stdout ? nullptr : options.Stderr_File.c_str();
-    plan.Directory = options.Working_Directory.empty() ? nullptr : options.Working_Directory.c_str();
+    plan.Stderr_To_Stdout =
+        !options.Stderr_File.empty() && options.Stderr_File == options.Stdout_File;
+    plan.Stderr_File = options.Stderr_File.empty() || plan.Stderr_To_Stdout
+                           ? nullptr
+                           : options.Stderr_File.c_str();
+    plan.Directory =
+        options.Working_Directory.empty() ? nullptr : options.Working_Directory.c_str();
     long open_max = ::sysconf(_SC_OPEN_MAX);
     plan.Open_Max = open_max > 0 && open_max < 65536 ? static_cast<int>(open_max) : 65536;
 
@@ -163,10 +170,11 @@ class Platform : public Runner {
 
   Wait_Result Wait_For(Process_Id pid, int timeout_milliseconds) override {
     if (timeout_milliseconds < 0 || pid <= 0) return Wait(pid);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_milliseconds);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_milliseconds);
     auto left = [&] {
-      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                      std::chrono::steady_clock::now());
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
       return ms.count() > 0 ? static_cast<int>(ms.count()) : 0;
     };
     Wait_Result result;

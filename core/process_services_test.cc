@@ -72,7 +72,9 @@ TEST(ProcessServices, StandardErrorCanShareTheOutputFile) {
   Spawn_Options options;
   options.Stdout_File = dir + "/both.txt";
   options.Stderr_File = options.Stdout_File;
-  EXPECT_EQ(Process_Services::Spawn_And_Wait("/bin/sh", {"-c", "echo a; echo b >&2; echo c"}, options), 0);
+  EXPECT_EQ(
+      Process_Services::Spawn_And_Wait("/bin/sh", {"-c", "echo a; echo b >&2; echo c"}, options),
+      0);
   EXPECT_EQ(Read(dir + "/both.txt"), "a\nb\nc\n");
 }
 
@@ -82,7 +84,8 @@ TEST(ProcessServices, OtherDescriptorsAreClosedInTheChild) {
   std::string dir = Temp_Dir();
   Spawn_Options options;
   options.Stdout_File = dir + "/fds.txt";
-  std::string probe = "if [ -e /proc/self/fd/" + std::to_string(fds[1]) + " ]; then echo open; else echo closed; fi";
+  std::string probe = "if [ -e /proc/self/fd/" + std::to_string(fds[1]) +
+                      " ]; then echo open; else echo closed; fi";
   EXPECT_EQ(Process_Services::Spawn_And_Wait("/bin/sh", {"-c", probe}, options), 0);
   ::close(fds[0]);
   ::close(fds[1]);
@@ -101,9 +104,10 @@ TEST(ProcessServices, StandardInputAndAWholeEnvironment) {
   options.Stdout_File = dir + "/out.txt";
   options.Environment_Changes = {"ONLY=1", "IGNORED"};
   options.Replace_Environment = true;
-  EXPECT_EQ(Process_Services::Spawn_And_Wait(
-                "/bin/sh", {"-c", "read line; echo \"$line|$ONLY|${VORN_PS_PARENT-unset}\""}, options),
-            0);
+  EXPECT_EQ(
+      Process_Services::Spawn_And_Wait(
+          "/bin/sh", {"-c", "read line; echo \"$line|$ONLY|${VORN_PS_PARENT-unset}\""}, options),
+      0);
   ::unsetenv("VORN_PS_PARENT");
   EXPECT_EQ(Read(dir + "/out.txt"), "from the file|1|unset\n");
 
@@ -158,7 +162,9 @@ TEST(ProcessServices, AChildStartsWithInterruptsUnblocked) {
   EXPECT_EQ(Process_Services::Wait_Any_Child().Status, 128 + SIGINT);
 }
 
-TEST(ProcessServices, NumberOfProcessorsIsPositive) { EXPECT_GE(Process_Services::Number_Of_Processors(), 1); }
+TEST(ProcessServices, NumberOfProcessorsIsPositive) {
+  EXPECT_GE(Process_Services::Number_Of_Processors(), 1);
+}
 
 TEST(FakeProcessRunner, ScriptsStatusesOrderAndFailures) {
   Process_Services::Fake_Process_Runner fake;

@@ -29,14 +29,24 @@ TEST(ProgramDeathTest, UnhandledExceptionsEndWithOneLineAndStatus4) {
     const char* Line;
   };
   const Case cases[] = {
-      {[] { Types::Raise(Types::Unrecoverable_Error); return 0; },
+      {[] {
+         Types::Raise(Types::Unrecoverable_Error);
+         return 0;
+       },
        "^raised TYPES.UNRECOVERABLE_ERROR\n$"},
-      {[] { Types::Raise(Types::Unrecoverable_Error, "table.h:12"); return 0; },
+      {[] {
+         Types::Raise(Types::Unrecoverable_Error, "table.h:12");
+         return 0;
+       },
        "^raised TYPES.UNRECOVERABLE_ERROR : table.h:12\n$"},
       {[]() -> int { throw std::out_of_range("bad index"); },
        "^raised PROGRAM_ERROR : bad index\n$"},
       {[]() -> int { throw 42; }, "^raised PROGRAM_ERROR : unknown exception\n$"},
-      {[] { Throws_Without_Handler(); return 0; }, "^raised TYPES.TERMINATE_PROGRAM\n$"},
+      {[] {
+         Throws_Without_Handler();
+         return 0;
+       },
+       "^raised TYPES.TERMINATE_PROGRAM\n$"},
   };
   for (const Case& c : cases) {
     EXPECT_EXIT(std::exit(Run_Main(c.Main)), ::testing::ExitedWithCode(4), c.Line);

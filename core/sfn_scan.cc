@@ -17,9 +17,7 @@ int32_t Current_Line = 1;
 int32_t Current_Line_Start = 0;
 int32_t Last_Error_Offset = 0;
 
-int32_t Last() {
-  return static_cast<int32_t>(Pragma_Text.size()) - 1;
-}
+int32_t Last() { return static_cast<int32_t>(Pragma_Text.size()) - 1; }
 
 bool At_End() {
   return Text_Position > Last() ||
@@ -31,16 +29,10 @@ char Char_At(int32_t position) {
   return position >= 0 && position <= Last() ? Pragma_Text[static_cast<size_t>(position)] : '\0';
 }
 
-unsigned char Code_At(int32_t position) {
-  return static_cast<unsigned char>(Char_At(position));
-}
+unsigned char Code_At(int32_t position) { return static_cast<unsigned char>(Char_At(position)); }
 
-bool Is_Digit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool Is_Letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+bool Is_Letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 [[noreturn]] void Raise_Syntax_Error(std::string_view text) {
   int32_t column = 0;
@@ -148,9 +140,7 @@ std::string Extract_String_Value(std::pair<int32_t, int32_t> literal) {
   return value;
 }
 
-std::string Scan_String_Value() {
-  return Extract_String_Value(Scan_String_Literal());
-}
+std::string Scan_String_Value() { return Extract_String_Value(Scan_String_Literal()); }
 
 char Scan_Name_Kind() {
   if (Check_Keyword("spec_file_name")) return 's';
@@ -303,8 +293,6 @@ void Scan_Naming_Pragmas(std::string_view Text, Explicit_Name_Handler On_Explici
   Pragma_Text = {};
 }
 
-int32_t Error_Offset() {
-  return Last_Error_Offset;
-}
+int32_t Error_Offset() { return Last_Error_Offset; }
 
 }  // namespace Sfn_Scan

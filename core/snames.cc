@@ -16,7 +16,8 @@ namespace {
 // The positions of the groups in the list, as every program numbers them.
 constexpr int32_t Position(Name_Id id) { return id - First_Predefined_Name; }
 static_assert(Position(First_Operator_Name) == 165 && Position(Last_Operator_Name) == 183);
-static_assert(Position(First_Pragma_Name) == 184 && Position(Last_Configuration_Pragma_Name) == 260);
+static_assert(Position(First_Pragma_Name) == 184 &&
+              Position(Last_Configuration_Pragma_Name) == 260);
 static_assert(Position(Last_Pragma_Name) == 420);
 static_assert(Position(First_Convention_Name) == 421 && Position(Last_Convention_Name) == 447);
 static_assert(Position(First_Attribute_Name) == 576 && Position(Last_Attribute_Name) == 758);
@@ -85,7 +86,8 @@ constexpr Convention_Id Convention_Of_Name[] = {
     Convention_Stubbed,
 };
 static_assert(std::size(Convention_Of_Name) == Last_Convention_Name - First_Convention_Name + 1);
-static_assert(Name_Cobol - First_Convention_Name == 21 && Name_Stdcall - First_Convention_Name == 25);
+static_assert(Name_Cobol - First_Convention_Name == 21 &&
+              Name_Stdcall - First_Convention_Name == 25);
 
 constexpr Name_Id Name_C = Types::First_Name_Id + 'c';
 
@@ -197,18 +199,30 @@ Convention_Id Convention_Id_Of(Name_Id id) {
 
 Name_Id Convention_Name_Of(Convention_Id convention) {
   switch (convention) {
-    case Convention_Ada: return Name_Ada;
-    case Convention_Intrinsic: return Name_Intrinsic;
-    case Convention_Entry: return Name_Entry;
-    case Convention_Protected: return Name_Protected;
-    case Convention_Ada_Pass_By_Copy: return Name_Ada_Pass_By_Copy;
-    case Convention_Ada_Pass_By_Reference: return Name_Ada_Pass_By_Reference;
-    case Convention_Assembler: return Name_Assembler;
-    case Convention_C: return Name_C;
-    case Convention_CPP: return Name_Cpp;
-    case Convention_COBOL: return Name_Cobol;
-    case Convention_Fortran: return Name_Fortran;
-    case Convention_Stdcall: return Name_Stdcall;
+    case Convention_Ada:
+      return Name_Ada;
+    case Convention_Intrinsic:
+      return Name_Intrinsic;
+    case Convention_Entry:
+      return Name_Entry;
+    case Convention_Protected:
+      return Name_Protected;
+    case Convention_Ada_Pass_By_Copy:
+      return Name_Ada_Pass_By_Copy;
+    case Convention_Ada_Pass_By_Reference:
+      return Name_Ada_Pass_By_Reference;
+    case Convention_Assembler:
+      return Name_Assembler;
+    case Convention_C:
+      return Name_C;
+    case Convention_CPP:
+      return Name_Cpp;
+    case Convention_COBOL:
+      return Name_Cobol;
+    case Convention_Fortran:
+      return Name_Fortran;
+    case Convention_Stdcall:
+      return Name_Stdcall;
     default:
       if (convention >= Convention_C_Variadic_0 && convention <= Convention_C_Variadic_16)
         return Name_C_Variadic_0 + (convention - Convention_C_Variadic_0);

@@ -51,21 +51,28 @@ TEST_F(SnamesTest, PredefinedIdsAreConstants) {
 }
 
 TEST_F(SnamesTest, ReservedWordsByLanguageVersion) {
-  for (const char* word : {"abort", "xor", "abstract", "tagged", "interface", "overriding",
-                           "synchronized", "some"})
+  for (const char* word :
+       {"abort", "xor", "abstract", "tagged", "interface", "overriding", "synchronized", "some"})
     Namet::Set_Name_Byte_Info(Find(word), 1);
   struct Case {
     const char* Word;
     Opt::Language_Version Version;
     bool Reserved;
   } cases[] = {
-      {"abort", Opt::Ada_83, true},        {"abstract", Opt::Ada_83, false},
-      {"tagged", Opt::Ada_83, false},      {"interface", Opt::Ada_83, false},
-      {"overriding", Opt::Ada_83, false},  {"abstract", Opt::Ada_95, true},
-      {"interface", Opt::Ada_95, false},   {"synchronized", Opt::Ada_95, false},
-      {"some", Opt::Ada_95, false},        {"overriding", Opt::Ada_95, false},
-      {"interface", Opt::Ada_2005, true},  {"overriding", Opt::Ada_2005, true},
-      {"some", Opt::Ada_2005, false},      {"some", Opt::Ada_2012, true},
+      {"abort", Opt::Ada_83, true},
+      {"abstract", Opt::Ada_83, false},
+      {"tagged", Opt::Ada_83, false},
+      {"interface", Opt::Ada_83, false},
+      {"overriding", Opt::Ada_83, false},
+      {"abstract", Opt::Ada_95, true},
+      {"interface", Opt::Ada_95, false},
+      {"synchronized", Opt::Ada_95, false},
+      {"some", Opt::Ada_95, false},
+      {"overriding", Opt::Ada_95, false},
+      {"interface", Opt::Ada_2005, true},
+      {"overriding", Opt::Ada_2005, true},
+      {"some", Opt::Ada_2005, false},
+      {"some", Opt::Ada_2012, true},
       {"some", Opt::Ada_With_All_Extensions, true},
       {"range", Opt::Ada_2012, false} /* its byte info is 0 */,
   };

@@ -20,18 +20,30 @@ struct Letter_Check {
 // The letters that turn one check on or off, in the order in which
 // Style_Options_Text writes them (comment checking goes after 'B').
 constinit const Letter_Check Letter_Checks[] = {
-    {'a', &Style_Check_Attribute_Casing},   {'A', &Style_Check_Array_Attribute_Index},
-    {'b', &Style_Check_Blanks_At_End},      {'B', &Style_Check_Boolean_And_Or},
-    {'d', &Style_Check_Line_Terminator},    {'D', &Style_Check_Mixed_Case_Decls},
-    {'e', &Style_Check_End_Labels},         {'f', &Style_Check_Form_Feeds},
-    {'h', &Style_Check_Horizontal_Tabs},    {'i', &Style_Check_If_Then_Layout},
-    {'I', &Style_Check_Mode_In},            {'k', &Style_Check_Keyword_Casing},
-    {'l', &Style_Check_Layout},             {'n', &Style_Check_Standard_Casing},
-    {'o', &Style_Check_Subprogram_Order},   {'O', &Style_Check_Missing_Overriding},
-    {'p', &Style_Check_Pragma_Casing},      {'r', &Style_Check_References},
-    {'s', &Style_Check_Specs},              {'S', &Style_Check_Separate_Statements},
-    {'t', &Style_Check_Tokens},             {'u', &Style_Check_Blank_Lines},
-    {'x', &Style_Check_Extra_Parens},       {'z', &Style_Check_Extra_Parens_Precedence},
+    {'a', &Style_Check_Attribute_Casing},
+    {'A', &Style_Check_Array_Attribute_Index},
+    {'b', &Style_Check_Blanks_At_End},
+    {'B', &Style_Check_Boolean_And_Or},
+    {'d', &Style_Check_Line_Terminator},
+    {'D', &Style_Check_Mixed_Case_Decls},
+    {'e', &Style_Check_End_Labels},
+    {'f', &Style_Check_Form_Feeds},
+    {'h', &Style_Check_Horizontal_Tabs},
+    {'i', &Style_Check_If_Then_Layout},
+    {'I', &Style_Check_Mode_In},
+    {'k', &Style_Check_Keyword_Casing},
+    {'l', &Style_Check_Layout},
+    {'n', &Style_Check_Standard_Casing},
+    {'o', &Style_Check_Subprogram_Order},
+    {'O', &Style_Check_Missing_Overriding},
+    {'p', &Style_Check_Pragma_Casing},
+    {'r', &Style_Check_References},
+    {'s', &Style_Check_Specs},
+    {'S', &Style_Check_Separate_Statements},
+    {'t', &Style_Check_Tokens},
+    {'u', &Style_Check_Blank_Lines},
+    {'x', &Style_Check_Extra_Parens},
+    {'z', &Style_Check_Extra_Parens_Precedence},
 };
 
 bool* Check_Of_Letter(char c) {
@@ -43,8 +55,8 @@ bool* Check_Of_Letter(char c) {
 bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
 Decode_Result Fail(std::string_view message, size_t position) {
-  size_t n = message.size() < sizeof Style_Message.Text ? message.size()
-                                                         : sizeof Style_Message.Text;
+  size_t n =
+      message.size() < sizeof Style_Message.Text ? message.size() : sizeof Style_Message.Text;
   std::memcpy(Style_Message.Text, message.data(), n);
   Style_Message.Length = static_cast<int32_t>(n);
   return {false, static_cast<int32_t>(position)};

@@ -22,33 +22,33 @@ struct Message_Buffer {
 // by assignment.
 struct Style_State {
   // One Boolean per style letter; all False at start-up.
-  bool Style_Check_Attribute_Casing = false;  // a
-  bool Style_Check_Array_Attribute_Index = false;  // A (recorded only)
-  bool Style_Check_Blanks_At_End = false;  // b
-  bool Style_Check_Boolean_And_Or = false;  // B
-  bool Style_Check_Comments = false;  // c, C
-  bool Style_Check_Line_Terminator = false;  // d
-  bool Style_Check_Mixed_Case_Decls = false;  // D
-  bool Style_Check_End_Labels = false;  // e
-  bool Style_Check_Form_Feeds = false;  // f
-  bool Style_Check_Horizontal_Tabs = false;  // h
-  bool Style_Check_If_Then_Layout = false;  // i
-  bool Style_Check_Mode_In = false;  // I (recorded only)
-  bool Style_Check_Keyword_Casing = false;  // k
-  bool Style_Check_Layout = false;  // l
-  bool Style_Check_Standard_Casing = false;  // n (recorded only)
-  bool Style_Check_Subprogram_Order = false;  // o (recorded only)
-  bool Style_Check_Missing_Overriding = false;  // O (recorded only)
-  bool Style_Check_Pragma_Casing = false;  // p
-  bool Style_Check_References = false;  // r (recorded only)
-  bool Style_Check_Specs = false;  // s (recorded only)
-  bool Style_Check_Separate_Statements = false;  // S
-  bool Style_Check_Tokens = false;  // t
-  bool Style_Check_Blank_Lines = false;  // u
-  bool Style_Check_Extra_Parens = false;  // x
+  bool Style_Check_Attribute_Casing = false;         // a
+  bool Style_Check_Array_Attribute_Index = false;    // A (recorded only)
+  bool Style_Check_Blanks_At_End = false;            // b
+  bool Style_Check_Boolean_And_Or = false;           // B
+  bool Style_Check_Comments = false;                 // c, C
+  bool Style_Check_Line_Terminator = false;          // d
+  bool Style_Check_Mixed_Case_Decls = false;         // D
+  bool Style_Check_End_Labels = false;               // e
+  bool Style_Check_Form_Feeds = false;               // f
+  bool Style_Check_Horizontal_Tabs = false;          // h
+  bool Style_Check_If_Then_Layout = false;           // i
+  bool Style_Check_Mode_In = false;                  // I (recorded only)
+  bool Style_Check_Keyword_Casing = false;           // k
+  bool Style_Check_Layout = false;                   // l
+  bool Style_Check_Standard_Casing = false;          // n (recorded only)
+  bool Style_Check_Subprogram_Order = false;         // o (recorded only)
+  bool Style_Check_Missing_Overriding = false;       // O (recorded only)
+  bool Style_Check_Pragma_Casing = false;            // p
+  bool Style_Check_References = false;               // r (recorded only)
+  bool Style_Check_Specs = false;                    // s (recorded only)
+  bool Style_Check_Separate_Statements = false;      // S
+  bool Style_Check_Tokens = false;                   // t
+  bool Style_Check_Blank_Lines = false;              // u
+  bool Style_Check_Extra_Parens = false;             // x
   bool Style_Check_Extra_Parens_Precedence = false;  // z
 
-  int16_t Style_Check_Indentation = 0;  // a digit; 0 = no check
+  int16_t Style_Check_Indentation = 0;       // a digit; 0 = no check
   int32_t Style_Check_Comments_Spacing = 2;  // 1 ('C') or 2 ('c')
   bool Style_Check_Max_Line_Length = false;  // m, M
   int32_t Style_Max_Line_Length = 0;
@@ -84,7 +84,8 @@ constinit inline bool& Style_Check_Separate_Statements = State.Style_Check_Separ
 constinit inline bool& Style_Check_Tokens = State.Style_Check_Tokens;
 constinit inline bool& Style_Check_Blank_Lines = State.Style_Check_Blank_Lines;
 constinit inline bool& Style_Check_Extra_Parens = State.Style_Check_Extra_Parens;
-constinit inline bool& Style_Check_Extra_Parens_Precedence = State.Style_Check_Extra_Parens_Precedence;
+constinit inline bool& Style_Check_Extra_Parens_Precedence =
+    State.Style_Check_Extra_Parens_Precedence;
 constinit inline int16_t& Style_Check_Indentation = State.Style_Check_Indentation;
 constinit inline int32_t& Style_Check_Comments_Spacing = State.Style_Check_Comments_Spacing;
 constinit inline bool& Style_Check_Max_Line_Length = State.Style_Check_Max_Line_Length;

@@ -40,11 +40,11 @@ TEST_F(StyleswTest, DecodingTable) {
       {"C", "C", true},
       {"c", "c", true},
       {"ab-a+B", "bB", true},
-      {"y-3bcM", "aAefhiklnprst", true},   // minus digit: indentation 0; M: limit off
+      {"y-3bcM", "aAefhiklnprst", true},  // minus digit: indentation 0; M: limit off
       {"m-m", "", true},
-      {"M0", "", true},                     // a length of 0 leaves the check off
+      {"M0", "", true},  // a length of 0 leaves the check off
       {"M32766L999", "M32766L999", true},
-      {"L5-L", "L0", true},                 // minus L: level 0, its check stays on
+      {"L5-L", "L0", true},  // minus L: level 0, its check stays on
       {"yg-g", "", true},
       {" +a -  b", "a", true},
       {"aN", "", false},
@@ -91,7 +91,7 @@ TEST_F(StyleswTest, Failures) {
       {"L1000", 0, "max nesting level (999) exceeded in style check"},
       {"bL4294967296", 1, "max nesting level (999) exceeded in style check"},
       {"ab#", 2, "invalid style switch"},
-      {"a-N", 2, "invalid style switch"},   // N, y are letters of plus mode only
+      {"a-N", 2, "invalid style switch"},  // N, y are letters of plus mode only
       {"-y", 1, "invalid style switch"},
       {"G", 0, "invalid style switch"},
   };

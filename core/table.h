@@ -32,7 +32,8 @@ struct Declaration_Site {
 void Trace_Growth(const char* display_name, int64_t length);
 [[noreturn]] void Memory_Exhausted(const char* display_name, Declaration_Site site);
 [[noreturn]] void Check_Failed(const char* check, Declaration_Site site);
-[[noreturn]] void Index_Out_Of_Range(const char* display_name, int32_t index, Declaration_Site site);
+[[noreturn]] void Index_Out_Of_Range(const char* display_name, int32_t index,
+                                     Declaration_Site site);
 
 template <typename T>
 struct Table_Snapshot {

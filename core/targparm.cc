@@ -123,9 +123,7 @@ constexpr Restriction_Set Profiles[] = {
 std::string_view Text;
 bool Error_Found = false;
 
-bool At(size_t p, std::string_view literal) {
-  return Text.substr(p, literal.size()) == literal;
-}
+bool At(size_t p, std::string_view literal) { return Text.substr(p, literal.size()) == literal; }
 
 size_t End_Of_Line(size_t p) {
   while (p < Text.size() && Text[p] != '\n' && Text[p] != '\r') ++p;
@@ -146,9 +144,7 @@ void Report(std::string_view first, std::string_view second = {}, bool two_lines
   Error_Found = true;
 }
 
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The text at P, folded to upper case, begins with Name.
 bool Folded_At(size_t p, size_t line_end, std::string_view name) {
@@ -158,9 +154,7 @@ bool Folded_At(size_t p, size_t line_end, std::string_view name) {
   return true;
 }
 
-bool Is_Digit(char c) {
-  return c >= '0' && c <= '9';
-}
+bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
 // A restriction with a value: " => ", digits (with '_' between them) that
 // fit in 32 bits, then ")".  False when the rest does not have this shape.
@@ -391,18 +385,10 @@ Types::Name_Id Run_Time_Name = Types::No_Name;
 Types::Name_Id Executable_Extension = Types::No_Name;
 Restriction_Set Target_Restrictions = {};
 
-std::string_view Parameter_Name(Parameter p) {
-  return Parameters[p].Name;
-}
-bool Parameter_Default(Parameter p) {
-  return Parameters[p].Default;
-}
-bool Value_Of(Parameter p) {
-  return Values[p];
-}
-const Restriction_Set& Profile_Restrictions(Profile_Name p) {
-  return Profiles[p];
-}
+std::string_view Parameter_Name(Parameter p) { return Parameters[p].Name; }
+bool Parameter_Default(Parameter p) { return Parameters[p].Default; }
+bool Value_Of(Parameter p) { return Values[p]; }
+const Restriction_Set& Profile_Restrictions(Profile_Name p) { return Profiles[p]; }
 
 void Initialize() {
   Parameters_Read = false;

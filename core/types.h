@@ -76,9 +76,7 @@ inline constexpr Source_Index No_Source_Index = 0;
 // ones wide-wide characters.
 using Character_Code = uint32_t;  // 0 .. 16#7FFF_FFFF#
 
-inline constexpr Character_Code Char_To_Code(char c) {
-  return static_cast<unsigned char>(c);
-}
+inline constexpr Character_Code Char_To_Code(char c) { return static_cast<unsigned char>(c); }
 inline constexpr bool Code_In_Char_Range(Character_Code code) { return code < 256; }
 inline constexpr bool Code_In_Wide_Char_Range(Character_Code code) { return code < 0x10000; }
 // Both fail an internal check for a code outside their range; callers test
@@ -140,8 +138,8 @@ enum class Exception_Kind : uint8_t {
   Syntax_Error_In_Vorn_Adc,  // core/sfn_scan.h
   Bad_ALI_Format,            // libinfo/ali.h
   Bad_R_Line,
-  Iterator_Exhausted,        // libinfo/butil.h
-  Invalid_Library_Graph,     // bind/order/bindo_validators.h
+  Iterator_Exhausted,     // libinfo/butil.h
+  Invalid_Library_Graph,  // bind/order/bindo_validators.h
   Invalid_Invocation_Graph,
   Invalid_Cycle,
   Invalid_Elaboration_Order,
@@ -158,14 +156,12 @@ struct Exception_Id {
 };
 // The image against a text (a report, a test's record of what was raised).
 template <typename Text>
-  requires std::same_as<Text, std::string>
-bool operator==(const Text& text, const Exception_Id& id) {
-  return text == id.Image;
-}
+requires std::same_as<Text, std::string>
+bool operator==(const Text& text, const Exception_Id& id) { return text == id.Image; }
 
 struct Ada_Exception {
-  const char* Name;      // upper-case image, for example "TYPES.UNRECOVERABLE_ERROR"
-  std::string Message;   // may be empty
+  const char* Name;     // upper-case image, for example "TYPES.UNRECOVERABLE_ERROR"
+  std::string Message;  // may be empty
   Exception_Kind Kind;
   bool Is(const Exception_Id& id) const { return Kind == id.Kind; }
 };

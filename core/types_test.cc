@@ -25,17 +25,17 @@ TEST(TimeStampTest, MatchAndOrdering) {
   };
   const Case cases[] = {
       {"20240307120000", "20240307120000", true, false},
-      {"20240307120000", "20240307120002", true, false},   // within 2 seconds
+      {"20240307120000", "20240307120002", true, false},  // within 2 seconds
       {"20240307120002", "20240307120000", true, false},
-      {"20240307120000", "20240307120003", false, true},   // 3 seconds apart
-      {"20240307115959", "20240307120001", true, false},   // across a minute and an hour
-      {"20240307235959", "20240308000000", false, true},   // either side of midnight
+      {"20240307120000", "20240307120003", false, true},  // 3 seconds apart
+      {"20240307115959", "20240307120001", true, false},  // across a minute and an hour
+      {"20240307235959", "20240308000000", false, true},  // either side of midnight
       {"20240308000000", "20240307235959", false, false},
-      {"20240307120000", "20240308120001", false, true},   // same time, other date
+      {"20240307120000", "20240308120001", false, true},  // same time, other date
       {Blank, Blank, true, false},
-      {Blank, "20240307120000", false, true},              // blank sorts before digits
+      {Blank, "20240307120000", false, true},  // blank sorts before digits
       {"20240307120000", Blank, false, false},
-      {" 0240307120000", " 0240307120001", false, true},   // a leading blank never matches
+      {" 0240307120000", " 0240307120001", false, true},  // a leading blank never matches
   };
   for (const Case& c : cases) {
     Time_Stamp_Text l = S(c.Left), r = S(c.Right);

@@ -35,7 +35,12 @@ General_Category Category_Of(uint32_t code) {
 
 bool Is_Letter(uint32_t code) {
   switch (Category_Of(code)) {
-    case Lu: case Ll: case Lt: case Lm: case Lo: case Nl:
+    case Lu:
+    case Ll:
+    case Lt:
+    case Lm:
+    case Lo:
+    case Nl:
       return true;
     default:
       return false;

@@ -9,8 +9,36 @@
 namespace Unicode {
 
 enum General_Category : uint8_t {
-  Cc, Cf, Cn, Co, Cs, Ll, Lm, Lo, Lt, Lu, Mc, Me, Mn, Nd, Nl, No, Pc, Pd, Pe, Pf, Pi, Po,
-  Ps, Sc, Sk, Sm, So, Zl, Zp, Zs,
+  Cc,
+  Cf,
+  Cn,
+  Co,
+  Cs,
+  Ll,
+  Lm,
+  Lo,
+  Lt,
+  Lu,
+  Mc,
+  Me,
+  Mn,
+  Nd,
+  Nl,
+  No,
+  Pc,
+  Pd,
+  Pe,
+  Pf,
+  Pi,
+  Po,
+  Ps,
+  Sc,
+  Sk,
+  Sm,
+  So,
+  Zl,
+  Zp,
+  Zs,
 };
 
 // Codes beyond 16#10FFFF# are unassigned (Cn).

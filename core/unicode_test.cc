@@ -11,13 +11,13 @@ TEST(UnicodeTest, GeneralCategories) {
     uint32_t Code;
     General_Category Category;
   };
-  for (Case c : {Case{'A', Lu}, Case{'a', Ll}, Case{'0', Nd}, Case{'_', Pc}, Case{' ', Zs},
-                 Case{0x0A, Cc}, Case{0xAD, Cf}, Case{0x01C5, Lt}, Case{0x02B0, Lm},
-                 Case{0x05D0, Lo}, Case{0x2160, Nl}, Case{0x0300, Mn}, Case{0x0903, Mc},
-                 Case{0x3000, Zs}, Case{0x2028, Zl}, Case{0x2029, Zp}, Case{0x200B, Cf},
-                 Case{0x4E00, Lo}, Case{0x9FFF, Lo}, Case{0xAC00, Lo}, Case{0xD800, Cs},
-                 Case{0xE000, Co}, Case{0x0378, Cn}, Case{0x1F600, So}, Case{0x10FFFF, Cn},
-                 Case{0x110000, Cn}, Case{0x7FFF'FFFF, Cn}}) {
+  for (Case c : {Case{'A', Lu},      Case{'a', Ll},      Case{'0', Nd},        Case{'_', Pc},
+                 Case{' ', Zs},      Case{0x0A, Cc},     Case{0xAD, Cf},       Case{0x01C5, Lt},
+                 Case{0x02B0, Lm},   Case{0x05D0, Lo},   Case{0x2160, Nl},     Case{0x0300, Mn},
+                 Case{0x0903, Mc},   Case{0x3000, Zs},   Case{0x2028, Zl},     Case{0x2029, Zp},
+                 Case{0x200B, Cf},   Case{0x4E00, Lo},   Case{0x9FFF, Lo},     Case{0xAC00, Lo},
+                 Case{0xD800, Cs},   Case{0xE000, Co},   Case{0x0378, Cn},     Case{0x1F600, So},
+                 Case{0x10FFFF, Cn}, Case{0x110000, Cn}, Case{0x7FFF'FFFF, Cn}}) {
     EXPECT_EQ(Category_Of(c.Code), c.Category) << std::hex << c.Code;
   }
   EXPECT_TRUE(Is_Letter(0x2160));

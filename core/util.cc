@@ -1,10 +1,11 @@
 #include "core/util.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -83,6 +84,8 @@ char* concat_strings(const char* first, ...) {
   return result;
 }
 
-int compare_file_names_upto(const char* a, const char* b, size_t n) { return std::strncmp(a, b, n); }
+int compare_file_names_upto(const char* a, const char* b, size_t n) {
+  return std::strncmp(a, b, n);
+}
 
 }  // namespace Util

@@ -11,9 +11,9 @@ constinit char Version_Buffer[256] = "14.2.0";
 
 std::string Version_String() {
   const void* nul = std::memchr(Version_Buffer, '\0', sizeof Version_Buffer);
-  size_t length = nul == nullptr ? sizeof Version_Buffer
-                                 : static_cast<size_t>(static_cast<const char*>(nul) -
-                                                       Version_Buffer);
+  size_t length = nul == nullptr
+                      ? sizeof Version_Buffer
+                      : static_cast<size_t>(static_cast<const char*>(nul) - Version_Buffer);
   return std::string(Version_Buffer, length);
 }
 

@@ -155,13 +155,13 @@ constexpr Letter_Table Underscore_Letters = Make_Table({
 });
 
 // Masks over bits 0 to 56.
-constexpr Warning_Flag_Word All_But_Exempt = 0x00CE'E977'C8B7'319E;      // plain 'a'
+constexpr Warning_Flag_Word All_But_Exempt = 0x00CE'E977'C8B7'319E;        // plain 'a'
 constexpr Warning_Flag_Word Kept_By_Suppress_All = 0x0000'0008'0400'4820;  // plain 'A', dot 'g'
-constexpr Warning_Flag_Word Everything = 0x01FF'FFF7'FBFF'B7DF;           // dot 'e'
+constexpr Warning_Flag_Word Everything = 0x01FF'FFF7'FBFF'B7DF;            // dot 'e'
 constexpr Warning_Flag_Word Tool_Set_Defaults = 0x004E'2DFB'C8B7'311F;
 constexpr Warning_Flag_Word Kept_By_Tool_Set = 0x0000'0000'0400'4820;
-constexpr Warning_Flag_Word Unreferenced_Group = 0xE;                     // plain 'u'
-constexpr Warning_Flag_Word Compatibility_Group = 0x3000;                  // plain 'y'
+constexpr Warning_Flag_Word Unreferenced_Group = 0xE;      // plain 'u'
+constexpr Warning_Flag_Word Compatibility_Group = 0x3000;  // plain 'y'
 
 void Turn_On(Warning_Flag_Word mask) { Warning_Flags |= mask & All_Flags; }
 void Turn_Off(Warning_Flag_Word mask) { Warning_Flags &= ~(mask & All_Flags); }
@@ -173,34 +173,58 @@ void Keep_Only(Warning_Flag_Word keep) { Warning_Flags &= keep | ~All_Flags; }
 bool Apply_Special(Warning_Family family, char c) {
   if (family == Warning_Family::Plain) {
     switch (c) {
-      case 'a': Turn_On(All_But_Exempt); return true;
+      case 'a':
+        Turn_On(All_But_Exempt);
+        return true;
       case 'A':
         Keep_Only(Kept_By_Suppress_All);
         Turn_On(Flag_Mask(No_Warn_On_Non_Local_Exception));
         return true;
-      case 'e': Opt::Warnings_Handling = Opt::Treat_As_Error; return true;
-      case 'E': Opt::Warnings_Handling = Opt::Treat_Run_Time_Warnings_As_Errors; return true;
-      case 'n': Opt::Warnings_Handling = Opt::Normal; return true;
-      case 's': Opt::Warnings_Handling = Opt::Suppress; return true;
-      case 'u': Turn_On(Unreferenced_Group); return true;
-      case 'U': Turn_Off(Unreferenced_Group); return true;
-      case 'y': Turn_On(Compatibility_Group); return true;
-      case 'Y': Turn_Off(Compatibility_Group); return true;
-      default: return false;
+      case 'e':
+        Opt::Warnings_Handling = Opt::Treat_As_Error;
+        return true;
+      case 'E':
+        Opt::Warnings_Handling = Opt::Treat_Run_Time_Warnings_As_Errors;
+        return true;
+      case 'n':
+        Opt::Warnings_Handling = Opt::Normal;
+        return true;
+      case 's':
+        Opt::Warnings_Handling = Opt::Suppress;
+        return true;
+      case 'u':
+        Turn_On(Unreferenced_Group);
+        return true;
+      case 'U':
+        Turn_Off(Unreferenced_Group);
+        return true;
+      case 'y':
+        Turn_On(Compatibility_Group);
+        return true;
+      case 'Y':
+        Turn_Off(Compatibility_Group);
+        return true;
+      default:
+        return false;
     }
   }
   switch (c) {  // dot family
-    case 'e': Turn_On(Everything); return true;
+    case 'e':
+      Turn_On(Everything);
+      return true;
     case 'g':
       Keep_Only(Kept_By_Suppress_All);
       Turn_On(Tool_Set_Defaults);
       return true;
-    case 'x': Turn_On(Flag_Mask(Warn_On_Non_Local_Exception)); return true;
+    case 'x':
+      Turn_On(Flag_Mask(Warn_On_Non_Local_Exception));
+      return true;
     case 'X':
       Turn_Off(Flag_Mask(Warn_On_Non_Local_Exception));
       Turn_On(Flag_Mask(No_Warn_On_Non_Local_Exception));
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -221,8 +245,10 @@ const char* Warning_Flag_Image(Warning_Flag flag) { return Images[flag]; }
 bool Warning_On(Warning_Flag flag) { return (Warning_Flags & Flag_Mask(flag)) != 0; }
 
 void Set_Warning(Warning_Flag flag, bool value) {
-  if (value) Turn_On(Flag_Mask(flag));
-  else Turn_Off(Flag_Mask(flag));
+  if (value)
+    Turn_On(Flag_Mask(flag));
+  else
+    Turn_Off(Flag_Mask(flag));
 }
 
 bool Decode_Warning_Letter(Warning_Family family, char c) {

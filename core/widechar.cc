@@ -140,7 +140,8 @@ void Skip(const Text& t, int32_t& p) {
 }
 
 void Put_Hex(Character_Code code, int digits, char*& out) {
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *out++ = Hex_Upper[(code >> shift) & 15];
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+    *out++ = Hex_Upper[(code >> shift) & 15];
 }
 
 // Writes the sequence of Code at Out, returning the position after it.
@@ -245,13 +246,20 @@ char Encoding_Letter(uint8_t method) {
 
 uint8_t Encoding_Of_Letter(char letter) {
   switch (letter) {
-    case 'h': return Wide_Char_Hex;
-    case 'u': return Wide_Char_Upper;
-    case 's': return Wide_Char_Shift_JIS;
-    case 'e': return Wide_Char_EUC;
-    case '8': return Wide_Char_UTF_8;
-    case 'b': return Wide_Char_Brackets;
-    default: return 0;
+    case 'h':
+      return Wide_Char_Hex;
+    case 'u':
+      return Wide_Char_Upper;
+    case 's':
+      return Wide_Char_Shift_JIS;
+    case 'e':
+      return Wide_Char_EUC;
+    case '8':
+      return Wide_Char_UTF_8;
+    case 'b':
+      return Wide_Char_Brackets;
+    default:
+      return 0;
   }
 }
 

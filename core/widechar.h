@@ -14,12 +14,12 @@ using Types::Character_Code;
 
 // The encoding methods, with the letters of the compiler's encoding switch.
 enum Wide_Char_Encoding : uint8_t {
-  Wide_Char_Hex = 1,         // 'h': ESC followed by 4 hexadecimal digits
-  Wide_Char_Upper = 2,       // 'u': two bytes, the first 16#80# or above
-  Wide_Char_Shift_JIS = 3,   // 's'
-  Wide_Char_EUC = 4,         // 'e'
-  Wide_Char_UTF_8 = 5,       // '8'
-  Wide_Char_Brackets = 6,    // 'b': ["hhhh"]
+  Wide_Char_Hex = 1,        // 'h': ESC followed by 4 hexadecimal digits
+  Wide_Char_Upper = 2,      // 'u': two bytes, the first 16#80# or above
+  Wide_Char_Shift_JIS = 3,  // 's'
+  Wide_Char_EUC = 4,        // 'e'
+  Wide_Char_UTF_8 = 5,      // '8'
+  Wide_Char_Brackets = 6,   // 'b': ["hhhh"]
 };
 
 // The switch letter of a method ('h', 'u', 's', 'e', '8', 'b'), and the

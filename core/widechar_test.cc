@@ -77,9 +77,18 @@ TEST_F(WideCharTest, ReadWideChar) {
       {Wide_Char_UTF_8, "\x80", true, 0, 0},
       {Wide_Char_UTF_8, "\xFE", true, 0, 0},
       {Wide_Char_UTF_8, "A", false, 'A', 1},
-      {Wide_Char_Hex, "\x1b" "00e9", false, 0xE9, 5},
-      {Wide_Char_Hex, "\x1b" "ABCD", false, 0xABCD, 5},
-      {Wide_Char_Hex, "\x1b" "00G", true, 0, 3},
+      {Wide_Char_Hex,
+       "\x1b"
+       "00e9",
+       false, 0xE9, 5},
+      {Wide_Char_Hex,
+       "\x1b"
+       "ABCD",
+       false, 0xABCD, 5},
+      {Wide_Char_Hex,
+       "\x1b"
+       "00G",
+       true, 0, 3},
       {Wide_Char_Hex, "\xC3", false, 0xC3, 1},
       {Wide_Char_Upper, "\x81\x40", false, 0x8140, 2},
       {Wide_Char_Upper, "\x81", true, 0, 1},
@@ -141,15 +150,21 @@ TEST_F(WideCharTest, SkipConsumesTheBreakingCharacter) {
       {Wide_Char_Brackets, "[\"0041\"]x", 8},
       {Wide_Char_Brackets, "[\"12345\"]", 8},  // broken at the closing Q
       {Wide_Char_Brackets, "[x", 2},
-      {Wide_Char_Brackets, "[\"00", 4},       // cut short by the end
+      {Wide_Char_Brackets, "[\"00", 4},  // cut short by the end
       {Wide_Char_Brackets, "\xC3\xA9", 1},
-      {Wide_Char_UTF_8, "[\"0041\"]", 1},     // no brackets special case
+      {Wide_Char_UTF_8, "[\"0041\"]", 1},  // no brackets special case
       {Wide_Char_UTF_8, "\xC3\xA9", 2},
       {Wide_Char_UTF_8, "\xC3\x41", 2},
       {Wide_Char_UTF_8, "\x80", 1},
-      {Wide_Char_Hex, "\x1b" "00G1", 4},
-      {Wide_Char_Hex, "\x1b" "00e9", 5},
-      {Wide_Char_Shift_JIS, "\xA0\x40", 2},   // the second byte is taken unseen
+      {Wide_Char_Hex,
+       "\x1b"
+       "00G1",
+       4},
+      {Wide_Char_Hex,
+       "\x1b"
+       "00e9",
+       5},
+      {Wide_Char_Shift_JIS, "\xA0\x40", 2},  // the second byte is taken unseen
       {Wide_Char_EUC, "\x85\x20", 2},
       {Wide_Char_Upper, "\x81", 1},
   };
@@ -181,7 +196,9 @@ TEST_F(WideCharTest, StoreAndReadBack) {
       {Wide_Char_Brackets, 0x1F600, "[\"01F600\"]"},
       {Wide_Char_Brackets, 0x7FFF'FFFF, "[\"7FFFFFFF\"]"},
       {Wide_Char_Hex, 0xE9, "\xE9"},
-      {Wide_Char_Hex, 0x3B1, "\x1b" "03B1"},
+      {Wide_Char_Hex, 0x3B1,
+       "\x1b"
+       "03B1"},
       {Wide_Char_Upper, 0x41, "A"},
       {Wide_Char_Upper, 0x8140, "\x81\x40"},
       {Wide_Char_Shift_JIS, 0x3021, "\x88\x9F"},
@@ -218,10 +235,10 @@ TEST_F(WideCharTest, StoreAndReadBack) {
 
 TEST_F(WideCharTest, CodesTheMethodCannotHoldFailAnInternalCheck) {
   const Store_Case cases[] = {
-      {Wide_Char_Hex, 0x1'0000, ""},       {Wide_Char_Upper, 0x80, ""},
-      {Wide_Char_Upper, 0x1'0000, ""},     {Wide_Char_Shift_JIS, 0x80, ""},
-      {Wide_Char_Shift_JIS, 0x2020, ""},   {Wide_Char_EUC, 0x3080, ""},
-      {Wide_Char_EUC, 0x1'0000, ""},       {Wide_Char_UTF_8, 0x8000'0000, ""},
+      {Wide_Char_Hex, 0x1'0000, ""},         {Wide_Char_Upper, 0x80, ""},
+      {Wide_Char_Upper, 0x1'0000, ""},       {Wide_Char_Shift_JIS, 0x80, ""},
+      {Wide_Char_Shift_JIS, 0x2020, ""},     {Wide_Char_EUC, 0x3080, ""},
+      {Wide_Char_EUC, 0x1'0000, ""},         {Wide_Char_UTF_8, 0x8000'0000, ""},
       {Wide_Char_Brackets, 0x8000'0000, ""},
   };
   for (const Store_Case& c : cases) {

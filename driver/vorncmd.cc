@@ -121,7 +121,8 @@ std::string Target_Switch() {
   std::string own(Namet::Shared_Name_Buffer.Text());
   if (own.size() > 3 && own.compare(own.size() - 3, 3, "-14") == 0) own.resize(own.size() - 3);
   constexpr std::string_view ending = "-vorn";
-  if (own.size() <= ending.size() || own.compare(own.size() - ending.size(), ending.size(), ending) != 0)
+  if (own.size() <= ending.size() ||
+      own.compare(own.size() - ending.size(), ending.size(), ending) != 0)
     return "";
   return "--target=" + own.substr(0, own.size() - ending.size());
 }

@@ -38,9 +38,9 @@ inline constexpr int Command_Count = Undefined;
 
 // How the program of a row is named on PATH.
 enum Program_Naming : uint8_t {
-  Companion_Name,          // Osint::Program_Name of the base name
-  Base_Name_With_Target,   // the base name, and a target switch in front
-  Base_Name_Only,          // the base name alone
+  Companion_Name,         // Osint::Program_Name of the base name
+  Base_Name_With_Target,  // the base name, and a target switch in front
+  Base_Name_Only,         // the base name alone
 };
 
 struct Command_Entry {

@@ -1,10 +1,9 @@
 // The staged command driver, started from a bin directory of the test's
 // own in which every tool it may start is the generic companion stand-in,
 // which logs its argument vector and $VORN_DRIVER_COMMAND_LINE.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/harness.h"
 
@@ -13,13 +12,22 @@ namespace {
 using E2e::Run_Result;
 using Strings = std::vector<std::string>;
 
-const Strings Tool_Names = {
-    "mipsel-linux-qob-vornbind-14", "mipsel-linux-qob-vornchop-14", "mipsel-linux-qob-vornclean-14",
-    "mipsel-linux-qob-vornmake-14", "vorncheck",                    "mipsel-linux-qob-vornelim-14",
-    "mipsel-linux-qob-vornkr-14",   "mipsel-linux-qob-vornlink-14", "mipsel-linux-qob-vornls-14",
-    "mipsel-linux-qob-vornmetric-14", "mipsel-linux-qob-vornname-14", "mipsel-linux-qob-vornprep-14",
-    "mipsel-linux-qob-vornpp-14",   "vornstack",                    "mipsel-linux-qob-vornstub-14",
-    "vorntest"};
+const Strings Tool_Names = {"mipsel-linux-qob-vornbind-14",
+                            "mipsel-linux-qob-vornchop-14",
+                            "mipsel-linux-qob-vornclean-14",
+                            "mipsel-linux-qob-vornmake-14",
+                            "vorncheck",
+                            "mipsel-linux-qob-vornelim-14",
+                            "mipsel-linux-qob-vornkr-14",
+                            "mipsel-linux-qob-vornlink-14",
+                            "mipsel-linux-qob-vornls-14",
+                            "mipsel-linux-qob-vornmetric-14",
+                            "mipsel-linux-qob-vornname-14",
+                            "mipsel-linux-qob-vornprep-14",
+                            "mipsel-linux-qob-vornpp-14",
+                            "vornstack",
+                            "mipsel-linux-qob-vornstub-14",
+                            "vorntest"};
 const Strings Project_Tools = {"wuxbuild", "wuxclean", "wuxls", "wuxname"};
 
 std::string Json(const std::string& s) {
@@ -33,14 +41,22 @@ std::string Json(const std::string& s) {
 
 std::string Command_List() {
   const char* rows[][2] = {
-      {"bind", "mipsel-linux-qob-vornbind-14"},     {"chop", "mipsel-linux-qob-vornchop-14"},
-      {"clean", "mipsel-linux-qob-vornclean-14"},   {"compile", "mipsel-linux-qob-vornmake-14 -f -u -c"},
-      {"check", "mipsel-linux-qob-vorncheck-14"},   {"elim", "mipsel-linux-qob-vornelim-14"},
-      {"krunch", "mipsel-linux-qob-vornkr-14"},     {"link", "mipsel-linux-qob-vornlink-14"},
-      {"list", "mipsel-linux-qob-vornls-14"},       {"make", "mipsel-linux-qob-vornmake-14"},
-      {"metric", "mipsel-linux-qob-vornmetric-14"}, {"name", "mipsel-linux-qob-vornname-14"},
-      {"preprocess", "mipsel-linux-qob-vornprep-14"}, {"pretty", "mipsel-linux-qob-vornpp-14"},
-      {"stack", "mipsel-linux-qob-vornstack-14"},   {"stub", "mipsel-linux-qob-vornstub-14"},
+      {"bind", "mipsel-linux-qob-vornbind-14"},
+      {"chop", "mipsel-linux-qob-vornchop-14"},
+      {"clean", "mipsel-linux-qob-vornclean-14"},
+      {"compile", "mipsel-linux-qob-vornmake-14 -f -u -c"},
+      {"check", "mipsel-linux-qob-vorncheck-14"},
+      {"elim", "mipsel-linux-qob-vornelim-14"},
+      {"krunch", "mipsel-linux-qob-vornkr-14"},
+      {"link", "mipsel-linux-qob-vornlink-14"},
+      {"list", "mipsel-linux-qob-vornls-14"},
+      {"make", "mipsel-linux-qob-vornmake-14"},
+      {"metric", "mipsel-linux-qob-vornmetric-14"},
+      {"name", "mipsel-linux-qob-vornname-14"},
+      {"preprocess", "mipsel-linux-qob-vornprep-14"},
+      {"pretty", "mipsel-linux-qob-vornpp-14"},
+      {"stack", "mipsel-linux-qob-vornstack-14"},
+      {"stub", "mipsel-linux-qob-vornstub-14"},
       {"test", "mipsel-linux-qob-vorntest-14"},
   };
   std::string text =
@@ -62,7 +78,8 @@ class Driver : public ::testing::Test {
     Bin = Dir / "bin";
     ASSERT_EQ(::mkdir(Bin.c_str(), 0777), 0);
     std::string driver = E2e::Stage_Program("vorn");
-    for (const char* name : {"vorn", "vorn-14", "mipsel-linux-qob-vorn", "mipsel-linux-qob-vorn-14", "foo-vorn"})
+    for (const char* name :
+         {"vorn", "vorn-14", "mipsel-linux-qob-vorn", "mipsel-linux-qob-vorn-14", "foo-vorn"})
       ASSERT_EQ(::symlink(driver.c_str(), (Bin + "/" + name).c_str()), 0);
     for (const std::string& name : Tool_Names) Add_Companion(name);
   }
@@ -163,7 +180,8 @@ TEST_F(Driver, TargetSwitchFromTheDriversName) {
   // A companion named after the driver needs a driver name of the set.
   Run_Result r = Drive({"bind", "x"}, "foo-vorn");
   EXPECT_EQ(r.Status, 4);
-  EXPECT_EQ(r.Stderr, "foo-vorn: Osint.Program_Name: must start with vorn or mipsel-linux-qob-vorn\n");
+  EXPECT_EQ(r.Stderr,
+            "foo-vorn: Osint.Program_Name: must start with vorn or mipsel-linux-qob-vorn\n");
   EXPECT_EQ(Log(), "");
 }
 
@@ -176,9 +194,14 @@ TEST_F(Driver, ProjectFilesGoToTheProjectTools) {
   };
   const Case cases[] = {
       {{"bind", "-Pp"}, "vorn", "wuxbuild", {"-b", "-Pp"}},
-      {{"bind", "-Pp"}, "mipsel-linux-qob-vorn", "wuxbuild", {"-b", "--target=mipsel-linux-qob", "-Pp"}},
+      {{"bind", "-Pp"},
+       "mipsel-linux-qob-vorn",
+       "wuxbuild",
+       {"-b", "--target=mipsel-linux-qob", "-Pp"}},
       {{"link", "-P", "prj"}, "vorn", "wuxbuild", {"-l", "-P", "prj"}},
-      {{"compile", "x", "-Pp"}, "mipsel-linux-qob-vorn", "wuxbuild",
+      {{"compile", "x", "-Pp"},
+       "mipsel-linux-qob-vorn",
+       "wuxbuild",
        {"--target=mipsel-linux-qob", "-f", "-u", "-c", "x", "-Pp"}},
       {{"make", "-Pp"}, "vorn", "wuxbuild", {"-Pp"}},
       {{"clean", "-Pp"}, "vorn", "wuxclean", {"-Pp"}},
@@ -206,7 +229,8 @@ TEST_F(Driver, ProjectFilesWithoutTheProjectTools) {
   EXPECT_EQ(Log(), "");
   r = Drive({"compile", "-Pp"});
   EXPECT_EQ(r.Status, 0);
-  EXPECT_EQ(Log(), Line("mipsel-linux-qob-vornmake-14", {"-f", "-u", "-c", "-Pp"}, {"compile", "-Pp"}));
+  EXPECT_EQ(Log(),
+            Line("mipsel-linux-qob-vornmake-14", {"-f", "-u", "-c", "-Pp"}, {"compile", "-Pp"}));
   r = Drive({"clean", "-Pp"});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(Log(), Line("mipsel-linux-qob-vornclean-14", {"-Pp"}, {"clean", "-Pp"}));
@@ -218,7 +242,8 @@ TEST_F(Driver, ArgumentFiles) {
   Strings args = {"make", "@args", "tail"};
   Run_Result r = Drive(args);
   EXPECT_EQ(r.Status, 0) << r.Stderr;
-  EXPECT_EQ(Log(), Line("mipsel-linux-qob-vornmake-14", {"one", long_line, "two words", "last", "tail"}, args));
+  EXPECT_EQ(Log(), Line("mipsel-linux-qob-vornmake-14",
+                        {"one", long_line, "two words", "last", "tail"}, args));
 
   for (const std::string name : {"missing", "bin", ""}) {
     r = Drive({"make", "@" + name, "x"});
@@ -244,8 +269,9 @@ TEST_F(Driver, VerboseEchoAndStatus) {
 TEST_F(Driver, RelativeDriverPathGoesInFrontOfPath) {
   // The companion logs the PATH it was started with.
   const Strings env = {"PATH=/usr/bin:/bin", "STANDIN_LOG=" + Dir / "log", "STANDIN_LOG_PATH=1"};
-  Run_Result r = E2e::Run(Bin + "/vorn", {.Args = {"-v", "elim"}, .Env = env, .Argv0 = "./bin/vorn",
-                                          .Work_Dir = Dir.Path()});
+  Run_Result r =
+      E2e::Run(Bin + "/vorn",
+               {.Args = {"-v", "elim"}, .Env = env, .Argv0 = "./bin/vorn", .Work_Dir = Dir.Path()});
   EXPECT_EQ(r.Status, 0) << r.Stderr;
   char* resolved = ::realpath(Bin.c_str(), nullptr);
   ASSERT_NE(resolved, nullptr);
@@ -253,25 +279,31 @@ TEST_F(Driver, RelativeDriverPathGoesInFrontOfPath) {
   std::free(resolved);
   const std::string tool = real + "/mipsel-linux-qob-vornelim-14";
   EXPECT_EQ(r.Stdout, tool + "\n");
-  EXPECT_EQ(Log(), "mipsel-linux-qob-vornelim-14 [" + Json(tool) + "] " + Json("./bin/vorn -v elim") + " " +
-                       Json(real + ":/usr/bin:/bin") + "\n");
+  EXPECT_EQ(Log(), "mipsel-linux-qob-vornelim-14 [" + Json(tool) + "] " +
+                       Json("./bin/vorn -v elim") + " " + Json(real + ":/usr/bin:/bin") + "\n");
 
   // Through a symbolic link to the directory: the resolved directory goes
   // in front, and an empty PATH becomes the directory and ':' alone.
   ASSERT_EQ(::symlink("bin", (Dir / "link").c_str()), 0);
   ::unlink((Dir / "log").c_str());
-  r = E2e::Run(Bin + "/vorn", {.Args = {"stack"}, .Env = {"PATH=", "STANDIN_LOG=" + Dir / "log", "STANDIN_LOG_PATH=1"},
-                               .Argv0 = Dir / "link/vorn", .Work_Dir = Dir.Path()});
+  r = E2e::Run(Bin + "/vorn", {.Args = {"stack"},
+                               .Env = {"PATH=", "STANDIN_LOG=" + Dir / "log", "STANDIN_LOG_PATH=1"},
+                               .Argv0 = Dir / "link/vorn",
+                               .Work_Dir = Dir.Path()});
   EXPECT_EQ(r.Status, 0) << r.Stderr;
-  EXPECT_EQ(Log(), "vornstack [" + Json(real + "/vornstack") + "] " + Json(Dir / "link/vorn stack") + " " +
-                       Json(real + ":") + "\n");
+  EXPECT_EQ(Log(), "vornstack [" + Json(real + "/vornstack") + "] " +
+                       Json(Dir / "link/vorn stack") + " " + Json(real + ":") + "\n");
 
   // A driver found on PATH (no directory in its name) leaves PATH alone.
   ::unlink((Dir / "log").c_str());
-  r = E2e::Run(Bin + "/vorn", {.Args = {"stack"}, .Env = {"PATH=" + Bin, "STANDIN_LOG=" + Dir / "log", "STANDIN_LOG_PATH=1"},
-                               .Argv0 = "vorn", .Work_Dir = Dir.Path()});
+  r = E2e::Run(Bin + "/vorn",
+               {.Args = {"stack"},
+                .Env = {"PATH=" + Bin, "STANDIN_LOG=" + Dir / "log", "STANDIN_LOG_PATH=1"},
+                .Argv0 = "vorn",
+                .Work_Dir = Dir.Path()});
   EXPECT_EQ(r.Status, 0) << r.Stderr;
-  EXPECT_EQ(Log(), "vornstack [" + Json(Bin + "/vornstack") + "] " + Json("vorn stack") + " " + Json(Bin) + "\n");
+  EXPECT_EQ(Log(), "vornstack [" + Json(Bin + "/vornstack") + "] " + Json("vorn stack") + " " +
+                       Json(Bin) + "\n");
 }
 
 TEST_F(Driver, ListsVersionHelpAndUnknownCommands) {
@@ -295,14 +327,16 @@ TEST_F(Driver, ListsVersionHelpAndUnknownCommands) {
   EXPECT_EQ(r.Stdout,
             "VORN 14.2.0\nCopyright (C) 1996-2024, The Vorn Developers\n"
             "This is free software; see the source for copying conditions.\n"
-            "There is NO warranty; not even for MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE.\n\n");
+            "There is NO warranty; not even for MERCHANTABILITY or FITNESS FOR A PARTICULAR "
+            "PURPOSE.\n\n");
 
   for (const std::string word : {"foo", "undefined", ""}) {
     r = Drive({word, "x"});
     EXPECT_EQ(r.Status, 4) << word;
     EXPECT_EQ(r.Stdout, Command_List()) << word;
     // The line's trailing blank goes, as on every line the output writer ends.
-    EXPECT_EQ(r.Stderr, word.empty() ? "vorn: unknown command:\n" : "vorn: unknown command: " + word + "\n");
+    EXPECT_EQ(r.Stderr,
+              word.empty() ? "vorn: unknown command:\n" : "vorn: unknown command: " + word + "\n");
     EXPECT_EQ(Log(), "");
   }
 

@@ -53,7 +53,7 @@ struct Arg_Block {
 };
 constexpr size_t Arg_Block_Size = 32 * 1024;
 Arg_Block* Arg_Blocks = nullptr;  // the current block first
-int32_t Args_Emptied = 0;          // the Args entries emptied by the last reset
+int32_t Args_Emptied = 0;         // the Args entries emptied by the last reset
 
 void Release_Arg_Storage() {
   while (Arg_Blocks != nullptr) {
@@ -97,8 +97,7 @@ char* New_Arg_Chars(size_t length) {
       }
       return own->Chars();
     }
-    auto* block =
-        static_cast<Arg_Block*>(Util::checked_malloc(sizeof(Arg_Block) + Arg_Block_Size));
+    auto* block = static_cast<Arg_Block*>(Util::checked_malloc(sizeof(Arg_Block) + Arg_Block_Size));
     *block = Arg_Block{Arg_Blocks, Arg_Block_Size, 0};
     Arg_Blocks = block;
   }

@@ -44,7 +44,7 @@ inline constexpr int32_t Version_Text_Length = 256;
 struct ALI_Entry {
   Name_Id Lib_Info_File;
   Name_Id Object_File_Path;
-  Name_Id Sfile;  // source of the file's first unit
+  Name_Id Sfile;                           // source of the file's first unit
   char Version_Text[Version_Text_Length];  // blank-padded
   int32_t Version_Length;
   bool SAL_Interface;
@@ -79,9 +79,7 @@ struct ALI_Entry {
   int32_t Last_Dispatching_Index;
   Graph_Encoding_Kind Invocation_Graph_Encoding;
 
-  std::string_view Version() const {
-    return {Version_Text, static_cast<size_t>(Version_Length)};
-  }
+  std::string_view Version() const { return {Version_Text, static_cast<size_t>(Version_Length)}; }
 };
 
 // --- One unit (U line).
@@ -199,8 +197,7 @@ extern constinit Tables::Table<ALI_Entry, 1, 500, 200> ALIs;
 extern constinit Tables::Table<Name_Id, 0, 100, 200> Cuda_Kernels;
 extern constinit Tables::Table<Unit_Entry, 1, 100, 200> Unit;
 extern constinit Tables::Table<Interrupt_State_Entry, 0, 100, 200> Interrupt_States;
-extern constinit Tables::Table<Dispatching_Range_Entry, 0, 100, 200>
-    Priority_Specific_Dispatching;
+extern constinit Tables::Table<Dispatching_Range_Entry, 0, 100, 200> Priority_Specific_Dispatching;
 extern constinit Tables::Table<With_Entry, 1, 5000, 200> Withs;
 extern constinit Tables::Table<Arg_String, 1, 1000, 100> Args;
 extern constinit Tables::Table<Linker_Option_Entry, 0, 200, 400> Linker_Options;
@@ -227,7 +224,7 @@ extern bool Seen_No_Component_Reordering;
 extern bool Seen_Proof_Mode;
 extern bool Seen_Initialize_Scalars;
 extern bool Seen_Dynamic_Elab;
-extern bool Seen_Stack_Check;  // never reset
+extern bool Seen_Stack_Check;                     // never reset
 extern ALI_Restriction_Info Merged_Restrictions;  // not touched by the reset
 
 // Start-up: every table at its initial length, the invocation tables and the
@@ -282,9 +279,9 @@ ALI_Index Scan_ALI(File_Name_Id Library_File, const Osint::Text_Buffer& Text,
 void Forget_Read_Texts();
 
 inline constexpr Types::Exception_Id Bad_ALI_Format{Types::Exception_Kind::Bad_ALI_Format,
-                                                  "ALI.SCAN_ALI.BAD_ALI_FORMAT"};
+                                                    "ALI.SCAN_ALI.BAD_ALI_FORMAT"};
 inline constexpr Types::Exception_Id Bad_R_Line{Types::Exception_Kind::Bad_R_Line,
-                                              "ALI.SCAN_ALI.SCAN_RESTRICTIONS.BAD_R_LINE"};
+                                                "ALI.SCAN_ALI.SCAN_RESTRICTIONS.BAD_R_LINE"};
 
 // How the reader ends the program after a fatal report (format error or
 // duplicate unit).  Null (the default): Osint::Terminate_With_Code (E_Fatal).

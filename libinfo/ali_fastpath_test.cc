@@ -3,10 +3,10 @@
 // search, the argument storage and the dummy-stamp test.  Each test runs
 // twice: as the reader goes, and with every line read by its general path
 // alone (without the one-pass forms of the common lines).
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/namet.h"
 #include "core/osint_files.h"
@@ -55,8 +55,8 @@ TEST_P(ALI_Fast_Path, SignatureHashIsTheHashOfTheAssembledText) {
   for (const Case& c : cases) {
     Types::Name_Id locations =
         c.Locations ? Namet::Find_Name_For_Text(c.Locations) : Types::No_Name;
-    std::string text = std::string(c.Scope) + "__" + c.Name + "__" + std::to_string(c.Line) +
-                       "_" + std::to_string(c.Column);
+    std::string text = std::string(c.Scope) + "__" + c.Name + "__" + std::to_string(c.Line) + "_" +
+                       std::to_string(c.Column);
     if (c.Locations) text += std::string("__") + c.Locations;
     EXPECT_EQ(Signature_Hash(c.Column, c.Line, locations, Namet::Find_Name_For_Text(c.Name),
                              Namet::Find_Name_For_Text(c.Scope)),
@@ -76,12 +76,12 @@ TEST_P(ALI_Fast_Path, InterningStopsOnASignatureTooLongForItsBuffer) {
   // 2052 characters fit the signature buffer; one more overflows it.
   std::string fits(2052 - std::string("__n__1_2").size(), 's');
   Types::Name_Id n = Namet::Find_Name_For_Text("n");
-  IS_Id id = Find_Or_Add_Invocation_Signature(2, 1, Types::No_Name, n,
-                                              Namet::Find_Name_For_Text(fits));
+  IS_Id id =
+      Find_Or_Add_Invocation_Signature(2, 1, Types::No_Name, n, Namet::Find_Name_For_Text(fits));
   EXPECT_EQ(id, 1);
-  EXPECT_EQ(Find_Or_Add_Invocation_Signature(2, 1, Types::No_Name, n,
-                                             Namet::Find_Name_For_Text(fits)),
-            id);
+  EXPECT_EQ(
+      Find_Or_Add_Invocation_Signature(2, 1, Types::No_Name, n, Namet::Find_Name_For_Text(fits)),
+      id);
   Types::Name_Id longer = Namet::Find_Name_For_Text(fits + "s");
   Ali_Test::Captured().clear();
   EXPECT_THROW(Find_Or_Add_Invocation_Signature(2, 1, Types::No_Name, n, longer),
@@ -130,9 +130,9 @@ TEST_P(ALI_Fast_Path, ArgumentLinesEndAtTheirLineEnd) {
     expected.push_back(arg);
     lines += "A " + arg + (n % 2 ? "\r\n" : "\n");
   }
-  ASSERT_EQ(Scan("V \"VORN Lib v14\"\n" + lines + "P\nR " + std::string(110, 'n') + "\n" +
-                 Unit_And_Dep),
-            1);
+  ASSERT_EQ(
+      Scan("V \"VORN Lib v14\"\n" + lines + "P\nR " + std::string(110, 'n') + "\n" + Unit_And_Dep),
+      1);
   ASSERT_EQ(Args.Last_Index(), static_cast<int32_t>(expected.size()));
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(Args[static_cast<int32_t>(i) + 1].Text(), expected[i]);
@@ -142,8 +142,9 @@ TEST_P(ALI_Fast_Path, ArgumentLinesEndAtTheirLineEnd) {
   // A long argument gets storage of its own; all survive later files and
   // are emptied by the reset.
   std::string longer(20000, 'y');
-  ASSERT_EQ(Scan("V \"VORN Lib v14\"\nA " + longer + "\nA z\nP\nR " + std::string(110, 'n') +
-                 "\n" + Unit_And_Dep, false, false, "X", "y.ali"),
+  ASSERT_EQ(Scan("V \"VORN Lib v14\"\nA " + longer + "\nA z\nP\nR " + std::string(110, 'n') + "\n" +
+                     Unit_And_Dep,
+                 false, false, "X", "y.ali"),
             2);
   int32_t last = Args.Last_Index();
   EXPECT_EQ(Args[last - 1].Text(), longer);
@@ -187,8 +188,8 @@ TEST_P(ALI_Fast_Path, PositionalRestrictionLettersAtEveryOffset) {
       ALI::Initialize();
       std::string letters(90, 'n');
       letters[static_cast<size_t>(id)] = letter;
-      std::string text = "V \"VORN Lib v14\"\nP\nR " + letters + std::string(20, 'n') + "\n" +
-                         Unit_And_Dep;
+      std::string text =
+          "V \"VORN Lib v14\"\nP\nR " + letters + std::string(20, 'n') + "\n" + Unit_And_Dep;
       if (letter == 'x') {
         EXPECT_EQ(Scan(text, true), No_ALI_Id) << id;
         continue;
@@ -235,9 +236,9 @@ TEST_P(ALI_Fast_Path, NamesAndFileNamesEndWhereTheRulesSay) {
   ALI::Initialize();
   ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb\nW lib%s lib.ads lib.ali_of_some_length"), 1);
   EXPECT_EQ(Text_Of(Withs[1].Lib_Info_File), "lib.ali_of_some_length");
-  ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb\nW unit_name_longer_than_a_word%s", false, false, "X",
-                 "y.ali"),
-            2);
+  ASSERT_EQ(
+      Scan(Head + "U pkg%b pkg.adb\nW unit_name_longer_than_a_word%s", false, false, "X", "y.ali"),
+      2);
   EXPECT_EQ(Text_Of(Withs[2].Withed_Unit), "unit_name_longer_than_a_word%s");
   EXPECT_EQ(Withs[2].Sfile, Types::No_Name);
 }

@@ -25,8 +25,7 @@ constexpr int32_t Signature_Text_Limit = 2052;
 // The index is keyed by the five fields themselves: equal keys are equal
 // fields, so any hash of them finds the same ids.  (Signature_Hash, over the
 // signature's text, gives the same answers at a far higher cost.)
-uint32_t Index_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id name,
-                    Name_Id scope) {
+uint32_t Index_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id name, Name_Id scope) {
   uint64_t h = static_cast<uint32_t>(scope);
   h = (h * 0x9E37'79B9'7F4A'7C15ULL) ^ static_cast<uint32_t>(name);
   h = (h * 0x9E37'79B9'7F4A'7C15ULL) ^ static_cast<uint32_t>(line);
@@ -129,9 +128,8 @@ IS_Id Find_Or_Add_Invocation_Signature(int32_t column, int32_t line, Name_Id loc
   return Find_Or_Add_Fitting_Signature(column, line, locations, name, scope);
 }
 
-void Add_Invocation_Construct(Placement_Kind body_placement, Construct_Kind kind,
-                              IS_Id signature, Placement_Kind spec_placement,
-                              bool update_units) {
+void Add_Invocation_Construct(Placement_Kind body_placement, Construct_Kind kind, IS_Id signature,
+                              Placement_Kind spec_placement, bool update_units) {
   Types::Internal_Check(Present_IS(signature), "Add_Invocation_Construct: no signature");
   Invocation_Constructs.Add_Item(
       Invocation_Construct_Entry{body_placement, kind, signature, spec_placement});
@@ -196,8 +194,8 @@ void Visit_Invocation_Constructs(IC_Processor processor) {
 void Visit_Invocation_Constructs(int32_t unit, IC_Processor processor) {
   Types::Internal_Check(processor != nullptr, "Visit_Invocation_Constructs: no processor");
   Types::Internal_Check(unit != 0, "Visit_Invocation_Constructs: no unit");
-  for (IC_Id id = Unit[unit].First_Invocation_Construct;
-       id <= Unit[unit].Last_Invocation_Construct; ++id) {
+  for (IC_Id id = Unit[unit].First_Invocation_Construct; id <= Unit[unit].Last_Invocation_Construct;
+       ++id) {
     processor(id);
   }
 }
@@ -210,45 +208,73 @@ void Visit_Invocation_Relations(IR_Processor processor) {
 void Visit_Invocation_Relations(int32_t unit, IR_Processor processor) {
   Types::Internal_Check(processor != nullptr, "Visit_Invocation_Relations: no processor");
   Types::Internal_Check(unit != 0, "Visit_Invocation_Relations: no unit");
-  for (IR_Id id = Unit[unit].First_Invocation_Relation;
-       id <= Unit[unit].Last_Invocation_Relation; ++id) {
+  for (IR_Id id = Unit[unit].First_Invocation_Relation; id <= Unit[unit].Last_Invocation_Relation;
+       ++id) {
     processor(id);
   }
 }
 
 bool Line_Kind_Of_Code(char code, Graph_Line_Kind& result) {
   switch (code) {
-    case 'c': result = Invocation_Construct_Line; return true;
-    case 'a': result = Invocation_Graph_Attributes_Line; return true;
-    case 'r': result = Invocation_Relation_Line; return true;
-    default: return false;
+    case 'c':
+      result = Invocation_Construct_Line;
+      return true;
+    case 'a':
+      result = Invocation_Graph_Attributes_Line;
+      return true;
+    case 'r':
+      result = Invocation_Relation_Line;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool Construct_Kind_Of_Code(char code, Construct_Kind& result) {
   switch (code) {
-    case 'b': result = Elaborate_Body_Procedure; return true;
-    case 's': result = Elaborate_Spec_Procedure; return true;
-    case 'Z': result = Regular_Construct; return true;
-    default: return false;
+    case 'b':
+      result = Elaborate_Body_Procedure;
+      return true;
+    case 's':
+      result = Elaborate_Spec_Procedure;
+      return true;
+    case 'Z':
+      result = Regular_Construct;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool Placement_Of_Code(char code, Placement_Kind& result) {
   switch (code) {
-    case 'b': result = In_Body; return true;
-    case 's': result = In_Spec; return true;
-    case 'Z': result = No_Declaration_Placement; return true;
-    default: return false;
+    case 'b':
+      result = In_Body;
+      return true;
+    case 's':
+      result = In_Spec;
+      return true;
+    case 'Z':
+      result = No_Declaration_Placement;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool Encoding_Of_Code(char code, Graph_Encoding_Kind& result) {
   switch (code) {
-    case 'e': result = Endpoints_Encoding; return true;
-    case 'f': result = Full_Path_Encoding; return true;
-    case 'Z': result = No_Encoding; return true;
-    default: return false;
+    case 'e':
+      result = Endpoints_Encoding;
+      return true;
+    case 'f':
+      result = Full_Path_Encoding;
+      return true;
+    case 'Z':
+      result = No_Encoding;
+      return true;
+    default:
+      return false;
   }
 }
 

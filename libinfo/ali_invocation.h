@@ -23,9 +23,9 @@ inline bool Present_IR(IR_Id id) { return id != 0; }
 inline bool Present_IS(IS_Id id) { return id != 0; }
 
 enum Graph_Line_Kind : uint8_t {
-  Invocation_Construct_Line,        // 'c'
-  Invocation_Graph_Attributes_Line, // 'a'
-  Invocation_Relation_Line,         // 'r'
+  Invocation_Construct_Line,         // 'c'
+  Invocation_Graph_Attributes_Line,  // 'a'
+  Invocation_Relation_Line,          // 'r'
 };
 
 enum Construct_Kind : uint8_t {
@@ -99,9 +99,8 @@ extern constinit Tables::Table<Invocation_Relation_Entry, 1, 2500, 200> Invocati
 extern constinit Tables::Table<Invocation_Signature_Entry, 1, 2500, 200> Invocation_Signatures;
 
 // Construction.
-void Add_Invocation_Construct(Placement_Kind Body_Placement, Construct_Kind Kind,
-                              IS_Id Signature, Placement_Kind Spec_Placement,
-                              bool Update_Units = true);
+void Add_Invocation_Construct(Placement_Kind Body_Placement, Construct_Kind Kind, IS_Id Signature,
+                              Placement_Kind Spec_Placement, bool Update_Units = true);
 void Append_Invocation_Relation(Name_Id Extra, IS_Id Invoker, Relation_Kind Kind, IS_Id Target,
                                 bool Update_Units = true);
 IS_Id Find_Or_Add_Invocation_Signature(int32_t Column, int32_t Line, Name_Id Locations,

@@ -1,10 +1,10 @@
 // The reader's memory of with lines and signatures from file to file: what
 // it gives must be what reading the text again gives, and it must not
 // outlive the names or invocation tables its entries point into.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/namet.h"
 #include "core/osint_search.h"
@@ -42,8 +42,8 @@ class ALI_Memory : public Ali_Test::Reader_Test {
     for (int32_t i = 1; i <= Sdep.Last_Index(); ++i) {
       const Sdep_Entry& d = Sdep[i];
       rows.push_back("D " + Text_Of(d.Sfile) + " " + std::string(d.Time_Stamp.View()) + " " +
-                     std::to_string(d.Source_Checksum) + " " + std::to_string(d.Dummy_Stamp) +
-                     " " + Text_Of(d.Unit_Ref) + " " + Text_Of(d.Subunit_Ref) + " " +
+                     std::to_string(d.Source_Checksum) + " " + std::to_string(d.Dummy_Stamp) + " " +
+                     Text_Of(d.Unit_Ref) + " " + Text_Of(d.Subunit_Ref) + " " +
                      std::to_string(d.Reference_Line) + " " + Text_Of(d.Reference_File) + " " +
                      std::to_string(d.Sfile) + " " + std::to_string(d.Reference_File));
     }
@@ -88,18 +88,17 @@ const std::string Graph_B =
     "G r c none [q r 3 4 loc] [p pkg 1 2 none]\n";
 
 TEST_F(ALI_Memory, GivesWhatReadingAgainGives) {
-  const std::vector<std::string> files = {File(Units_A, Graph_A, Deps),
-                                          File(Units_B, Graph_B, Deps),
-                                          File(Units_A, Graph_B, Deps)};
+  const std::vector<std::string> files = {
+      File(Units_A, Graph_A, Deps), File(Units_B, Graph_B, Deps), File(Units_A, Graph_B, Deps)};
   // Tolerant reading does not use the memory; strict reading before and
   // after it must still agree.
   for (bool tolerate_second : {false, true}) {
     Namet::Initialize();
     ALI::Initialize();
     for (size_t k = 0; k < files.size(); ++k) {
-      ASSERT_NE(Scan(files[k], false, k == 1 && tolerate_second, "X",
-                     "f" + std::to_string(k) + ".ali"),
-                0);
+      ASSERT_NE(
+          Scan(files[k], false, k == 1 && tolerate_second, "X", "f" + std::to_string(k) + ".ali"),
+          0);
     }
     std::vector<std::string> remembered = Tables();
 
@@ -107,9 +106,9 @@ TEST_F(ALI_Memory, GivesWhatReadingAgainGives) {
     ALI::Initialize();
     for (size_t k = 0; k < files.size(); ++k) {
       ALI::Forget_Read_Texts();
-      ASSERT_NE(Scan(files[k], false, k == 1 && tolerate_second, "X",
-                     "f" + std::to_string(k) + ".ali"),
-                0);
+      ASSERT_NE(
+          Scan(files[k], false, k == 1 && tolerate_second, "X", "f" + std::to_string(k) + ".ali"),
+          0);
     }
     EXPECT_EQ(remembered, Tables());
   }

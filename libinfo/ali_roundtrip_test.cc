@@ -1,8 +1,8 @@
 // Every line kind written by the library-file writer reads back into the
 // tables with the values written.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "libinfo/ali.h"
 #include "libinfo/ali_test_support.h"
@@ -146,7 +146,8 @@ TEST_F(ALI_Round_Trip, NamedRestrictionsReadBack) {
   Ali_Writer::Library_File f = Every_Line_Kind();
   f.Restrictions = {};
   f.Restrictions.Named_Form = true;
-  f.Restrictions.Named = {{false, "MAX_TASKS", true, 4, false}, {true, "NO_DELAY", false, 0, false},
+  f.Restrictions.Named = {{false, "MAX_TASKS", true, 4, false},
+                          {true, "NO_DELAY", false, 0, false},
                           {true, "MAX_TASKS", true, 2, true}};
   f.Restrictions.No_Dependences = {"x.y"};
   ALI_Index a = Scan(Ali_Writer::Render_Library_File(f));

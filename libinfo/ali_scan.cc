@@ -32,31 +32,19 @@ constexpr char HT = 0x09;
 struct Bad_R_Line_Signal {};
 struct Skip_Graph_Line_Signal {};
 
-inline bool Is_Blank(char c) {
-  return c == ' ' || c == HT;
-}
-inline bool At_Or_Below_Blank(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
-}
-inline bool Is_Digit(char c) {
-  return c >= '0' && c <= '9';
-}
-inline bool Is_Lower_Hex(char c) {
-  return Is_Digit(c) || (c >= 'a' && c <= 'f');
-}
+inline bool Is_Blank(char c) { return c == ' ' || c == HT; }
+inline bool At_Or_Below_Blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+inline bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+inline bool Is_Lower_Hex(char c) { return Is_Digit(c) || (c >= 'a' && c <= 'f'); }
 
 // Two letters as one number, for a switch over letter pairs.
 constexpr int Pair_Code(char a, char b) {
   return static_cast<unsigned char>(a) * 256 + static_cast<unsigned char>(b);
 }
 
-inline bool Known_Key(char c) {
-  return (Class_Of(c) & Class_Known_Key) != 0;
-}
+inline bool Known_Key(char c) { return (Class_Of(c) & Class_Known_Key) != 0; }
 
-bool Valid(Name_Id id) {
-  return Namet::Is_Valid_Name_Id(id);
-}
+bool Valid(Name_Id id) { return Namet::Is_Valid_Name_Id(id); }
 
 // What strict reading keeps from line to line and from file to file: the
 // with and source-dependency lines (from the key to the line end) and the
@@ -82,9 +70,7 @@ void Check_Memories() {
   Kept_Invocation_Generation = invocations;
 }
 
-void Put_Unit_Name(Name_Id unit) {
-  Butil::Put_Unit_Name(unit);
-}
+void Put_Unit_Name(Name_Id unit) { Butil::Put_Unit_Name(unit); }
 
 [[noreturn]] void End_Fatally() {
   Output::Select_Standard_Output();
@@ -156,9 +142,7 @@ class Reader {
       while (!At_Or_Below_Blank(T[P])) ++P;
     }
   }
-  void To_Line_End() {
-    P = Line_End_From(T, P, Last);
-  }
+  void To_Line_End() { P = Line_End_From(T, P, Last); }
   [[gnu::always_inline]] void Skip_Line_End() {
     // Most often a line feed, then the key of the next line.
     if (T[P] == LF && static_cast<unsigned char>(T[P + 1]) >= 0x20) {
@@ -183,9 +167,7 @@ class Reader {
     To_Line_End();
     Skip_Line_End();
   }
-  bool Skipped(char key) const {
-    return key >= 'A' && key <= 'Z' && Skip[key - 'A'];
-  }
+  bool Skipped(char key) const { return key >= 'A' && key <= 'Z' && Skip[key - 'A']; }
 
   [[gnu::always_inline]] void Next_Key() {
     Key = Next_Char();
@@ -288,18 +270,14 @@ class Reader {
   Name_Id None_Name();
 
   [[noreturn]] void Bad_Format();
-  [[noreturn]] void Bad_R() {
-    throw Bad_R_Line_Signal{};
-  }
+  [[noreturn]] void Bad_R() { throw Bad_R_Line_Signal{}; }
   [[noreturn]] void Bad_Graph_Item() {
     if (Tolerate) throw Skip_Graph_Line_Signal{};
     Bad_Format();
   }
   void Check_Duplicate_Unit(U_Id u);
 
-  ALI_Entry& File() {
-    return ALIs[Id];
-  }
+  ALI_Entry& File() { return ALIs[Id]; }
 
   Name_Id Lib;
   const char* T;
@@ -388,9 +366,7 @@ Name_Id Reader::Read_Quoted_Name(bool ignore_punctuation, bool allow_quotes) {
   return Enter({T + start, static_cast<size_t>(P - start)}, false);
 }
 
-Name_Id Reader::Read_File_Name(bool allow_quotes) {
-  return Read_Name(true, allow_quotes);
-}
+Name_Id Reader::Read_File_Name(bool allow_quotes) { return Read_Name(true, allow_quotes); }
 
 // --- Failure.
 

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/debug.h"
 #include "libinfo/ali.h"
@@ -89,9 +89,9 @@ TEST_F(ALI_Scan, UnitWithoutAttributesHasZeroVersion) {
   EXPECT_EQ(Unit[1].Part, Is_Spec_Only);
   EXPECT_EQ(ALIs[1].First_Sdep_Index, ALIs[1].Last_Sdep_Index + 1);
   EXPECT_FALSE(Unit[1].Predefined || Unit[1].Internal);
-  ASSERT_NE(Scan(Head + "U ada.text_io%s a-textio.ads\nL \"-lx\"\n", false, false, "X",
-                 "a-textio.ali"),
-            0);
+  ASSERT_NE(
+      Scan(Head + "U ada.text_io%s a-textio.ads\nL \"-lx\"\n", false, false, "X", "a-textio.ali"),
+      0);
   EXPECT_TRUE(Unit[2].Predefined && Unit[2].Internal);
   EXPECT_TRUE(Linker_Options[0].From_Internal_Unit);
 }
@@ -112,8 +112,10 @@ std::vector<Bad_Case> Malformed_Files() {
       {"unknown key", std::string(File_With("")).insert(17, "Q what\n")},
       {"missing P line", "V \"VORN Lib v14\"\n" + Positional_R + Body_Unit},
       {"unknown P code", "V \"VORN Lib v14\"\nP XY\n" + Positional_R + Body_Unit},
-      {"letter other than r v n", "V \"VORN Lib v14\"\nP\nR x" + std::string(109, 'n') + "\n" + Body_Unit},
-      {"positional R one short", "V \"VORN Lib v14\"\nP\nR " + std::string(109, 'n') + "\n" + Body_Unit},
+      {"letter other than r v n",
+       "V \"VORN Lib v14\"\nP\nR x" + std::string(109, 'n') + "\n" + Body_Unit},
+      {"positional R one short",
+       "V \"VORN Lib v14\"\nP\nR " + std::string(109, 'n') + "\n" + Body_Unit},
       {"named R with a second letter X", "V \"VORN Lib v14\"\nP\nRN\nRX NO_DELAY\n" + Body_Unit},
       {"named R value without =", "V \"VORN Lib v14\"\nP\nRN\nRR MAX_TASKS\n" + Body_Unit},
       {"no U line", Head + Dep},
@@ -122,7 +124,8 @@ std::vector<Bad_Case> Malformed_Files() {
       {"unknown W attribute", File_With("", "W a%s a.ads a.ali XY\n")},
       {"escape in lower case", File_With("", "L \"a{7e}\"\n")},
       {"text after the L quote", File_With("", "L \"a\" b\n")},
-      {"control character in E line", File_With("", "", "") .insert(Head.size() + Body_Unit.size(), "E \t\n")},
+      {"control character in E line",
+       File_With("", "", "").insert(Head.size() + Body_Unit.size(), "E \t\n")},
       {"D line without stamp", Head + Body_Unit + "D pkg.adb\n"},
       {"checksum in upper case", Head + Body_Unit + "D pkg.adb 20240101120000 0123ABCD\n"},
       {"checksum of 7 digits", Head + Body_Unit + "D pkg.adb 20240101120000 0123abc\n"},
@@ -154,8 +157,8 @@ TEST_F(ALI_Scan, MalformedFilesAreRejectedQuietlyAndFatally) {
 
 TEST_F(ALI_Scan, FormatReportShowsTheLineAndTheColumn) {
   // The reader stands at column 3 of line 7 (after "T ").
-  std::string text = "V \"VORN Lib v14\"\nA -g\nP\n" + Positional_R +
-                     "U pkg%b pkg.adb\nW a%s\nT x\n";
+  std::string text =
+      "V \"VORN Lib v14\"\nA -g\nP\n" + Positional_R + "U pkg%b pkg.adb\nW a%s\nT x\n";
   EXPECT_THROW(Scan(text), Fatal_End);
   EXPECT_EQ(Captured(),
             "fatal error: file x.ali is incorrectly formatted\n"
@@ -208,9 +211,10 @@ TEST_F(ALI_Scan, MainLine) {
 }
 
 TEST_F(ALI_Scan, ArgumentsKernelsConfigurationInterruptsDispatching) {
-  std::string text = "V \"VORN Lib v14\"\nA -O2 -g\nA  x\nA -fstack-check=no\nK kern_1\n"
-                     "P CE DB EB FX GP LC NC NO NR NS OH QP SL SS TF UA UX ZX\n" +
-                     Positional_R + "I 5 u 12\nI7 s 3\nS F 1 10 40\n" + Body_Unit;
+  std::string text =
+      "V \"VORN Lib v14\"\nA -O2 -g\nA  x\nA -fstack-check=no\nK kern_1\n"
+      "P CE DB EB FX GP LC NC NO NR NS OH QP SL SS TF UA UX ZX\n" +
+      Positional_R + "I 5 u 12\nI7 s 3\nS F 1 10 40\n" + Body_Unit;
   ALI_Index a = Scan(text);
   ASSERT_NE(a, 0);
   EXPECT_EQ(Args.Last_Index(), 3);
@@ -254,9 +258,9 @@ TEST_F(ALI_Scan, ArgumentsKernelsConfigurationInterruptsDispatching) {
   // The secondary stack of the four interface units does not count.
   ALI::Initialize();
   Opt::Secondary_Stack_In_Use = false;
-  ASSERT_NE(Scan("V \"VORN Lib v14\"\nP SS\n" + Positional_R + Body_Unit, false, false, "X",
-                 "i-c.ali"),
-            0);
+  ASSERT_NE(
+      Scan("V \"VORN Lib v14\"\nP SS\n" + Positional_R + Body_Unit, false, false, "X", "i-c.ali"),
+      0);
   EXPECT_FALSE(Opt::Secondary_Stack_In_Use);
 }
 
@@ -315,7 +319,8 @@ TEST_F(ALI_Scan, UnitAttributesWithsStacksLinkerOptionsNotes) {
 }
 
 TEST_F(ALI_Scan, NamesStopAtPunctuationButKeepBracketsAndOperators) {
-  std::string text = File_With("", "W a[\"03c0\"]b%s x.ads x.ali\n", "G c Z s b [\"and\" pkg 1 2 none]\n");
+  std::string text =
+      File_With("", "W a[\"03c0\"]b%s x.ads x.ali\n", "G c Z s b [\"and\" pkg 1 2 none]\n");
   ASSERT_NE(Scan(text), 0);
   EXPECT_EQ(Text_Of(Withs[1].Withed_Unit), "a[\"03c0\"]b%s");
   EXPECT_EQ(Text_Of(Invocation_Signatures[1].Name), "\"and\"");
@@ -364,9 +369,10 @@ TEST_F(ALI_Scan, RestrictionsPositionalNamedAndMerged) {
 
   // File 2, named form: 96 value 5 count 4, 93 count 4, NO_DELAY violated,
   // a lower-case name ignored.
-  std::string f2 = "V \"VORN Lib v14\"\nP\nRN\nRR MAX_TASKS=5\nRV MAX_TASKS=4\n"
-                   "RV MAX_PROTECTED_ENTRIES=4\nRV NO_DELAY\nRR no_abort_statements\n"
-                   "R other.unit\nU q%b q.adb\n";
+  std::string f2 =
+      "V \"VORN Lib v14\"\nP\nRN\nRR MAX_TASKS=5\nRV MAX_TASKS=4\n"
+      "RV MAX_PROTECTED_ENTRIES=4\nRV NO_DELAY\nRR no_abort_statements\n"
+      "R other.unit\nU q%b q.adb\n";
   ASSERT_NE(Scan(f2, false, false, "X", "y.ali"), 0);
   const ALI_Restriction_Info& b = ALIs[2].Restrictions;
   EXPECT_TRUE(b.Violated[11]);
@@ -374,16 +380,15 @@ TEST_F(ALI_Scan, RestrictionsPositionalNamedAndMerged) {
   EXPECT_EQ(b.Value[6], 5);
   EXPECT_EQ(No_Deps.Last_Index(), 1);
   const ALI_Restriction_Info& m = Merged_Restrictions;
-  EXPECT_EQ(m.Value[6], 5);   // the smaller value
-  EXPECT_EQ(m.Count[6], 7);   // summed
-  EXPECT_EQ(m.Count[3], 4);   // the larger, for ids 93 to 95
+  EXPECT_EQ(m.Value[6], 5);  // the smaller value
+  EXPECT_EQ(m.Count[6], 7);  // summed
+  EXPECT_EQ(m.Count[3], 4);  // the larger, for ids 93 to 95
   EXPECT_TRUE(m.Unknown[3]);
   EXPECT_TRUE(m.Violated[11] && m.Violated[1] && m.Set[0]);
 
   // A sum beyond 32 bits saturates and marks the count unknown.
   std::string big = "R " + std::string(102, 'n') + "nv2147483647nnnnnn\n";
-  ASSERT_NE(Scan("V \"VORN Lib v14\"\nP\n" + big + "U r%b r.adb\n", false, false, "X", "z.ali"),
-            0);
+  ASSERT_NE(Scan("V \"VORN Lib v14\"\nP\n" + big + "U r%b r.adb\n", false, false, "X", "z.ali"), 0);
   EXPECT_EQ(m.Count[6], 2147483647);
   EXPECT_TRUE(m.Unknown[6]);
 }
@@ -439,8 +444,8 @@ TEST_F(ALI_Scan, ToleratedErrors) {
 }
 
 TEST_F(ALI_Scan, SkippedKeys) {
-  std::string text = "V \"VORN Lib v14\"\nP\nR " + std::string(110, 'n') + "\nR dep\n" +
-                     Body_Unit + Dep;
+  std::string text =
+      "V \"VORN Lib v14\"\nP\nR " + std::string(110, 'n') + "\nR dep\n" + Body_Unit + Dep;
   ALI_Index a = Scan(text, false, false, "DR");
   ASSERT_NE(a, 0);
   EXPECT_EQ(ALIs[a].First_Sdep_Index, ALIs[a].Last_Sdep_Index + 1);
@@ -452,10 +457,12 @@ TEST_F(ALI_Scan, UnknownKeysSkippedOtherErrorsFatal) {
   auto scan = [](const std::string& text) {
     std::string t = text + '\x1A';
     Osint::Text_Buffer buffer{0, static_cast<int32_t>(t.size()) - 1, t.data()};
-    return Scan_ALI(Namet::Find_Name_For_Text("x.ali"), buffer, {.Skip_Keys = "X", .Skip_Unknown_Keys = true});
+    return Scan_ALI(Namet::Find_Name_For_Text("x.ali"), buffer,
+                    {.Skip_Keys = "X", .Skip_Unknown_Keys = true});
   };
   // Lines of unknown keys, before the version line and among the others.
-  const std::string unknown = "F future line\n" + Head + "Q another\n" + Body_Unit + Dep + "J end\n";
+  const std::string unknown =
+      "F future line\n" + Head + "Q another\n" + Body_Unit + Dep + "J end\n";
   ALI_Index a = scan(unknown);
   ASSERT_NE(a, 0);
   EXPECT_EQ(ALIs[a].Last_Unit_Index, ALIs[a].First_Unit_Index);
@@ -476,8 +483,8 @@ TEST_F(ALI_Scan, UnitParts) {
   EXPECT_EQ(Unit[1].Part, Is_Body);
   EXPECT_EQ(Unit[2].Part, Is_Spec);
   EXPECT_EQ(ALIs[1].Last_Unit_Index, 2);
-  ASSERT_NE(Scan(Head + "U q%b q.adb\nU r%b r.adb\nU t%s t.ads\nU q%s q.ads\n", false, false,
-                 "X", "q.ali"),
+  ASSERT_NE(Scan(Head + "U q%b q.adb\nU r%b r.adb\nU t%s t.ads\nU q%s q.ads\n", false, false, "X",
+                 "q.ali"),
             0);
   EXPECT_EQ(Unit[3].Part, Is_Body);
   EXPECT_EQ(Unit[4].Part, Is_Body_Only);

@@ -2,10 +2,10 @@
 // output captured, the fatal end turned into an exception.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "core/debug.h"
 #include "core/namet.h"

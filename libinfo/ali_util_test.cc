@@ -1,24 +1,24 @@
 #include "libinfo/ali_util.h"
 
-#include <fstream>
-#include <string>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
+#include <fstream>
+#include <string>
 
 #include "core/csets.h"
 #include "core/fmap.h"
+#include "core/osint.h"
 #include "core/snames.h"
 #include "core/widechar.h"
-#include "source/sinput.h"
-#include "core/osint.h"
+#include "libinfo/ali_test_support.h"
+#include "libinfo/binderr.h"
 #include "source/scans.h"
+#include "source/sinput.h"
 #include "source/stringt.h"
 #include "source/uintp.h"
 #include "source/urealp.h"
 #include "tree/tree_messages.h"
-#include "libinfo/ali_test_support.h"
-#include "libinfo/binderr.h"
 
 namespace {
 
@@ -81,8 +81,8 @@ class Source_Records : public Ali_Test::Reader_Test {
 TEST_F(Source_Records, StampsWithinTwoSecondsAgreeAndChecksumsAreCompared) {
   Opt::Locate_Sources = false;
   ALI_Index a = Scan(Library_Text("p%b", "D s.adb 20240101120000 00000001\n"));
-  ALI_Index b = Scan(Library_Text("q%b", "D s.adb 20240101120001 00000002\n"), false, false, "X",
-                     "q.ali");
+  ALI_Index b =
+      Scan(Library_Text("q%b", "D s.adb 20240101120001 00000002\n"), false, false, "X", "q.ali");
   Register_Sources_Of_Library(a);
   Register_Sources_Of_Library(b);
   ASSERT_EQ(Source.Last_Index(), 1);
@@ -91,8 +91,8 @@ TEST_F(Source_Records, StampsWithinTwoSecondsAgreeAndChecksumsAreCompared) {
   EXPECT_EQ(Source[1].Source_Checksum, 2u);
   EXPECT_FALSE(Source[1].Found_On_Disk);
   EXPECT_EQ(Namet::Name_Int_Info(Namet::Find_Name_For_Text("s.adb")), 1);
-  ALI_Index c = Scan(Library_Text("r%b", "D s.adb 20240101130000 00000002\n"), false, false, "X",
-                     "r.ali");
+  ALI_Index c =
+      Scan(Library_Text("r%b", "D s.adb 20240101130000 00000002\n"), false, false, "X", "r.ali");
   Register_Sources_Of_Library(c);
   EXPECT_FALSE(Source[1].Stamps_Agree);
   EXPECT_EQ(Source[1].Time_Stamp.View(), "20240101130000");  // the later one
@@ -124,8 +124,10 @@ TEST_F(Source_Records, StaleMissingAndChecksumModeSources) {
   Register_Sources_Of_Library(b);
   Debug::Plain.Flags['t'] = true;
   EXPECT_EQ(Text_Of(Find_Stale_Source(b)), "s.adb");
-  EXPECT_EQ(Captured(), "Source: \"s.adb\"\n   time stamp expected: 20000101000000\n"
-                        "      time stamp found: " + on_disk + "\n");
+  EXPECT_EQ(Captured(),
+            "Source: \"s.adb\"\n   time stamp expected: 20000101000000\n"
+            "      time stamp found: " +
+                on_disk + "\n");
   Debug::Plain.Flags['t'] = false;
 
   // Under "-m" the same tokens make the source up to date.
@@ -138,15 +140,15 @@ TEST_F(Source_Records, StaleMissingAndChecksumModeSources) {
 
   // A recorded checksum of all ones never matches.
   Reset_Source_Records();
-  ALI_Index c = Scan(Library_Text("r%b", "D s.adb 20000101000000 ffffffff\n"), false, false, "X",
-                     "r.ali");
+  ALI_Index c =
+      Scan(Library_Text("r%b", "D s.adb 20000101000000 ffffffff\n"), false, false, "X", "r.ali");
   Register_Sources_Of_Library(c);
   EXPECT_EQ(Text_Of(Find_Stale_Source(c)), "s.adb");
 
   // A source that is not on disk: missing, unless read only.
   Reset_Source_Records();
-  ALI_Index d = Scan(Library_Text("t%b", "D gone.adb 20000101000000 00000000\n"), false, false,
-                     "X", "t.ali");
+  ALI_Index d =
+      Scan(Library_Text("t%b", "D gone.adb 20000101000000 00000000\n"), false, false, "X", "t.ali");
   Register_Sources_Of_Library(d);
   EXPECT_EQ(Text_Of(Find_Stale_Source(d, false)), "gone.adb");
   EXPECT_EQ(Find_Stale_Source(d, true), No_Name);

@@ -1,6 +1,5 @@
 #include "libinfo/ali_writer.h"
 
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -120,39 +120,39 @@ struct Signature {
 };
 
 struct Graph_Line {
-  char Kind = 'a';  // 'a' attributes, 'c' construct, 'r' relation
-  char Encoding = 'e';                    // 'a'
-  char Construct_Kind = 'Z';              // 'c'
-  char Spec_Placement = 'Z';              // 'c'
-  char Body_Placement = 'Z';              // 'c'
-  char Relation_Kind = 'a';               // 'r'
-  std::string Extra_Name = "none";        // 'r'
-  Signature First;                        // 'c': the construct; 'r': the invoker
-  Signature Target;                       // 'r'
+  char Kind = 'a';                  // 'a' attributes, 'c' construct, 'r' relation
+  char Encoding = 'e';              // 'a'
+  char Construct_Kind = 'Z';        // 'c'
+  char Spec_Placement = 'Z';        // 'c'
+  char Body_Placement = 'Z';        // 'c'
+  char Relation_Kind = 'a';         // 'r'
+  std::string Extra_Name = "none";  // 'r'
+  Signature First;                  // 'c': the construct; 'r': the invoker
+  Signature Target;                 // 'r'
 };
 
 struct Library_File {
   std::string Version = Current_Version;
   bool Has_Main_Line = false;
   Main_Line Main;
-  std::vector<std::string> Arguments;        // A lines
-  std::vector<std::string> Kernels;          // K lines
-  std::vector<std::string> Configuration;    // P codes, two characters each
+  std::vector<std::string> Arguments;      // A lines
+  std::vector<std::string> Kernels;        // K lines
+  std::vector<std::string> Configuration;  // P codes, two characters each
   Restrictions_Part Restrictions;
   std::vector<Interrupt_State_Line> Interrupt_States;
   std::vector<Dispatching_Line> Dispatching;
-  std::vector<Unit_Line> Units;              // at most two: body, then spec
-  std::vector<std::string> Tokens;           // E lines
+  std::vector<Unit_Line> Units;     // at most two: body, then spec
+  std::vector<std::string> Tokens;  // E lines
   std::vector<Source_Dependency> Dependencies;
   std::vector<Graph_Line> Graph;
-  std::vector<std::string> Cross_References; // X lines, each after "X "
+  std::vector<std::string> Cross_References;  // X lines, each after "X "
 };
 
 // The exact text of the file (every line ends with a line feed).
 std::string Render_Library_File(const Library_File& file);
 
 // Text fragments, for tests that assemble lines by hand.
-std::string Render_Checksum(uint32_t checksum);          // 8 lower-case hex digits
+std::string Render_Checksum(uint32_t checksum);  // 8 lower-case hex digits
 std::string Quote_File_Name_If_Needed(const std::string& name);
 std::string Escape_Linker_Option(const std::string& text);  // the text between the quotes
 

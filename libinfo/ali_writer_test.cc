@@ -1,13 +1,13 @@
 #include "libinfo/ali_writer.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "core/fake_file_system.h"
 #include "tests/support/support.h"
@@ -38,11 +38,12 @@ TEST(AliWriter, MinimalFileHasVersionConfigurationRestrictionsAndUnit) {
   u.Unit_Name = "hello%b";
   u.Source_File = "hello.adb";
   f.Units.push_back(u);
-  EXPECT_EQ(Render_Library_File(f),
-            Version_Line +
-            "P\n"
-            "R " + std::string(90, 'n') + std::string(20, 'n') + "\n"
-            "U hello%b hello.adb 00000000\n");
+  EXPECT_EQ(Render_Library_File(f), Version_Line +
+                                        "P\n"
+                                        "R " +
+                                        std::string(90, 'n') + std::string(20, 'n') +
+                                        "\n"
+                                        "U hello%b hello.adb 00000000\n");
 }
 
 TEST(AliWriter, EveryLineKindInFormatOrder) {
@@ -114,35 +115,37 @@ TEST(AliWriter, EveryLineKindInFormatOrder) {
   f.Graph = {ga, gc, gr};
   f.Cross_References = {"1 p.ads"};
 
-  std::string positional = std::string("r") + std::string(88, 'n') + "v" + "r10n" + "nv3+" +
-                           std::string(16, 'n');
+  std::string positional =
+      std::string("r") + std::string(88, 'n') + "v" + "r10n" + "nv3+" + std::string(16, 'n');
   EXPECT_EQ(Render_Library_File(f),
             Version_Line +
-            "M F 10 T=5 C=2 W=b\n"
-            "A -O2 -g\n"
-            "A -vornwa\n"
-            "K kern\n"
-            "P NO ZX\n"
-            "R " + positional + "\n"
-            "R ada.calendar\n"
-            "I 2 u 7\n"
-            "S F 1 9 12\n"
-            "U p%b p.adb 0123abcd NE PK\n"
-            "W q%s q.adb q.ali E EA AD ED\n"
-            "Y r%s\n"
-            "T 1 2\n"
-            "L \"-lm\"\n"
-            "L \"say \"\"hi\"\"{0A}{7B}x}~\"\n"
-            "N a3:4\n"
-            "N b5:6:other.adb some text\n"
-            "U p%s p.ads 00000000 EB PK PR\n"
-            "E tok\n"
-            "D p.ads 20240102030405 0a1b2c3d p%s\n"
-            "D \"my file.adb\" 20240102030405 ffffffff p.sub 12:x.prep\n"
-            "G a e\n"
-            "G c b s b [p p 1 9 none]\n"
-            "G r c none [p p 1 9 none] [q q 2 4 none]\n"
-            "X 1 p.ads\n");
+                "M F 10 T=5 C=2 W=b\n"
+                "A -O2 -g\n"
+                "A -vornwa\n"
+                "K kern\n"
+                "P NO ZX\n"
+                "R " +
+                positional +
+                "\n"
+                "R ada.calendar\n"
+                "I 2 u 7\n"
+                "S F 1 9 12\n"
+                "U p%b p.adb 0123abcd NE PK\n"
+                "W q%s q.adb q.ali E EA AD ED\n"
+                "Y r%s\n"
+                "T 1 2\n"
+                "L \"-lm\"\n"
+                "L \"say \"\"hi\"\"{0A}{7B}x}~\"\n"
+                "N a3:4\n"
+                "N b5:6:other.adb some text\n"
+                "U p%s p.ads 00000000 EB PK PR\n"
+                "E tok\n"
+                "D p.ads 20240102030405 0a1b2c3d p%s\n"
+                "D \"my file.adb\" 20240102030405 ffffffff p.sub 12:x.prep\n"
+                "G a e\n"
+                "G c b s b [p p 1 9 none]\n"
+                "G r c none [p p 1 9 none] [q q 2 4 none]\n"
+                "X 1 p.ads\n");
 }
 
 TEST(AliWriter, MainLineForms) {
@@ -173,9 +176,9 @@ TEST(AliWriter, NamedRestrictionsForm) {
   f.Restrictions.Named.push_back({true, "NO_DELAY", false, 0, false});
   f.Restrictions.Named.push_back({true, "MAX_TASKS", true, 2, true});
   f.Restrictions.No_Dependences = {"ada.text_io"};
-  EXPECT_EQ(Render_Library_File(f),
-            Version_Line + "P\nRN\nRR MAX_TASKS=4\nRV NO_DELAY\nRV MAX_TASKS=2+\n"
-            "R ada.text_io\n");
+  EXPECT_EQ(Render_Library_File(f), Version_Line +
+                                        "P\nRN\nRR MAX_TASKS=4\nRV NO_DELAY\nRV MAX_TASKS=2+\n"
+                                        "R ada.text_io\n");
 }
 
 TEST(AliWriter, FragmentsQuoteAndEscape) {

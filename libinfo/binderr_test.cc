@@ -17,9 +17,7 @@ using Namet::Find_Name_For_Text;
 
 std::string Out;  // standard output
 std::string Err;  // standard error
-void Capture(std::string_view piece) {
-  (Output::Current_Destination() == 2 ? Err : Out) += piece;
-}
+void Capture(std::string_view piece) { (Output::Current_Destination() == 2 ? Err : Out) += piece; }
 
 class BinderrTest : public ::testing::Test {
  protected:

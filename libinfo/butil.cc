@@ -17,9 +17,7 @@ const char* Forced_Order_File_Name = nullptr;
 
 namespace {
 
-bool Is_Blank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
-}
+bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 constexpr char LF = '\n';
 
 bool Starts_With(std::string_view text, std::string_view prefix) {
@@ -28,9 +26,7 @@ bool Starts_With(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-void Initialize() {
-  Forced_Order_File_Name = nullptr;
-}
+void Initialize() { Forced_Order_File_Name = nullptr; }
 
 // Every predefined unit name starts with one of these.
 namespace {
@@ -77,9 +73,7 @@ bool Names_Predefined_Unit() {
 }
 
 // The tool set's own units are already among the predefined ones.
-bool Names_Internal_Unit() {
-  return Names_Predefined_Unit();
-}
+bool Names_Internal_Unit() { return Names_Predefined_Unit(); }
 
 void Put_Unit_Name(Unit_Name_Id name) {
   Namet::Name_Builder& b = Namet::Shared_Name_Buffer;

@@ -41,8 +41,8 @@ std::optional<std::string> Load_Forced_Order_Text();
 // A scan over the forced-order text: one unit name a line, "--" comments,
 // blank lines skipped, " (spec)" and " (body)" giving the suffix.
 struct Forced_Order_Cursor {
-  std::string Text;          // empty when there is no text
-  int32_t Position = 1;      // of the next character to look at, from 1
+  std::string Text;      // empty when there is no text
+  int32_t Position = 1;  // of the next character to look at, from 1
   int32_t Line = 1;
   int32_t Unit_Line = 0;
   Unit_Name_Id Unit = Types::No_Name;
@@ -65,6 +65,6 @@ bool Has_Forced_Order_Unit(const Forced_Order_Cursor& cursor);
 Forced_Order_Unit Take_Forced_Order_Unit(Forced_Order_Cursor& cursor);
 
 inline constexpr Types::Exception_Id Iterator_Exhausted{Types::Exception_Kind::Iterator_Exhausted,
-                                                      "VORN.ITERATOR_EXHAUSTED"};
+                                                        "VORN.ITERATOR_EXHAUSTED"};
 
 }  // namespace Butil

@@ -117,9 +117,8 @@ TEST_F(ButilTest, ForcedOrderText) {
       "e(body)\n"
       "(spec)\n"
       "last (spec)";
-  std::vector<Scanned> expected = {{"a.b%b", 3},  {"a.b", 4},    {"c%s", 6},
-                                   {"d %b", 7},   {"e(body)", 8}, {"(spec)", 9},
-                                   {"last%s", 10}};
+  std::vector<Scanned> expected = {{"a.b%b", 3},   {"a.b", 4},    {"c%s", 6},    {"d %b", 7},
+                                   {"e(body)", 8}, {"(spec)", 9}, {"last%s", 10}};
   EXPECT_EQ(Scan(Butil::Start_Forced_Order_Scan_Of(text)), expected);
 }
 
@@ -144,8 +143,7 @@ TEST_F(ButilTest, ForcedOrderFile) {
 
   std::string path = Write_File("order.txt", "p (spec)\np (body)\n");
   Butil::Forced_Order_File_Name = path.c_str();
-  EXPECT_EQ(Scan(Butil::Start_Forced_Order_Scan()),
-            (std::vector<Scanned>{{"p%s", 1}, {"p%b", 2}}));
+  EXPECT_EQ(Scan(Butil::Start_Forced_Order_Scan()), (std::vector<Scanned>{{"p%s", 1}, {"p%b", 2}}));
 
   std::string empty = Write_File("empty.txt", "");
   Butil::Forced_Order_File_Name = empty.c_str();

@@ -41,8 +41,8 @@ constexpr std::array<uint8_t, 256> Make_Classes() {
   }
   classes['['] |= Class_Bracket;
   classes[']'] |= Class_Bracket;
-  for (char c : {'A', 'C', 'D', 'E', 'G', 'I', 'K', 'L', 'M', 'N', 'P', 'R', 'S', 'T', 'U', 'V',
-                 'W', 'X', 'Y', 'Z', EOF_Char}) {
+  for (char c : {'A', 'C', 'D', 'E', 'G', 'I', 'K', 'L', 'M', 'N',     'P',
+                 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', EOF_Char}) {
     classes[static_cast<unsigned char>(c)] |= Class_Known_Key;
   }
   return classes;

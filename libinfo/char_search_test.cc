@@ -2,13 +2,13 @@
 // every character as the stop at every place of texts of every length about
 // the vector width, each text in storage that ends with its end-of-file
 // character, so that a read past it is caught by the sanitizer build.
-#include <memory>
-#include <string>
-#include <string_view>
+#include "libinfo/char_search.h"
 
 #include <gtest/gtest.h>
 
-#include "libinfo/char_search.h"
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "libinfo/checksum_scanner.h"
 
-
 #include <array>
 #include <vector>
 
@@ -40,8 +39,8 @@ static_assert(Table_Values[1] == 0x7707'3096);
 }  // namespace
 
 const uint32_t Checksum_Table[256] = {
-#define ROW(i)                                                                          \
-  Table_Values[i], Table_Values[i + 1], Table_Values[i + 2], Table_Values[i + 3],      \
+#define ROW(i)                                                                    \
+  Table_Values[i], Table_Values[i + 1], Table_Values[i + 2], Table_Values[i + 3], \
       Table_Values[i + 4], Table_Values[i + 5], Table_Values[i + 6], Table_Values[i + 7]
     ROW(0),   ROW(8),   ROW(16),  ROW(24),  ROW(32),  ROW(40),  ROW(48),  ROW(56),
     ROW(64),  ROW(72),  ROW(80),  ROW(88),  ROW(96),  ROW(104), ROW(112), ROW(120),
@@ -169,7 +168,8 @@ Types::Uint To_Uint(const Big_Natural& n) {
   if (!n.Is_Big() && n.Small <= INT32_MAX) return Uintp::Uint_Of_Int(static_cast<int32_t>(n.Small));
   std::vector<uint32_t> limbs = n.Limbs;
   if (!n.Is_Big())
-    for (uint64_t v = n.Small; v != 0; v /= Limb_Base) limbs.push_back(static_cast<uint32_t>(v % Limb_Base));
+    for (uint64_t v = n.Small; v != 0; v /= Limb_Base)
+      limbs.push_back(static_cast<uint32_t>(v % Limb_Base));
   Types::Uint value = Uintp::Uint_Of_Int(0);
   for (size_t i = limbs.size(); i-- > 0;)
     value = Uintp::Uint_Plus_Int(Uintp::Uint_Times_Int(value, static_cast<int32_t>(Limb_Base)),
@@ -605,7 +605,7 @@ void Scan_Numeric_Literal() {
     }
     if (Literal.Is_Real) {
       int64_t scale = Literal.Scale + (negative ? -exponent : exponent);
-      Literal.Scale = static_cast<int32_t>(scale < INT32_MIN ? INT32_MIN
+      Literal.Scale = static_cast<int32_t>(scale < INT32_MIN   ? INT32_MIN
                                            : scale > INT32_MAX ? INT32_MAX
                                                                : scale);
     }
@@ -614,8 +614,8 @@ void Scan_Numeric_Literal() {
   if (Literal.Is_Real) {
     Current_Token = TOK_REAL_LITERAL;
     Literal.Value_Computed = false;
-    Real_Literal_Value = Urealp::Make_Ureal(To_Uint(Literal.Mantissa),
-                                            Uintp::Uint_Of_Int(-Literal.Scale), Literal.Base, false);
+    Real_Literal_Value = Urealp::Make_Ureal(
+        To_Uint(Literal.Mantissa), Uintp::Uint_Of_Int(-Literal.Scale), Literal.Base, false);
     Add(1);
   } else {
     Current_Token = TOK_INTEGER_LITERAL;
@@ -692,9 +692,9 @@ struct Operator_Symbol {
   const char* Name;
 };
 constexpr Operator_Symbol Operator_Symbols[] = {
-    {"&", "Oconcat"}, {"*", "Omultiply"}, {"+", "Oadd"},  {"-", "Osubtract"}, {"/", "Odivide"},
-    {"<", "Olt"},     {"=", "Oeq"},       {">", "Ogt"},   {"**", "Oexpon"},   {"/=", "One"},
-    {"<=", "Ole"},    {">=", "Oge"},      {"or", "Oor"},  {"and", "Oand"},    {"abs", "Oabs"},
+    {"&", "Oconcat"}, {"*", "Omultiply"}, {"+", "Oadd"},   {"-", "Osubtract"}, {"/", "Odivide"},
+    {"<", "Olt"},     {"=", "Oeq"},       {">", "Ogt"},    {"**", "Oexpon"},   {"/=", "One"},
+    {"<=", "Ole"},    {">=", "Oge"},      {"or", "Oor"},   {"and", "Oand"},    {"abs", "Oabs"},
     {"mod", "Omod"},  {"not", "Onot"},    {"rem", "Orem"}, {"xor", "Oxor"},
 };
 
@@ -775,10 +775,19 @@ void Scan_Apostrophe() {
   ++Scan_Position;
   Source_Ptr p = Scan_Position;
   switch (Previous_Token) {
-    case TOK_INTEGER_LITERAL: case TOK_REAL_LITERAL: case TOK_STRING_LITERAL:
-    case TOK_CHAR_LITERAL: case TOK_OPERATOR_SYMBOL: case TOK_IDENTIFIER: case TOK_AT_SIGN:
-    case TOK_DELTA: case TOK_DIGITS: case TOK_RIGHT_PAREN: case TOK_RIGHT_BRACKET:
-    case TOK_ALL: case TOK_PROJECT:
+    case TOK_INTEGER_LITERAL:
+    case TOK_REAL_LITERAL:
+    case TOK_STRING_LITERAL:
+    case TOK_CHAR_LITERAL:
+    case TOK_OPERATOR_SYMBOL:
+    case TOK_IDENTIFIER:
+    case TOK_AT_SIGN:
+    case TOK_DELTA:
+    case TOK_DIGITS:
+    case TOK_RIGHT_PAREN:
+    case TOK_RIGHT_BRACKET:
+    case TOK_ALL:
+    case TOK_PROJECT:
       Current_Token = TOK_APOSTROPHE;
       return;
     default:
@@ -798,7 +807,8 @@ void Scan_Apostrophe() {
   if (At(p + 1) == '\'') {
     unsigned char c = At(p);
     Add(c);
-    bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && Opt::Language_Version_In_Force == Opt::Ada_83);
+    bool control =
+        c < 0x20 || c == 0x7F || (c >= 0x80 && Opt::Language_Version_In_Force == Opt::Ada_83);
     Character_Code code = c;
     if (control) {
       code = At(p + 1);
@@ -932,12 +942,58 @@ void Scan_Token() {
       Current_Token = kind;
     };
     switch (c) {
-      case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'h': case 'i':
-      case 'j': case 'k': case 'l': case 'm': case 'n': case 'o': case 'p': case 'q': case 'r':
-      case 's': case 't': case 'u': case 'v': case 'w': case 'x': case 'y': case 'z':
-      case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': case 'H': case 'I':
-      case 'J': case 'K': case 'L': case 'M': case 'N': case 'O': case 'P': case 'Q': case 'R':
-      case 'S': case 'T': case 'U': case 'V': case 'W': case 'X': case 'Y': case 'Z':
+      case 'a':
+      case 'b':
+      case 'c':
+      case 'd':
+      case 'e':
+      case 'f':
+      case 'g':
+      case 'h':
+      case 'i':
+      case 'j':
+      case 'k':
+      case 'l':
+      case 'm':
+      case 'n':
+      case 'o':
+      case 'p':
+      case 'q':
+      case 'r':
+      case 's':
+      case 't':
+      case 'u':
+      case 'v':
+      case 'w':
+      case 'x':
+      case 'y':
+      case 'z':
+      case 'A':
+      case 'B':
+      case 'C':
+      case 'D':
+      case 'E':
+      case 'F':
+      case 'G':
+      case 'H':
+      case 'I':
+      case 'J':
+      case 'K':
+      case 'L':
+      case 'M':
+      case 'N':
+      case 'O':
+      case 'P':
+      case 'Q':
+      case 'R':
+      case 'S':
+      case 'T':
+      case 'U':
+      case 'V':
+      case 'W':
+      case 'X':
+      case 'Y':
+      case 'Z':
         if ((c == 'f' || c == 'F') && At(Scan_Position + 1) == '"' &&
             Opt::Language_Version_In_Force > Opt::Ada_2022) {
           if (c == 'f') Add('"');
@@ -947,24 +1003,43 @@ void Scan_Token() {
         }
         Scan_Identifier(false);
         return;
-      case '0': case '1': case '2': case '3': case '4':
-      case '5': case '6': case '7': case '8': case '9':
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9':
         Scan_Numeric_Literal();
         return;
       case '_':
         Scan_Identifier(true);
         return;
-      case '"': case '%':
+      case '"':
+      case '%':
         Scan_String_Token();
         return;
       case '\'':
         Scan_Apostrophe();
         return;
-      case '(': one(TOK_LEFT_PAREN); return;
-      case ')': one(TOK_RIGHT_PAREN); return;
-      case ',': one(TOK_COMMA); return;
-      case ';': one(TOK_SEMICOLON); return;
-      case '+': one(TOK_PLUS); return;
+      case '(':
+        one(TOK_LEFT_PAREN);
+        return;
+      case ')':
+        one(TOK_RIGHT_PAREN);
+        return;
+      case ',':
+        one(TOK_COMMA);
+        return;
+      case ';':
+        one(TOK_SEMICOLON);
+        return;
+      case '+':
+        one(TOK_PLUS);
+        return;
       case '&':
         if (At(Scan_Position + 1) == '&') {
           Add(c);
@@ -1111,15 +1186,18 @@ void Scan_Token() {
         return;
       case '{':
         ++Scan_Position;
-        Current_Token =
-            Opt::Language_Version_In_Force > Opt::Ada_2022 ? TOK_LEFT_CURLY_BRACKET : TOK_LEFT_PAREN;
+        Current_Token = Opt::Language_Version_In_Force > Opt::Ada_2022 ? TOK_LEFT_CURLY_BRACKET
+                                                                       : TOK_LEFT_PAREN;
         return;
       case '}':
         ++Scan_Position;
         Current_Token = Opt::Language_Version_In_Force > Opt::Ada_2022 ? TOK_RIGHT_CURLY_BRACKET
-                                                                        : TOK_RIGHT_PAREN;
+                                                                       : TOK_RIGHT_PAREN;
         return;
-      case '\n': case 0x0B: case 0x0C: case '\r':
+      case '\n':
+      case 0x0B:
+      case 0x0C:
+      case '\r':
         if (Scan_Line_End()) return;
         continue;
       case 0x1A:
@@ -1185,8 +1263,11 @@ Checksum_Word Compute_Source_Checksum(std::string_view path) {
 }
 
 Numeric_Literal_Parts Last_Numeric_Literal() {
-  return {Literal.Mantissa.Image(), Literal.Base,        Literal.Scale,
-          Literal.Is_Real,          Literal.Value_Computed,
+  return {Literal.Mantissa.Image(),
+          Literal.Base,
+          Literal.Scale,
+          Literal.Is_Real,
+          Literal.Value_Computed,
           Literal.Value_Computed ? Literal.Value.Image() : std::string()};
 }
 

@@ -75,12 +75,12 @@ Checksum_Word Compute_Source_Checksum(std::string_view path);
 // The last numeric literal, as the scanner built it (its values are also in
 // Int_Literal_Value and Real_Literal_Value).
 struct Numeric_Literal_Parts {
-  std::string Mantissa;   // decimal image
-  int32_t Base;           // 10 unless based
-  int32_t Scale;          // real literals: the value is Mantissa x Base ** Scale
+  std::string Mantissa;  // decimal image
+  int32_t Base;          // 10 unless based
+  int32_t Scale;         // real literals: the value is Mantissa x Base ** Scale
   bool Is_Real;
-  bool Value_Computed;    // integer literals: false when the value is No_Uint
-  std::string Value;      // integer literals: decimal image of the value
+  bool Value_Computed;  // integer literals: false when the value is No_Uint
+  std::string Value;    // integer literals: decimal image of the value
 };
 Numeric_Literal_Parts Last_Numeric_Literal();
 

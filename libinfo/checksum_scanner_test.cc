@@ -22,8 +22,8 @@
 #include "source/stringt.h"
 #include "source/uintp.h"
 #include "source/urealp.h"
-#include "tree/tree_messages.h"
 #include "tests/support/support.h"
+#include "tree/tree_messages.h"
 
 namespace {
 
@@ -59,9 +59,7 @@ struct Token {
   Source_Ptr Position;
   bool operator==(const Token&) const = default;
 };
-void PrintTo(const Token& t, std::ostream* os) {
-  *os << Token_Image(t.Kind) << "@" << t.Position;
-}
+void PrintTo(const Token& t, std::ostream* os) { *os << Token_Image(t.Kind) << "@" << t.Position; }
 
 class ChecksumScannerTest : public ::testing::Test {
  protected:
@@ -115,12 +113,15 @@ TEST_F(ChecksumScannerTest, BytesAddedByToken) {
       {"1_000", B("1000\0")},
       {"16#F_F#", B("16#f_f#\0")},
       {"16#ff#", B("16#ff#\0")},
-      {"1E5 1e+5 2.5E-3", B("1e5\0" "1e+5\0" "2.5e-3\1")},
+      {"1E5 1e+5 2.5E-3", B("1e5\0"
+                            "1e+5\0"
+                            "2.5e-3\1")},
       {"2:1010:", B("2:1010:\0")},
       {"2#1010:", B("2#1010\0")},
       {".5", B(".5\0")},
       {"A(1)", B("a\5(1\0)")},
-      {"A[1]", B("a\5" "1\0")},
+      {"A[1]", B("a\5"
+                 "1\0")},
       {"{x}", B("x\5")},
       {"=> = > == ->", B("=>==")},
       {"/=,/ =,<=,<>,<<,<,>=,>>,>,:=,:-,:,..", B("/=,/,<=,<>,<<,<,>=,>>,>,:=,:,:,..")},
@@ -135,7 +136,9 @@ TEST_F(ChecksumScannerTest, BytesAddedByToken) {
       {"#foo ?^~\\`$", B("foo\5")},
       {"x\x01\x1A y", B("x\5y\5")},
       {"@", B("@")},
-      {"1abc 12abc", B("1abc\5" "12\0" "abc\5")},
+      {"1abc 12abc", B("1abc\5"
+                       "12\0"
+                       "abc\5")},
       {"\xC9t\xE9", B("\xC9t\xE9\5")},
       {"\xD7", B("")},
   };
@@ -174,11 +177,16 @@ TEST_F(ChecksumScannerTest, TokenKindsAndPositions) {
       {"\"+\" \"and\" \"ab\"",
        {{TOK_OPERATOR_SYMBOL, 0}, {TOK_OPERATOR_SYMBOL, 4}, {TOK_STRING_LITERAL, 10}}},
       {"\"And\"", {{TOK_OPERATOR_SYMBOL, 0}}},
-      {"x := .5;", {{TOK_IDENTIFIER, 0}, {TOK_COLON_EQUAL, 2}, {TOK_INTEGER_LITERAL, 6},
-                    {TOK_SEMICOLON, 7}}},
+      {"x := .5;",
+       {{TOK_IDENTIFIER, 0}, {TOK_COLON_EQUAL, 2}, {TOK_INTEGER_LITERAL, 6}, {TOK_SEMICOLON, 7}}},
       {"a\t-- c\n  b", {{TOK_IDENTIFIER, 0}, {TOK_IDENTIFIER, 9}}},
-      {"[x] {y}", {{TOK_LEFT_PAREN, 0}, {TOK_IDENTIFIER, 1}, {TOK_RIGHT_PAREN, 2},
-                   {TOK_LEFT_PAREN, 4}, {TOK_IDENTIFIER, 5}, {TOK_RIGHT_PAREN, 6}}},
+      {"[x] {y}",
+       {{TOK_LEFT_PAREN, 0},
+        {TOK_IDENTIFIER, 1},
+        {TOK_RIGHT_PAREN, 2},
+        {TOK_LEFT_PAREN, 4},
+        {TOK_IDENTIFIER, 5},
+        {TOK_RIGHT_PAREN, 6}}},
       {"=>-> = >", {{TOK_ARROW, 0}, {TOK_ARROW, 2}, {TOK_ARROW, 5}}},
       {"!x", {{TOK_VERTICAL_BAR, 0}, {TOK_IDENTIFIER, 1}}},
       {"procedure P is", {{TOK_PROCEDURE, 0}, {TOK_IDENTIFIER, 10}, {TOK_IS, 12}}},
@@ -188,10 +196,11 @@ TEST_F(ChecksumScannerTest, TokenKindsAndPositions) {
 
 TEST_F(ChecksumScannerTest, BracketsAboveAda2012) {
   Opt::Language_Version_In_Force = Opt::Ada_2022;
-  EXPECT_EQ(Tokens("[x]"), (std::vector<Token>{
-                               {TOK_LEFT_BRACKET, 0}, {TOK_IDENTIFIER, 1}, {TOK_RIGHT_BRACKET, 2}}));
-  EXPECT_EQ(Tokens("x'y"), (std::vector<Token>{
-                               {TOK_IDENTIFIER, 0}, {TOK_APOSTROPHE, 1}, {TOK_IDENTIFIER, 2}}));
+  EXPECT_EQ(
+      Tokens("[x]"),
+      (std::vector<Token>{{TOK_LEFT_BRACKET, 0}, {TOK_IDENTIFIER, 1}, {TOK_RIGHT_BRACKET, 2}}));
+  EXPECT_EQ(Tokens("x'y"),
+            (std::vector<Token>{{TOK_IDENTIFIER, 0}, {TOK_APOSTROPHE, 1}, {TOK_IDENTIFIER, 2}}));
 }
 
 TEST_F(ChecksumScannerTest, TokenNamesAndLineState) {
@@ -253,9 +262,8 @@ TEST_F(ChecksumScannerTest, UnclosedStringIsCutBack) {
     std::string Text;
     std::string Value;
   };
-  for (const Case& c : {Case{"\"ab & \n", "ab"}, Case{"\"a, b, c;\n", "a"},
-                        Case{"\"ab'\n", "ab"}, Case{"\"x", "x"}, Case{"\"\n", ""},
-                        Case{"'ab\n", "ab"}}) {
+  for (const Case& c : {Case{"\"ab & \n", "ab"}, Case{"\"a, b, c;\n", "a"}, Case{"\"ab'\n", "ab"},
+                        Case{"\"x", "x"}, Case{"\"\n", ""}, Case{"'ab\n", "ab"}}) {
     Start(c.Text);
     ALI::Util::Scan_Token();
     EXPECT_EQ(Current_Token, TOK_STRING_LITERAL) << c.Text;
@@ -300,9 +308,11 @@ TEST_F(ChecksumScannerTest, NumericLiteralValues) {
     if (c.Is_Real) {
       EXPECT_EQ(parts.Scale, c.Scale) << c.Text;
       EXPECT_EQ(Uintp::Uint_Image(Urealp::Numerator_Of(Real_Literal_Value), Uintp::Decimal),
-                c.Mantissa) << c.Text;
+                c.Mantissa)
+          << c.Text;
       EXPECT_EQ(Uintp::Uint_Image(Urealp::Denominator_Of(Real_Literal_Value), Uintp::Decimal),
-                std::to_string(-c.Scale)) << c.Text;
+                std::to_string(-c.Scale))
+          << c.Text;
       EXPECT_EQ(Urealp::Base_Of(Real_Literal_Value), c.Base) << c.Text;
     } else {
       EXPECT_EQ(parts.Value_Computed, !c.Value.empty()) << c.Text;
@@ -345,12 +355,18 @@ TEST_F(ChecksumScannerTest, WideCharactersInBrackets) {
     std::string Name;  // of the first token, when an identifier
   };
   const Case cases[] = {
-      {"a[\"E9\"]b", "a\xE9" "b\5", "aUe9b"},
+      {"a[\"E9\"]b",
+       "a\xE9"
+       "b\5",
+       "aUe9b"},
       {"A[\"00C9\"]", "a\xC9\5", "aUe9"},
       {"[\"03B1\"]x", B("\x03\x91x\5"), "W0391x"},
       {"a[\"00AA\"]b", "ab\5", "ab"},
       {"a[\"200B\"]b", "ab\5", "ab"},
-      {"a[\"3000\"]b", "a\5" "b\5", "a"},
+      {"a[\"3000\"]b",
+       "a\5"
+       "b\5",
+       "a"},
       {"a[\"0301\"]", B("a\x03\x01\5"), "aW0301"},
       {"a[\"203F\"][\"203F\"]", B("a\x20\x3F\x20\x3F\5"), "aW203f"},
       {"x[\"1F600\"", B("x\5"), "x"},
@@ -433,8 +449,8 @@ TEST_F(ChecksumScannerTest, ScanningASourceRecordsItsLines) {
   for (ALI::Util::Scan_Token(); Current_Token != TOK_EOF; ALI::Util::Scan_Token())
     places.push_back(std::to_string(Sinput::Line_Of_Location(Token_Position)) + ":" +
                      std::to_string(Sinput::Column_Of_Location(Token_Position)));
-  EXPECT_EQ(places, (std::vector<std::string>{"1:1", "1:9", "1:11", "2:9", "2:11", "2:13", "2:14",
-                                              "3:3"}));
+  EXPECT_EQ(places,
+            (std::vector<std::string>{"1:1", "1:9", "1:11", "2:9", "2:11", "2:13", "2:14", "3:3"}));
   EXPECT_EQ(Sinput::Line_Count_Of(s), 3);  // FF ends no line; the last LF adds none
   EXPECT_EQ(Running_Checksum, Crc_Of("package\5p\5is\5x\5:t\5;y\5"));
 }
@@ -444,10 +460,10 @@ TEST_F(ChecksumScannerTest, OptionalModes) {
   ALI::Util::Set_End_Of_Line_As_Token(true);
   ALI::Util::Comments_As_Tokens = true;
   EXPECT_EQ(Tokens("#x\n-- c"), (std::vector<Token>{{TOK_SPECIAL, 0},
-                                                     {TOK_IDENTIFIER, 1},
-                                                     {TOK_END_OF_LINE, 2},
-                                                     {TOK_COMMENT, 3},
-                                                     {TOK_IDENTIFIER, 6}}));
+                                                    {TOK_IDENTIFIER, 1},
+                                                    {TOK_END_OF_LINE, 2},
+                                                    {TOK_COMMENT, 3},
+                                                    {TOK_IDENTIFIER, 6}}));
   EXPECT_EQ(ALI::Util::Last_Special_Character, '#');
   // VT and FF end lines of their own; CR LF is one line end.
   EXPECT_EQ(Tokens("a\vb\fc\r\n"), (std::vector<Token>{{TOK_IDENTIFIER, 0},

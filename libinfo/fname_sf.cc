@@ -20,8 +20,7 @@ void Record_Explicit_File_Name(char kind, std::string_view unit, std::string_vie
   UF::Add_Explicit_File_Name(unit_name, Namet::Find_Name_For_Text(file), index);
 }
 
-void Record_Naming_Pattern(std::string_view pattern, char kind, std::string_view dot,
-                           char casing) {
+void Record_Naming_Pattern(std::string_view pattern, char kind, std::string_view dot, char casing) {
   Letter_Case::Letter_Casing c = casing == 'l'   ? Letter_Case::All_Lower_Case
                                  : casing == 'u' ? Letter_Case::All_Upper_Case
                                                  : Letter_Case::Mixed_Case;

@@ -17,7 +17,6 @@ void Read_Naming_Pragmas();
 // letter mixed case.
 void Record_Explicit_File_Name(char kind, std::string_view unit, std::string_view file,
                                int32_t index);
-void Record_Naming_Pattern(std::string_view pattern, char kind, std::string_view dot,
-                           char casing);
+void Record_Naming_Pattern(std::string_view pattern, char kind, std::string_view dot, char casing);
 
 }  // namespace Fname::SF

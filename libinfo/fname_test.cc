@@ -184,7 +184,7 @@ TEST_F(FnameTest, PartOfFileName) {
     const char* file;
     UF::File_Part_Kind part;
   } cases[] = {
-      {"x.ads", UF::Spec_File}, {"x.adb", UF::Body_File}, {"x.ada", UF::Unknown_File},
+      {"x.ads", UF::Spec_File},   {"x.adb", UF::Body_File}, {"x.ada", UF::Unknown_File},
       {".ads", UF::Unknown_File}, {"p.ads", UF::Body_File}, {"q.txt", UF::Spec_File},
   };
   for (const Case& c : cases) EXPECT_EQ(UF::Part_Of_File_Name(N(c.file)), c.part) << c.file;

@@ -42,8 +42,8 @@ class Memo {
   void Add(std::string_view text, const Value& value) {
     if (Chars.size() + text.size() > Most_Characters || Entries.size() >= Most_Entries) Clear();
     if (Slots.empty() || (Entries.size() + 1) * 2 > Slots.size()) Grow();
-    Entries.push_back(Entry{static_cast<uint32_t>(Chars.size()), static_cast<uint32_t>(text.size()),
-                            value});
+    Entries.push_back(
+        Entry{static_cast<uint32_t>(Chars.size()), static_cast<uint32_t>(text.size()), value});
     Chars.insert(Chars.end(), text.begin(), text.end());
     Insert(static_cast<uint32_t>(Entries.size()), Word_Compare::Hash(text));
   }

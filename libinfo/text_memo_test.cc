@@ -1,9 +1,9 @@
 #include "libinfo/text_memo.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

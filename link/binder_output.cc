@@ -48,7 +48,8 @@ void Read_Main_Library_File(bool record_arguments) {
   // units alone are read without failing.
   Osint::Source_Text_Buffer text = Osint::Load_Library_File(name, record_arguments);
   if (text == nullptr) return;
-  ALI::ALI_Index id = ALI::Scan_ALI(name, *text, {.Quiet_Format_Errors = true, .Skip_Keys = "X", .Tolerate_Errors = true});
+  ALI::ALI_Index id = ALI::Scan_ALI(
+      name, *text, {.Quiet_Format_Errors = true, .Skip_Keys = "X", .Tolerate_Errors = true});
   Osint::Free_Text_Buffer(text);
   if (id == ALI::No_ALI_Id || !record_arguments) return;
   ALI::U_Id unit = ALI::ALIs[id].First_Unit_Index;
@@ -104,7 +105,9 @@ struct Body_Reader {
   }
 };
 
-std::string_view Item_Of(std::string_view line) { return line.substr(line.size() < 8 ? line.size() : 8); }
+std::string_view Item_Of(std::string_view line) {
+  return line.substr(line.size() < 8 ? line.size() : 8);
+}
 
 }  // namespace
 
@@ -129,7 +132,8 @@ void Binder_Output_Reader() {
       break;
     }
     Append(Linker_Objects, item);
-    if (Link_State.First_Binder_Object == 0) Link_State.First_Binder_Object = Linker_Objects.Last_Index();
+    if (Link_State.First_Binder_Object == 0)
+      Link_State.First_Binder_Object = Linker_Objects.Last_Index();
     Link_State.Projected_Link_Length += static_cast<int64_t>(item.size()) + 1;
   }
   Link_State.Last_Binder_Object = Linker_Objects.Last_Index();

@@ -237,7 +237,8 @@ void Take_Switch(const std::vector<std::string>& arguments, size_t& i, bool& pas
     Linker_Options.Add_Item(saved);
     Binder_Options.Add_Item(saved);
   } else if (a.size() >= 3 && a[1] == 'M') {
-    for (const std::string& s : Make_Map_Switches(std::string_view(a).substr(2))) Append(Linker_Options, s);
+    for (const std::string& s : Make_Map_Switches(std::string_view(a).substr(2)))
+      Append(Linker_Options, s);
   } else if (a == "-M") {
     Link_State.Want_Default_Map = true;
   } else if (a == "-P") {

@@ -34,8 +34,8 @@ bool Is_Regular_File(const std::string& path) {
 void Check_Executable_Name(std::string_view lower, std::string_view substring) {
   for (size_t at = lower.find(substring); at != std::string_view::npos;
        at = lower.find(substring, at + 1)) {
-    Link_Error("warning: executable file name \"" + Link_State.Executable_Name + "\" contains substring \"" +
-               std::string(substring) + "\"");
+    Link_Error("warning: executable file name \"" + Link_State.Executable_Name +
+               "\" contains substring \"" + std::string(substring) + "\"");
     Link_Error("admin privileges may be required to run this file");
   }
 }
@@ -58,7 +58,8 @@ bool Is_Unit_Source(const std::string& path, std::string_view source) {
   Types::Name_Id found = Osint::Source_Path_Of(Namet::Find_Name_For_Text(simple));
   if (found != Types::No_Name && Same_File(path, std::string(Namet::Name_View(found)))) return true;
   size_t slash = Link_State.Main_ALI_Name.rfind('/');
-  std::string ali_dir = slash == std::string::npos ? "" : Link_State.Main_ALI_Name.substr(0, slash + 1);
+  std::string ali_dir =
+      slash == std::string::npos ? "" : Link_State.Main_ALI_Name.substr(0, slash + 1);
   return Same_File(path, ali_dir + simple) || Same_File(path, simple);
 }
 
@@ -68,7 +69,8 @@ void Remove_Old_Executable(std::string_view name) {
   std::string folded(name);
   Osint::Fold_File_Name_Case(folded);
   Types::Name_Id id = Namet::Find_Name_For_Text(folded);
-  std::string simple = folded.substr(folded.rfind('/') == std::string::npos ? 0 : folded.rfind('/') + 1);
+  std::string simple =
+      folded.substr(folded.rfind('/') == std::string::npos ? 0 : folded.rfind('/') + 1);
   for (ALI::U_Id u = 1; u <= ALI::Units_Last_Used(); ++u) {
     Types::Name_Id sfile = ALI::Unit[u].Sfile;
     // A name with a directory part is refused too when it is the source
@@ -91,10 +93,12 @@ void Set_Up_Executable_Name() {
   std::string lower = Link_State.Executable_Name;
   for (char& c : lower) c = Csets::Fold_Lower(c);
   if (Link_Target_Config::Executable_Suffix == ".exe") {
-    for (std::string_view s : {"install", "setup", "update", "patch"}) Check_Executable_Name(lower, s);
+    for (std::string_view s : {"install", "setup", "update", "patch"})
+      Check_Executable_Name(lower, s);
   }
   if (Link_State.Want_Default_Map) {
-    for (const std::string& s : Make_Map_Switches(Base_Name_No_Extension(Link_State.Main_ALI_Name) + ".map"))
+    for (const std::string& s :
+         Make_Map_Switches(Base_Name_No_Extension(Link_State.Main_ALI_Name) + ".map"))
       Append(Linker_Options, s);
   }
 }
@@ -163,11 +167,12 @@ void Make_Response_File_If_Needed() {
   ::close(fd);
   Link_State.Response_File_Descriptor = -1;
 
-  Linker_Objects[Link_State.First_Binder_Object] =
-      Save_String(std::string(Link_Target_Config::Response_File_Switch) + Link_State.Response_File_Name);
+  Linker_Objects[Link_State.First_Binder_Object] = Save_String(
+      std::string(Link_Target_Config::Response_File_Switch) + Link_State.Response_File_Name);
   int32_t removed = Link_State.Last_Binder_Object - Link_State.First_Binder_Object;
   int32_t last = Linker_Objects.Last_Index();
-  for (int32_t i = Link_State.Last_Binder_Object + 1; i <= last; ++i) Linker_Objects[i - removed] = Linker_Objects[i];
+  for (int32_t i = Link_State.Last_Binder_Object + 1; i <= last; ++i)
+    Linker_Objects[i - removed] = Linker_Objects[i];
   Linker_Objects.Set_Last_Index(last - removed);
   Link_State.Last_Binder_Object = Link_State.First_Binder_Object;
 }
@@ -256,27 +261,36 @@ void Remove_Duplicate_Switches() {
         }
       }
     }
-    if (j <= Linker_Options.Last_Index() && std::string_view(Linker_Options[j]) == Shared_Support_Switch) {
-      if (shared_seen) remove(j);
-      else shared_seen = true;
+    if (j <= Linker_Options.Last_Index() &&
+        std::string_view(Linker_Options[j]) == Shared_Support_Switch) {
+      if (shared_seen)
+        remove(j);
+      else
+        shared_seen = true;
     }
-    if (j <= Linker_Options.Last_Index() && std::string_view(Linker_Options[j]) == Static_Support_Switch) {
-      if (static_seen) remove(j);
-      else static_seen = true;
+    if (j <= Linker_Options.Last_Index() &&
+        std::string_view(Linker_Options[j]) == Static_Support_Switch) {
+      if (static_seen)
+        remove(j);
+      else
+        static_seen = true;
     }
     if (j <= Linker_Options.Last_Index()) {
       std::string_view e = Linker_Options[j];
       if ((e.size() > 17 && Starts_With(e, "-Xlinker --stack=")) ||
           (e.size() > 12 && Starts_With(e, "-Wl,--stack="))) {
-        if (stack_seen) remove(j);
-        else stack_seen = true;
+        if (stack_seen)
+          remove(j);
+        else
+          stack_seen = true;
       }
     }
     ++j;
   }
   if (!Link_State.Linker_Given && !shared_seen && !static_seen) {
-    Append(Linker_Options, Link_Target_Config::Support_Library_Default == 'T' ? Static_Support_Switch
-                                                                              : Shared_Support_Switch);
+    Append(Linker_Options, Link_Target_Config::Support_Library_Default == 'T'
+                               ? Static_Support_Switch
+                               : Shared_Support_Switch);
   }
 }
 
@@ -308,8 +322,8 @@ void Link_And_Finish() {
     Osint::Terminate_With_Code(Osint::E_Fatal);
   }
   if (!Link_State.Keep_Binder_Files) {
-    for (const std::string* name :
-         {&Link_State.Binder_ALI_Name, &Link_State.Binder_Spec_Name, &Link_State.Binder_Body_Name, &Link_State.Binder_Object_Name})
+    for (const std::string* name : {&Link_State.Binder_ALI_Name, &Link_State.Binder_Spec_Name,
+                                    &Link_State.Binder_Body_Name, &Link_State.Binder_Object_Name})
       ::unlink(name->c_str());
   }
   Osint::Terminate_With_Code(Osint::E_Success);

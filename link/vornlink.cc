@@ -1,4 +1,6 @@
 // The link driver's main procedure: the steps of one link, in order.
+#include "link/vornlink.h"
+
 #include <sys/stat.h>
 
 #include "core/core_units.h"
@@ -10,7 +12,6 @@
 #include "core/targparm.h"
 #include "core/types.h"
 #include "libinfo/libinfo_units.h"
-#include "link/vornlink.h"
 #include "source/source_units.h"
 #include "tree/tree_messages.h"
 
@@ -51,7 +52,8 @@ void Link() {
 
   Append(Binder_Options_From_ALI, "-c");
   if (Link_State.Main_ALI_Name.empty()) Link_Fatal("no ali file given for link");
-  if (!Is_Regular_File(Link_State.Main_ALI_Name)) Link_Fatal(Link_State.Main_ALI_Name + " not found");
+  if (!Is_Regular_File(Link_State.Main_ALI_Name))
+    Link_Fatal(Link_State.Main_ALI_Name + " not found");
 
   // The main's units are read in every case, so that the executable can
   // never be written over one of its sources; the compile switches are
@@ -63,14 +65,15 @@ void Link() {
   if (Link_State.Quillmap_Mode)
     for (const char* s : {"-x", "adascil", "-vorncC"}) Append(Binder_Options_From_ALI, s);
 
-  std::optional<std::string> compiler = OS_Services::Locate_Program_On_Path(Link_State.Compiler_Name);
+  std::optional<std::string> compiler =
+      OS_Services::Locate_Program_On_Path(Link_State.Compiler_Name);
   if (!compiler) Link_Fatal("Couldn't locate " + Link_State.Compiler_Name);
   Link_State.Compiler_Path = *compiler;
   if (!Link_State.Linker_Given) Link_State.Linker_Program_Path = Link_State.Compiler_Path;
   Show_Link_Banner();
   if (!Link_State.Executable_Given)
     Link_State.Executable_Name = Base_Name_No_Extension(Link_State.Main_ALI_Name) +
-                          std::string(Link_Target_Config::Executable_Suffix);
+                                 std::string(Link_Target_Config::Executable_Suffix);
 
   Set_Up_Executable_Name();
   Set_Binder_File_Names();

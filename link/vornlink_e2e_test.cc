@@ -2,11 +2,10 @@
 // program whose generated main program is written here as the binder
 // writes it.
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include "core/process_services.h"
 #include "tests/e2e/harness.h"
@@ -57,27 +56,50 @@ TEST(VornlinkE2e, CommandLineErrorsAndTexts) {
        .Args = {"-v"},
        .Stdout = "\nVORNLINK 14.2.0\nCopyright (C) 1995-2024, The Vorn Developers\n" + Usage,
        .Status = 4},
-      {.Name = "two -v", .Args = {"-v", "-v"}, .Stdout = "vornlink: -v.ali not found\n", .Status = 4},
+      {.Name = "two -v",
+       .Args = {"-v", "-v"},
+       .Stdout = "vornlink: -v.ali not found\n",
+       .Status = 4},
       {.Name = "version wins", .Args = {"--help", "x", "--version"}, .Stdout = Version_Text},
-      {.Name = "help", .Args = {"m.ali", "--help"}, .Stdout = Usage + "\nReport bugs to bugs@vorn.example.org\n"},
+      {.Name = "help",
+       .Args = {"m.ali", "--help"},
+       .Stdout = Usage + "\nReport bugs to bugs@vorn.example.org\n"},
       {.Name = "vorn switch",
        .Args = {"m.ali", "-vornx"},
        .Stdout = "vornlink: invalid switch: \"-vornx\" (vorn not needed here)\n",
        .Status = 4},
-      {.Name = "-o last", .Args = {"m.ali", "-o"}, .Stdout = "vornlink: Missing argument for -o\n", .Status = 4},
-      {.Name = "empty link", .Args = {"--LINK="}, .Stdout = "vornlink: Missing argument for --LINK=\n", .Status = 4},
+      {.Name = "-o last",
+       .Args = {"m.ali", "-o"},
+       .Stdout = "vornlink: Missing argument for -o\n",
+       .Status = 4},
+      {.Name = "empty link",
+       .Args = {"--LINK="},
+       .Stdout = "vornlink: Missing argument for --LINK=\n",
+       .Status = 4},
       {.Name = "unknown linker",
        .Args = {"--LINK=no-such-linker -x"},
        .Stdout = "vornlink: Could not locate linker: no-such-linker\n",
        .Status = 4},
-      {.Name = "empty compiler", .Args = {"--ZQL="}, .Stdout = "vornlink: Missing argument for --ZQL=\n", .Status = 4},
+      {.Name = "empty compiler",
+       .Args = {"--ZQL="},
+       .Stdout = "vornlink: Missing argument for --ZQL=\n",
+       .Status = 4},
       {.Name = "two mains",
        .Args = {"a.ali", "b.ali"},
        .Stdout = "vornlink: cannot handle more than one ALI file\n",
        .Status = 4},
-      {.Name = "no main", .Args = {"x.o"}, .Stdout = "vornlink: no ali file given for link\n", .Status = 4},
-      {.Name = "missing main", .Args = {"m.ali"}, .Stdout = "vornlink: m.ali not found\n", .Status = 4},
-      {.Name = "name without suffix", .Args = {"prog"}, .Stdout = "vornlink: prog.ali not found\n", .Status = 4},
+      {.Name = "no main",
+       .Args = {"x.o"},
+       .Stdout = "vornlink: no ali file given for link\n",
+       .Status = 4},
+      {.Name = "missing main",
+       .Args = {"m.ali"},
+       .Stdout = "vornlink: m.ali not found\n",
+       .Status = 4},
+      {.Name = "name without suffix",
+       .Args = {"prog"},
+       .Stdout = "vornlink: prog.ali not found\n",
+       .Status = 4},
       {.Name = "main in a missing directory",
        .Args = {"/dev/null/x.ali"},
        .Stdout = "vornlink: /dev/null/x.ali not found\n",
@@ -117,9 +139,11 @@ class HelloLink : public ::testing::Test {
  protected:
   void SetUp() override {
     E2e::Write_File(Dir / "hello.adb",
-                    "with Ada.Text_IO;\nprocedure Hello is\nbegin\n   Ada.Text_IO.Put_Line (\"Hello\");\nend Hello;\n");
+                    "with Ada.Text_IO;\nprocedure Hello is\nbegin\n   Ada.Text_IO.Put_Line "
+                    "(\"Hello\");\nend Hello;\n");
     Compile({});
-    Write_Generated_Files({"./hello.o", "-L./", "-L" + Runtime_Dir() + "/adalib/", "-shared", "-lvorn-14"});
+    Write_Generated_Files(
+        {"./hello.o", "-L./", "-L" + Runtime_Dir() + "/adalib/", "-shared", "-lvorn-14"});
   }
 
   void Compile(const Strings& switches) {
@@ -175,7 +199,9 @@ class HelloLink : public ::testing::Test {
 
   std::string Compiler() { return E2e::Stage_Dir() + "/bin/mipsel-linux-qob-zql-14"; }
   std::string Body_Path() { return Real_Path(Dir.Path()) + "/b~hello.adb"; }
-  std::string Banner() { return "\nVORNLINK 14.2.0\nCopyright (C) 1995-2024, The Vorn Developers\n"; }
+  std::string Banner() {
+    return "\nVORNLINK 14.2.0\nCopyright (C) 1995-2024, The Vorn Developers\n";
+  }
 
   E2e::Temp_Dir Dir;
 };
@@ -201,8 +227,8 @@ TEST_F(HelloLink, VerboseShowsTheRecordedSwitchesAndBothCommands) {
   ASSERT_EQ(r.Status, 0) << r.Stdout << r.Stderr;
   EXPECT_EQ(r.Stdout, Banner() + "mipsel-linux-qob-zql-14 -c -O2 -mrtp --RTS=" + Runtime_Dir() +
                           " -vornA -vornWb -vorniw -vornws " + Body_Path() + "\n" + Compiler() +
-                          " b~hello.o ./hello.o -mrtp -o greeting -Wl,-Map,hello.map -L./ -L" + Runtime_Dir() +
-                          "/adalib/ -lvorn-14 -shared-libzql\n");
+                          " b~hello.o ./hello.o -mrtp -o greeting -Wl,-Map,hello.map -L./ -L" +
+                          Runtime_Dir() + "/adalib/ -lvorn-14 -shared-libzql\n");
   EXPECT_EQ(E2e::Run(Dir / "greeting").Stdout, "Hello\n");
 }
 
@@ -211,10 +237,13 @@ TEST_F(HelloLink, RecordedRunTimeSelectsTheTargetParameters) {
   ASSERT_NE(ali.find("\nP"), std::string::npos);
   ali.insert(ali.find("\nP") + 1, "A --RTS=" + Dir.Path() + "/rts\n");
   E2e::Write_File(Dir / "hello.ali", ali);
-  for (const char* dir : {"rts", "rts/adainclude", "rts/adalib"}) ASSERT_EQ(::mkdir((Dir / dir).c_str(), 0777), 0);
+  for (const char* dir : {"rts", "rts/adainclude", "rts/adalib"})
+    ASSERT_EQ(::mkdir((Dir / dir).c_str(), 0777), 0);
   Run_Result r = Link({"hello.ali"});
   EXPECT_EQ(r.Status, 4);
-  EXPECT_EQ(r.Stdout, "fatal error, run-time library not installed correctly\ncannot locate file system.ads\n");
+  EXPECT_EQ(
+      r.Stdout,
+      "fatal error, run-time library not installed correctly\ncannot locate file system.ads\n");
   // Another compiler, or "-n", takes no recorded switch.
   r = Link({"hello.ali", "-n"});
   EXPECT_EQ(r.Status, 4);  // no object of the generated body to link
@@ -227,8 +256,9 @@ TEST_F(HelloLink, ResponseFileListedAndRemoved) {
   size_t at = r.Stdout.find("-Wl,@VORN-");
   ASSERT_NE(at, std::string::npos) << r.Stdout;
   std::string name = r.Stdout.substr(at + 5, 11);
-  EXPECT_EQ(r.Stdout, Banner() + "mipsel-linux-qob-zql-14 -c -vornA -vornWb -vorniw -v -vornws " + Body_Path() +
-                          "\n" + Compiler() + " b~hello.o -Wl,@" + name + " -v -o hello -L./ -L" + Runtime_Dir() +
+  EXPECT_EQ(r.Stdout, Banner() + "mipsel-linux-qob-zql-14 -c -vornA -vornWb -vorniw -v -vornws " +
+                          Body_Path() + "\n" + Compiler() + " b~hello.o -Wl,@" + name +
+                          " -v -o hello -L./ -L" + Runtime_Dir() +
                           "/adalib/ -lvorn-14 -shared-libzql\n\nResponse file (" + name +
                           ") content :\n./hello.o\n\n");
   EXPECT_EQ(Response_Files(Dir.Path()), Strings{});
@@ -259,8 +289,8 @@ TEST_F(HelloLink, InterruptedLinkLeavesNoResponseFile) {
   options.Working_Directory = Dir.Path();
   options.Environment_Changes = {"PATH=" + E2e::Stage_Dir() + "/bin:/usr/bin:/bin"};
   Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait(
-      E2e::Stage_Program("vornlink"), {"-f", "hello.ali", std::string("--ZQL=") + VORN_E2E_PROBE + " sleep:3"},
-      options);
+      E2e::Stage_Program("vornlink"),
+      {"-f", "hello.ali", std::string("--ZQL=") + VORN_E2E_PROBE + " sleep:3"}, options);
   ASSERT_NE(pid, Process_Services::Invalid_Pid);
   for (int i = 0; i < 250 && Response_Files(Dir.Path()).empty(); ++i) ::usleep(20000);
   EXPECT_EQ(Response_Files(Dir.Path()).size(), 1u);
@@ -278,18 +308,18 @@ TEST_F(HelloLink, DebuggingSwitchKeepsTheGeneratedFilesAndNoCompileReusesThem) {
   ::unlink((Dir / "hello").c_str());
   r = Link({"-n", "-v", "hello.ali"});
   ASSERT_EQ(r.Status, 0) << r.Stdout << r.Stderr;
-  EXPECT_EQ(r.Stdout, Banner() + Compiler() + " b~hello.o ./hello.o -o hello -L./ -L" + Runtime_Dir() +
-                          "/adalib/ -lvorn-14 -shared-libzql\n");
+  EXPECT_EQ(r.Stdout, Banner() + Compiler() + " b~hello.o ./hello.o -o hello -L./ -L" +
+                          Runtime_Dir() + "/adalib/ -lvorn-14 -shared-libzql\n");
   EXPECT_TRUE(No_Generated_File());
   EXPECT_EQ(E2e::Run(Dir / "hello").Stdout, "Hello\n");
 }
 
 TEST_F(HelloLink, ExecutableNamedLikeASourceIsRefused) {
   const std::string source = E2e::Read_File(Dir / "hello.adb");
-  for (const Strings& args : {Strings{"-o", "hello.adb", "hello.ali"}, Strings{"-n", "-o", "hello.adb", "hello.ali"},
-                              Strings{"--ZQL=false", "-o", "hello.adb", "hello.ali"},
-                              Strings{"-o", "./hello.adb", "hello.ali"},
-                              Strings{"-o", Dir / "hello.adb", "hello.ali"}}) {
+  for (const Strings& args :
+       {Strings{"-o", "hello.adb", "hello.ali"}, Strings{"-n", "-o", "hello.adb", "hello.ali"},
+        Strings{"--ZQL=false", "-o", "hello.adb", "hello.ali"},
+        Strings{"-o", "./hello.adb", "hello.ali"}, Strings{"-o", Dir / "hello.adb", "hello.ali"}}) {
     Run_Result r = Link(args);
     EXPECT_EQ(r.Status, 4) << args[0];
     EXPECT_EQ(r.Stdout, "vornlink: executable name \"" + args[1 + (args[0] != "-o")] +
@@ -302,8 +332,10 @@ TEST_F(HelloLink, ExecutableNamedLikeASourceIsRefused) {
 TEST_F(HelloLink, QuillmapModeCompilesOnly) {
   Run_Result r = Link({"-P", "-f", "-v", "hello.ali"});
   ASSERT_EQ(r.Status, 0) << r.Stdout << r.Stderr;
-  EXPECT_EQ(r.Stdout, Banner() + "mipsel-linux-qob-zql-14 -c -vornA -vornWb -vorniw -x adascil -vorncC -vornws " +
-                          Body_Path() + "\n");
+  EXPECT_EQ(r.Stdout,
+            Banner() +
+                "mipsel-linux-qob-zql-14 -c -vornA -vornWb -vorniw -x adascil -vorncC -vornws " +
+                Body_Path() + "\n");
   EXPECT_TRUE(E2e::File_Exists(Dir / "b~hello.adb"));
   EXPECT_FALSE(E2e::File_Exists(Dir / "hello"));
   EXPECT_EQ(Response_Files(Dir.Path()), Strings{});
@@ -321,10 +353,12 @@ TEST_F(HelloLink, StaticRunTimeLinksTheArchive) {
   Write_Generated_Files({"./hello.o", "-L" + Runtime_Dir() + "/adalib/", "-static", "-lvorn"});
   Run_Result r = Link({"-v", "hello.ali", "-o", "test"});
   ASSERT_EQ(r.Status, 0) << r.Stdout << r.Stderr;
-  EXPECT_EQ(r.Stdout, Banner() + "vornlink: warning: executable name \"test\" may conflict with shell command\n" +
-                          "mipsel-linux-qob-zql-14 -c -vornA -vornWb -vorniw -vornws " + Body_Path() + "\n" +
-                          Compiler() + " b~hello.o ./hello.o -o test -L" + Runtime_Dir() + "/adalib/ " +
-                          Runtime_Dir() + "/adalib/libvorn.a -shared-libzql\n");
+  EXPECT_EQ(r.Stdout,
+            Banner() +
+                "vornlink: warning: executable name \"test\" may conflict with shell command\n" +
+                "mipsel-linux-qob-zql-14 -c -vornA -vornWb -vorniw -vornws " + Body_Path() + "\n" +
+                Compiler() + " b~hello.o ./hello.o -o test -L" + Runtime_Dir() + "/adalib/ " +
+                Runtime_Dir() + "/adalib/libvorn.a -shared-libzql\n");
   EXPECT_EQ(E2e::Run(Dir / "test").Stdout, "Hello\n");
 }
 
@@ -332,9 +366,9 @@ TEST_F(HelloLink, LinkerGivenAddsNoSupportLibrarySwitch) {
   Write_Generated_Files({"./hello.o", "-L" + Runtime_Dir() + "/adalib/", "-static", "-lvorn"});
   Run_Result r = Link({"-v", "hello.ali", "--LINK=mipsel-linux-qob-zql-14 -s"});
   ASSERT_EQ(r.Status, 0) << r.Stdout << r.Stderr;
-  EXPECT_EQ(r.Stdout, Banner() + "mipsel-linux-qob-zql-14 -c -vornA -vornWb -vorniw -vornws " + Body_Path() + "\n" +
-                          Compiler() + " b~hello.o ./hello.o -o hello -L" + Runtime_Dir() + "/adalib/ " +
-                          Runtime_Dir() + "/adalib/libvorn.a -s\n");
+  EXPECT_EQ(r.Stdout, Banner() + "mipsel-linux-qob-zql-14 -c -vornA -vornWb -vorniw -vornws " +
+                          Body_Path() + "\n" + Compiler() + " b~hello.o ./hello.o -o hello -L" +
+                          Runtime_Dir() + "/adalib/ " + Runtime_Dir() + "/adalib/libvorn.a -s\n");
   EXPECT_EQ(E2e::Run(Dir / "hello").Stdout, "Hello\n");
 }
 
@@ -357,9 +391,11 @@ TEST_F(HelloLink, ProgramBoundByTheBinderLinksAndRuns) {
   E2e::Write_File(Dir / "greet.adb",
                   "with Ada.Text_IO;\npackage body Greet is\n   procedure Say is\n   begin\n"
                   "      Ada.Text_IO.Put_Line (\"Hello from Greet\");\n   end Say;\nend Greet;\n");
-  E2e::Write_File(Dir / "main.adb", "with Greet;\nprocedure Main is\nbegin\n   Greet.Say;\nend Main;\n");
+  E2e::Write_File(Dir / "main.adb",
+                  "with Greet;\nprocedure Main is\nbegin\n   Greet.Say;\nend Main;\n");
   for (const char* source : {"greet.adb", "main.adb"}) {
-    Run_Result c = E2e::Run_Tool("mipsel-linux-qob-zql-14", {.Args = {"-c", source}, .Work_Dir = Dir.Path()});
+    Run_Result c =
+        E2e::Run_Tool("mipsel-linux-qob-zql-14", {.Args = {"-c", source}, .Work_Dir = Dir.Path()});
     ASSERT_EQ(c.Status, 0) << source << c.Stderr;
   }
   Run_Result b = E2e::Run_Tool("vornbind", {.Args = {"main.ali"}, .Work_Dir = Dir.Path()});
@@ -384,8 +420,9 @@ TEST_F(HelloLink, ProgramBoundByTheBinderLinksAndRuns) {
 TEST_F(HelloLink, OwnDirectoryComesFirstOnPath) {
   // Started through a path, the driver finds its companions beside itself
   // although PATH names no directory of the tool set.
-  Run_Result r = E2e::Run(E2e::Stage_Program("vornlink"),
-                          {.Args = {"hello.ali"}, .Env = {"PATH=/usr/bin:/bin"}, .Work_Dir = Dir.Path()});
+  Run_Result r =
+      E2e::Run(E2e::Stage_Program("vornlink"),
+               {.Args = {"hello.ali"}, .Env = {"PATH=/usr/bin:/bin"}, .Work_Dir = Dir.Path()});
   EXPECT_EQ(r.Status, 0) << r.Stdout << r.Stderr;
   r = E2e::Run(E2e::Stage_Program("vornlink"),
                {.Args = {"hello.ali"},

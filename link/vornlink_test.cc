@@ -22,12 +22,19 @@ class VornlinkTest : public ::testing::Test {
 
 TEST_F(VornlinkTest, BaseNameWithoutExtension) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"main.ali", "main"},       {"obj/dir/main.ali", "main"}, {"a.b.c", "a.b"},
-      {".profile", ".profile"},   {"dir/.ali", ".ali"},         {"dir/", ""},
-      {"noext", "noext"},         {"x/y.z/w", "w"},             {"", ""},
+      {"main.ali", "main"},
+      {"obj/dir/main.ali", "main"},
+      {"a.b.c", "a.b"},
+      {".profile", ".profile"},
+      {"dir/.ali", ".ali"},
+      {"dir/", ""},
+      {"noext", "noext"},
+      {"x/y.z/w", "w"},
+      {"", ""},
       {"..ali", "."},
   };
-  for (const auto& [name, base] : cases) EXPECT_EQ(Vornlink::Base_Name_No_Extension(name), base) << name;
+  for (const auto& [name, base] : cases)
+    EXPECT_EQ(Vornlink::Base_Name_No_Extension(name), base) << name;
 }
 
 TEST_F(VornlinkTest, SplitWords) {
@@ -49,17 +56,18 @@ struct Scan_Result {
 Scan_Result Scan(const Strings& arguments) {
   Vornlink::Process_Link_Arguments(arguments);
   return {Link_State.Main_ALI_Name, Vornlink::Table_Strings(Vornlink::Linker_Options),
-          Vornlink::Table_Strings(Vornlink::Linker_Objects), Vornlink::Table_Strings(Vornlink::Binder_Options),
+          Vornlink::Table_Strings(Vornlink::Linker_Objects),
+          Vornlink::Table_Strings(Vornlink::Binder_Options),
           Vornlink::Table_Strings(Vornlink::Zql_Linker_Options)};
 }
 
 TEST_F(VornlinkTest, ArgumentScan) {
-  Scan_Result r = Scan({"main.ali", "x.o", "-lm", "-g", "-Bdir", "-Mmap", "-Xlinker", "-o", "-v", "-v", "-v",
-                        "--RTS=rt", "-", "extra"});
+  Scan_Result r = Scan({"main.ali", "x.o", "-lm", "-g", "-Bdir", "-Mmap", "-Xlinker", "-o", "-v",
+                        "-v", "-v", "--RTS=rt", "-", "extra"});
   EXPECT_EQ(r.Main, "main.ali");
   EXPECT_EQ(r.Linker_Objects, Strings({"x.o"}));
-  EXPECT_EQ(r.Linker_Options, Strings({"-lm", "-g", "-Bdir", "-Wl,-Map,map", "-Xlinker", "-o", "-v", "-v",
-                                       "--RTS=rt", "-", "extra"}));
+  EXPECT_EQ(r.Linker_Options, Strings({"-lm", "-g", "-Bdir", "-Wl,-Map,map", "-Xlinker", "-o", "-v",
+                                       "-v", "--RTS=rt", "-", "extra"}));
   EXPECT_EQ(r.Binder_Options, Strings({"-g", "-Bdir", "-v", "-v", "-vornws"}));
   EXPECT_TRUE(Link_State.Echo_Commands);
   EXPECT_TRUE(Link_State.Echo_Response_File);
@@ -69,7 +77,8 @@ TEST_F(VornlinkTest, ArgumentScan) {
 
 TEST_F(VornlinkTest, SwitchesWithoutArguments) {
   Scan_Result r = Scan({"-M", "-P", "-R", "-f", "-n", "-o", "prog.x", ".ali", "-gvorn", "-Q"});
-  EXPECT_TRUE(Link_State.Want_Default_Map && Link_State.Quillmap_Mode && Link_State.Force_Response_File);
+  EXPECT_TRUE(Link_State.Want_Default_Map && Link_State.Quillmap_Mode &&
+              Link_State.Force_Response_File);
   EXPECT_FALSE(Link_State.Use_Run_Path || Link_State.Compile_Main_Body);
   EXPECT_EQ(Link_State.Executable_Name, "prog.x");
   // ".ali" alone is no library file name; the first linker option then names the main.
@@ -106,7 +115,8 @@ TEST_F(VornlinkTest, CompilerAndLinkerWords) {
 // Option lines of the binder's list and the duplicate pass.
 Strings Classify(const Strings& lines) {
   for (const std::string& l : lines) Vornlink::Classify_Option_Line(l);
-  if (Link_State.Shared_Runtime_Requested) Vornlink::Append(Vornlink::Linker_Options, Vornlink::Shared_Support_Switch);
+  if (Link_State.Shared_Runtime_Requested)
+    Vornlink::Append(Vornlink::Linker_Options, Vornlink::Shared_Support_Switch);
   return Vornlink::Table_Strings(Vornlink::Linker_Options);
 }
 
@@ -117,8 +127,9 @@ TEST_F(VornlinkTest, OptionLines) {
   EXPECT_EQ(Classify({"-Xlinker", "-static", "-L/x", l, "-lvorn", "-lplovd-14", "-lother"}),
             Strings({"-Xlinker", "-static", "-L/x", l, "-lplovd-14", "-lother"}));
   EXPECT_FALSE(Link_State.Static_Runtime_Requested);
-  EXPECT_EQ(std::string(Vornlink::Libpath.Data(), static_cast<size_t>(Vornlink::Libpath.Last_Index())),
-            "/x:" + dir.Path());
+  EXPECT_EQ(
+      std::string(Vornlink::Libpath.Data(), static_cast<size_t>(Vornlink::Libpath.Last_Index())),
+      "/x:" + dir.Path());
 
   Vornlink::Initialize();
   EXPECT_EQ(Classify({"-L/", l, "-static", "-lvorn", "-lplovd"}),
@@ -141,14 +152,18 @@ TEST_F(VornlinkTest, DuplicatePass) {
   const Case cases[] = {
       {{"-Wl,--stack=10", "-Xlinker", "--stack=20", "-Xlinker --stack=30", "-Wl,--stack=40"},
        {"-Wl,--stack=10", "-Wl,--stack=40", "-shared-libzql"}},
-      {{"-Wl,--stack=10", "-Xlinker", "--stack=20", "-a", "-Wl,--stack=40"}, {"-Wl,--stack=10", "-a", "-shared-libzql"}},
+      {{"-Wl,--stack=10", "-Xlinker", "--stack=20", "-a", "-Wl,--stack=40"},
+       {"-Wl,--stack=10", "-a", "-shared-libzql"}},
       {{"-Xlinker", "--stack=20", "-Wl,--stack=10", "-Xlinker", "--stack=30"},
        // The entry that moves up after a removal meets only the later tests.
        {"-Xlinker", "--stack=20", "-Xlinker", "--stack=30", "-shared-libzql"}},
-      {{"-Xlinker", "--stack=20", "-Xlinker", "--stack=30"}, {"-Xlinker", "--stack=20", "-shared-libzql"}},
-      {{"-shared-libzql", "-shared-libzql", "-shared-libzql", "-x"}, {"-shared-libzql", "-shared-libzql", "-x"}},
+      {{"-Xlinker", "--stack=20", "-Xlinker", "--stack=30"},
+       {"-Xlinker", "--stack=20", "-shared-libzql"}},
+      {{"-shared-libzql", "-shared-libzql", "-shared-libzql", "-x"},
+       {"-shared-libzql", "-shared-libzql", "-x"}},
       {{"-static-libzql", "-a", "-static-libzql"}, {"-static-libzql", "-a"}},
-      {{"-Wl,--stack=", "-Xlinker", "--stack="}, {"-Wl,--stack=", "-Xlinker", "--stack=", "-shared-libzql"}},
+      {{"-Wl,--stack=", "-Xlinker", "--stack="},
+       {"-Wl,--stack=", "-Xlinker", "--stack=", "-shared-libzql"}},
       {{"-a"}, {"-a"}, true},
   };
   for (const Case& c : cases) {
@@ -194,7 +209,8 @@ class BinderListTest : public VornlinkTest {
 TEST_F(BinderListTest, ObjectsAndOptions) {
   Vornlink::Append(Vornlink::Linker_Objects, "cmd.o");
   Read({"./a.o", "./b.o", "-lx", "-ly", "./late.o"});
-  EXPECT_EQ(Vornlink::Table_Strings(Vornlink::Linker_Objects), Strings({"cmd.o", "./a.o", "./b.o"}));
+  EXPECT_EQ(Vornlink::Table_Strings(Vornlink::Linker_Objects),
+            Strings({"cmd.o", "./a.o", "./b.o"}));
   EXPECT_EQ(Link_State.First_Binder_Object, 2);
   EXPECT_EQ(Link_State.Last_Binder_Object, 3);
   EXPECT_EQ(Vornlink::Table_Strings(Vornlink::Linker_Options), Strings({"-lx", "-ly", "./late.o"}));
@@ -206,7 +222,8 @@ TEST_F(BinderListTest, ObjectsAndOptions) {
 TEST_F(BinderListTest, LongLinesAndAnEmptyOptionList) {
   std::string long_name(5000, 'n');
   Read({long_name + ".o", "short.o"});
-  EXPECT_EQ(Vornlink::Table_Strings(Vornlink::Linker_Objects), Strings({long_name + ".o", "short.o"}));
+  EXPECT_EQ(Vornlink::Table_Strings(Vornlink::Linker_Objects),
+            Strings({long_name + ".o", "short.o"}));
   EXPECT_EQ(Vornlink::Linker_Options.Last_Index(), 0);
 }
 
@@ -223,7 +240,8 @@ TEST_F(BinderListTest, ResponseFileBeyondTheLimit) {
       EXPECT_EQ(Link_State.Response_File_Name.size(), 11u);
       EXPECT_EQ(Link_State.Response_File_Name.substr(0, 5), "VORN-");
       EXPECT_EQ(E2e::Read_File(Dir / Link_State.Response_File_Name), object + "\n");
-      EXPECT_EQ(Vornlink::Table_Strings(Vornlink::Linker_Objects), Strings({"-Wl,@" + Link_State.Response_File_Name}));
+      EXPECT_EQ(Vornlink::Table_Strings(Vornlink::Linker_Objects),
+                Strings({"-Wl,@" + Link_State.Response_File_Name}));
       Vornlink::Delete_Response_File();
     }
   }
@@ -237,7 +255,8 @@ TEST_F(BinderListTest, ForcedResponseFileReplacesOnlyTheBinderObjects) {
   EXPECT_EQ(E2e::Read_File(Dir / Link_State.Response_File_Name), "dir\\ name/a.o\nb\\\\.o\n");
   EXPECT_EQ(Vornlink::Table_Strings(Vornlink::Linker_Objects),
             Strings({"cmd.o", "-Wl,@" + Link_State.Response_File_Name}));
-  EXPECT_EQ(Vornlink::Table_Strings(Vornlink::Response_File_Objects), Strings({"dir name/a.o", "b\\.o"}));
+  EXPECT_EQ(Vornlink::Table_Strings(Vornlink::Response_File_Objects),
+            Strings({"dir name/a.o", "b\\.o"}));
   std::string name = Link_State.Response_File_Name;
   Vornlink::Delete_Response_File();
   EXPECT_FALSE(E2e::File_Exists(Dir / name));

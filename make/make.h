@@ -20,27 +20,27 @@ using Types::Name_Id;
 // --- Options that only the build tool sets and reads.
 extern bool Recompile_Readonly_Libraries;  // "-a"
 extern bool Bind_Step_Only, Compile_Step_Only, Link_Step_Only, Step_Switch_Given;
-extern bool Full_Project_Build;            // "-B"
-extern bool Temp_Mapping_Files_Wanted;     // "-C"
-extern bool Show_Progress;                 // "-d"
-extern bool Expect_Object_Directory;       // "-D", "--subdirs="
-extern bool Echo_To_Stdout;                // "-eS"
-extern bool Force_Recompilation;           // "-f"
-extern bool Help_Requested;                // "-h"
-extern bool In_Place_Libraries;            // "-i"
-extern int32_t Max_Parallel_Compiles;      // "-j"
-extern bool Continue_After_Errors;         // "-k"
-extern bool List_Makefile_Dependencies;    // "-M"
-extern bool Dry_Run;                       // "-n"
-extern bool Expect_Output_Name;            // "-o"
-extern bool Use_Run_Path;                  // "-R" clears it
-extern bool Compare_Switches;              // "-s"
-extern bool No_Main_Program;               // "-z"
-extern bool Keep_Temp_Files;               // "--keep-temp-files", debug flag 'n'
-extern bool Run_Time_Given;                // "--RTS="
-extern bool Has_Object_Subdirectory;       // "--subdirs="
+extern bool Full_Project_Build;          // "-B"
+extern bool Temp_Mapping_Files_Wanted;   // "-C"
+extern bool Show_Progress;               // "-d"
+extern bool Expect_Object_Directory;     // "-D", "--subdirs="
+extern bool Echo_To_Stdout;              // "-eS"
+extern bool Force_Recompilation;         // "-f"
+extern bool Help_Requested;              // "-h"
+extern bool In_Place_Libraries;          // "-i"
+extern int32_t Max_Parallel_Compiles;    // "-j"
+extern bool Continue_After_Errors;       // "-k"
+extern bool List_Makefile_Dependencies;  // "-M"
+extern bool Dry_Run;                     // "-n"
+extern bool Expect_Output_Name;          // "-o"
+extern bool Use_Run_Path;                // "-R" clears it
+extern bool Compare_Switches;            // "-s"
+extern bool No_Main_Program;             // "-z"
+extern bool Keep_Temp_Files;             // "--keep-temp-files", debug flag 'n'
+extern bool Run_Time_Given;              // "--RTS="
+extern bool Has_Object_Subdirectory;     // "--subdirs="
 extern std::string Object_Subdirectory;
-extern bool Read_Vorn_Adc;                 // "-vornA" clears it
+extern bool Read_Vorn_Adc;  // "-vornA" clears it
 
 // --- Command-line state.
 enum Argument_Section : uint8_t {

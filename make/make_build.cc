@@ -48,9 +48,13 @@ std::vector<std::string> Compile_Arguments;
 
 namespace {
 
-constexpr Running_Compilation Empty_Compilation = {
-    Process_Services::Invalid_Pid, Types::No_Name, Types::No_Name, Types::No_Name,
-    Types::No_Name,                Osint::Empty_File_Attributes, 0};
+constexpr Running_Compilation Empty_Compilation = {Process_Services::Invalid_Pid,
+                                                   Types::No_Name,
+                                                   Types::No_Name,
+                                                   Types::No_Name,
+                                                   Types::No_Name,
+                                                   Osint::Empty_File_Attributes,
+                                                   0};
 
 bool Syntax_Check_Only = false;
 bool Objects_Expected = true;
@@ -79,9 +83,8 @@ Name_Id Simple_Name(Name_Id n) {
 std::string Locate(const std::string& program) { return Locate_Program(program); }
 
 Name_Id Standard_Library_Source() {
-  return Namet::Find_Name_For_Text(Targparm::Value_Of(Targparm::Suppress_Standard_Library)
-                                       ? "system.ads"
-                                       : "s-stalib.adb");
+  return Namet::Find_Name_For_Text(
+      Targparm::Value_Of(Targparm::Suppress_Standard_Library) ? "system.ads" : "s-stalib.adb");
 }
 
 // Removes the temporary mapping files at the end of the run.
@@ -102,7 +105,8 @@ void Choose_Mapping_File() {
     Name_Id name = Types::No_Name;
     Temp_Files::Make_Temp_File(fd, name);
     if (fd < 0) Build_Failed("disk full");
-    if (Temp_Mapping_Names.size() < static_cast<size_t>(index)) Temp_Mapping_Names.resize(static_cast<size_t>(index), Types::No_Name);
+    if (Temp_Mapping_Names.size() < static_cast<size_t>(index))
+      Temp_Mapping_Names.resize(static_cast<size_t>(index), Types::No_Name);
     Temp_Mapping_Names[static_cast<size_t>(index - 1)] = name;
     bool known = false;
     for (Name_Id p : Temp_File_Paths) known = known || p == name;
@@ -110,10 +114,13 @@ void Choose_Mapping_File() {
     if (::close(fd) != 0) Build_Failed("disk full");
   }
   Current_Mapping_Index = index;
-  Mapping_Switch = "-vornem=" + Namet::Name_Text(Temp_Mapping_Names[static_cast<size_t>(index - 1)]);
+  Mapping_Switch =
+      "-vornem=" + Namet::Name_Text(Temp_Mapping_Names[static_cast<size_t>(index - 1)]);
 }
 
-bool Has_Directory_Part(Name_Id n) { return Namet::Name_View(n).find('/') != std::string_view::npos; }
+bool Has_Directory_Part(Name_Id n) {
+  return Namet::Name_View(n).find('/') != std::string_view::npos;
+}
 
 std::vector<std::string> Compile_Command(Name_Id file, Name_Id full_source, Name_Id lib_file,
                                          int32_t index) {
@@ -170,7 +177,8 @@ void Read_Compiled_Library_File(const Running_Compilation& data, bool ok) {
       Osint::Load_Library_File_From_Path(data.Full_Lib_File, attr, false, data.Lib_File);
   Opt::Object_Consistency_Checked = saved;
   if (text != nullptr) {
-    ALI::ALI_Index a = ALI::Scan_ALI(data.Lib_File, *text, {.Quiet_Format_Errors = true, .Skip_Keys = "X"});
+    ALI::ALI_Index a =
+        ALI::Scan_ALI(data.Lib_File, *text, {.Quiet_Format_Errors = true, .Skip_Keys = "X"});
     Osint::Free_Text_Buffer(text);
     if (a != ALI::No_ALI_Id) {
       Good_ALI.push_back(a);
@@ -179,7 +187,8 @@ void Read_Compiled_Library_File(const Running_Compilation& data, bool ok) {
       Bad_Compilation.push_back({data.Full_Source, data.Source_Unit, true});
     }
   } else if (ok && !Syntax_Check_Only) {
-    Vidorud::Report_About_File(data.Lib_File, "WARNING: ALI or object file not found after compile");
+    Vidorud::Report_About_File(data.Lib_File,
+                               "WARNING: ALI or object file not found after compile");
     Osint::File_Attributes probe = Osint::Empty_File_Attributes;
     if (!Osint::Regular_File_From_Attributes(Namet::Name_View(data.Full_Lib_File), probe))
       Vidorud::Report_About_File(data.Full_Lib_File, "not found");
@@ -213,7 +222,8 @@ void Queue_Good_Dependencies() {
     if (Compile_Given_Only) continue;
     Name_Id sfile = ALI::ALIs[a].Sfile;
     for (ALI::U_Id u = ALI::ALIs[a].First_Unit_Index; u <= ALI::ALIs[a].Last_Unit_Index; ++u) {
-      for (ALI::With_Index w = ALI::Unit[u].First_With_Index; w <= ALI::Unit[u].Last_With_Index; ++w) {
+      for (ALI::With_Index w = ALI::Unit[u].First_With_Index; w <= ALI::Unit[u].Last_With_Index;
+           ++w) {
         const ALI::With_Entry with = ALI::Withs[w];
         Dependencies.push_back({sfile, with.Sfile});
         if (Is_Source_Marked(with.Sfile)) Executable_Obsolete = true;
@@ -284,9 +294,7 @@ void Initialize_Units() {
 
 // --- The Obsoleted set.
 
-void Obsoleted_Reset() {
-  Obsoleted.Clear();
-}
+void Obsoleted_Reset() { Obsoleted.Clear(); }
 
 void Mark_Obsoleted(Name_Id name) {
   Name_Id key = Simple_Name(name);
@@ -312,8 +320,10 @@ void Append_Arguments(const std::vector<std::string>& list) {
 void Detect_Assembly_Only() {
   Objects_Expected = true;
   for (const std::string& a : Compile_Arguments) {
-    if (a == "-S") Objects_Expected = false;
-    else if (a == "-c") Objects_Expected = true;
+    if (a == "-S")
+      Objects_Expected = false;
+    else if (a == "-c")
+      Objects_Expected = true;
   }
 }
 
@@ -422,8 +432,9 @@ bool Start_Next_Compilation(const std::vector<std::string>& switches) {
   if (!Recompile_Readonly_Libraries && !Force_Named_Sources && full_lib_file != Types::No_Name &&
       File_Name_Kinds::Names_Internal_File(file)) {
     if (Force_Recompilation)
-      Osint::Fail_Tool("not allowed to compile \"" + Namet::Name_Text(file) +
-                       "\"; use -a switch, or use the compiler directly with the \"-vorng\" switch");
+      Osint::Fail_Tool(
+          "not allowed to compile \"" + Namet::Name_Text(file) +
+          "\"; use -a switch, or use the compiler directly with the \"-vorng\" switch");
     Vidorud::Verbose_Report(lib_file, "is an internal library", Types::No_Name, "", "  ", 3);
     return false;
   }
@@ -431,7 +442,8 @@ bool Start_Next_Compilation(const std::vector<std::string>& switches) {
   Compile_Arguments.clear();
   Append_Arguments(switches);
   Detect_Assembly_Only();
-  if (!Force_Recompilation && Check_Library_File(file, lib_file, full_lib_file, lib_attr)) return false;
+  if (!Force_Recompilation && Check_Library_File(file, lib_file, full_lib_file, lib_attr))
+    return false;
 
   if (First_Compiled_File == Types::No_Name) {
     First_Compiled_File = full_source;
@@ -473,10 +485,15 @@ bool Start_Next_Compilation(const std::vector<std::string>& switches) {
     if (Current_Mapping_Index != 0) Free_Mapping_Indexes.push_back(Current_Mapping_Index);
     return false;
   }
-  Types::Internal_Check(Outstanding_Compiles < Max_Parallel_Compiles, "make: too many compilations");
-  Running_Compilations[static_cast<size_t>(Outstanding_Compiles)] = {
-      pid, full_source, lib_file, unit, full_lib_file, Osint::Empty_File_Attributes,
-      Current_Mapping_Index};
+  Types::Internal_Check(Outstanding_Compiles < Max_Parallel_Compiles,
+                        "make: too many compilations");
+  Running_Compilations[static_cast<size_t>(Outstanding_Compiles)] = {pid,
+                                                                     full_source,
+                                                                     lib_file,
+                                                                     unit,
+                                                                     full_lib_file,
+                                                                     Osint::Empty_File_Attributes,
+                                                                     Current_Mapping_Index};
   ++Outstanding_Compiles;
   return false;
 }
@@ -497,14 +514,16 @@ void Compile_Sources() {
   Most_Recent_Stamp = Osint::Empty_Time_Stamp;
   Main_Is_Program = false;
   Most_Recent_Obj_File = First_Compiled_File = Types::No_Name;
-  Check_Standard_Library = (Force_Named_Sources || Recompile_Readonly_Libraries) && !Compile_Given_Only;
+  Check_Standard_Library =
+      (Force_Named_Sources || Recompile_Readonly_Libraries) && !Compile_Given_Only;
 
   for (;;) {
     if (Vidorud::Queue_Exhausted() && Outstanding_Compiles == 0) break;
     if (!Bad_Compilation.empty() && !Continue_After_Errors) {
       while (Outstanding_Compiles > 0) {
         Running_Compilation data;
-        if (!Wait_For_Compilation(data)) Bad_Compilation.push_back({data.Full_Source, data.Source_Unit, true});
+        if (!Wait_For_Compilation(data))
+          Bad_Compilation.push_back({data.Full_Source, data.Source_Unit, true});
       }
       break;
     }

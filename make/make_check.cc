@@ -33,8 +33,10 @@ bool Switches_Differ(ALI::ALI_Index a) {
   Append_Arguments(saved);
   Detect_Assembly_Only();
   for (const std::string& arg : Compile_Arguments) {
-    if (arg.size() < 2 || arg[0] != '-' || arg[1] == 'I' || arg[1] == 'c' || arg[1] == 'o') continue;
-    for (std::string_view s : Switch::M::Expanded_Compiler_Switches(arg)) Switches_To_Check.emplace_back(s);
+    if (arg.size() < 2 || arg[0] != '-' || arg[1] == 'I' || arg[1] == 'c' || arg[1] == 'o')
+      continue;
+    for (std::string_view s : Switch::M::Expanded_Compiler_Switches(arg))
+      Switches_To_Check.emplace_back(s);
   }
   const ALI::ALI_Entry& entry = ALI::ALIs[a];
   int32_t first = 1, last = 0;
@@ -83,7 +85,8 @@ bool Switches_Differ(ALI::ALI_Index a) {
 
 bool Has_New_Spec(Name_Id unit, Name_Id& spec_file) {
   std::string name = Namet::Name_Text(unit);
-  Types::Internal_Check(name.size() >= 3 && name[name.size() - 2] == '%', "make: malformed unit name");
+  Types::Internal_Check(name.size() >= 3 && name[name.size() - 2] == '%',
+                        "make: malformed unit name");
   if (name.back() != 'b') return false;
   name.back() = 's';
   Name_Id spec = Fname::UF::Unit_File_Name_With_Mapping(Namet::Find_Name_For_Text(name));
@@ -100,20 +103,22 @@ bool Check_Library_File(Name_Id file, Name_Id lib_file, Name_Id full_lib_file,
   Name_Id object_path = Osint::Last_Object_Path();
   Osint::Time_Stamp_Text library_stamp = Osint::Last_Library_Stamp();
   Osint::Time_Stamp_Text object_stamp = Osint::Last_Object_Stamp();
-  Vidorud::Verbose_Report(full_lib_file == Types::No_Name ? lib_file : full_lib_file, "being checked ...",
-                          Types::No_Name, "", "  ", 2);
+  Vidorud::Verbose_Report(full_lib_file == Types::No_Name ? lib_file : full_lib_file,
+                          "being checked ...", Types::No_Name, "", "  ", 2);
   if (text == nullptr) {
     if (full_lib_file == Types::No_Name) {
       Reason(lib_file, "missing.");
     } else if (object_stamp.Chars[0] == ' ') {
       Reason(object_path, "missing.");
     } else {
-      Vidorud::Verbose_Report(full_lib_file, "(" + std::string(library_stamp.View()) + ") newer than",
-                              object_path, "(" + std::string(object_stamp.View()) + ")", Arrow, 1);
+      Vidorud::Verbose_Report(full_lib_file,
+                              "(" + std::string(library_stamp.View()) + ") newer than", object_path,
+                              "(" + std::string(object_stamp.View()) + ")", Arrow, 1);
     }
     return false;
   }
-  ALI::ALI_Index a = ALI::Scan_ALI(lib_file, *text, {.Quiet_Format_Errors = true, .Skip_Keys = "X"});
+  ALI::ALI_Index a =
+      ALI::Scan_ALI(lib_file, *text, {.Quiet_Format_Errors = true, .Skip_Keys = "X"});
   Osint::Free_Text_Buffer(text);
   if (a == ALI::No_ALI_Id) {
     Reason(full_lib_file, "incorrectly formatted ALI file");
@@ -149,8 +154,10 @@ bool Check_Library_File(Name_Id file, Name_Id lib_file, Name_Id full_lib_file,
   if (Opt::Minimal_Rebuild) Sinput::Clear_Source_Files();
   if (stale != Types::No_Name) {
     Name_Id path = Osint::Source_Path_Of(stale);
-    if (path == Types::No_Name) Reason(stale, "missing");
-    else Reason(path, "time stamp mismatch");
+    if (path == Types::No_Name)
+      Reason(stale, "missing");
+    else
+      Reason(path, "time stamp mismatch");
     return false;
   }
 
@@ -163,9 +170,12 @@ bool Check_Library_File(Name_Id file, Name_Id lib_file, Name_Id full_lib_file,
   };
   for (ALI::U_Id u = ALI::ALIs[a].First_Unit_Index; u <= ALI::ALIs[a].Last_Unit_Index; ++u) {
     Name_Id spec = Types::No_Name;
-    bool found = ALI::Unit[u].Part == ALI::Is_Body_Only && new_spec(ALI::Unit[u].Full_Unit_Name, spec);
-    for (ALI::With_Index w = ALI::Unit[u].First_With_Index; !found && w <= ALI::Unit[u].Last_With_Index; ++w)
-      found = ALI::Withs[w].Lib_Info_File != Types::No_Name && new_spec(ALI::Withs[w].Withed_Unit, spec);
+    bool found =
+        ALI::Unit[u].Part == ALI::Is_Body_Only && new_spec(ALI::Unit[u].Full_Unit_Name, spec);
+    for (ALI::With_Index w = ALI::Unit[u].First_With_Index;
+         !found && w <= ALI::Unit[u].Last_With_Index; ++w)
+      found = ALI::Withs[w].Lib_Info_File != Types::No_Name &&
+              new_spec(ALI::Withs[w].Withed_Unit, spec);
     if (found) {
       Reason(Osint::Source_Path_Of(spec), "new spec");
       return false;
@@ -174,7 +184,8 @@ bool Check_Library_File(Name_Id file, Name_Id lib_file, Name_Id full_lib_file,
 
   Good_ALI.push_back(a);
   if (First_Compiled_File == Types::No_Name &&
-      (Most_Recent_Obj_File == Types::No_Name || Types::Stamp_After(object_stamp, Most_Recent_Stamp))) {
+      (Most_Recent_Obj_File == Types::No_Name ||
+       Types::Stamp_After(object_stamp, Most_Recent_Stamp))) {
     Most_Recent_Obj_File = object_path;
     Most_Recent_Stamp = object_stamp;
   }

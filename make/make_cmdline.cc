@@ -108,7 +108,8 @@ std::vector<std::string> Split_Words(std::string_view command) {
   return words;
 }
 
-void Program_Switch(std::string_view s, size_t prefix, std::string& program, Argument_Section section) {
+void Program_Switch(std::string_view s, size_t prefix, std::string& program,
+                    Argument_Section section) {
   std::vector<std::string> words = Split_Words(s.substr(prefix));
   if (words.empty()) Invalid(s);
   program = words[0];
@@ -120,7 +121,8 @@ void Run_Time_Switch(std::string_view s) {
   Append_Tool_Switch(s, Binder_Section, true);
   if (s.size() <= 6 || s[5] != '=') Build_Failed("missing path for --RTS");
   std::string value(s.substr(6));
-  if (Has_RTS_Path && RTS_Path_Value != value) Build_Failed("--RTS cannot be specified multiple times");
+  if (Has_RTS_Path && RTS_Path_Value != value)
+    Build_Failed("--RTS cannot be specified multiple times");
   Has_RTS_Path = true;
   RTS_Path_Value = value;
   Opt::No_Standard_Source_Dirs = true;
@@ -164,9 +166,12 @@ void Scan_Make_Switch(std::string_view s) {
       (n >= 11 && (Starts(s, "-VORNLINK=") || Starts(s, "-VORNBIND="))))
     Build_Failed("option " + std::string(s) + " should start with '--'");
   if (Starts(s, "--RTS")) return Run_Time_Switch(s);
-  if (n >= 7 && Starts(s, "--ZQL=")) return Program_Switch(s, 6, Compiler_Program, Compiler_Section);
-  if (n >= 12 && Starts(s, "--VORNBIND=")) return Program_Switch(s, 11, Binder_Program, Binder_Section);
-  if (n >= 12 && Starts(s, "--VORNLINK=")) return Program_Switch(s, 11, Linker_Program, Linker_Section);
+  if (n >= 7 && Starts(s, "--ZQL="))
+    return Program_Switch(s, 6, Compiler_Program, Compiler_Section);
+  if (n >= 12 && Starts(s, "--VORNBIND="))
+    return Program_Switch(s, 11, Binder_Program, Binder_Section);
+  if (n >= 12 && Starts(s, "--VORNLINK="))
+    return Program_Switch(s, 11, Linker_Program, Linker_Section);
   if ((n >= 8 && Starts(s, "--param=")) || (n >= 10 && Starts(s, "--sysroot=")))
     return Pass(s, true, false, true);
 
@@ -380,10 +385,17 @@ void Extend_Path() {
 void Append_Tool_Switch(std::string_view s, Argument_Section section, bool at_end) {
   std::vector<std::string>* table = nullptr;
   switch (section) {
-    case Compiler_Section: table = &Zql_Switches; break;
-    case Binder_Section: table = &Binder_Switches; break;
-    case Linker_Section: table = &Linker_Switches; break;
-    default: Types::Raise(Types::Program_Error, "make: no switch table for the section");
+    case Compiler_Section:
+      table = &Zql_Switches;
+      break;
+    case Binder_Section:
+      table = &Binder_Switches;
+      break;
+    case Linker_Section:
+      table = &Linker_Switches;
+      break;
+    default:
+      Types::Raise(Types::Program_Error, "make: no switch table for the section");
   }
   if (at_end) {
     table->emplace_back(s);
@@ -393,11 +405,13 @@ void Append_Tool_Switch(std::string_view s, Argument_Section section, bool at_en
 }
 
 void Add_Source_Search_Dir(std::string_view dir) {
-  Osint::Add_To_Source_Path(dir.empty() ? dir : std::string_view(OS_Services::Normalize_Pathname(dir)));
+  Osint::Add_To_Source_Path(dir.empty() ? dir
+                                        : std::string_view(OS_Services::Normalize_Pathname(dir)));
 }
 
 void Add_Object_Search_Dir(std::string_view dir) {
-  Osint::Add_Library_Dir(dir.empty() ? dir : std::string_view(OS_Services::Normalize_Pathname(dir)));
+  Osint::Add_Library_Dir(dir.empty() ? dir
+                                     : std::string_view(OS_Services::Normalize_Pathname(dir)));
 }
 
 void Mark_Skipped_Sources_Dir(std::string_view dir) {
@@ -414,29 +428,77 @@ bool Scan_Build_Switch(std::string_view s) {
   if (n >= 5 && s.substr(1, 4) == "vorn") return false;
   if (n == 2) {
     switch (s[1]) {
-      case 'B': Full_Project_Build = true; return true;
-      case 'C': Temp_Mapping_Files_Wanted = true; return true;
-      case 'D': Expect_Object_Directory = true; return true;
-      case 'F': Opt::Full_Paths_In_Brief_Messages = true; return true;
-      case 'M': List_Makefile_Dependencies = true; return true;
-      case 'R': Use_Run_Path = false; return true;
-      case 'a': Recompile_Readonly_Libraries = true; return true;
-      case 'b': Bind_Step_Only = true; Step_Switch_Given = true; return true;
-      case 'c': Compile_Step_Only = true; Step_Switch_Given = true; return true;
-      case 'd': Show_Progress = true; return true;
-      case 'f': Force_Recompilation = true; return true;
-      case 'h': Help_Requested = true; return true;
-      case 'i': In_Place_Libraries = true; return true;
-      case 'k': Continue_After_Errors = true; return true;
-      case 'l': Link_Step_Only = true; Step_Switch_Given = true; return true;
-      case 'm': Opt::Minimal_Rebuild = true; return true;
-      case 'n': Dry_Run = true; return true;
-      case 'p': return true;
-      case 'q': Opt::Terse_Output = true; return true;
-      case 's': Compare_Switches = true; return true;
-      case 'v': Opt::Verbose_Reasons = true; Opt::Verbosity = 3; return true;
-      case 'x': return true;
-      case 'z': No_Main_Program = true; return true;
+      case 'B':
+        Full_Project_Build = true;
+        return true;
+      case 'C':
+        Temp_Mapping_Files_Wanted = true;
+        return true;
+      case 'D':
+        Expect_Object_Directory = true;
+        return true;
+      case 'F':
+        Opt::Full_Paths_In_Brief_Messages = true;
+        return true;
+      case 'M':
+        List_Makefile_Dependencies = true;
+        return true;
+      case 'R':
+        Use_Run_Path = false;
+        return true;
+      case 'a':
+        Recompile_Readonly_Libraries = true;
+        return true;
+      case 'b':
+        Bind_Step_Only = true;
+        Step_Switch_Given = true;
+        return true;
+      case 'c':
+        Compile_Step_Only = true;
+        Step_Switch_Given = true;
+        return true;
+      case 'd':
+        Show_Progress = true;
+        return true;
+      case 'f':
+        Force_Recompilation = true;
+        return true;
+      case 'h':
+        Help_Requested = true;
+        return true;
+      case 'i':
+        In_Place_Libraries = true;
+        return true;
+      case 'k':
+        Continue_After_Errors = true;
+        return true;
+      case 'l':
+        Link_Step_Only = true;
+        Step_Switch_Given = true;
+        return true;
+      case 'm':
+        Opt::Minimal_Rebuild = true;
+        return true;
+      case 'n':
+        Dry_Run = true;
+        return true;
+      case 'p':
+        return true;
+      case 'q':
+        Opt::Terse_Output = true;
+        return true;
+      case 's':
+        Compare_Switches = true;
+        return true;
+      case 'v':
+        Opt::Verbose_Reasons = true;
+        Opt::Verbosity = 3;
+        return true;
+      case 'x':
+        return true;
+      case 'z':
+        No_Main_Program = true;
+        return true;
       default:
         if (s[1] >= 'a' && s[1] <= 'z') Invalid(s);
         return false;
@@ -458,10 +520,20 @@ bool Scan_Build_Switch(std::string_view s) {
   if (s[1] == 'v') {
     if (n != 3) return false;
     switch (s[2]) {
-      case 'l': Opt::Verbose_Reasons = true; Opt::Verbosity = 1; return true;
-      case 'm': Opt::Verbose_Reasons = true; Opt::Verbosity = 2; return true;
-      case 'h': Opt::Verbose_Reasons = true; Opt::Verbosity = 3; return true;
-      default: return false;
+      case 'l':
+        Opt::Verbose_Reasons = true;
+        Opt::Verbosity = 1;
+        return true;
+      case 'm':
+        Opt::Verbose_Reasons = true;
+        Opt::Verbosity = 2;
+        return true;
+      case 'h':
+        Opt::Verbose_Reasons = true;
+        Opt::Verbosity = 3;
+        return true;
+      default:
+        return false;
     }
   }
   if (s[1] == 'd') {
@@ -498,9 +570,18 @@ bool Scan_Build_Switch(std::string_view s) {
     Max_Parallel_Compiles = value < 1 ? 1 : value;
     return true;
   }
-  if (s == "-we") { Opt::Warnings_Handling = Opt::Treat_As_Error; return true; }
-  if (s == "-wn") { Opt::Warnings_Handling = Opt::Normal; return true; }
-  if (s == "-ws") { Opt::Warnings_Handling = Opt::Suppress; return true; }
+  if (s == "-we") {
+    Opt::Warnings_Handling = Opt::Treat_As_Error;
+    return true;
+  }
+  if (s == "-wn") {
+    Opt::Warnings_Handling = Opt::Normal;
+    return true;
+  }
+  if (s == "-ws") {
+    Opt::Warnings_Handling = Opt::Suppress;
+    return true;
+  }
   return false;
 }
 
@@ -524,10 +605,22 @@ void Scan_Build_Argument(std::string_view a) {
     Append_Tool_Switch("-aO" + dir, Binder_Section, true);
     return;
   }
-  if (a == "-cargs") { Current_Section = Compiler_Section; return; }
-  if (a == "-bargs") { Current_Section = Binder_Section; return; }
-  if (a == "-largs") { Current_Section = Linker_Section; return; }
-  if (a == "-margs") { Current_Section = Make_Section; return; }
+  if (a == "-cargs") {
+    Current_Section = Compiler_Section;
+    return;
+  }
+  if (a == "-bargs") {
+    Current_Section = Binder_Section;
+    return;
+  }
+  if (a == "-largs") {
+    Current_Section = Linker_Section;
+    return;
+  }
+  if (a == "-margs") {
+    Current_Section = Make_Section;
+    return;
+  }
   bool appended = false;
   if (Current_Section == Linker_Section) {
     if (a == "-o") Build_Failed("switch -o not allowed within a -largs. Use -o directly.");
@@ -538,8 +631,10 @@ void Scan_Build_Argument(std::string_view a) {
     if (a == "-I-") {
       Opt::Primary_Dir_Lookup = false;
     } else if (a.size() >= 3 && Starts(a, "-I")) {
-      if (Current_Section == Compiler_Section) Add_Source_Search_Dir(a.substr(2));
-      else Add_Object_Search_Dir(a.substr(2));
+      if (Current_Section == Compiler_Section)
+        Add_Source_Search_Dir(a.substr(2));
+      else
+        Add_Object_Search_Dir(a.substr(2));
     }
     Append_Tool_Switch(a, Current_Section, true);
     appended = true;
@@ -597,9 +692,12 @@ void Initialize_Build() {
   if (own.size() > 7 && own.compare(own.size() - 8, 8, "vornmake") == 0) {
     bool in_make = true;
     for (const std::string& a : args) {
-      if (a == "-cargs" || a == "-bargs" || a == "-largs") in_make = false;
-      else if (a == "-margs") in_make = true;
-      else if (in_make && a.size() >= 2 && Starts(a, "-P")) Hand_Over(args);
+      if (a == "-cargs" || a == "-bargs" || a == "-largs")
+        in_make = false;
+      else if (a == "-margs")
+        in_make = true;
+      else if (in_make && a.size() >= 2 && Starts(a, "-P"))
+        Hand_Over(args);
     }
   }
 
@@ -620,7 +718,8 @@ void Initialize_Build() {
 
   if (Expect_Project_File && !Has_Project_File) Build_Failed("project file name missing after -P");
   if (Expect_Output_Name && !Output_Name_Given) Build_Failed("output file name missing after -o");
-  if (Expect_Object_Directory && !Object_Directory_Given) Build_Failed("object directory missing after -D");
+  if (Expect_Object_Directory && !Object_Directory_Given)
+    Build_Failed("object directory missing after -D");
   if (!Object_Dir_Path.empty()) {
     if (In_Place_Libraries) Build_Failed("-i and -D cannot be used simultaneously");
     if (Has_Object_Subdirectory) Build_Failed("--subdirs and -D cannot be used simultaneously");

@@ -87,7 +87,8 @@ bool Executable_Obsolete_Check() {
   bool obsolete = Executable_Obsolete || Types::Stamp_After(Most_Recent_Stamp, e);
   if (!obsolete) {
     for (size_t i = Dependencies.size(); i > 0; --i)
-      if (Is_Source_Marked(Dependencies[i - 1].Dependee)) Mark_Obsoleted(Dependencies[i - 1].Depender);
+      if (Is_Source_Marked(Dependencies[i - 1].Dependee))
+        Mark_Obsoleted(Dependencies[i - 1].Depender);
     Executable_Obsolete = Is_Source_Marked(Main_Source);
     Dependencies.clear();
     obsolete = Executable_Obsolete;
@@ -132,9 +133,11 @@ void Write_Dependency_Listing() {
     Output::Put_String(o);
     Output::Put_String(" :");
     int32_t column = static_cast<int32_t>(o.size()) + 2;
-    for (ALI::Sdep_Index d = ALI::ALIs[a].First_Sdep_Index; d <= ALI::ALIs[a].Last_Sdep_Index; ++d) {
+    for (ALI::Sdep_Index d = ALI::ALIs[a].First_Sdep_Index; d <= ALI::ALIs[a].Last_Sdep_Index;
+         ++d) {
       Name_Id sfile = ALI::Sdep[d].Sfile;
-      if (!Recompile_Readonly_Libraries && File_Name_Kinds::Names_Internal_File(sfile, true)) continue;
+      if (!Recompile_Readonly_Libraries && File_Name_Kinds::Names_Internal_File(sfile, true))
+        continue;
       Name_Id s = sfile;
       if (!Opt::Terse_Output) {
         Name_Id full = Osint::Source_Path_Of(sfile);
@@ -187,14 +190,16 @@ void Bind() {
   Show_Command(Binder_Program, args);
   if (Binder_Full_Path().empty()) Build_Failed("error, unable to locate " + Binder_Program);
   Output::Flush_Buffer();
-  if (Process_Services::Spawn_And_Wait(Binder_Full_Path(), args, Companion_Options()) != 0) Build_Failed("*** bind failed.");
+  if (Process_Services::Spawn_And_Wait(Binder_Full_Path(), args, Companion_Options()) != 0)
+    Build_Failed("*** bind failed.");
 }
 
 void Link() {
   size_t remembered = Linker_Switches.size();
   if (!Use_Run_Path) Linker_Switches.push_back("-R");
   if (Opt::Quillmap_Mode) Linker_Switches.push_back("-P");
-  if (Has_Map_File_Name) Linker_Switches.push_back(Map_File_Name.empty() ? "-M" : "-M" + Map_File_Name);
+  if (Has_Map_File_Name)
+    Linker_Switches.push_back(Map_File_Name.empty() ? "-M" : "-M" + Map_File_Name);
   std::vector<std::string> k;
   bool extension = Targparm::Executable_Extension != Types::No_Name &&
                    Namet::Name_Length_Of(Targparm::Executable_Extension) > 0;
@@ -220,7 +225,8 @@ void Link() {
   if (ok) {
     Successful_Links.push_back(Main_ALI_File);
   } else {
-    if (Osint::Command_Line_File_Count() == 1 || !Continue_After_Errors) Build_Failed("*** link failed.");
+    if (Osint::Command_Line_File_Count() == 1 || !Continue_After_Errors)
+      Build_Failed("*** link failed.");
     Output::Select_Error_Output();
     Output::Put_String_Line("*** link failed");
     if (Echo_To_Stdout) Output::Select_Standard_Output();
@@ -242,7 +248,8 @@ Main_Ending Finish_Main() {
     }
     if (List_Makefile_Dependencies) {
       if (First_Compiled_File != Types::No_Name) {
-        Vidorud::Report_About_File(First_Compiled_File, "must be recompiled. Can't generate dependence list.");
+        Vidorud::Report_About_File(First_Compiled_File,
+                                   "must be recompiled. Can't generate dependence list.");
       } else {
         Write_Dependency_Listing();
       }
@@ -288,7 +295,8 @@ Main_Ending Finish_Main() {
     for (Name_Id n : Successful_Links)
       Output::Put_String_Line("Linking of \"" + Namet::Name_Text(n) + "\" succeeded.");
     Output::Select_Error_Output();
-    for (Name_Id n : Failed_Links) Output::Put_String_Line("Linking of \"" + Namet::Name_Text(n) + "\" failed.");
+    for (Name_Id n : Failed_Links)
+      Output::Put_String_Line("Linking of \"" + Namet::Name_Text(n) + "\" failed.");
     if (Echo_To_Stdout) Output::Select_Standard_Output();
     if (Run_Failure_Count != 0 && !Vidorud::Silent_Failure_Exit) List_Failed_Compilations();
     Build_Failed_Without_Message();

@@ -1,10 +1,9 @@
 // The compile loop over the scripted process runner: exit statuses and
 // orders chosen by the test, a failure while others run, a wait that finds
 // no child, a start that fails, and the interrupt.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -78,7 +77,8 @@ class Make_Loop_Test : public ::testing::Test {
   }
 
   static void Queue(std::initializer_list<const char*> names) {
-    for (const char* n : names) Vidorud::Queue_Push(Namet::Find_Name_For_Text(n), Types::No_Name, 0);
+    for (const char* n : names)
+      Vidorud::Queue_Push(Namet::Find_Name_For_Text(n), Types::No_Name, 0);
   }
 
   // The source compiled by a start (the argument before "-vornez").
@@ -100,7 +100,9 @@ class Make_Loop_Test : public ::testing::Test {
 TEST_F(Make_Loop_Test, FailureWhileOthersRunStopsStarting) {
   Make::Max_Parallel_Compiles = 3;
   Queue({"b.adb", "c.adb", "d.adb"});
-  Fake.Exit_Status = [](const Fake_Process_Runner::Start& s) { return Source_Of(s) == "c.adb" ? 1 : 0; };
+  Fake.Exit_Status = [](const Fake_Process_Runner::Start& s) {
+    return Source_Of(s) == "c.adb" ? 1 : 0;
+  };
   // The second child ends first.
   Fake.Next_To_End = [](const std::vector<Process_Services::Process_Id>& running) {
     return running.size() == 3 ? size_t{1} : size_t{0};
@@ -108,7 +110,8 @@ TEST_F(Make_Loop_Test, FailureWhileOthersRunStopsStarting) {
   Make::Compile_Sources();
   ASSERT_EQ(Fake.Starts.size(), 3u);
   EXPECT_EQ(Source_Of(Fake.Starts[0]), "b.adb");
-  EXPECT_EQ(Fake.Starts[0].Arguments, (std::vector<std::string>{"-vornea", "-c", "b.adb", "-vornez"}));
+  EXPECT_EQ(Fake.Starts[0].Arguments,
+            (std::vector<std::string>{"-vornea", "-c", "b.adb", "-vornez"}));
   EXPECT_EQ(Bad_Files(), (std::vector<std::string>{"c.adb"}));
   EXPECT_TRUE(Make::Bad_Compilation[0].Found);
   EXPECT_EQ(Make::Outstanding_Compiles, 0);
@@ -120,9 +123,13 @@ TEST_F(Make_Loop_Test, KeepGoingStartsEverySource) {
   Make::Max_Parallel_Compiles = 2;
   Make::Continue_After_Errors = true;
   Queue({"b.adb", "c.adb", "d.adb"});
-  Fake.Exit_Status = [](const Fake_Process_Runner::Start& s) { return Source_Of(s) == "b.adb" ? 1 : 0; };
+  Fake.Exit_Status = [](const Fake_Process_Runner::Start& s) {
+    return Source_Of(s) == "b.adb" ? 1 : 0;
+  };
   size_t most = 0;
-  Fake.On_Start = [&](const Fake_Process_Runner::Start&) { most = std::max(most, Fake.Running().size() + 1); };
+  Fake.On_Start = [&](const Fake_Process_Runner::Start&) {
+    most = std::max(most, Fake.Running().size() + 1);
+  };
   Make::Compile_Sources();
   ASSERT_EQ(Fake.Starts.size(), 4u);
   EXPECT_EQ(most, 2u);
@@ -152,7 +159,8 @@ TEST_F(Make_Loop_Test, FailedStartGivesItsMappingFileBack) {
   Make::Compile_Sources();
   ASSERT_EQ(Fake.Starts.size(), 3u);
   EXPECT_EQ(Fake.Starts[0].Pid, Process_Services::Invalid_Pid);
-  const std::string mapping = "-vornem=" + OS_Services::Normalize_Pathname(Dir) + "/VORN-TEMP-000001.TMP";
+  const std::string mapping =
+      "-vornem=" + OS_Services::Normalize_Pathname(Dir) + "/VORN-TEMP-000001.TMP";
   for (const Fake_Process_Runner::Start& s : Fake.Starts)
     EXPECT_EQ(s.Arguments[s.Arguments.size() - 3], mapping);
   EXPECT_EQ(Bad_Files()[0], "b.adb");
@@ -204,9 +212,14 @@ TEST_F(Make_Loop_Test, QueueAndNames) {
     const char* Text;
     int32_t Index;
   };
-  for (const Index_Case& c : std::initializer_list<Index_Case>{
-           {"prog~2.ali", 2}, {"prog.ali", 0}, {"a~.ali", 0}, {"~3", 0}, {"3.ali", 0}, {"x~12.o", 12}})
-    EXPECT_EQ(Vidorud::Unit_Index_Of_File_Name(Namet::Find_Name_For_Text(c.Text)), c.Index) << c.Text;
+  for (const Index_Case& c : std::initializer_list<Index_Case>{{"prog~2.ali", 2},
+                                                               {"prog.ali", 0},
+                                                               {"a~.ali", 0},
+                                                               {"~3", 0},
+                                                               {"3.ali", 0},
+                                                               {"x~12.o", 12}})
+    EXPECT_EQ(Vidorud::Unit_Index_Of_File_Name(Namet::Find_Name_For_Text(c.Text)), c.Index)
+        << c.Text;
   EXPECT_EQ(Vidorud::Installation_Prefix("bin/tool"), "/");
   EXPECT_EQ(Vidorud::Installation_Prefix("/usr/bin/"), "/usr/");
   EXPECT_EQ(Vidorud::Installation_Prefix("/opt/x/Bin/vornmake"), "/opt/x/");
@@ -279,8 +292,10 @@ TEST_F(Make_Loop_Test, TemporaryFileDirectories) {
   ::close(fd);
   std::snprintf(name, sizeof name, "/VORN-TEMP-%06d.TMP", number + 1);
   EXPECT_EQ(Namet::Name_Text(second), real + "/tmp" + name);
-  if (saved != nullptr) ::setenv("TMPDIR", saved_text.c_str(), 1);
-  else ::unsetenv("TMPDIR");
+  if (saved != nullptr)
+    ::setenv("TMPDIR", saved_text.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
   Temp_Files::Choose_Temp_Directory(false);
 }
 

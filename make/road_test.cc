@@ -2,11 +2,10 @@
 // stand-in compiler driver making real code, the real binder and the real
 // link driver, and the programs they make run afterwards.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
@@ -22,7 +21,8 @@ const std::string Bind = "mipsel-linux-qob-vornbind-14";
 const std::string Link = "mipsel-linux-qob-vornlink-14";
 const std::string Greeting = "Hello from a program built with the vorn tools\n";
 const std::string Second_Source =
-    "with Ada.Text_IO;\nprocedure Second is\nbegin\n   Ada.Text_IO.Put_Line (\"Second\");\nend Second;\n";
+    "with Ada.Text_IO;\nprocedure Second is\nbegin\n   Ada.Text_IO.Put_Line (\"Second\");\nend "
+    "Second;\n";
 
 // A fresh directory holding samples/hello.
 struct Sample {
@@ -62,8 +62,8 @@ TEST(VornmakeRoad, BuildRunRebuildUpToDate) {
   E2e::Run_Result r = s.Make({"hello"});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Stdout, "");
-  EXPECT_EQ(r.Stderr, Zql + " -c hello.adb\n" + Zql + " -c greet.adb\n" + Bind + " -x hello.ali\n" + Link +
-                          " hello.ali\n");
+  EXPECT_EQ(r.Stderr, Zql + " -c hello.adb\n" + Zql + " -c greet.adb\n" + Bind + " -x hello.ali\n" +
+                          Link + " hello.ali\n");
   EXPECT_EQ(s.Run("hello"), Greeting);
   // The binder's generated files are gone after a good link.
   EXPECT_FALSE(E2e::File_Exists(s / "b~hello.adb"));
@@ -135,8 +135,9 @@ TEST(VornmakeRoad, LinkerInputs) {
     EXPECT_EQ(r.Stderr, "vornmake: \"hello\" up to date.\n") << after;
   }
   r = s.Make({"-v", "hello", "-largs", "no_such.o"});
-  EXPECT_NE(r.Stderr.find("End of compilation\n  \"no_such.o\" missing.\n" + Bind + " -x hello.ali\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.Stderr.find("End of compilation\n  \"no_such.o\" missing.\n" + Bind + " -x hello.ali\n"),
+      std::string::npos)
       << r.Stderr;
   EXPECT_EQ(r.Stderr.substr(r.Stderr.size() - 27), "vornmake: *** link failed.\n");
   EXPECT_EQ(r.Status, 4);
@@ -148,17 +149,22 @@ TEST(VornmakeRoad, BindAndLinkFailures) {
   // A spec changed and only its body compiled again by hand: the main's
   // library file no longer agrees, and the binder says so ("-b": no compile
   // step to mend it).
-  E2e::Write_File(s / "greet.ads", "package Greet is\n   procedure Say_Hello;\n   pragma Inline (Say_Hello);\nend Greet;\n");
+  E2e::Write_File(
+      s / "greet.ads",
+      "package Greet is\n   procedure Say_Hello;\n   pragma Inline (Say_Hello);\nend Greet;\n");
   Move_Stamp(s / "greet.ads", 60);
   E2e::Run_Result c = E2e::Run_Tool(Zql, {.Args = {"-c", "greet.adb"}, .Work_Dir = s.Dir.Path()});
   ASSERT_EQ(c.Status, 0) << c.Stderr;
   E2e::Run_Result r = s.Make({"-b", "hello"});
-  EXPECT_EQ(r.Stderr, Bind + " -x hello.ali\n"
-                      "error: \"hello.adb\" must be recompiled (\"greet.ads\" has been modified)\n"
-                      "vornmake: *** bind failed.\n");
+  EXPECT_EQ(r.Stderr,
+            Bind +
+                " -x hello.ali\n"
+                "error: \"hello.adb\" must be recompiled (\"greet.ads\" has been modified)\n"
+                "vornmake: *** bind failed.\n");
   EXPECT_EQ(r.Status, 4);
   r = s.Make({"-q", "--no-exit-message", "-b", "hello"});
-  EXPECT_EQ(r.Stderr, "error: \"hello.adb\" must be recompiled (\"greet.ads\" has been modified)\n");
+  EXPECT_EQ(r.Stderr,
+            "error: \"hello.adb\" must be recompiled (\"greet.ads\" has been modified)\n");
   EXPECT_EQ(r.Status, 4);
   // The build tool mends it; then the link driver's compiler refuses the
   // link (the link driver writes its messages on standard output).
@@ -179,8 +185,10 @@ TEST(VornmakeRoad, BindAndLinkFailures) {
   const auto [link_out, link_err] = calling("second");
   r = s.Make({"-q", "-k", "hello", "second"}, {"ZQL_STANDIN_LINK_FAIL=second"});
   EXPECT_EQ(r.Stdout, link_out);
-  EXPECT_EQ(r.Stderr, link_err + "*** link failed\n"
-                      "Linking of \"hello.ali\" succeeded.\nLinking of \"second.ali\" failed.\n");
+  EXPECT_EQ(r.Stderr,
+            link_err +
+                "*** link failed\n"
+                "Linking of \"hello.ali\" succeeded.\nLinking of \"second.ali\" failed.\n");
   EXPECT_EQ(r.Status, 4);
   EXPECT_EQ(s.Run("hello"), Greeting);
   EXPECT_FALSE(E2e::File_Exists(s / "second"));
@@ -200,7 +208,8 @@ TEST(VornmakeRoad, BindAndLinkFailures) {
   EXPECT_EQ(r.Status, 4);
   // A failed compilation under "-k": the later mains are compiled, neither
   // bound nor linked, and the failure is listed at the end.
-  E2e::Write_File(s / "bad.adb", "procedure Bad is\nbegin\n   pragma Stand_In_Error;\n   null;\nend Bad;\n");
+  E2e::Write_File(s / "bad.adb",
+                  "procedure Bad is\nbegin\n   pragma Stand_In_Error;\n   null;\nend Bad;\n");
   ::unlink((s / "hello").c_str());
   Move_Stamp(s / "greet.adb", 100);
   r = s.Make({"-k", "bad", "hello"});
@@ -219,7 +228,9 @@ TEST(VornmakeRoad, EndingsBeforeTheLink) {
     int Status;
   };
   const Row before[] = {
-      {{"-M", "hello"}, "vornmake: \"hello.adb\" must be recompiled. Can't generate dependence list.\n", 0},
+      {{"-M", "hello"},
+       "vornmake: \"hello.adb\" must be recompiled. Can't generate dependence list.\n",
+       0},
       {{"-b", "hello"}, "vornmake: could not find the main ALI file\n", 4},
   };
   for (const Row& row : before) {
@@ -233,11 +244,15 @@ TEST(VornmakeRoad, EndingsBeforeTheLink) {
       {{"-q", "-c", "hello"}, "", 0},
       {{"-c", "hello", "hello.adb"}, "", 0},
       {{"hello", "--VORNBIND=no_such_binder"},
-       "no_such_binder -x hello.ali\nvornmake: error, unable to locate no_such_binder\n", 4},
-      {{"-q", "hello", "--VORNLINK=no_such_linker"}, "vornmake: error, unable to locate no_such_linker\n", 4},
+       "no_such_binder -x hello.ali\nvornmake: error, unable to locate no_such_binder\n",
+       4},
+      {{"-q", "hello", "--VORNLINK=no_such_linker"},
+       "vornmake: error, unable to locate no_such_linker\n",
+       4},
       {{"-v", "hello", "-o", "prog"},
-       banner + "  -> \"prog\" final executable\n  \"hello.ali\" being checked ...\n"
-                "  \"greet.ali\" being checked ...\nEnd of compilation\n  \"prog\" missing.\n" +
+       banner +
+           "  -> \"prog\" final executable\n  \"hello.ali\" being checked ...\n"
+           "  \"greet.ali\" being checked ...\nEnd of compilation\n  \"prog\" missing.\n" +
            Bind + " -x hello.ali\n" + Link + " hello.ali -o prog\n",
        0},
       {{"hello", "-o", "prog"}, "vornmake: \"prog\" up to date.\n", 0},
@@ -251,7 +266,8 @@ TEST(VornmakeRoad, EndingsBeforeTheLink) {
   EXPECT_FALSE(E2e::File_Exists(s / "hello"));
   // Under "-z" a missing executable gives no reason line.
   E2e::Run_Result r = s.Make({"-v", "-z", "hello"});
-  const std::string tail = "End of compilation\n" + Bind + " -z -x hello.ali\n" + Link + " hello.ali\n";
+  const std::string tail =
+      "End of compilation\n" + Bind + " -z -x hello.ali\n" + Link + " hello.ali\n";
   ASSERT_GE(r.Stderr.size(), tail.size()) << r.Stderr;
   EXPECT_EQ(r.Stderr.substr(r.Stderr.size() - tail.size()), tail);
   EXPECT_EQ(r.Status, 0);
@@ -263,12 +279,11 @@ TEST(VornmakeRoad, LinkSwitchesOfEachMain) {
   E2e::Run_Result r = s.Make({"-k", "hello", "second", "-bargs", "-shared", "-margs", "-R",
                               "--create-map-file=prog.map", "-largs", "-lm"});
   EXPECT_EQ(r.Status, 0);
-  EXPECT_EQ(r.Stderr, Zql + " -c hello.adb\n" + Zql + " -c greet.adb\n" +
-                          Bind + " -shared -x hello.ali\n" +
-                          Link + " hello.ali -shared-libzql -lm -R -Mprog.map\n" +
-                          Zql + " -c second.adb\n" +
-                          Bind + " -shared -x second.ali\n" +
-                          Link + " second.ali -shared-libzql -lm -R -Mprog.map\n");
+  EXPECT_EQ(r.Stderr, Zql + " -c hello.adb\n" + Zql + " -c greet.adb\n" + Bind +
+                          " -shared -x hello.ali\n" + Link +
+                          " hello.ali -shared-libzql -lm -R -Mprog.map\n" + Zql +
+                          " -c second.adb\n" + Bind + " -shared -x second.ali\n" + Link +
+                          " second.ali -shared-libzql -lm -R -Mprog.map\n");
   EXPECT_EQ(s.Run("hello"), Greeting);
   EXPECT_EQ(s.Run("second"), "Second\n");
   // The map file of the host linker; "--create-map-file" alone names it
@@ -282,7 +297,8 @@ TEST(VornmakeRoad, LinkSwitchesOfEachMain) {
 
 TEST(VornmakeRoad, ExecutableOfALaterMainRebuilt) {
   Sample s;
-  E2e::Write_File(s / "hello2.adb", "with Greet;\nprocedure Hello2 is\nbegin\n   Greet.Say_Hello;\nend Hello2;\n");
+  E2e::Write_File(s / "hello2.adb",
+                  "with Greet;\nprocedure Hello2 is\nbegin\n   Greet.Say_Hello;\nend Hello2;\n");
   // Executables newer than any object; the shared body a minute newer.  The
   // first main compiles it; the second compiles nothing but needs the body
   // compiled in this run, so its executable is rebuilt too.
@@ -292,11 +308,16 @@ TEST(VornmakeRoad, ExecutableOfALaterMainRebuilt) {
   Move_Stamp(s / "hello2", 1000);
   Move_Stamp(s / "greet.adb", 60);
   r = s.Make({"-vl", "hello", "hello2"});
-  EXPECT_EQ(r.Stderr, "\nVORNMAKE 14.2.0\nCopyright (C) 1992-2024, The Vorn Developers\n"
-                      "  -> \"greet.adb\" time stamp mismatch\n" + Zql + " -c greet.adb\n"
-                      "End of compilation\n" + Bind + " -x hello.ali\n" + Link + " hello.ali\n"
-                      "End of compilation\n  \"hello2\" needs to be rebuilt\n" +
-                      Bind + " -x hello2.ali\n" + Link + " hello2.ali\n");
+  EXPECT_EQ(r.Stderr,
+            "\nVORNMAKE 14.2.0\nCopyright (C) 1992-2024, The Vorn Developers\n"
+            "  -> \"greet.adb\" time stamp mismatch\n" +
+                Zql +
+                " -c greet.adb\n"
+                "End of compilation\n" +
+                Bind + " -x hello.ali\n" + Link +
+                " hello.ali\n"
+                "End of compilation\n  \"hello2\" needs to be rebuilt\n" +
+                Bind + " -x hello2.ali\n" + Link + " hello2.ali\n");
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(s.Run("hello2"), Greeting);
 }
@@ -307,13 +328,11 @@ TEST(VornmakeRoad, ObjectSubdirectory) {
   const std::string sub = OS_Normalized(s.Dir.Path()) + "/sub";
   E2e::Run_Result r = s.Make({"hello", "second", "--subdirs=sub"});
   EXPECT_EQ(r.Status, 0);
-  EXPECT_EQ(r.Stderr, Zql + " -c -o " + sub + "/hello.o hello.adb\n" +
-                          Zql + " -c -o " + sub + "/greet.o greet.adb\n" +
-                          Bind + " -aO" + sub + " -x " + sub + "/hello.ali\n" +
-                          Link + " " + sub + "/hello.ali\n" +
-                          Zql + " -c -o " + sub + "/second.o second.adb\n" +
-                          Bind + " -aO" + sub + " -x " + sub + "/second.ali\n" +
-                          Link + " " + sub + "/second.ali\n");
+  EXPECT_EQ(r.Stderr, Zql + " -c -o " + sub + "/hello.o hello.adb\n" + Zql + " -c -o " + sub +
+                          "/greet.o greet.adb\n" + Bind + " -aO" + sub + " -x " + sub +
+                          "/hello.ali\n" + Link + " " + sub + "/hello.ali\n" + Zql + " -c -o " +
+                          sub + "/second.o second.adb\n" + Bind + " -aO" + sub + " -x " + sub +
+                          "/second.ali\n" + Link + " " + sub + "/second.ali\n");
   // The binder and the link driver ran in the object directory.
   EXPECT_EQ(s.Run("sub/hello"), Greeting);
   EXPECT_EQ(s.Run("sub/second"), "Second\n");
@@ -325,7 +344,8 @@ TEST(VornmakeRoad, ObjectSubdirectory) {
   EXPECT_EQ(r.Status, 0);
   ::unlink((sub + "/second").c_str());
   r = s.Make({"-v", "second", "--subdirs=sub"});
-  EXPECT_NE(r.Stderr.find("End of compilation\n  \"second\" missing.\n" + Bind), std::string::npos) << r.Stderr;
+  EXPECT_NE(r.Stderr.find("End of compilation\n  \"second\" missing.\n" + Bind), std::string::npos)
+      << r.Stderr;
   EXPECT_EQ(s.Run("sub/second"), "Second\n");
 }
 

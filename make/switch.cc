@@ -453,16 +453,14 @@ constexpr Compiler_Switch Compiler_Switches[] = {
     {"u", "List the units of this compilation"},
     {"U", "Tag every message with its kind"},
     {"v", "Verbose messages with source lines on standard output"},
-    {"Vxx", "Enable selected validity checking mode, xx = list of parameters:",
-     Parameters::Validity},
-    {"wxx", "Enable selected warning modes, xx = list of parameters:",
-     Parameters::Warning},
+    {"Vxx",
+     "Enable selected validity checking mode, xx = list of parameters:", Parameters::Validity},
+    {"wxx", "Enable selected warning modes, xx = list of parameters:", Parameters::Warning},
     {"W?", ""},
     {"x", "No cross-reference information"},
     {"X", "Allow language extensions"},
     {"y", "Enable default style checks (same as -vorny3abcefhiklmnprst)"},
-    {"yxx", "Enable selected style checks xx = list of parameters:",
-     Parameters::Style},
+    {"yxx", "Enable selected style checks xx = list of parameters:", Parameters::Style},
     {"yN", "Turn off every style check set so far"},
     {"zc", "Generate caller stubs for distribution"},
     {"zr", "Generate receiver stubs for distribution"},
@@ -537,10 +535,17 @@ void Show_Compiler_Usage() {
     Put_String(sw.Text);
     End_Usage_Line(sw.Text);
     switch (sw.List) {
-      case Parameters::None: break;
-      case Parameters::Validity: Show_Parameters(Validity_Parameters); break;
-      case Parameters::Warning: Show_Parameters(Warning_Parameters); break;
-      case Parameters::Style: Show_Parameters(Style_Parameters); break;
+      case Parameters::None:
+        break;
+      case Parameters::Validity:
+        Show_Parameters(Validity_Parameters);
+        break;
+      case Parameters::Warning:
+        Show_Parameters(Warning_Parameters);
+        break;
+      case Parameters::Style:
+        Show_Parameters(Style_Parameters);
+        break;
     }
   }
 }
@@ -552,7 +557,8 @@ void Show_Build_Usage() {
   Put_String("{[-cargs opts] [-bargs opts] [-largs opts] [-margs opts]}");
   Put_Line_End();
   Put_Line_End();
-  Put_String_Line("  name is one or more file name from which you can omit the .adb or .ads suffix");
+  Put_String_Line(
+      "  name is one or more file name from which you can omit the .adb or .ads suffix");
   Put_Line_End();
   Put_String_Line("vornmake switches:");
   Show_Version_Help_Lines();

@@ -18,15 +18,9 @@ struct Stored_Text {
 constinit Tables::Table<Stored_Text, 1, 20, 100> Normalized_Switches{
     "Switch.M.Normalized_Switches"};
 
-bool Is_Digit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool Is_Letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool One_Of(char c, std::string_view set) {
-  return set.find(c) != std::string_view::npos;
-}
+bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+bool Is_Letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool One_Of(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
 // The components of one switch, appended to the caller's list.
 class Expander {
@@ -248,8 +242,6 @@ std::vector<std::string_view> Expanded_Compiler_Switches(std::string_view Switch
   return {Unit_List.Elements.begin(), Unit_List.Elements.begin() + last};
 }
 
-int32_t Normalized_Switch_Count() {
-  return Normalized_Switches.Last_Index();
-}
+int32_t Normalized_Switch_Count() { return Normalized_Switches.Last_Index(); }
 
 }  // namespace Switch::M

@@ -72,8 +72,8 @@ TEST(SwitchTests, OneSwitch) {
   }
 
   using namespace std::string_view_literals;
-  for (std::string_view s : {"--param"sv, "-dumpdir"sv, "-dumpbase"sv, "-dumpbase-ext"sv,
-                             "-dumpbase\0"sv}) {
+  for (std::string_view s :
+       {"--param"sv, "-dumpdir"sv, "-dumpbase"sv, "-dumpbase-ext"sv, "-dumpbase\0"sv}) {
     EXPECT_TRUE(Switch::Is_Driver_Internal_Switch(s)) << s;
   }
   for (std::string_view s : {"--param=x"sv, "-dumpbas"sv, "-"sv, "-dumpdir\0\0"sv}) {
@@ -89,8 +89,8 @@ TEST(SwitchTests, ScanNumbers) {
     int32_t Next;
   };
   const Case cases[] = {
-      {"j=12", 1, 12, 4},      {"j12x", 1, 12, 3},   {"m999999", 1, 999'999, 7},
-      {"j0", 1, 0, 2},         {"j=5=6", 1, 5, 3},   {"k007", 1, 7, 4},
+      {"j=12", 1, 12, 4}, {"j12x", 1, 12, 3}, {"m999999", 1, 999'999, 7},
+      {"j0", 1, 0, 2},    {"j=5=6", 1, 5, 3}, {"k007", 1, 7, 4},
   };
   for (const Case& c : cases) {
     int32_t ptr = c.Ptr;
@@ -158,8 +158,8 @@ TEST(SwitchTests, SwitchNamesReachTheirColumn) {
 }
 
 TEST(SwitchTests, CompilerUsageHeadDependsOnTheProgramName) {
-  auto build_tool = Lines_Of(Text_Of(Switch::Show_Compiler_Usage,
-                                     "/x/bin/x86_64-linux-qob-vornmake"));
+  auto build_tool =
+      Lines_Of(Text_Of(Switch::Show_Compiler_Usage, "/x/bin/x86_64-linux-qob-vornmake"));
   ASSERT_GE(build_tool.size(), 4u);
   EXPECT_EQ(build_tool[0], "");
   EXPECT_EQ(build_tool[1], "Compiler switches (passed to the compiler by vornmake):");
@@ -252,8 +252,9 @@ TEST(SwitchTests, BuildUsage) {
   auto lines = Lines_Of(Text_Of(Switch::Show_Build_Usage, "/opt/bin/mipsel-linux-qob-vornmake"));
   ASSERT_GT(lines.size(), 80u);
   const std::pair<size_t, std::string_view> expected[] = {
-      {0, "Usage: mipsel-linux-qob-vornmake  opts  name  "
-          "{[-cargs opts] [-bargs opts] [-largs opts] [-margs opts]}"},
+      {0,
+       "Usage: mipsel-linux-qob-vornmake  opts  name  "
+       "{[-cargs opts] [-bargs opts] [-largs opts] [-margs opts]}"},
       {1, ""},
       {2, "  name is one or more file name from which you can omit the .adb or .ads suffix"},
       {4, "vornmake switches:"},

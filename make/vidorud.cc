@@ -110,7 +110,6 @@ std::string Locate_Executable(std::string_view name) {
   return "";
 }
 
-
 std::string Installation_Prefix(std::string_view path) {
   size_t sep = path.rfind('/');
   if (sep == std::string_view::npos) return "";
@@ -208,7 +207,8 @@ void Assign_Multi_Unit_Index(int32_t index) {
   if (index == 0) return;
   if (Mains.empty())
     Fail_With_Message("cannot specify a multi-unit index but no main on the command line", true);
-  if (Mains.size() > 1) Fail_With_Message("cannot specify several mains with a multi-unit index", true);
+  if (Mains.size() > 1)
+    Fail_With_Message("cannot specify several mains with a multi-unit index", true);
   Mains[0].Index = index;
 }
 
@@ -257,9 +257,7 @@ Name_Id Queued_File_At(int32_t position) {
   return Queue[static_cast<size_t>(position - 1)].File;
 }
 
-void Reset_Queued_Set() {
-  Queued_Pairs.Clear();
-}
+void Reset_Queued_Set() { Queued_Pairs.Clear(); }
 
 // --- Ending a tool.
 
@@ -302,7 +300,8 @@ void Report_About_File(Name_Id n, std::string_view msg) {
   Output::Put_String(": ");
   if (n != Types::No_Name) {
     std::string text = Namet::Name_Text(n);
-    if (Debug::Plain_Flag('f') && !text.empty() && text[0] == '/') text = text.substr(text.rfind('/') + 1);
+    if (Debug::Plain_Flag('f') && !text.empty() && text[0] == '/')
+      text = text.substr(text.rfind('/') + 1);
     Output::Put_Char('"');
     Output::Put_String(text);
     Output::Put_String("\" ");
@@ -378,11 +377,16 @@ void Make_Relative_Path_Absolute(std::string& switch_text, std::string_view pare
     if (s.size() < 3) return;
     size_t start = 0;
     auto starts = [&](std::string_view p) { return s.compare(0, p.size(), p) == 0; };
-    if (starts("-I") && s != "-I-") start = 2;
-    else if (!for_binder && (starts("-L") || starts("-A"))) start = 2;
-    else if (starts("-aI") || starts("-aL") || starts("-aO")) start = 3;
-    else if (for_binder && starts("-A=")) start = 3;
-    else if (including_rts && starts("--RTS=") && s.size() > 6) start = 6;
+    if (starts("-I") && s != "-I-")
+      start = 2;
+    else if (!for_binder && (starts("-L") || starts("-A")))
+      start = 2;
+    else if (starts("-aI") || starts("-aL") || starts("-aO"))
+      start = 3;
+    else if (for_binder && starts("-A="))
+      start = 3;
+    else if (including_rts && starts("--RTS=") && s.size() > 6)
+      start = 6;
     if (start == 0 || start >= s.size()) return;
     std::string dir = s.substr(start);
     if (dir[0] == '/') return;

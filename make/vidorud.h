@@ -19,8 +19,8 @@ using Types::Name_Id;
 void Initialize();
 
 // --- Options read here and set by the tools' command lines.
-extern bool Silent_Failure_Exit;       // "--no-exit-message"
-extern bool Resolve_Directory_Links;   // "-eL"
+extern bool Silent_Failure_Exit;      // "--no-exit-message"
+extern bool Resolve_Directory_Links;  // "-eL"
 
 // Called by the two ending routines just before the process ends (the build
 // tool removes its temporary files there); null for none.

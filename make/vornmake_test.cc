@@ -2,18 +2,17 @@
 // compiler driver (its log gives the argument vectors) and the generic
 // companion stand-in in place of the binder and the link driver.
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <time.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
-#include <algorithm>
 #include <sstream>
 
 #include "core/process_services.h"
@@ -48,7 +47,8 @@ E2e::Run_Result Make_In(const E2e::Temp_Dir& dir, std::vector<std::string> args,
   return E2e::Run_Tool("vornmake", {.Args = args, .Env = env, .Work_Dir = dir.Path()});
 }
 
-void Write_Files(const E2e::Temp_Dir& dir, const std::vector<std::pair<std::string, std::string>>& files) {
+void Write_Files(const E2e::Temp_Dir& dir,
+                 const std::vector<std::pair<std::string, std::string>>& files) {
   for (const auto& [name, text] : files) E2e::Write_File(dir / name, text);
 }
 
@@ -80,7 +80,8 @@ std::vector<std::string> Companion_Calls(const E2e::Temp_Dir& dir) {
     std::string json = line.substr(line.find('['));
     json = json.substr(0, json.rfind(']') + 1);
     size_t comma = json.find("\",");
-    calls.push_back(name + " " + (comma == std::string::npos ? "[]" : "[" + json.substr(comma + 2)));
+    calls.push_back(name + " " +
+                    (comma == std::string::npos ? "[]" : "[" + json.substr(comma + 2)));
   }
   return calls;
 }
@@ -100,57 +101,113 @@ void Move_Stamp(const std::string& path, int seconds) {
 }
 
 TEST(VornmakeCommandLine, BadSwitches) {
-  E2e::Expect_Cases("vornmake", {
-      {.Name = "-j alone", .Args = {"-j"}, .Stderr = "vornmake: invalid switch: -j\n", .Status = 4},
-      {.Name = "-j letter", .Args = {"-jx"}, .Stderr = "vornmake: missing numeric value for switch: j\n",
-       .Status = 4},
-      {.Name = "-j4x", .Args = {"-j4x"}, .Stderr = "vornmake: invalid switch: -j4x\n", .Status = 4},
-      {.Name = "-j too large", .Args = {"-j1000000"},
-       .Stderr = "vornmake: numeric value out of range for switch: j\n", .Status = 4},
-      {.Name = "lower-case letter", .Args = {"-t"}, .Stderr = "vornmake: invalid switch: -t\n", .Status = 4},
-      {.Name = "unknown double dash", .Args = {"--source-info=f"},
-       .Stderr = "vornmake: invalid switch: --source-info=f\n", .Status = 4},
-      {.Name = "blank compiler command", .Args = {"--ZQL=  "}, .Stderr = "vornmake: invalid switch: --ZQL=\n",
-       .Status = 4},
-      {.Name = "empty compiler command", .Args = {"--ZQL="}, .Stderr = "vornmake: invalid switch: --ZQL=\n",
-       .Status = 4},
-      {.Name = "trailing hyphen", .Args = {"-x-"},
-       .Stderr = "vornmake: trailing \"-\" at the end of -x- forbidden.\n", .Status = 4},
-      {.Name = "one dash", .Args = {"-RTS=x"},
-       .Stderr = "vornmake: option -RTS=x should start with '--'\n", .Status = 4},
-      {.Name = "lone dash", .Args = {"-"}, .Stderr = "vornmake: switch character cannot be followed by a blank\n",
-       .Status = 4},
-      {.Name = "verbosity level", .Args = {"-vP3"}, .Stderr = "vornmake: invalid verbosity level 3\n",
-       .Status = 4},
-      {.Name = "-o then switch", .Args = {"-o", "-x"},
-       .Stderr = "vornmake: output file name missing after -o\n", .Status = 4},
-      {.Name = "-o at the end", .Args = {"a.adb", "-o"},
-       .Stderr = "vornmake: output file name missing after -o\n", .Status = 4},
-      {.Name = "two -o", .Args = {"-o", "a", "-o", "b"}, .Stderr = "vornmake: duplicate -o switch\n",
-       .Status = 4},
-      {.Name = "-o in linker section", .Args = {"-largs", "-o"},
-       .Stderr = "vornmake: switch -o not allowed within a -largs. Use -o directly.\n", .Status = 4},
-      {.Name = "missing object directory", .Args = {"-p", "-D", "nodir"},
-       .Stderr = "vornmake: cannot find object directory \"nodir\"\n", .Status = 4},
-      {.Name = "-D then switch", .Args = {"-D", "-x"},
-       .Stderr = "vornmake: object directory path name missing after -D\n", .Status = 4},
-      {.Name = "mapping file and -j", .Args = {"-j2", "-C=map"},
-       .Stderr = "vornmake: -C= switch is not compatible with -jnnn switch\n", .Status = 4},
-      {.Name = "-C letter", .Args = {"-Cx"}, .Stderr = "vornmake: illegal switch -Cx\n", .Status = 4},
-      {.Name = "--RTS= empty", .Args = {"--RTS="}, .Stderr = "vornmake: missing path for --RTS\n",
-       .Status = 4},
-      {.Name = "two run times", .Args = {"--RTS=a", "--RTS=b"},
-       .Stderr = "vornmake: RTS path not valid: missing adainclude and adalib directories\n", .Status = 4},
-      {.Name = "silenced build failure", .Args = {"--no-exit-message", "-x-"}, .Status = 4},
-      {.Name = "switch failures are never silenced", .Args = {"--no-exit-message", "-t"},
-       .Stderr = "vornmake: invalid switch: -t\n", .Status = 4},
-      {.Name = "no run time", .Args = {"-q"},
-       .Stderr = "fatal error, run-time library not installed correctly\ncannot locate file system.ads\n"
-                 "vornmake: *** make failed.\n",
-       .Status = 4, .Env = {"ZQL_ROOT=/nonexistent"}},
-      {.Name = "accepted switches, no main", .Args = {"-vP1", "-p", "-x", "-aPdir", "-Xa=b"},
-       .Stderr = "try \"vornmake --help\" for more information.\n"},
-  });
+  E2e::Expect_Cases(
+      "vornmake",
+      {
+          {.Name = "-j alone",
+           .Args = {"-j"},
+           .Stderr = "vornmake: invalid switch: -j\n",
+           .Status = 4},
+          {.Name = "-j letter",
+           .Args = {"-jx"},
+           .Stderr = "vornmake: missing numeric value for switch: j\n",
+           .Status = 4},
+          {.Name = "-j4x",
+           .Args = {"-j4x"},
+           .Stderr = "vornmake: invalid switch: -j4x\n",
+           .Status = 4},
+          {.Name = "-j too large",
+           .Args = {"-j1000000"},
+           .Stderr = "vornmake: numeric value out of range for switch: j\n",
+           .Status = 4},
+          {.Name = "lower-case letter",
+           .Args = {"-t"},
+           .Stderr = "vornmake: invalid switch: -t\n",
+           .Status = 4},
+          {.Name = "unknown double dash",
+           .Args = {"--source-info=f"},
+           .Stderr = "vornmake: invalid switch: --source-info=f\n",
+           .Status = 4},
+          {.Name = "blank compiler command",
+           .Args = {"--ZQL=  "},
+           .Stderr = "vornmake: invalid switch: --ZQL=\n",
+           .Status = 4},
+          {.Name = "empty compiler command",
+           .Args = {"--ZQL="},
+           .Stderr = "vornmake: invalid switch: --ZQL=\n",
+           .Status = 4},
+          {.Name = "trailing hyphen",
+           .Args = {"-x-"},
+           .Stderr = "vornmake: trailing \"-\" at the end of -x- forbidden.\n",
+           .Status = 4},
+          {.Name = "one dash",
+           .Args = {"-RTS=x"},
+           .Stderr = "vornmake: option -RTS=x should start with '--'\n",
+           .Status = 4},
+          {.Name = "lone dash",
+           .Args = {"-"},
+           .Stderr = "vornmake: switch character cannot be followed by a blank\n",
+           .Status = 4},
+          {.Name = "verbosity level",
+           .Args = {"-vP3"},
+           .Stderr = "vornmake: invalid verbosity level 3\n",
+           .Status = 4},
+          {.Name = "-o then switch",
+           .Args = {"-o", "-x"},
+           .Stderr = "vornmake: output file name missing after -o\n",
+           .Status = 4},
+          {.Name = "-o at the end",
+           .Args = {"a.adb", "-o"},
+           .Stderr = "vornmake: output file name missing after -o\n",
+           .Status = 4},
+          {.Name = "two -o",
+           .Args = {"-o", "a", "-o", "b"},
+           .Stderr = "vornmake: duplicate -o switch\n",
+           .Status = 4},
+          {.Name = "-o in linker section",
+           .Args = {"-largs", "-o"},
+           .Stderr = "vornmake: switch -o not allowed within a -largs. Use -o directly.\n",
+           .Status = 4},
+          {.Name = "missing object directory",
+           .Args = {"-p", "-D", "nodir"},
+           .Stderr = "vornmake: cannot find object directory \"nodir\"\n",
+           .Status = 4},
+          {.Name = "-D then switch",
+           .Args = {"-D", "-x"},
+           .Stderr = "vornmake: object directory path name missing after -D\n",
+           .Status = 4},
+          {.Name = "mapping file and -j",
+           .Args = {"-j2", "-C=map"},
+           .Stderr = "vornmake: -C= switch is not compatible with -jnnn switch\n",
+           .Status = 4},
+          {.Name = "-C letter",
+           .Args = {"-Cx"},
+           .Stderr = "vornmake: illegal switch -Cx\n",
+           .Status = 4},
+          {.Name = "--RTS= empty",
+           .Args = {"--RTS="},
+           .Stderr = "vornmake: missing path for --RTS\n",
+           .Status = 4},
+          {.Name = "two run times",
+           .Args = {"--RTS=a", "--RTS=b"},
+           .Stderr = "vornmake: RTS path not valid: missing adainclude and adalib directories\n",
+           .Status = 4},
+          {.Name = "silenced build failure", .Args = {"--no-exit-message", "-x-"}, .Status = 4},
+          {.Name = "switch failures are never silenced",
+           .Args = {"--no-exit-message", "-t"},
+           .Stderr = "vornmake: invalid switch: -t\n",
+           .Status = 4},
+          {.Name = "no run time",
+           .Args = {"-q"},
+           .Stderr = "fatal error, run-time library not installed correctly\ncannot locate file "
+                     "system.ads\n"
+                     "vornmake: *** make failed.\n",
+           .Status = 4,
+           .Env = {"ZQL_ROOT=/nonexistent"}},
+          {.Name = "accepted switches, no main",
+           .Args = {"-vP1", "-p", "-x", "-aPdir", "-Xa=b"},
+           .Stderr = "try \"vornmake --help\" for more information.\n"},
+      });
 }
 
 TEST(VornmakeCommandLine, VersionHelpAndUsage) {
@@ -164,20 +221,24 @@ TEST(VornmakeCommandLine, VersionHelpAndUsage) {
   EXPECT_EQ(usage.Status, 0);
   EXPECT_EQ(usage.Stdout, "");
   EXPECT_EQ(usage.Stderr, help.Stdout.substr(0, help.Stdout.size() - tail.size()));
-  E2e::Expect_Cases("vornmake", {
-      {.Name = "version", .Args = {"--version"}, .Stdout = Version_Text},
-      {.Name = "version wins", .Args = {"-cargs", "--help", "-bargs", "--version", "-j"},
-       .Stdout = Version_Text},
-  });
+  E2e::Expect_Cases("vornmake",
+                    {
+                        {.Name = "version", .Args = {"--version"}, .Stdout = Version_Text},
+                        {.Name = "version wins",
+                         .Args = {"-cargs", "--help", "-bargs", "--version", "-j"},
+                         .Stdout = Version_Text},
+                    });
 }
 
 TEST(VornmakeCommandLine, OwnNameChecked) {
-  E2e::Run_Result r = E2e::Run_Tool("vornmake", {.Args = {"--version"}, .Argv0 = "x86_64-linux-qob-vornmake"});
+  E2e::Run_Result r =
+      E2e::Run_Tool("vornmake", {.Args = {"--version"}, .Argv0 = "x86_64-linux-qob-vornmake"});
   EXPECT_EQ(r.Stderr,
             "x86_64-linux-qob-vornmake: Osint.Program_Name: must start with vornmake or "
             "mipsel-linux-qob-vornmake\n");
   EXPECT_EQ(r.Status, 4);
-  r = E2e::Run_Tool("vornmake", {.Args = {"--version"}, .Argv0 = "/some/dir/mipsel-linux-qob-vornmake-14"});
+  r = E2e::Run_Tool("vornmake",
+                    {.Args = {"--version"}, .Argv0 = "/some/dir/mipsel-linux-qob-vornmake-14"});
   EXPECT_EQ(r.Stdout, Version_Text);
   EXPECT_EQ(r.Status, 0);
 }
@@ -189,12 +250,14 @@ TEST(VornmakeCommandLine, ProjectHandOver) {
     env.push_back("STANDIN_LOG=" + log);
     return E2e::Run_Tool("vornmake", {.Args = args, .Env = env, .Argv0 = argv0});
   };
-  E2e::Run_Result r = run({"-cargs", "-O2", "-margs", "-Pprj", "x.adb"}, {}, "mipsel-linux-qob-vornmake");
+  E2e::Run_Result r =
+      run({"-cargs", "-O2", "-margs", "-Pprj", "x.adb"}, {}, "mipsel-linux-qob-vornmake");
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Stderr, "");
   EXPECT_EQ(Companion_Calls(dir),
-            (std::vector<std::string>{"wuxbuild [\"--target=mipsel-linux-qob\",\"-cargs\",\"-O2\",\"-margs\","
-                                      "\"-Pprj\",\"x.adb\"]"}));
+            (std::vector<std::string>{
+                "wuxbuild [\"--target=mipsel-linux-qob\",\"-cargs\",\"-O2\",\"-margs\","
+                "\"-Pprj\",\"x.adb\"]"}));
   r = run({"-Pprj"}, {"STANDIN_STATUS=3"}, "");
   EXPECT_EQ(r.Status, 5);
   // A -P of the compiler section is no project switch.
@@ -205,14 +268,16 @@ TEST(VornmakeCommandLine, ProjectHandOver) {
   const std::string copy = dir / "bin/vornmake";
   ASSERT_EQ(std::system(("cp " + E2e::Stage_Program("vornmake") + " " + copy).c_str()), 0);
   r = E2e::Run(copy, {.Args = {"-Pprj"}, .Env = {"PATH=/usr/bin:/bin"}});
-  EXPECT_EQ(r.Stderr, "vornmake: project files are no longer supported by vornmake; use wuxbuild instead\n");
+  EXPECT_EQ(r.Stderr,
+            "vornmake: project files are no longer supported by vornmake; use wuxbuild instead\n");
   EXPECT_EQ(r.Status, 4);
   // An empty element of PATH names no directory: a project builder in the
   // current directory is not taken.
   E2e::Write_File(dir / "wuxbuild", "#!/bin/sh\nexit 0\n");
   ASSERT_EQ(::chmod((dir / "wuxbuild").c_str(), 0755), 0);
   r = E2e::Run(copy, {.Args = {"-Pprj"}, .Env = {"PATH=:/usr/bin:/bin"}, .Work_Dir = dir.Path()});
-  EXPECT_EQ(r.Stderr, "vornmake: project files are no longer supported by vornmake; use wuxbuild instead\n");
+  EXPECT_EQ(r.Stderr,
+            "vornmake: project files are no longer supported by vornmake; use wuxbuild instead\n");
   EXPECT_EQ(r.Status, 4);
 }
 
@@ -225,9 +290,11 @@ TEST(VornmakeCommandLine, LibraryVariantQuery) {
   std::vector<std::string> queries = Logged(E2e::Read_File(dir / "zql.log"), "query");
   ASSERT_EQ(queries.size(), 1u);
   EXPECT_EQ(queries[0], "[\"-mcpu=x\",\"-print-multi-directory\"]");
-  EXPECT_EQ(Logged(E2e::Read_File(dir / "zql.log"))[0], "[\"-vornea\",\"-c\",\"-mcpu=x\",\"hello.adb\",\"-vornez\"]");
+  EXPECT_EQ(Logged(E2e::Read_File(dir / "zql.log"))[0],
+            "[\"-vornea\",\"-c\",\"-mcpu=x\",\"hello.adb\",\"-vornez\"]");
   // An answer becomes --RTS= (here one that does not exist).
-  r = Make_In(dir, {"-c", "hello.adb", "-mcpu=y", "-cargs", "-O2"}, {"ZQL_STANDIN_MULTIDIR=lib64\n"});
+  r = Make_In(dir, {"-c", "hello.adb", "-mcpu=y", "-cargs", "-O2"},
+              {"ZQL_STANDIN_MULTIDIR=lib64\n"});
   EXPECT_EQ(r.Stderr, "vornmake: RTS path not valid: missing adainclude and adalib directories\n");
   EXPECT_EQ(r.Status, 4);
   // A failing query leaves the command line alone; no temporary file stays.
@@ -241,8 +308,8 @@ TEST(VornmakeBuild, CompileBindLinkAndUpToDate) {
   E2e::Temp_Dir dir;
   Write_Files(dir, Hello);
   const std::vector<std::string> tools = {"--VORNBIND=vorncheck", "--VORNLINK=vornstack -v"};
-  std::vector<std::string> args = {"hello", "-j4", "-bargs", "-shared", "-largs", "-lm", "-margs", "-R",
-                                   "--create-map-file"};
+  std::vector<std::string> args = {"hello", "-j4",    "-bargs", "-shared",          "-largs",
+                                   "-lm",   "-margs", "-R",     "--create-map-file"};
   args.insert(args.end(), tools.begin(), tools.end());
   E2e::Run_Result r = Make_In(dir, args);
   EXPECT_EQ(r.Status, 0);
@@ -254,9 +321,10 @@ TEST(VornmakeBuild, CompileBindLinkAndUpToDate) {
   EXPECT_EQ(Logged(E2e::Read_File(dir / "zql.log")),
             (std::vector<std::string>{"[\"-vornea\",\"-c\",\"hello.adb\",\"-vornez\"]",
                                       "[\"-vornea\",\"-c\",\"greet.adb\",\"-vornez\"]"}));
-  EXPECT_EQ(Companion_Calls(dir), (std::vector<std::string>{
-                                      "vorncheck [\"-shared\",\"-x\",\"hello.ali\"]",
-                                      "vornstack [\"hello.ali\",\"-shared-libzql\",\"-lm\",\"-v\",\"-R\",\"-M\"]"}));
+  EXPECT_EQ(Companion_Calls(dir),
+            (std::vector<std::string>{
+                "vorncheck [\"-shared\",\"-x\",\"hello.ali\"]",
+                "vornstack [\"hello.ali\",\"-shared-libzql\",\"-lm\",\"-v\",\"-R\",\"-M\"]"}));
   // Nothing to compile, no executable: bound and linked again, with the reason.
   r = Make_In(dir, {"-v", "hello", "--VORNBIND=vorncheck", "--VORNLINK=vornstack"});
   EXPECT_EQ(r.Stderr, Verbose_Banner +
@@ -307,7 +375,8 @@ TEST(VornmakeBuild, DependencyListing) {
   const std::string sub = "long_directory_of_sources";
   ASSERT_EQ(::mkdir((dir / sub).c_str(), 0755), 0);
   for (const auto& [name, text] : Hello) E2e::Write_File(dir / (sub + "/" + name), text);
-  for (const char* name : {"hello.ali", "greet.ali", "hello.o", "greet.o", "hello.adb", "greet.adb", "greet.ads"})
+  for (const char* name :
+       {"hello.ali", "greet.ali", "hello.o", "greet.o", "hello.adb", "greet.adb", "greet.ads"})
     ::unlink((dir / name).c_str());
   ASSERT_EQ(Make_In(dir, {"-c", "-q", "hello", "-aI" + sub}).Status, 0);
   r = Make_In(dir, {"-M", "hello", "-aI" + sub});
@@ -331,7 +400,8 @@ TEST(VornmakeBuild, LibraryFileReasons) {
     std::string out = r.Stderr;
     return out.substr(Verbose_Banner.size());
   };
-  EXPECT_EQ(reasons(), "  -> \"hello.ali\" missing.\n  -> \"greet.ali\" missing.\nEnd of compilation\n");
+  EXPECT_EQ(reasons(),
+            "  -> \"hello.ali\" missing.\n  -> \"greet.ali\" missing.\nEnd of compilation\n");
   EXPECT_EQ(reasons(), "End of compilation\n");
   ::unlink((dir / "greet.o").c_str());
   EXPECT_EQ(reasons(), "  -> \"greet.o\" missing.\nEnd of compilation\n");
@@ -361,17 +431,20 @@ TEST(VornmakeBuild, LibraryFileReasons) {
   EXPECT_EQ(reasons(), "  -> \"greet.ali\" has no corresponding object\nEnd of compilation\n");
   rewrite(" greet.adb ", " other.adb ");
   rewrite(" greet.ads ", " other.ads ");
-  EXPECT_EQ(reasons({"-vornc"}), "  -> \"greet.ali\" not generated for the same source\nEnd of compilation\n");
+  EXPECT_EQ(reasons({"-vornc"}),
+            "  -> \"greet.ali\" not generated for the same source\nEnd of compilation\n");
   E2e::Write_File(dir / "greet.ali", "garbage\n");
   Move_Stamp(dir / "greet.o", 200);
   EXPECT_EQ(reasons(), "  -> \"greet.ali\" incorrectly formatted ALI file\nEnd of compilation\n");
   // Switches under "-s": another optimisation level, then the same.
-  EXPECT_EQ(reasons({"-s", "-cargs", "-O2"}),
-            "  -> \"hello.adb\" switch mismatch \"-O2\"\n  -> \"greet.adb\" switch mismatch \"-O2\"\n"
-            "End of compilation\n");
-  EXPECT_EQ(reasons({"-s", "-cargs", "-O1"}),
-            "  -> \"hello.adb\" switch mismatch \"-O1\"\n  -> \"greet.adb\" switch mismatch \"-O1\"\n"
-            "End of compilation\n");
+  EXPECT_EQ(
+      reasons({"-s", "-cargs", "-O2"}),
+      "  -> \"hello.adb\" switch mismatch \"-O2\"\n  -> \"greet.adb\" switch mismatch \"-O2\"\n"
+      "End of compilation\n");
+  EXPECT_EQ(
+      reasons({"-s", "-cargs", "-O1"}),
+      "  -> \"hello.adb\" switch mismatch \"-O1\"\n  -> \"greet.adb\" switch mismatch \"-O1\"\n"
+      "End of compilation\n");
   EXPECT_EQ(reasons({"-s", "-cargs", "-O1"}), "End of compilation\n");
   // Fewer switches than recorded: both lists follow the reason.
   EXPECT_EQ(reasons({"-s"}),
@@ -383,7 +456,8 @@ TEST(VornmakeBuild, LibraryFileReasons) {
   Make_In(dir, {"-q", "-f", "-c", "hello", "-cargs", "-O2", "-vornwe", "-vornwa"});
   EXPECT_EQ(reasons({"-s", "-cargs", "-vornwe", "-O2", "-vornwa"}), "End of compilation\n");
   EXPECT_EQ(reasons({"-s", "-cargs", "-vornwa", "-vornwe", "-O2"}),
-            "  -> \"hello.adb\" switch mismatch \"-vornwe\"\n  -> \"greet.adb\" switch mismatch \"-vornwe\"\n"
+            "  -> \"hello.adb\" switch mismatch \"-vornwe\"\n  -> \"greet.adb\" switch mismatch "
+            "\"-vornwe\"\n"
             "End of compilation\n");
   // A newer source.
   Move_Stamp(dir / "greet.ads", 100);
@@ -417,33 +491,39 @@ TEST(VornmakeBuild, FailedCompilations) {
     std::string name = "u" + std::to_string(i);
     withs += "with " + name + ";\n";
     calls += "   " + name + ";\n";
-    std::string body = "procedure " + name + " is\nbegin\n" + (i == 2 ? "   pragma Stand_In_Error;\n" : "") +
-                       "   null;\nend " + name + ";\n";
+    std::string body = "procedure " + name + " is\nbegin\n" +
+                       (i == 2 ? "   pragma Stand_In_Error;\n" : "") + "   null;\nend " + name +
+                       ";\n";
     E2e::Write_File(dir / (name + ".adb"), body);
   }
   E2e::Write_File(dir / "main.adb", withs + "procedure Main is\nbegin\n" + calls + "end Main;\n");
   E2e::Run_Result r = Make_In(dir, {"-q", "main"});
   EXPECT_EQ(r.Status, 4);
-  EXPECT_EQ(r.Stderr, "u2.adb:3:1: error: stand-in error marker\nvornmake: \"u2.adb\" compilation error\n");
+  EXPECT_EQ(r.Stderr,
+            "u2.adb:3:1: error: stand-in error marker\nvornmake: \"u2.adb\" compilation error\n");
   EXPECT_FALSE(E2e::File_Exists(dir / "u3.ali"));
   r = Make_In(dir, {"-q", "-k", "main", "--no-exit-message"});
   EXPECT_EQ(r.Status, 4);
   EXPECT_EQ(r.Stderr, "u2.adb:3:1: error: stand-in error marker\n");
   r = Make_In(dir, {"-q", "-k", "-j3", "main"});
   EXPECT_EQ(r.Status, 4);
-  EXPECT_EQ(r.Stderr, "u2.adb:3:1: error: stand-in error marker\nvornmake: \"u2.adb\" compilation error\n");
+  EXPECT_EQ(r.Stderr,
+            "u2.adb:3:1: error: stand-in error marker\nvornmake: \"u2.adb\" compilation error\n");
   EXPECT_TRUE(E2e::File_Exists(dir / "u4.ali"));
   // A missing source.
   ::unlink((dir / "u2.adb").c_str());
   r = Make_In(dir, {"-q", "-k", "main"});
   // The main depends on it, so the main is compiled again and fails too.
-  EXPECT_EQ(r.Stderr,
-            "main.adb:2:6: error: file \"u2.ads\" not found\nvornmake: \"main.adb\" compilation error\n"
-            "vornmake: \"u2.adb\" not found\n");
+  EXPECT_EQ(
+      r.Stderr,
+      "main.adb:2:6: error: file \"u2.ads\" not found\nvornmake: \"main.adb\" compilation error\n"
+      "vornmake: \"u2.adb\" not found\n");
   r = Make_In(dir, {"-vl", "-q", "-k", "main"});
-  EXPECT_EQ(r.Stderr, Verbose_Banner + "  -> \"u2.adb\" missing\n"
-                      "main.adb:2:6: error: file \"u2.ads\" not found\nEnd of compilation\n"
-                      "vornmake: \"main.adb\" compilation error\nvornmake: \"u2.adb\" not found\n");
+  EXPECT_EQ(r.Stderr,
+            Verbose_Banner +
+                "  -> \"u2.adb\" missing\n"
+                "main.adb:2:6: error: file \"u2.ads\" not found\nEnd of compilation\n"
+                "vornmake: \"main.adb\" compilation error\nvornmake: \"u2.adb\" not found\n");
   EXPECT_EQ(r.Status, 4);
 }
 
@@ -490,8 +570,9 @@ TEST(VornmakeBuild, SeveralMains) {
   Write_Files(dir, Hello);
   E2e::Write_File(dir / "second.adb", "procedure Second is\nbegin\n   null;\nend Second;\n");
   // The second link fails: reported at once, then in the final report.
-  E2e::Run_Result r = Make_In(dir, {"-q", "-k", "hello", "second", "--VORNBIND=true", "--VORNLINK=vornstack"},
-                              {"ZQL_STANDIN_OBJECTS=empty"});
+  E2e::Run_Result r =
+      Make_In(dir, {"-q", "-k", "hello", "second", "--VORNBIND=true", "--VORNLINK=vornstack"},
+              {"ZQL_STANDIN_OBJECTS=empty"});
   EXPECT_EQ(r.Status, 0) << r.Stderr;
   // A link driver that fails for the second main only.
   E2e::Write_File(dir / "link.sh", "#!/bin/sh\n[ \"$1\" != second.ali ]\n");
@@ -509,16 +590,22 @@ TEST(VornmakeBuild, SeveralMains) {
   EXPECT_EQ(r.Stdout, "Linking of \"hello.ali\" succeeded.\n");
   EXPECT_EQ(r.Stderr, "*** link failed\nLinking of \"second.ali\" failed.\n");
   // Without "-k" the first failing link ends the run.
-  r = E2e::Run_Tool("vornmake", {.Args = {"-q", "hello", "second", "--VORNBIND=true", "--VORNLINK=false"},
-                                 .Work_Dir = dir.Path()});
+  r = E2e::Run_Tool("vornmake",
+                    {.Args = {"-q", "hello", "second", "--VORNBIND=true", "--VORNLINK=false"},
+                     .Work_Dir = dir.Path()});
   EXPECT_EQ(r.Stderr, "vornmake: *** link failed.\n");
   EXPECT_EQ(r.Status, 4);
-  E2e::Expect_Cases("vornmake", {
-      {.Name = "one executable for two mains", .Args = {"-q", "a.adb", "b.adb", "-o", "x"},
-       .Stderr = "vornmake: cannot specify a single executable for several mains\n", .Status = 4},
-      {.Name = "unit index with two mains", .Args = {"-q", "-eI2", "a.adb", "b.adb"},
-       .Stderr = "vornmake: cannot specify several mains with a multi-unit index\n", .Status = 4},
-  });
+  E2e::Expect_Cases(
+      "vornmake", {
+                      {.Name = "one executable for two mains",
+                       .Args = {"-q", "a.adb", "b.adb", "-o", "x"},
+                       .Stderr = "vornmake: cannot specify a single executable for several mains\n",
+                       .Status = 4},
+                      {.Name = "unit index with two mains",
+                       .Args = {"-q", "-eI2", "a.adb", "b.adb"},
+                       .Stderr = "vornmake: cannot specify several mains with a multi-unit index\n",
+                       .Status = 4},
+                  });
   // Both links succeed: the linker switches added for one main do not reach the next.
   ::unlink((dir / "companion.log").c_str());
   r = Make_In(dir, {"-q", "hello", "second", "-R", "--VORNBIND=true", "--VORNLINK=vornstack"});
@@ -532,24 +619,40 @@ TEST(VornmakeBuild, ObjectDirectories) {
   Write_Files(dir, Hello);
   ASSERT_EQ(::mkdir((dir / "obj").c_str(), 0755), 0);
   const std::string obj = OS_Normalized(dir / "obj");
-  E2e::Run_Result r = Make_In(dir, {"hello", "-D", "obj", "--VORNBIND=vorncheck", "--VORNLINK=vornstack"});
+  E2e::Run_Result r =
+      Make_In(dir, {"hello", "-D", "obj", "--VORNBIND=vorncheck", "--VORNLINK=vornstack"});
   EXPECT_EQ(r.Status, 0) << r.Stderr;
-  EXPECT_EQ(r.Stderr, "mipsel-linux-qob-zql-14 -c -o " + obj + "/hello.o hello.adb\n"
-                      "mipsel-linux-qob-zql-14 -c -o " + obj + "/greet.o greet.adb\n"
-                      "vorncheck -aO" + obj + " -x " + obj + "/hello.ali\n"
-                      "vornstack " + obj + "/hello.ali\n");
+  EXPECT_EQ(r.Stderr, "mipsel-linux-qob-zql-14 -c -o " + obj +
+                          "/hello.o hello.adb\n"
+                          "mipsel-linux-qob-zql-14 -c -o " +
+                          obj +
+                          "/greet.o greet.adb\n"
+                          "vorncheck -aO" +
+                          obj + " -x " + obj +
+                          "/hello.ali\n"
+                          "vornstack " +
+                          obj + "/hello.ali\n");
   EXPECT_TRUE(E2e::File_Exists(dir / "obj/greet.ali"));
   // "--subdirs=" makes the directory; the companions run in it.
-  r = Make_In(dir, {"-q", "hello", "--subdirs=sub/dir", "--VORNBIND=vorncheck", "--VORNLINK=vornstack"});
+  r = Make_In(dir,
+              {"-q", "hello", "--subdirs=sub/dir", "--VORNBIND=vorncheck", "--VORNLINK=vornstack"});
   EXPECT_EQ(r.Status, 0) << r.Stderr;
   EXPECT_TRUE(E2e::File_Exists(dir / "sub/dir/hello.ali"));
-  E2e::Expect_Cases("vornmake", {
-      {.Name = "-i and -D", .Args = {"-i", "-D", "."}, .Stderr = "vornmake: -i and -D cannot be used simultaneously\n",
-       .Status = 4},
-      {.Name = "--subdirs and -i", .Args = {"-i", "--subdirs=x"},
-       .Stderr = "vornmake: --subdirs and -i cannot be used simultaneously\n", .Status = 4},
-      {.Name = "two -D", .Args = {"-D", ".", "-D"}, .Stderr = "vornmake: duplicate -D switch\n", .Status = 4},
-  });
+  E2e::Expect_Cases("vornmake",
+                    {
+                        {.Name = "-i and -D",
+                         .Args = {"-i", "-D", "."},
+                         .Stderr = "vornmake: -i and -D cannot be used simultaneously\n",
+                         .Status = 4},
+                        {.Name = "--subdirs and -i",
+                         .Args = {"-i", "--subdirs=x"},
+                         .Stderr = "vornmake: --subdirs and -i cannot be used simultaneously\n",
+                         .Status = 4},
+                        {.Name = "two -D",
+                         .Args = {"-D", ".", "-D"},
+                         .Stderr = "vornmake: duplicate -D switch\n",
+                         .Status = 4},
+                    });
 }
 
 TEST(VornmakeBuild, TemporaryMappingFiles) {
@@ -560,11 +663,16 @@ TEST(VornmakeBuild, TemporaryMappingFiles) {
   E2e::Run_Result r = Make_In(dir, {"-vl", "-C", "-c", "hello"}, {"TMPDIR=" + tmp});
   EXPECT_EQ(r.Status, 0) << r.Stderr;
   const std::string map = "-vornem=" + tmp + "/VORN-TEMP-000001.TMP";
-  EXPECT_EQ(r.Stderr, Verbose_Banner + "  -> \"hello.ali\" missing.\nTMPDIR = \"" + tmp + "\"\n"
-                      "mipsel-linux-qob-zql-14 -c " + map + " hello.adb\n"
-                      "  -> \"greet.ali\" missing.\n"
-                      "mipsel-linux-qob-zql-14 -c " + map + " greet.adb\n"
-                      "End of compilation\n");
+  EXPECT_EQ(r.Stderr, Verbose_Banner + "  -> \"hello.ali\" missing.\nTMPDIR = \"" + tmp +
+                          "\"\n"
+                          "mipsel-linux-qob-zql-14 -c " +
+                          map +
+                          " hello.adb\n"
+                          "  -> \"greet.ali\" missing.\n"
+                          "mipsel-linux-qob-zql-14 -c " +
+                          map +
+                          " greet.adb\n"
+                          "End of compilation\n");
   EXPECT_FALSE(E2e::File_Exists(tmp + "/VORN-TEMP-000001.TMP"));
   // A relative TMPDIR: the current directory; the file is kept on request.
   r = Make_In(dir, {"-q", "-f", "-C", "-c", "hello", "--keep-temp-files"}, {"TMPDIR=tmp"});
@@ -594,7 +702,8 @@ TEST(VornmakeBuild, ProgressAndQueueTrace) {
             "   Q := Q - [ greet.adb ]\n   Q_First =3\n   Q.Last =2\n");
   // "-eS" sends the echo to standard output.
   r = Make_In(dir, {"-eS", "-f", "-c", "hello"});
-  EXPECT_EQ(r.Stdout, "mipsel-linux-qob-zql-14 -c hello.adb\nmipsel-linux-qob-zql-14 -c greet.adb\n");
+  EXPECT_EQ(r.Stdout,
+            "mipsel-linux-qob-zql-14 -c hello.adb\nmipsel-linux-qob-zql-14 -c greet.adb\n");
   EXPECT_EQ(r.Stderr, "");
 }
 
@@ -635,7 +744,8 @@ std::set<std::string> Closure_Objects(const std::string& obj, const std::string&
     }
   }
   std::set<std::string> objects;
-  for (const std::string& ali : seen) objects.insert(obj + "/" + ali.substr(0, ali.size() - 4) + ".o");
+  for (const std::string& ali : seen)
+    objects.insert(obj + "/" + ali.substr(0, ali.size() - 4) + ".o");
   return objects;
 }
 
@@ -646,7 +756,8 @@ std::map<std::string, std::vector<std::string>> Final_Links(const E2e::Temp_Dir&
   for (const std::string& call : Companion_Calls(dir)) {
     std::vector<std::string> args;
     std::string json = call.substr(call.find('['));
-    for (size_t at = json.find('"'); at != std::string::npos; at = json.find('"', json.find('"', at + 1) + 1))
+    for (size_t at = json.find('"'); at != std::string::npos;
+         at = json.find('"', json.find('"', at + 1) + 1))
       args.push_back(json.substr(at + 1, json.find('"', at + 1) - at - 1));
     auto o = std::find(args.begin(), args.end(), "-o");
     if (o == args.end() || o + 1 == args.end() || args.empty()) continue;
@@ -664,11 +775,13 @@ std::map<std::string, std::vector<std::string>> Final_Links(const E2e::Temp_Dir&
 // them where the executable check looks.
 TEST(VornmakeRealisticProject, AllMainsThenOnlyWhatChanged) {
   E2e::Temp_Dir dir;
-  E2e::Run_Result copy = E2e::Run("/bin/cp", {.Args = {"-R", VORN_REALISTIC_PROJECT "/.", dir.Path()}});
+  E2e::Run_Result copy =
+      E2e::Run("/bin/cp", {.Args = {"-R", VORN_REALISTIC_PROJECT "/.", dir.Path()}});
   ASSERT_EQ(copy.Status, 0) << copy.Stderr;
   ASSERT_EQ(::mkdir((dir / "obj").c_str(), 0755), 0);
   const std::string obj = OS_Normalized(dir / "obj");
-  const std::vector<std::string> mains = {"shelf_cli", "shelf_import", "shelf_summary", "shelf_check"};
+  const std::vector<std::string> mains = {"shelf_cli", "shelf_import", "shelf_summary",
+                                          "shelf_check"};
   std::vector<std::string> args = {"-j4", "-Icommon", "-Iengine", "-Iapps", "-D", "obj"};
   args.insert(args.end(), mains.begin(), mains.end());
   args.insert(args.end(), {"-largs", "--LINK=vornstack", "-margs"});
@@ -728,7 +841,8 @@ TEST(VornmakeRealisticProject, AllMainsThenOnlyWhatChanged) {
   // then exactly the mains whose closures hold one of them are linked.
   Move_Stamp(dir / "common/shelf-text.ads", 60);
   std::set<std::string> expected;
-  E2e::Run_Result listing = E2e::Run("/bin/grep", {.Args = {"-l", "^D shelf-text.ads ", "-r", dir / "obj"}});
+  E2e::Run_Result listing =
+      E2e::Run("/bin/grep", {.Args = {"-l", "^D shelf-text.ads ", "-r", dir / "obj"}});
   std::istringstream files(listing.Stdout);
   std::string file;
   while (std::getline(files, file)) {
@@ -772,10 +886,10 @@ TEST(VornmakeBuild, InterruptStopsTheCompilations) {
   options.Stderr_File = dir / "stderr";
   options.Stdout_File = dir / "stdout";
   options.Environment_Changes = {"PATH=" + E2e::Stage_Dir() + "/bin:/usr/bin:/bin",
-                                 "ZQL_STANDIN_LOG=" + (dir / "zql.log"), "ZQL_STANDIN_DELAY_MS=5000",
-                                 "ZQL_STANDIN_OBJECTS=empty"};
-  Process_Services::Process_Id pid =
-      Process_Services::Spawn_No_Wait(E2e::Stage_Program("vornmake"), {"-q", "-c", "hello"}, options);
+                                 "ZQL_STANDIN_LOG=" + (dir / "zql.log"),
+                                 "ZQL_STANDIN_DELAY_MS=5000", "ZQL_STANDIN_OBJECTS=empty"};
+  Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait(
+      E2e::Stage_Program("vornmake"), {"-q", "-c", "hello"}, options);
   ASSERT_NE(pid, Process_Services::Invalid_Pid);
   // Until the compilation has started.
   for (int i = 0; i < 200; ++i) {
@@ -817,8 +931,10 @@ TEST(VornmakeBuild, LibraryDirectories) {
   // Compiled in place beside its source.
   E2e::Run_Result r = Make_In(dir, {"-i", "-c", "-Ilib", "hello"});
   const std::string lib = OS_Normalized(dir / "lib");
-  EXPECT_EQ(r.Stderr, "mipsel-linux-qob-zql-14 -c -Ilib hello.adb\n"
-                      "mipsel-linux-qob-zql-14 -c -I./ -Ilib -I- -o " + lib + "/greet.o " + lib + "/greet.adb\n");
+  EXPECT_EQ(r.Stderr,
+            "mipsel-linux-qob-zql-14 -c -Ilib hello.adb\n"
+            "mipsel-linux-qob-zql-14 -c -I./ -Ilib -I- -o " +
+                lib + "/greet.o " + lib + "/greet.adb\n");
   EXPECT_TRUE(E2e::File_Exists(dir / "lib/greet.ali"));
   // A newer body in a directory of "-aL" is left alone.
   Move_Stamp(dir / "lib/greet.adb", 100);
@@ -847,7 +963,8 @@ TEST(VornmakeBuild, TemporaryFilesRefused) {
   ASSERT_EQ(::symlink((dir / "victim").c_str(), (tmp + "/VORN-TEMP-000001.TMP").c_str()), 0);
   r = Make_In(dir, {"-C", "-c", "hello.adb", "--keep-temp-files"}, {"TMPDIR=" + tmp});
   const std::string map = " -vornem=" + tmp + "/VORN-TEMP-000002.TMP ";
-  EXPECT_EQ(r.Stderr, "mipsel-linux-qob-zql-14 -c" + map + "hello.adb\nmipsel-linux-qob-zql-14 -c" + map + "greet.adb\n");
+  EXPECT_EQ(r.Stderr, "mipsel-linux-qob-zql-14 -c" + map + "hello.adb\nmipsel-linux-qob-zql-14 -c" +
+                          map + "greet.adb\n");
   EXPECT_EQ(r.Status, 0);
   EXPECT_FALSE(E2e::File_Exists(dir / "victim"));
   struct stat st;
@@ -860,12 +977,13 @@ TEST(VornmakeBuild, OtherSuffixesAndProcessorCount) {
   E2e::Write_File(dir / "other.ada", "procedure Other is\nbegin\n   null;\nend Other;\n");
   E2e::Run_Result r = Make_In(dir, {"-c", "other.ada"});
   EXPECT_EQ(r.Stderr, "mipsel-linux-qob-zql-14 -c -x ada other.ada\n");
-  EXPECT_EQ(Logged(E2e::Read_File(dir / "zql.log")),
-            (std::vector<std::string>{"[\"-vornea\",\"-c\",\"-x\",\"ada\",\"other.ada\",\"-vornez\"]"}));
+  EXPECT_EQ(
+      Logged(E2e::Read_File(dir / "zql.log")),
+      (std::vector<std::string>{"[\"-vornea\",\"-c\",\"-x\",\"ada\",\"other.ada\",\"-vornez\"]"}));
   // "-j0": as many compilations as processors.
   r = Make_In(dir, {"-q", "-c", "-j0", "-dm", "other.ada"});
-  EXPECT_EQ(r.Stderr,
-            "Maximum number of simultaneous compilations = " + std::to_string(::sysconf(_SC_NPROCESSORS_ONLN)) + "\n");
+  EXPECT_EQ(r.Stderr, "Maximum number of simultaneous compilations = " +
+                          std::to_string(::sysconf(_SC_NPROCESSORS_ONLN)) + "\n");
 }
 
 }  // namespace
@@ -882,10 +1000,12 @@ TEST(VornmakeBuild, StandardLibraryAndChecksumMessages) {
   std::istringstream in(r.Stderr);
   for (std::string line; std::getline(in, line);)
     if (line.compare(0, 10, "   Q := Q ") == 0 && line[10] == '+') added += line.substr(14) + "\n";
-  EXPECT_EQ(added, "hello.adb ]\ns-stalib.adb ]\ngreet.adb ]\nsystem.ads ]\na-textio.adb ]\nada.ads ]\n");
+  EXPECT_EQ(added,
+            "hello.adb ]\ns-stalib.adb ]\ngreet.adb ]\nsystem.ads ]\na-textio.adb ]\nada.ads ]\n");
   // Under "-m" a body that posts the newer-language message thousands of
   // times while its checksum is computed ends normally.
-  std::string body = "package body Greet is\n   X : Integer := 0;\n   procedure Say_Hello is\n   begin\n";
+  std::string body =
+      "package body Greet is\n   X : Integer := 0;\n   procedure Say_Hello is\n   begin\n";
   for (int i = 0; i < 20000; ++i) body += "      X := @ + 1;\n";
   E2e::Write_File(dir / "greet.adb", body + "   end Say_Hello;\nend Greet;\n");
   Move_Stamp(dir / "greet.adb", 30);
@@ -906,14 +1026,19 @@ namespace {
 TEST(VornmakeCommandLine, LibraryVariantFirstLine) {
   E2e::Temp_Dir dir;
   Write_Files(dir, Hello);
-  ASSERT_EQ(::symlink((E2e::Stage_Dir() + "/lib/zql/mipsel-linux-qob/14").c_str(), (dir / "lib64").c_str()), 0);
-  E2e::Run_Result r = Make_In(dir, {"-c", "hello", "-mcpu=x"}, {"ZQL_STANDIN_MULTIDIR=lib64\nother\n"});
-  EXPECT_EQ(r.Stderr, "mipsel-linux-qob-zql-14 -c -mcpu=x --RTS=lib64 hello.adb\n"
-                      "mipsel-linux-qob-zql-14 -c -mcpu=x --RTS=lib64 greet.adb\n");
+  ASSERT_EQ(::symlink((E2e::Stage_Dir() + "/lib/zql/mipsel-linux-qob/14").c_str(),
+                      (dir / "lib64").c_str()),
+            0);
+  E2e::Run_Result r =
+      Make_In(dir, {"-c", "hello", "-mcpu=x"}, {"ZQL_STANDIN_MULTIDIR=lib64\nother\n"});
+  EXPECT_EQ(r.Stderr,
+            "mipsel-linux-qob-zql-14 -c -mcpu=x --RTS=lib64 hello.adb\n"
+            "mipsel-linux-qob-zql-14 -c -mcpu=x --RTS=lib64 greet.adb\n");
   EXPECT_EQ(r.Status, 0);
   // No compiler driver on PATH: no query, and the compilation says why.
   r = Make_In(dir, {"-f", "-c", "hello", "-mcpu=x", "--ZQL=no_such_zql"});
-  EXPECT_EQ(r.Stderr, "no_such_zql -c -mcpu=x hello.adb\nvornmake: error, unable to locate no_such_zql\n");
+  EXPECT_EQ(r.Stderr,
+            "no_such_zql -c -mcpu=x hello.adb\nvornmake: error, unable to locate no_such_zql\n");
   EXPECT_EQ(r.Status, 4);
 }
 

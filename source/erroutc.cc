@@ -26,8 +26,7 @@ namespace Erroutc {
 constinit Tables::Table<Message_Entry, 1, 200, 200> Error{"Error"};
 constinit Tables::Table<char, 0, 10'000, 200> Message_Texts{"Message_Texts"};
 constinit Tables::Table<Warnings_Range, 1, 100, 200> Warnings{"Warnings"};
-constinit Tables::Table<Pattern_Warning_Entry, 1, 100, 200> Specific_Warnings{
-    "Specific_Warnings"};
+constinit Tables::Table<Pattern_Warning_Entry, 1, 100, 200> Specific_Warnings{"Specific_Warnings"};
 
 namespace {
 constinit Tables::Table<char, 0, 1'000, 200> Pattern_Texts{"Pattern_Texts"};
@@ -590,7 +589,8 @@ void Add_Location_Insertion(Source_Ptr location, Source_Ptr flag) {
     }
     if (!after_from) Append_Raw("at ");
     Source_Index fs = flag >= 0 ? Owning_Source(flag) : Sinput::No_Source;
-    bool same_file = fs != Sinput::No_Source && Sinput::Path_Name_Of(fs) == Sinput::Path_Name_Of(ls);
+    bool same_file =
+        fs != Sinput::No_Source && Sinput::Path_Name_Of(fs) == Sinput::Path_Name_Of(ls);
     if (same_file) {
       Append_Raw("line ");
       Add_Message_Int(Sinput::Mapped_Line_Of_Location(l));
@@ -981,9 +981,7 @@ void Dump_Message(Message_Id id) {
 // --- Warnings off.
 
 namespace {
-bool Ranges_Kept() {
-  return Opt::Warnings_Handling != Opt::Suppress;
-}
+bool Ranges_Kept() { return Opt::Warnings_Handling != Opt::Suppress; }
 bool In_Plain_Source(Source_Ptr location) {
   Source_Index s = location >= 0 ? Owning_Source(location) : Sinput::No_Source;
   return s != Sinput::No_Source && Sinput::Instance_Index_Of(s) == 0;
@@ -998,8 +996,7 @@ bool Last_Range_Covers(Source_Ptr location) {
 void Warnings_Off_At(Source_Ptr location, String_Id reason) {
   if (!In_Plain_Source(location) || !Ranges_Kept()) return;
   if (Last_Range_Covers(location)) return;
-  Append_Warnings_Range(
-      {location, Sinput::Text_Last_Of(Owning_Source(location)), reason});
+  Append_Warnings_Range({location, Sinput::Text_Last_Of(Owning_Source(location)), reason});
 }
 
 void Warnings_On_At(Source_Ptr location) {
@@ -1014,9 +1011,8 @@ void Specific_Warning_Off(Source_Ptr location, std::string_view pattern, String_
   std::copy(pattern.begin(), pattern.end(), Pattern_Texts.Data() + start);
   Source_Index s = location >= 0 ? Owning_Source(location) : Sinput::No_Source;
   Source_Ptr stop = s != Sinput::No_Source ? Sinput::Text_Last_Of(s) : location;
-  Specific_Warnings.Add_Item({location, stop, reason, start,
-                              static_cast<int32_t>(pattern.size()), true, used,
-                              config_pragma});
+  Specific_Warnings.Add_Item({location, stop, reason, start, static_cast<int32_t>(pattern.size()),
+                              true, used, config_pragma});
 }
 
 bool Specific_Warning_On(Source_Ptr location, std::string_view pattern) {

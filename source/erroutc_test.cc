@@ -253,9 +253,9 @@ TEST_F(ErroutcTest, WarningRangesAndPatterns) {
   Warnsw::Set_Warning(Warnsw::Warn_On_Warnings_Off, true);
   Report_Unmatched_Warning_Pragmas(
       [](std::string_view t, Types::Source_Ptr) { posted.emplace_back(t); });
-  EXPECT_EQ(posted, (std::vector<std::string>{
-                        "?.w?pragma Warnings Off with no matching Warnings On",
-                        "?.w?pragma Warnings Off with no matching Warnings On"}));
+  EXPECT_EQ(posted,
+            (std::vector<std::string>{"?.w?pragma Warnings Off with no matching Warnings On",
+                                      "?.w?pragma Warnings Off with no matching Warnings On"}));
 }
 
 TEST_F(ErroutcTest, DumpMessage) {

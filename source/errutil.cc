@@ -2,15 +2,15 @@
 
 #include <climits>
 
+#include "core/err_vars.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/output.h"
-#include "core/err_vars.h"
+#include "core/stylesw.h"
+#include "core/warnsw.h"
 #include "source/scans.h"
 #include "source/sinput.h"
 #include "source/stringt.h"
-#include "core/stylesw.h"
-#include "core/warnsw.h"
 
 namespace Errutil {
 
@@ -45,8 +45,8 @@ size_t Warning_Letter_Length(std::string_view t, size_t i) {
   if (i + 1 < n && t[i + 1] == q) return 1;
   if (i + 2 < n && t[i + 2] == q) {
     char x = t[i + 1];
-    if ((x >= 'a' && x <= 'z') || (x >= 'A' && x <= 'Z') || (x >= '0' && x <= '9') ||
-        x == '$' || x == '*')
+    if ((x >= 'a' && x <= 'z') || (x >= 'A' && x <= 'Z') || (x >= '0' && x <= '9') || x == '$' ||
+        x == '*')
       return 2;
   }
   if (i + 3 < n && t[i + 3] == q && (t[i + 1] == '.' || t[i + 1] == '_') && t[i + 2] >= 'a' &&
@@ -138,11 +138,21 @@ void Expand_Tool_Message(std::string_view templ, Source_Ptr flag) {
           Add_Name_Insertion();
         }
         break;
-      case '{': Add_File_Name_Insertion(); break;
-      case '*': Add_Keyword_Name_Insertion(); break;
-      case '#': Add_Location_Insertion(Err_Vars::Insert_Location, flag); break;
-      case '^': Add_Uint_Insertion(); break;
-      case '~': Add_Message_Text(Err_Vars::Insert_String_View()); break;
+      case '{':
+        Add_File_Name_Insertion();
+        break;
+      case '*':
+        Add_Keyword_Name_Insertion();
+        break;
+      case '#':
+        Add_Location_Insertion(Err_Vars::Insert_Location, flag);
+        break;
+      case '^':
+        Add_Uint_Insertion();
+        break;
+      case '~':
+        Add_Message_Text(Err_Vars::Insert_String_View());
+        break;
       case '@':
         if (Stylesw::Layout_Check_Active()) {
           Add_Message_Text(" in column ");
@@ -153,7 +163,9 @@ void Expand_Tool_Message(std::string_view templ, Source_Ptr flag) {
         Literal_Quotes_Mode = !Literal_Quotes_Mode;
         Add_Message_Char('"');
         break;
-      case '\\': Kind_Continuation = true; break;
+      case '\\':
+        Kind_Continuation = true;
+        break;
       case '\'':
         if (i + 1 < t.size()) {
           Add_Message_Char(t[i + 1]);
@@ -161,12 +173,15 @@ void Expand_Tool_Message(std::string_view templ, Source_Ptr flag) {
         }
         break;
       case '?':
-      case '<': i += Warning_Letter_Length(t, i); break;
+      case '<':
+        i += Warning_Letter_Length(t, i);
+        break;
       case '!':
       case '$':
       case '&':
       case '}':
-      case '|': break;
+      case '|':
+        break;
       default:
         if (c >= 'A' && c <= 'Z' && i + 1 < t.size() && t[i + 1] >= 'A' && t[i + 1] <= 'Z') {
           i = static_cast<size_t>(Add_Reserved_Word_Insertion(t, static_cast<int32_t>(i)));

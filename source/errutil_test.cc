@@ -31,7 +31,7 @@ TEST_F(ErrutilTest, SecondMessageOnALineIsDroppedByTheRuleOfItsPredecessor) {
 
   Reset_Tool_Messages();
   Post_Message_At("careful?", a);
-  Post_Message_At("an error", b);     // kept: an error after a warning
+  Post_Message_At("an error", b);      // kept: an error after a warning
   Post_Message_At("careful too?", c);  // dropped: its predecessor is the error
   Post_Message_At("!loud", c);         // unconditional
   Post_Message_At("\\continued", c);   // continuation
@@ -41,7 +41,7 @@ TEST_F(ErrutilTest, SecondMessageOnALineIsDroppedByTheRuleOfItsPredecessor) {
 
   Reset_Tool_Messages();
   Post_Message_At("one?", a);
-  Post_Message_At("two?", b);  // dropped: a warning after a warning
+  Post_Message_At("two?", b);      // dropped: a warning after a warning
   Post_Message_At("\\of two", b);  // goes with it
   Post_Message_At("other line", At("next"));
   EXPECT_EQ(Chain(), (Strings{"one", "other line"}));
@@ -194,16 +194,18 @@ TEST_F(ErrutilTest, VerboseListingWithSummary) {
   Finish_Error_Report("input");
   EXPECT_EQ(Out,
             "\n"
-            "==============Error messages for input file: " + Dir + "/a.adb\n"
-            "     2.    X : Integer\n"
-            "               1      2\n"
-            "        >>> bad type\n"
-            "        >>> missing \";\"\n"
-            "\n"
-            "     4. \tnull;\n"
-            "        \t|\n"
-            "        >>> warning: odd\n"
-            "\n");
+            "==============Error messages for input file: " +
+                Dir +
+                "/a.adb\n"
+                "     2.    X : Integer\n"
+                "               1      2\n"
+                "        >>> bad type\n"
+                "        >>> missing \";\"\n"
+                "\n"
+                "     4. \tnull;\n"
+                "        \t|\n"
+                "        >>> warning: odd\n"
+                "\n");
   EXPECT_EQ(Err, " 5 lines: 2 errors, 1 warning\n");
 }
 
@@ -261,8 +263,9 @@ TEST_F(ErrutilTest, MessageLimits) {
   Post_Message_At("!w1?", 0);
   Post_Message_At("!w2?", 0);
   Finish_Error_Report("input");
-  EXPECT_TRUE(Err.ends_with("maximum number of warnings detected\n"
-                            "fatal error: maximum errors reached\n"));
+  EXPECT_TRUE(
+      Err.ends_with("maximum number of warnings detected\n"
+                    "fatal error: maximum errors reached\n"));
   EXPECT_EQ(Opt::Warnings_Handling, Opt::Suppress);
   Err.clear();
   Opt::Maximum_Message_Count = 0;
@@ -301,12 +304,12 @@ TEST_F(ErrutilTest, ReportAfterTheSourcesWereReleased) {
   Opt::Verbose_Reasons = true;
   Last_Listed_Source = Sinput::No_Source;
   Finish_Error_Report("input");
-  EXPECT_EQ(Out,
-            "\n==============Error messages for input file: " + Dir + "/gone2.adb\n"
-            "     2.\n"
-            "        |\n"
-            "        >>> again\n"
-            "\n");
+  EXPECT_EQ(Out, "\n==============Error messages for input file: " + Dir +
+                     "/gone2.adb\n"
+                     "     2.\n"
+                     "        |\n"
+                     "        >>> again\n"
+                     "\n");
   EXPECT_EQ(Err, " 1 error\n");
 }
 
@@ -318,12 +321,14 @@ TEST_F(ErrutilTest, FullListing) {
   Finish_Error_Report("input");
   EXPECT_EQ(Out,
             "\n"
-            "==============Error messages for input file: " + Dir + "/a.adb\n"
-            "     2. beta\n"
-            "         |\n"
-            "        >>> bad\n"
-            "\n"
-            "\n");
+            "==============Error messages for input file: " +
+                Dir +
+                "/a.adb\n"
+                "     2. beta\n"
+                "         |\n"
+                "        >>> bad\n"
+                "\n"
+                "\n");
   EXPECT_EQ(Err, " 3 lines: 1 error\n");
 }
 
@@ -333,7 +338,8 @@ TEST_F(ErrutilTest, StyleMessageAtTheEndOfTheText) {
   Scans::Previous_Token = Scans::TOK_STRING_LITERAL;
   Scans::Previous_Token_Position = At("\"a");
   Post_Style_Message_At_Token("(style) at end");
-  EXPECT_EQ(Erroutc::Error[Erroutc::Last_Posted].Sptr.Ptr, At("\"b") + 3);  // after the closing quote
+  EXPECT_EQ(Erroutc::Error[Erroutc::Last_Posted].Sptr.Ptr,
+            At("\"b") + 3);  // after the closing quote
   Scans::Previous_Token = Scans::TOK_IDENTIFIER;
   Scans::Previous_Token_Position = At("X");
   Scans::Token_Position = At("\"a");

@@ -13,20 +13,20 @@
 
 #include "core/csets.h"
 #include "core/debug.h"
+#include "core/err_vars.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/output.h"
+#include "core/stylesw.h"
+#include "core/warnsw.h"
 #include "core/widechar.h"
-#include "core/err_vars.h"
 #include "source/erroutc.h"
 #include "source/errutil.h"
+#include "source/message_test_setup.h"
 #include "source/scans.h"
 #include "source/sinput.h"
 #include "source/stringt.h"
-#include "core/stylesw.h"
-#include "core/warnsw.h"
 #include "source/uintp.h"
-#include "source/message_test_setup.h"
 
 namespace Message_Testing {
 

@@ -62,9 +62,8 @@ TEST_F(ScansTest, ReservedWordNamesForThePreprocessor) {
   Enter_Keywords();
   EXPECT_EQ(Reserved_Word_Name_Of(TOK_BEGIN), Namet::Find_Name_For_Text("begin"));
   EXPECT_EQ(Reserved_Word_Name_Of(TOK_IF), Namet::Find_Name_For_Text("if"));
-  for (Token_Kind t : {TOK_IN, TOK_NOT, TOK_ACCESS, TOK_DO, TOK_INTERFACE, TOK_SOME,
-                       TOK_OVERRIDING, TOK_SYNCHRONIZED, TOK_IDENTIFIER, TOK_SEMICOLON,
-                       TOK_PROJECT, NO_TOKEN})
+  for (Token_Kind t : {TOK_IN, TOK_NOT, TOK_ACCESS, TOK_DO, TOK_INTERFACE, TOK_SOME, TOK_OVERRIDING,
+                       TOK_SYNCHRONIZED, TOK_IDENTIFIER, TOK_SEMICOLON, TOK_PROJECT, NO_TOKEN})
     EXPECT_EQ(Reserved_Word_Name_Of(t), Types::No_Name) << Token_Image(t);
 }
 

@@ -289,8 +289,8 @@ void Allocate_Line_Tables(Source_File_Entry& entry, int32_t size) {
   // The mapped lines grow with the line starts whenever they exist (a
   // reference without a file name makes them while the count stays 0).
   if (entry.Reference_Pragma_Count != 0 || entry.Mapped_Lines != nullptr)
-    entry.Mapped_Lines = static_cast<int32_t*>(
-        Util::checked_realloc(entry.Mapped_Lines, bytes * sizeof(int32_t)));
+    entry.Mapped_Lines =
+        static_cast<int32_t*>(Util::checked_realloc(entry.Mapped_Lines, bytes * sizeof(int32_t)));
   entry.Line_Table_Size = size;
 }
 
@@ -519,7 +519,9 @@ bool Second_Copy_Flag_Of_Location(Source_Ptr location) {
 }
 
 void Set_Owning_Unit(Source_Index s, Unit_Index unit) { Entry(s).Owning_Unit = unit; }
-void Set_Reserved_Word_Case(Source_Index s, uint8_t casing) { Entry(s).Reserved_Word_Case = casing; }
+void Set_Reserved_Word_Case(Source_Index s, uint8_t casing) {
+  Entry(s).Reserved_Word_Case = casing;
+}
 void Set_Identifier_Case(Source_Index s, uint8_t casing) { Entry(s).Identifier_Case = casing; }
 void Set_Spare_Kind(Source_Index s, uint8_t value) { Entry(s).Spare_Kind = value; }
 void Set_Stamp(Source_Index s, const Osint::Time_Stamp_Text& stamp) { Entry(s).Stamp = stamp; }

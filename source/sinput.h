@@ -27,10 +27,10 @@ using Types::Source_Index;
 using Types::Source_Ptr;
 
 // Special locations, which lie in no text.  Values below -4 are invalid.
-inline constexpr Source_Ptr Unknown_Location = Types::No_Location;             // -1
-inline constexpr Source_Ptr Standard_Package_Location = Types::Standard_Location;  // -2
+inline constexpr Source_Ptr Unknown_Location = Types::No_Location;                    // -1
+inline constexpr Source_Ptr Standard_Package_Location = Types::Standard_Location;     // -2
 inline constexpr Source_Ptr Ascii_Package_Location = Types::Standard_ASCII_Location;  // -3
-inline constexpr Source_Ptr System_Package_Location = Types::System_Location;  // -4
+inline constexpr Source_Ptr System_Package_Location = Types::System_Location;         // -4
 
 inline constexpr Source_Index No_Source = Types::No_Source_Index;  // 0
 
@@ -89,9 +89,9 @@ struct Source_File_Entry {
   int32_t Line_Table_Size;
   Source_Ptr Call_Location;
   Source_Index Own_Index;
-  Source_Buffer Text;        // owned, unless the source is an instantiation copy
-  Source_Ptr* Line_Starts;   // entry n (from 1) at [n - 1]
-  int32_t* Mapped_Lines;     // the same indexing; null when absent
+  Source_Buffer Text;       // owned, unless the source is an instantiation copy
+  Source_Ptr* Line_Starts;  // entry n (from 1) at [n - 1]
+  int32_t* Mapped_Lines;    // the same indexing; null when absent
 };
 
 // --- Variables shared with the scanners.

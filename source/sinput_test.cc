@@ -175,7 +175,10 @@ TEST_F(SinputTest, SpecialLocations) {
 
 TEST_F(SinputTest, LineEndsRecordLines) {
   // Lines: "a" LF, "b" CR LF, "c" LF CR (two ends), VT and FF inside line 5.
-  Source_Index s = Load("a\nb\r\nc\n\rd\x0B" "e\x0C" "f\ng\n");
+  Source_Index s = Load(
+      "a\nb\r\nc\n\rd\x0B"
+      "e\x0C"
+      "f\ng\n");
   EXPECT_EQ(Line_Count_Of(s), 1);  // nothing scanned yet
   EXPECT_EQ(Line_Of_Location(6), 1);
   Pass_Line_Ends(s);
@@ -226,8 +229,10 @@ TEST_F(SinputTest, ColumnsFollowTabStops) {
 
 TEST_F(SinputTest, WideCharactersCountAsOneColumnButBracketsAsWritten) {
   Opt::Wide_Char_Method = Wide_Chars::Wide_Char_UTF_8;
-  Load("\xC3\xA9\xE2\x82\xAC" "x [\"00e9\"]y");
-  EXPECT_EQ(Column_Of_Location(5), 3);     // x after two wide characters
+  Load(
+      "\xC3\xA9\xE2\x82\xAC"
+      "x [\"00e9\"]y");
+  EXPECT_EQ(Column_Of_Location(5), 3);    // x after two wide characters
   EXPECT_EQ(Column_Of_Location(15), 13);  // y after the brackets notation
   EXPECT_EQ(Wide_Chars::Wide_Char_Extra_Bytes, 0);
 }
@@ -263,7 +268,7 @@ TEST_F(SinputTest, MappedLinesGrowWithTheLineTable) {
 
 TEST_F(SinputTest, StampsInBothForms) {
   Source_Index s = Load("x");
-  auto image = [&](const char (&stamp)[15]) {
+  auto image = [&](const char(&stamp)[15]) {
     Osint::Time_Stamp_Text t;
     std::memcpy(t.Chars, stamp, 14);
     Set_Stamp(s, t);
@@ -293,7 +298,8 @@ TEST_F(SinputTest, CopiesChainToTheirSites) {
   EXPECT_EQ(Location_In_Template(site), site);
   EXPECT_EQ(Location_In_Template(-2), -2);
   EXPECT_EQ(Line_Of_Location(in_inner), 2);
-  EXPECT_EQ(Location_Chain_Text(in_inner), "g.adb:2 instantiated at g.adb:2 instantiated at u.adb:2");
+  EXPECT_EQ(Location_Chain_Text(in_inner),
+            "g.adb:2 instantiated at g.adb:2 instantiated at u.adb:2");
   EXPECT_EQ(Location_Image(in_inner), "g.adb:2:2 [g.adb:2:1 [u.adb:2:1]]");
 
   Source_Index inlined = Create_Copy(t, site, Copy_Kind::Inlined);

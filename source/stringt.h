@@ -16,7 +16,7 @@ namespace Stringt {
 using Types::Character_Code;
 using Types::String_Id;
 
-inline constexpr String_Id Absent_String = Types::No_String;  // -499,999,999
+inline constexpr String_Id Absent_String = Types::No_String;       // -499,999,999
 inline constexpr String_Id First_String = Types::First_String_Id;  // -499,999,998
 
 struct String_Entry {

@@ -102,9 +102,9 @@ TEST_F(StringtTest, WriteCharCode) {
     Types::Character_Code Code;
     const char* Text;
   };
-  for (Case c : {Case{'a', "a"}, Case{0x7F, "[\"7f\"]"}, Case{0x100, "[\"0100\"]"},
-                 Case{0x10000, "[\"010000\"]"}, Case{0x1000000, "[\"01000000\"]"},
-                 Case{9, "[\"09\"]"}}) {
+  for (Case c :
+       {Case{'a', "a"}, Case{0x7F, "[\"7f\"]"}, Case{0x100, "[\"0100\"]"},
+        Case{0x10000, "[\"010000\"]"}, Case{0x1000000, "[\"01000000\"]"}, Case{9, "[\"09\"]"}}) {
     Written.clear();
     Stringt::Write_Char_Code(c.Code);
     Output::Put_Line_End();

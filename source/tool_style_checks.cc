@@ -4,13 +4,13 @@
 
 #include "core/casing.h"
 #include "core/csets.h"
-#include "core/opt.h"
 #include "core/err_vars.h"
+#include "core/opt.h"
+#include "core/stylesw.h"
+#include "core/warnsw.h"
 #include "source/errutil.h"
 #include "source/scans.h"
 #include "source/sinput.h"
-#include "core/stylesw.h"
-#include "core/warnsw.h"
 
 namespace Tool_Style_Checks {
 
@@ -41,7 +41,8 @@ void Post(std::string_view templ, Source_Ptr at) { Errutil::Post_Message_At(temp
 std::string_view Token_Text() {
   const Sinput::Source_Buffer& t = Sinput::Scanned_Text;
   if (t.Chars == nullptr || Token_Position < t.First || Scan_Position - 1 > t.Last) return {};
-  return {t.Chars + (Token_Position - t.First), static_cast<size_t>(Scan_Position - Token_Position)};
+  return {t.Chars + (Token_Position - t.First),
+          static_cast<size_t>(Scan_Position - Token_Position)};
 }
 
 void Spacing_Around() {
@@ -112,7 +113,8 @@ void Style_Semicolon_Spacing() { Style_Comma_Spacing(); }
 
 void Style_Left_Paren_Spacing() {
   if (!Style_Check_Tokens) return;
-  if (Token_Position > Text_First() && Csets::Is_Identifier_Char(static_cast<char>(C(Token_Position - 1))))
+  if (Token_Position > Text_First() &&
+      Csets::Is_Identifier_Char(static_cast<char>(C(Token_Position - 1))))
     Errutil::Post_Space_Required_At(Token_Position);
   Style_No_Blank_After();
 }
@@ -131,8 +133,7 @@ void Style_Dot_Dot_Spacing() { Spacing_Around(); }
 void Style_Binary_Operator_Spacing() { Spacing_Around(); }
 
 void Style_Box_Spacing() {
-  if (Style_Check_Tokens && Scans::Previous_Token != Scans::TOK_LEFT_PAREN)
-    Require_Blank_Before();
+  if (Style_Check_Tokens && Scans::Previous_Token != Scans::TOK_LEFT_PAREN) Require_Blank_Before();
 }
 
 void Style_Arrow_Spacing(bool plus_may_follow) {
@@ -201,8 +202,8 @@ void Style_Line_End_Checks(int32_t length) {
     Post("(style) incorrect line terminator?d?", Scan_Position);
   if (length > 0) {
     int32_t blanks = 0;
-    while (blanks < length && (C(Scan_Position - 1 - blanks) == ' ' ||
-                               C(Scan_Position - 1 - blanks) == '\t'))
+    while (blanks < length &&
+           (C(Scan_Position - 1 - blanks) == ' ' || C(Scan_Position - 1 - blanks) == '\t'))
       ++blanks;
     if (blanks > 0 && Style_Check_Blanks_At_End)
       Post("(style) trailing spaces not permitted?b?", Scan_Position - blanks);
@@ -287,12 +288,14 @@ void Style_Exit_Label(Node_Id name_node) {
 }
 
 void Style_Attribute_Casing() {
-  if (Style_Check_Attribute_Casing && Letter_Case::Detect_Casing(Token_Text()) != Letter_Case::Mixed_Case)
+  if (Style_Check_Attribute_Casing &&
+      Letter_Case::Detect_Casing(Token_Text()) != Letter_Case::Mixed_Case)
     Errutil::Post_Style_Message_At_Token("(style) bad capitalization, mixed case required?a?");
 }
 
 void Style_Pragma_Casing() {
-  if (Style_Check_Pragma_Casing && Letter_Case::Detect_Casing(Token_Text()) != Letter_Case::Mixed_Case)
+  if (Style_Check_Pragma_Casing &&
+      Letter_Case::Detect_Casing(Token_Text()) != Letter_Case::Mixed_Case)
     Errutil::Post_Style_Message_At_Token("(style) bad capitalization, mixed case required?p?");
 }
 

@@ -82,10 +82,10 @@ TEST_F(StyleChecksTest, CommentColumnUnderIndentation) {
   };
   const Case cases[] = {
       {"begin\n  -- c\nend;\n", "-- c", {{"(style) bad column", 3}}},
-      {"begin\n  -- c\n  X;\n", "-- c", {}},     // lines up with the next line
-      {"  X;\n  -- c\nend;\n", "-- c", {}},      // with the previous line
+      {"begin\n  -- c\n  X;\n", "-- c", {}},                    // lines up with the next line
+      {"  X;\n  -- c\nend;\n", "-- c", {}},                     // with the previous line
       {"  -- c\nend;\n", "-- c", {{"(style) bad column", 3}}},  // no previous line
-      {"  -- c\n\n  X;\n", "-- c", {}},           // blank lines passed over
+      {"  -- c\n\n  X;\n", "-- c", {}},                         // blank lines passed over
   };
   for (const Case& c : cases) {
     Sinput::Clear_Source_Files();
@@ -137,10 +137,18 @@ TEST_F(StyleChecksTest, LineEnds) {
     Stylesw::Reset_Style_Checks();
     Errutil::Blank_Line_Count = 0;
     switch (c.Letter) {
-      case 'b': Stylesw::Style_Check_Blanks_At_End = true; break;
-      case 'd': Stylesw::Style_Check_Line_Terminator = true; break;
-      case 'u': Stylesw::Style_Check_Blank_Lines = true; break;
-      case 'f': Stylesw::Style_Check_Form_Feeds = true; break;
+      case 'b':
+        Stylesw::Style_Check_Blanks_At_End = true;
+        break;
+      case 'd':
+        Stylesw::Style_Check_Line_Terminator = true;
+        break;
+      case 'u':
+        Stylesw::Style_Check_Blank_Lines = true;
+        break;
+      case 'f':
+        Stylesw::Style_Check_Form_Feeds = true;
+        break;
       case 'M':
         Stylesw::Style_Check_Max_Line_Length = true;
         Stylesw::Style_Max_Line_Length = 4;
@@ -160,12 +168,18 @@ TEST_F(StyleChecksTest, NothingAfterThenOrElse) {
     Posts Expected;
   };
   const Case cases[] = {
-      {"if A then X;\n", Scans::TOK_THEN, {{"(style) no statements may follow \"then\" on same line", 11}}},
+      {"if A then X;\n",
+       Scans::TOK_THEN,
+       {{"(style) no statements may follow \"then\" on same line", 11}}},
       {"if A then ABORT T;\n", Scans::TOK_THEN, {}},
-      {"if A then abortT;\n", Scans::TOK_THEN, {{"(style) no statements may follow \"then\" on same line", 11}}},
+      {"if A then abortT;\n",
+       Scans::TOK_THEN,
+       {{"(style) no statements may follow \"then\" on same line", 11}}},
       {"if A then -- c\n", Scans::TOK_THEN, {}},
       {"else Pragma\n", Scans::TOK_ELSE, {}},
-      {"else X;\n", Scans::TOK_ELSE, {{"(style) no statements may follow \"else\" on same line", 6}}},
+      {"else X;\n",
+       Scans::TOK_ELSE,
+       {{"(style) no statements may follow \"else\" on same line", 6}}},
   };
   for (const Case& c : cases) {
     Sinput::Clear_Source_Files();

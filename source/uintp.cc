@@ -360,7 +360,8 @@ int32_t Uint_Bit_Count(Uint u) {
   Check_Value(u);
   Check_Bounds_Made();
   if (Uint_Equal(u, Int_First_As_Uint)) return 32;
-  if (Uint_In_Int_Range(u)) return Bits_Of(static_cast<uint64_t>(std::abs(int64_t{Int_Of_Uint(u)})));
+  if (Uint_In_Int_Range(u))
+    return Bits_Of(static_cast<uint64_t>(std::abs(int64_t{Int_Of_Uint(u)})));
   const Uint_Table_Record& rec = Entry(u);
   return (rec.Digit_Count - 1) * 15 +
          Bits_Of(static_cast<uint64_t>(std::abs(Udigits[rec.First_Digit])));
@@ -563,7 +564,7 @@ Uint_Quotient_Remainder Uint_Div_Rem(Uint l, Uint r, bool skip_quotient, bool sk
       if (rh >= Base) break;
     }
     // U (j .. j + n) -= q x V, from the last position.
-    int32_t* uj = &U(j);  // uj[k] is U (j + k)
+    int32_t* uj = &U(j);            // uj[k] is U (j + k)
     const int32_t* v0 = &V(1) - 1;  // v0[k] is V (k)
     uint32_t borrow = 0;
     for (int32_t k = n; k >= 1; --k) {
@@ -682,8 +683,7 @@ Uint Uint_Gcd(Uint u0, Uint v0) {
   Digit_Vector ud, vd;
   for (int32_t passes = 1;; ++passes) {
     if (Is_Direct(v)) {
-      Uint g = v == Uint_0 ? u
-                           : Uint_Of_Int(Int_Gcd(Direct_Value(v), Int_Of_Uint(Uint_Rem(u, v))));
+      Uint g = v == Uint_0 ? u : Uint_Of_Int(Int_Gcd(Direct_Value(v), Int_Of_Uint(Uint_Rem(u, v))));
       return Release_Uints_Keeping(mark, g);
     }
     // V is table-held, so U (at least V) is too: both have two digits or more.

@@ -20,10 +20,10 @@ using Types::Uint;
 inline constexpr Uint No_Uint = Types::No_Uint;
 
 // The representation.
-inline constexpr int32_t Base = 32'768;                // 2**15
-inline constexpr int32_t Min_Direct = -(Base - 1);     // -32_767
-inline constexpr int32_t Max_Direct = (Base - 1) * (Base - 1);  // 1_073_676_289
-inline constexpr int32_t Uint_Direct_Bias = 2'099'967'232;      // value = handle + bias
+inline constexpr int32_t Base = 32'768;                                   // 2**15
+inline constexpr int32_t Min_Direct = -(Base - 1);                        // -32_767
+inline constexpr int32_t Max_Direct = (Base - 1) * (Base - 1);            // 1_073_676_289
+inline constexpr int32_t Uint_Direct_Bias = 2'099'967'232;                // value = handle + bias
 inline constexpr Uint Uint_Direct_First = Min_Direct - Uint_Direct_Bias;  // -2_099_999_999
 inline constexpr Uint Uint_Direct_Last = Max_Direct - Uint_Direct_Bias;   // -1_026_290_943
 inline constexpr Uint Uint_First_Entry = Types::First_Uint_Table_Value;   // -699_999_999
@@ -61,7 +61,7 @@ extern Uint Int_Last_As_Uint;
 
 // The run-time error of out-of-range conversions.
 inline constexpr Types::Exception_Id Constraint_Error{Types::Exception_Kind::Constraint_Error,
-                                                    "CONSTRAINT_ERROR"};
+                                                      "CONSTRAINT_ERROR"};
 
 // Program start: empty cache, empty tables, power caches holding one only.
 void Initialize();
@@ -88,11 +88,11 @@ inline int32_t Direct_Value(Uint u) { return u + Uint_Direct_Bias; }
 
 // Membership tests of the parameter subtypes.
 bool Is_No_Uint(Uint u);
-bool Is_Valid_Uint(Uint u);       // any value but No_Uint
-bool Is_Unat(Uint u);             // >= 0
-bool Is_Upos(Uint u);             // >= 1
-bool Is_Nonzero_Uint(Uint u);     // /= 0
-bool Is_Negative_Uint(Uint u);    // < 0
+bool Is_Valid_Uint(Uint u);     // any value but No_Uint
+bool Is_Unat(Uint u);           // >= 0
+bool Is_Upos(Uint u);           // >= 1
+bool Is_Nonzero_Uint(Uint u);   // /= 0
+bool Is_Negative_Uint(Uint u);  // < 0
 bool Is_Uint_0_Or_1(Uint u);
 bool Is_No_Uint_Or_0_Or_1(Uint u);
 

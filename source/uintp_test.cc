@@ -117,7 +117,8 @@ TEST_F(UintpTest, HandleBoundariesAndDigitVectors) {
   EXPECT_EQ(Uint_Of_Int(1'073'676'289), -1'026'290'943);
   EXPECT_EQ(Uints[Uint_First_Entry].Digit_Count, 3);  // the first entry: -2**31
   // The digit form normalises to the direct form whenever it fits.
-  EXPECT_EQ(Uint_From_Digits(std::vector<int32_t>{0, 0, 32'766, 1}, false), Uint_Of_Int(Max_Direct));
+  EXPECT_EQ(Uint_From_Digits(std::vector<int32_t>{0, 0, 32'766, 1}, false),
+            Uint_Of_Int(Max_Direct));
   EXPECT_EQ(Uint_From_Digits(std::vector<int32_t>{0, 0}, true), Uint_0);
   EXPECT_EQ(Uint_From_Digits(std::vector<int32_t>{}, false), Uint_0);
   EXPECT_EQ(Uint_Negated(Uint_Of_Int(-32'768)), Uint_Of_Int(32'768));
@@ -152,7 +153,8 @@ TEST_F(UintpTest, ConversionsAndBitCounts) {
   };
   Uint two_31 = Uint_Power_Int(Uint_2, 31);
   EXPECT_EQ(raises([&] { Int_Of_Uint(two_31); }), "CONSTRAINT_ERROR");
-  EXPECT_EQ(raises([&] { Int_Of_Uint(Uint_Negated(Uint_Plus_Int(two_31, 1))); }), "CONSTRAINT_ERROR");
+  EXPECT_EQ(raises([&] { Int_Of_Uint(Uint_Negated(Uint_Plus_Int(two_31, 1))); }),
+            "CONSTRAINT_ERROR");
   EXPECT_EQ(raises([&] { Char_Code_Of_Uint(Uint_Minus_1); }), "CONSTRAINT_ERROR");
   EXPECT_EQ(raises([&] { Unsigned_64_Of_Uint(Uint_Minus_1); }), "CONSTRAINT_ERROR");
   EXPECT_EQ(raises([&] { Unsigned_64_Of_Uint(Uint_Power_Int(Uint_2, 64)); }), "CONSTRAINT_ERROR");
@@ -176,8 +178,7 @@ TEST_F(UintpTest, FailedChecks) {
     try {
       f();
     } catch (const Types::Ada_Exception& e) {
-      return e.Is(Types::Assert_Failure) &&
-             std::string(e.Message).starts_with("uintp.cc:");
+      return e.Is(Types::Assert_Failure) && std::string(e.Message).starts_with("uintp.cc:");
     }
     return false;
   };
@@ -194,7 +195,7 @@ TEST_F(UintpTest, FailedChecks) {
   Uint_Mark mark = Mark_Uints();
   Uint gone = Uint_Times(big, big);
   Release_Uints(mark);
-  EXPECT_TRUE(fails([&] { Uint_Plus(gone, Uint_1); }));  // cut off by the release
+  EXPECT_TRUE(fails([&] { Uint_Plus(gone, Uint_1); }));    // cut off by the release
   EXPECT_TRUE(fails([] { Uint_Negated(-800'000'000); }));  // in no range of handles
   Initialize();  // program start: the 32-bit bounds are not made yet
   EXPECT_TRUE(fails([] { Uint_In_Int_Range(Uint_1); }));
@@ -394,7 +395,7 @@ TEST_F(UintpTest, RandomDifferentialAgainst128BitArithmetic) {
     if (sa < 120) {
       EXPECT_EQ(To_I128(Uint_Plus_Int(ua, small)), a + small);
       EXPECT_EQ(To_I128(Uint_Minus_Int(ua, small)), a - small);
-      EXPECT_EQ(To_I128(Int_Times_Uint(small, ua)) , a * small);
+      EXPECT_EQ(To_I128(Int_Times_Uint(small, ua)), a * small);
       if (small != 0) {
         EXPECT_EQ(To_I128(Uint_Divided_By_Int(ua, small)), a / small);
       }

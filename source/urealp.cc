@@ -50,10 +50,29 @@ constinit uint64_t Cached_Ureal_Generation = 0;
 constinit uint64_t Ureal_Release_Generation = 0;
 
 enum Constant_Index {
-  K_Zero, K_Minus_Zero, K_Half, K_One_Tenth, K_One, K_Two, K_Ten, K_2_Times_10_18,
-  K_9_Times_10_36, K_10_To_76, K_Minus_2_Times_10_18, K_Minus_9_Times_10_36,
-  K_Minus_10_To_76, K_Hundred, K_2_To_127, K_2_To_Minus_127, K_2_To_128, K_2_To_Minus_128,
-  K_2_To_31, K_2_To_63, K_2_To_80, K_2_To_Minus_80, Constant_Count
+  K_Zero,
+  K_Minus_Zero,
+  K_Half,
+  K_One_Tenth,
+  K_One,
+  K_Two,
+  K_Ten,
+  K_2_Times_10_18,
+  K_9_Times_10_36,
+  K_10_To_76,
+  K_Minus_2_Times_10_18,
+  K_Minus_9_Times_10_36,
+  K_Minus_10_To_76,
+  K_Hundred,
+  K_2_To_127,
+  K_2_To_Minus_127,
+  K_2_To_128,
+  K_2_To_Minus_128,
+  K_2_To_31,
+  K_2_To_63,
+  K_2_To_80,
+  K_2_To_Minus_80,
+  Constant_Count
 };
 constinit Ureal Constants[Constant_Count] = {};
 
@@ -283,8 +302,7 @@ Ureal Ureal_Times(Ureal l, Ureal r) {
       return Append_Reduced(Uint_Times(n, Power_Of(b.Base, Uint_Negated(b.Denominator))),
                             f.Denominator, negative);
     }
-    return Append_Reduced(n, Uint_Times(f.Denominator, Power_Of(b.Base, b.Denominator)),
-                          negative);
+    return Append_Reduced(n, Uint_Times(f.Denominator, Power_Of(b.Base, b.Denominator)), negative);
   }
   if (lv.Base == rv.Base) {
     return Append_Ureal({n, Uint_Plus(lv.Denominator, rv.Denominator), lv.Base, negative});
@@ -319,19 +337,18 @@ Ureal Ureal_Divided_By(Ureal l, Ureal r) {
           {Uint_Divided_By(lv.Numerator, divisor), Uint_Negated(rv.Denominator), b, negative});
     }
     if (Is_Negative_Uint(rv.Denominator)) {
-      return Append_Reduced(lv.Numerator,
-                            Uint_Times(Power_Of(b, Uint_Negated(rv.Denominator)), divisor),
-                            negative);
+      return Append_Reduced(
+          lv.Numerator, Uint_Times(Power_Of(b, Uint_Negated(rv.Denominator)), divisor), negative);
     }
-    return Append_Reduced(Uint_Times(lv.Numerator, Power_Of(b, rv.Denominator)), divisor,
-                          negative);
+    return Append_Reduced(Uint_Times(lv.Numerator, Power_Of(b, rv.Denominator)), divisor, negative);
   }
   if (Divisible(lv.Numerator, rv.Numerator)) {
     Uint q = Uint_Divided_By(lv.Numerator, rv.Numerator);
     if (b == a) return Append_Ureal({q, Uint_Minus(lv.Denominator, rv.Denominator), a, negative});
     if (b == 0) return Append_Ureal({Uint_Times(q, rv.Denominator), lv.Denominator, a, negative});
     if (!Is_Negative_Uint(rv.Denominator)) {
-      return Append_Ureal({Uint_Times(q, Power_Of(b, rv.Denominator)), lv.Denominator, a, negative});
+      return Append_Ureal(
+          {Uint_Times(q, Power_Of(b, rv.Denominator)), lv.Denominator, a, negative});
     }
     Uint b_power = Power_Of(b, Uint_Negated(rv.Denominator));
     if (Is_Negative_Uint(lv.Denominator)) {
@@ -400,7 +417,8 @@ Ureal Ureal_Power(Ureal real, Uint n) {
   }
   Ureal_Table_Record v = Get(base);
   if (v.Base != 0) {
-    return Append_Ureal({Uint_Power(v.Numerator, x), Uint_Times(v.Denominator, x), v.Base, negative});
+    return Append_Ureal(
+        {Uint_Power(v.Numerator, x), Uint_Times(v.Denominator, x), v.Base, negative});
   }
   return Append_Ureal({Uint_Power(v.Numerator, x), Uint_Power(v.Denominator, x), 0, negative});
 }
@@ -433,8 +451,8 @@ Uint Ureal_Ceiling(Ureal real) {
 
 Uint Uint_Of_Ureal(Ureal real) {
   Ureal_Table_Record v = Normalized(real);
-  Uint q = Uint_Divided_By(Uint_Plus(v.Numerator, Uint_Divided_By_Int(v.Denominator, 2)),
-                           v.Denominator);
+  Uint q =
+      Uint_Divided_By(Uint_Plus(v.Numerator, Uint_Divided_By_Int(v.Denominator, 2)), v.Denominator);
   return v.Is_Negative ? Uint_Negated(q) : q;
 }
 
@@ -581,7 +599,8 @@ void Write_Base_10_Or_16(const Ureal_Table_Record& v) {
     std::string image = Buffer_Image(num, Decimal);
     Output::Put_Char(image[0]);
     Output::Put_Char('.');
-    Output::Put_String(image.size() == 1 ? std::string_view("0") : std::string_view(image).substr(1));
+    Output::Put_String(image.size() == 1 ? std::string_view("0")
+                                         : std::string_view(image).substr(1));
     Output::Put_Char('E');
     Put_Uint(Uint_Minus(Uint_Of_Int(static_cast<Int>(image.size()) - 1), den));
   }

@@ -92,8 +92,8 @@ TEST_F(UrealpTest, SumsKeepTheCommonBase) {
       {Rec(1, 1, 10), Rec(25, 2, 10), Rec(35, 2, 10)},
       {Rec(25, 2, 10), Rec(1, 1, 10), Rec(35, 2, 10)},
       {Rec(1, 1, 10), Rec(25, 2, 10, true), Rec(15, 2, 10, true)},
-      {Rec(3, -2, 2), Rec(1, 1, 2), Rec(25, 1, 2)},                // 12 + 0.5
-      {Rec(1, 1, 2), Rec(1, 1, 10), Rec(3, 5, 0)},                 // 0.5 + 0.1
+      {Rec(3, -2, 2), Rec(1, 1, 2), Rec(25, 1, 2)},  // 12 + 0.5
+      {Rec(1, 1, 2), Rec(1, 1, 10), Rec(3, 5, 0)},   // 0.5 + 0.1
       {Rec(1, 3, 0), Rec(1, 6, 0), Rec(1, 2, 0)},
       {Rec(1, 3, 0), Rec(2, 6, 0, true), Rec(0, 1, 0)},
       {Rec(1, 3, 0, true), Rec(2, 6, 0), Rec(0, 1, 0, true)},
@@ -115,7 +115,7 @@ TEST_F(UrealpTest, ProductsFollowTheBaseRules) {
   };
   const Case cases[] = {
       {Rec(2, 3, 0), Rec(3, 4, 0, true), Rec(1, 2, 0, true)},
-      {Rec(3, 1, 2), Rec(5, 1, 0), Rec(15, 1, 2)},      // 1.5 x 5 = 7.5 stays in base 2
+      {Rec(3, 1, 2), Rec(5, 1, 0), Rec(15, 1, 2)},  // 1.5 x 5 = 7.5 stays in base 2
       {Rec(5, 1, 0), Rec(3, 1, 2), Rec(15, 1, 2)},
       {Rec(1, 3, 0), Rec(3, -1, 10), Rec(1, -1, 10)},   // divisible
       {Rec(1, 3, 0), Rec(2, -1, 10), Rec(20, 3, 0)},    // not divisible, negative exponent
@@ -123,7 +123,7 @@ TEST_F(UrealpTest, ProductsFollowTheBaseRules) {
       {Rec(3, 2, 10), Rec(7, -1, 10), Rec(21, 1, 10)},  // same base: exponents add
       {Rec(2, -1, 10), Rec(1, 3, 0), Rec(20, 3, 0)},
       {Rec(2, 1, 10), Rec(1, 3, 0), Rec(1, 15, 0)},
-      {Rec(1, 1, 2), Rec(1, 1, 10), Rec(1, 20, 0)},     // different bases
+      {Rec(1, 1, 2), Rec(1, 1, 10), Rec(1, 20, 0)},  // different bases
       {Rec(3, -2, 2), Rec(1, 1, 10, true), Rec(6, 5, 0, true)},
   };
   for (const Case& c : cases) {
@@ -140,15 +140,15 @@ TEST_F(UrealpTest, QuotientsFollowTheBaseRules) {
   };
   const Case cases[] = {
       {Rec(2, 3, 0), Rec(4, 9, 0), Rec(3, 2, 0)},
-      {Rec(6, 1, 0), Rec(3, 2, 10), Rec(2, -2, 10)},         // divisible: exponent negated
-      {Rec(1, 3, 0), Rec(2, -1, 10), Rec(1, 60, 0)},         // not divisible, negative exponent
+      {Rec(6, 1, 0), Rec(3, 2, 10), Rec(2, -2, 10)},  // divisible: exponent negated
+      {Rec(1, 3, 0), Rec(2, -1, 10), Rec(1, 60, 0)},  // not divisible, negative exponent
       {Rec(1, 3, 0), Rec(2, 1, 10), Rec(5, 3, 0)},
-      {Rec(6, 3, 10), Rec(3, 1, 10), Rec(2, 2, 10)},         // same base, divisible
-      {Rec(6, 3, 10), Rec(3, 4, 0), Rec(8, 3, 10)},          // fraction divisor, divisible
-      {Rec(6, 3, 10), Rec(3, 2, 2), Rec(8, 3, 10)},          // other base, exponent >= 0
-      {Rec(6, -1, 10), Rec(3, -2, 2), Rec(20, 4, 0)},        // not reduced
-      {Rec(6, 1, 10), Rec(3, -2, 2), Rec(2, 40, 0)},         // not reduced
-      {Rec(1, 1, 10), Rec(3, 1, 10), Rec(1, 3, 0)},          // not divisible
+      {Rec(6, 3, 10), Rec(3, 1, 10), Rec(2, 2, 10)},   // same base, divisible
+      {Rec(6, 3, 10), Rec(3, 4, 0), Rec(8, 3, 10)},    // fraction divisor, divisible
+      {Rec(6, 3, 10), Rec(3, 2, 2), Rec(8, 3, 10)},    // other base, exponent >= 0
+      {Rec(6, -1, 10), Rec(3, -2, 2), Rec(20, 4, 0)},  // not reduced
+      {Rec(6, 1, 10), Rec(3, -2, 2), Rec(2, 40, 0)},   // not reduced
+      {Rec(1, 1, 10), Rec(3, 1, 10), Rec(1, 3, 0)},    // not divisible
       {Rec(1, -1, 10), Rec(3, 2, 2), Rec(40, 3, 0)},
       {Rec(1, 1, 10), Rec(3, 5, 0, true), Rec(1, 6, 0, true)},
   };
@@ -176,7 +176,7 @@ TEST_F(UrealpTest, Powers) {
       {Rec(2, 1, 0), 3, Rec(1, -3, 2)},
       {Rec(2, 1, 0, true), 3, Rec(1, -3, 2, true)},
       {Rec(2, 1, 0, true), 4, Rec(1, -4, 2)},
-      {Rec(1, -1, 10), -2, Rec(1, 2, 10)},     // 10 is a small integer: based form
+      {Rec(1, -1, 10), -2, Rec(1, 2, 10)},  // 10 is a small integer: based form
       {Rec(17, 1, 0), 2, Rec(289, 1, 0)},
       {Rec(2, 3, 0), -2, Rec(9, 4, 0)},
       {Rec(3, 1, 10), 2, Rec(9, 2, 10)},
@@ -198,12 +198,9 @@ TEST_F(UrealpTest, ConversionsToIntegers) {
     int32_t truncated, floor, ceiling, nearest;
   };
   const Case cases[] = {
-      {Rec(25, 1, 10), 2, 2, 3, 3},
-      {Rec(25, 1, 10, true), -2, -3, -2, -3},
-      {Rec(7, 3, 0), 2, 2, 3, 2},
-      {Rec(7, 3, 0, true), -2, -3, -2, -2},
-      {Rec(3, -2, 2), 12, 12, 12, 12},
-      {Rec(0, 1, 0, true), 0, 0, 0, 0},
+      {Rec(25, 1, 10), 2, 2, 3, 3},    {Rec(25, 1, 10, true), -2, -3, -2, -3},
+      {Rec(7, 3, 0), 2, 2, 3, 2},      {Rec(7, 3, 0, true), -2, -3, -2, -2},
+      {Rec(3, -2, 2), 12, 12, 12, 12}, {Rec(0, 1, 0, true), 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     Ureal u = Append_Ureal(c.value);
@@ -274,9 +271,9 @@ TEST_F(UrealpTest, DecimalExponentEstimatesBracketTheValue) {
     int32_t exponent;  // of the leading digit
   };
   const Case cases[] = {
-      {Rec(12345, 7, 10), -3}, {Rec(7, -3, 10), 3},    {Rec(1, 1, 2), -1},
-      {Rec(1, -100, 2), 30},   {Rec(1, 100, 2), -31},  {Rec(2, 3, 0), -1},
-      {Rec(1000, 7, 0), 2},    {Rec(255, -3, 16), 6},  {Rec(1, 40, 3), -20},
+      {Rec(12345, 7, 10), -3}, {Rec(7, -3, 10), 3},   {Rec(1, 1, 2), -1},
+      {Rec(1, -100, 2), 30},   {Rec(1, 100, 2), -31}, {Rec(2, 3, 0), -1},
+      {Rec(1000, 7, 0), 2},    {Rec(255, -3, 16), 6}, {Rec(1, 40, 3), -20},
   };
   for (const Case& c : cases) {
     Ureal u = Append_Ureal(c.value);
@@ -338,9 +335,9 @@ TEST_F(UrealpTest, LargeNumeratorsInBase10And16) {
   Uint small = Uint_Power_Int(Uint_2, 3'262);
   Uint large = Uint_Power_Int(Uint_2, 3'263);
   std::string digits = Uint_Image(small, Decimal);
-  EXPECT_EQ(Text(Make_Ureal(small, Uint_Of_Int(5), 10, false)),
-            digits.substr(0, 1) + "." + digits.substr(1) + "E" +
-                std::to_string(digits.size() - 1 - 5));
+  EXPECT_EQ(
+      Text(Make_Ureal(small, Uint_Of_Int(5), 10, false)),
+      digits.substr(0, 1) + "." + digits.substr(1) + "E" + std::to_string(digits.size() - 1 - 5));
   EXPECT_EQ(Text(Make_Ureal(large, Uint_Of_Int(5), 10, false), true),
             "[" + Uint_Image(large, Decimal) + ".0*10**(-5)]");
   // Base 16 keeps "16#0.digits#E.." while the whole image fits the buffer
@@ -350,8 +347,7 @@ TEST_F(UrealpTest, LargeNumeratorsInBase10And16) {
   EXPECT_EQ(text.substr(0, 10), "16#0.FFFF_");
   EXPECT_TRUE(text.ends_with("_FFFF#E811"));
   Uint cut = Uint_Power_Int(Uint_2, 3'250);
-  EXPECT_EQ(Text(Make_Ureal(cut, Uint_1, 16, false)),
-            Uint_Image(cut, Decimal) + ".0*16**(-1)");
+  EXPECT_EQ(Text(Make_Ureal(cut, Uint_1, 16, false)), Uint_Image(cut, Decimal) + ".0*16**(-1)");
   // With the exponent -1 the value is written whole.
   EXPECT_EQ(Text(Make_Ureal(cut, Uint_Minus_1, 16, false)),
             Uint_Image(Uint_Times_Int(cut, 16), Decimal) + ".0");

@@ -9,17 +9,17 @@ namespace {
 
 const std::set<std::string>& Reserved_Words() {
   static const std::set<std::string> words = {
-      "abort",     "abs",       "abstract",  "accept",   "access",    "aliased",   "all",
-      "and",       "array",     "at",        "begin",    "body",      "case",      "constant",
-      "declare",   "delay",     "delta",     "digits",   "do",        "else",      "elsif",
-      "end",       "entry",     "exception", "exit",     "for",       "function",  "generic",
-      "goto",      "if",        "in",        "interface", "is",       "limited",   "loop",
-      "mod",       "new",       "not",       "null",     "of",        "or",        "others",
-      "out",       "overriding", "package",  "parallel", "pragma",    "private",   "procedure",
-      "protected", "raise",     "range",     "record",   "rem",       "renames",   "requeue",
-      "return",    "reverse",   "select",    "separate", "some",      "subtype",   "synchronized",
-      "tagged",    "task",      "terminate", "then",     "type",      "until",     "use",
-      "when",      "while",     "with",      "xor"};
+      "abort",     "abs",        "abstract",  "accept",    "access", "aliased",  "all",
+      "and",       "array",      "at",        "begin",     "body",   "case",     "constant",
+      "declare",   "delay",      "delta",     "digits",    "do",     "else",     "elsif",
+      "end",       "entry",      "exception", "exit",      "for",    "function", "generic",
+      "goto",      "if",         "in",        "interface", "is",     "limited",  "loop",
+      "mod",       "new",        "not",       "null",      "of",     "or",       "others",
+      "out",       "overriding", "package",   "parallel",  "pragma", "private",  "procedure",
+      "protected", "raise",      "range",     "record",    "rem",    "renames",  "requeue",
+      "return",    "reverse",    "select",    "separate",  "some",   "subtype",  "synchronized",
+      "tagged",    "task",       "terminate", "then",      "type",   "until",    "use",
+      "when",      "while",      "with",      "xor"};
   return words;
 }
 
@@ -99,16 +99,15 @@ bool Scan_Tokens(const std::string& text, std::vector<Token>& tokens, Error& err
       t.Text = value;
       i = j + 1;
     } else if (c == '\'' && i + 2 < text.size() && text[i + 2] == '\'' &&
-               !(tokens.size() > 0 && (tokens.back().Kind == Token_Kind::Identifier ||
-                                       tokens.back().Text == ")" ||
-                                       tokens.back().Kind == Token_Kind::String ||
-                                       tokens.back().Text == "all"))) {
+               !(tokens.size() > 0 &&
+                 (tokens.back().Kind == Token_Kind::Identifier || tokens.back().Text == ")" ||
+                  tokens.back().Kind == Token_Kind::String || tokens.back().Text == "all"))) {
       t.Kind = Token_Kind::Character;
       t.Text = text.substr(i + 1, 1);
       i += 3;
     } else {
-      static const char* const compound[] = {"=>", "..", "**", ":=", "/=", ">=", "<=", "<<",
-                                             ">>", "<>"};
+      static const char* const compound[] = {
+          "=>", "..", "**", ":=", "/=", ">=", "<=", "<<", ">>", "<>"};
       t.Kind = Token_Kind::Delimiter;
       t.Text = std::string(1, static_cast<char>(c));
       for (const char* d : compound)
@@ -195,7 +194,8 @@ class Parser {
       Fail("identifier expected");
     std::string name = Cur().Kind == Token_Kind::String ? "\"" + Cur().Text + "\"" : Cur().Text;
     Advance();
-    while (Is(".") && (Peek().Kind == Token_Kind::Identifier || Peek().Kind == Token_Kind::String)) {
+    while (Is(".") &&
+           (Peek().Kind == Token_Kind::Identifier || Peek().Kind == Token_Kind::String)) {
       Advance();
       name += '.';
       name += Cur().Kind == Token_Kind::String ? "\"" + Cur().Text + "\"" : Cur().Text;
@@ -385,7 +385,8 @@ class Parser {
         Expect("is");
         if (Code && u.Has_Parameters)
           Fail_At(T[P - 1], "subprogram with parameters is not supported by the stand-in");
-        if (Code && u.Is_Function) Fail_At(T[P - 1], "function body is not supported by the stand-in");
+        if (Code && u.Is_Function)
+          Fail_At(T[P - 1], "function body is not supported by the stand-in");
         Parse_Region(u, true, false);
       }
     } else if (!u.Separate_Parent.empty() && (Is("task") || Is("protected"))) {
@@ -481,25 +482,25 @@ class Parser {
         else
           frames.push_back({false, true});
         if (frames.size() == 1) u.Has_Begin = true;
-      } else if (word && (t.Text == "package" || t.Text == "procedure" || t.Text == "function" ||
-                          t.Text == "task" || t.Text == "protected" || t.Text == "entry") &&
+      } else if (word &&
+                 (t.Text == "package" || t.Text == "procedure" || t.Text == "function" ||
+                  t.Text == "task" || t.Text == "protected" || t.Text == "entry") &&
                  prev != "access" && prev != "with") {
         last_decl = t.Text;
-        if (frames.size() == 1 && (t.Text == "procedure" || t.Text == "function" ||
-                                   t.Text == "package" || t.Text == "task" ||
-                                   t.Text == "protected"))
+        if (frames.size() == 1 &&
+            (t.Text == "procedure" || t.Text == "function" || t.Text == "package" ||
+             t.Text == "task" || t.Text == "protected"))
           Note_Declaration(u);
       } else if (word && t.Text == "is" && !last_decl.empty()) {
         const Token& n = Peek();
-        bool opens = !(n.Text == "new" || n.Text == "separate" || n.Text == "abstract" ||
-                       n.Text == "null" || (n.Kind == Token_Kind::Delimiter &&
-                                            (n.Text == "(" || n.Text == "<>")));
+        bool opens =
+            !(n.Text == "new" || n.Text == "separate" || n.Text == "abstract" || n.Text == "null" ||
+              (n.Kind == Token_Kind::Delimiter && (n.Text == "(" || n.Text == "<>")));
         if (n.Text == "separate" && frames.size() == 1 && !u.Subprograms.empty())
           u.Subprograms.back().Is_Separate = true;
         if (opens) {
           frames.push_back({true, false});
-          if (frames.size() == 2 && !u.Subprograms.empty() &&
-              P == Declaration_Is_Position)
+          if (frames.size() == 2 && !u.Subprograms.empty() && P == Declaration_Is_Position)
             u.Subprograms.back().Has_Body = true;
         }
         last_decl.clear();
@@ -537,7 +538,8 @@ class Parser {
       ++j;
     }
     Declaration_Is_Position = T[j].Text == "is" ? j : 0;
-    if (!is_package) u.Subprograms.push_back(s);
+    if (!is_package)
+      u.Subprograms.push_back(s);
     else if (T[j].Text == "is" && T[j + 1].Text == "separate")
       u.Subprograms.push_back(s);  // package body stub, recorded for its subunit
   }
@@ -561,7 +563,8 @@ class Parser {
     if (!Is(";")) {
       const Token& at = Cur();
       std::string end_name = Parse_Name();
-      std::string simple = name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1);
+      std::string simple =
+          name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1);
       if (end_name != name && end_name != simple) Fail_At(at, "\"end " + name + ";\" expected");
     }
     Expect(";");
@@ -666,8 +669,10 @@ class Parser {
       } else if (Cur().Kind == Token_Kind::Identifier) {
         std::string name = Parse_Name();
         if (!Is(";") && !Is("(")) Fail("statement not supported by the stand-in");
-        std::string last = name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1);
-        std::string prefix = name.size() > last.size() ? name.substr(0, name.size() - last.size() - 1) : "";
+        std::string last =
+            name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1);
+        std::string prefix =
+            name.size() > last.size() ? name.substr(0, name.size() - last.size() - 1) : "";
         bool text_io = prefix.empty() || prefix == "ada.text_io" || prefix == "text_io";
         if (Is("(")) {
           if (!text_io || (last != "put_line" && last != "put"))

@@ -48,8 +48,8 @@ enum class Statement_Kind { Null, Put_Line, Put, New_Line, Call };
 
 struct Statement {
   Statement_Kind Kind = Statement_Kind::Null;
-  std::string Text;  // Put_Line / Put: the string's characters
-  std::string Name;  // Call: the name as written, lower case, dotted
+  std::string Text;        // Put_Line / Put: the string's characters
+  std::string Name;        // Call: the name as written, lower case, dotted
   bool Qualified = false;  // Ada.Text_IO.Put_Line rather than Put_Line
   int Line = 1;
   int Column = 1;
@@ -80,7 +80,7 @@ enum class Unit_Kind {
 
 struct Unit {
   Unit_Kind Kind = Unit_Kind::Package_Spec;
-  std::string Name;  // lower case, dotted; for a subunit its own simple name
+  std::string Name;             // lower case, dotted; for a subunit its own simple name
   std::string Separate_Parent;  // "separate (P)": the parent, lower case; empty otherwise
   bool Is_Generic = false;
   bool Is_Private = false;  // "private package"

@@ -9,7 +9,8 @@ using namespace Ada_Subset;
 std::vector<Unit> Units_Of(const std::string& text, bool code_mode = false) {
   std::vector<Unit> units;
   Error err;
-  EXPECT_TRUE(Recognise_Source(text, code_mode, units, err)) << err.Line << ":" << err.Column << ": " << err.Text;
+  EXPECT_TRUE(Recognise_Source(text, code_mode, units, err))
+      << err.Line << ":" << err.Column << ": " << err.Text;
   return units;
 }
 
@@ -32,14 +33,18 @@ TEST(AdaSubset, UnitHeadersOfRealLibraryUnits) {
       {"generic type T is private; with procedure P (X : T) is <>; with package Q is new G (<>);\n"
        "package Gen is procedure Z; end Gen;",
        Unit_Kind::Package_Spec, "gen", true},
-      {"with G; package X is new G (Integer, F => 3);", Unit_Kind::Package_Instantiation, "x", false},
+      {"with G; package X is new G (Integer, F => 3);", Unit_Kind::Package_Instantiation, "x",
+       false},
       {"package R renames Ada.Text_IO;", Unit_Kind::Package_Renaming, "r", false},
       {"procedure P (A : in out Integer; B : String := \"x;\") is begin null; end P;",
        Unit_Kind::Subprogram_Body, "p", false},
       {"function F (X : Integer) return Boolean;", Unit_Kind::Subprogram_Spec, "f", false},
-      {"function \"+\" (L, R : T) return T renames Add;", Unit_Kind::Subprogram_Renaming, "\"+\"", false},
-      {"procedure I is new Gen_Proc (T => Integer);", Unit_Kind::Subprogram_Instantiation, "i", false},
-      {"separate (A.B) procedure Sub is begin null; end Sub;", Unit_Kind::Subprogram_Body, "sub", false},
+      {"function \"+\" (L, R : T) return T renames Add;", Unit_Kind::Subprogram_Renaming, "\"+\"",
+       false},
+      {"procedure I is new Gen_Proc (T => Integer);", Unit_Kind::Subprogram_Instantiation, "i",
+       false},
+      {"separate (A.B) procedure Sub is begin null; end Sub;", Unit_Kind::Subprogram_Body, "sub",
+       false},
   };
   for (const Case& c : cases) {
     std::vector<Unit> units = Units_Of(c.text);
@@ -74,17 +79,20 @@ TEST(AdaSubset, ContextClausesAndLibraryPragmas) {
 TEST(AdaSubset, SkipsLegalAdaBeyondTheSubsetOutsideCodeMode) {
   const char* text =
       "package body Big is\n"
-      "   type R is record X : Integer; case B is when True => null; when others => null; end case; end record;\n"
+      "   type R is record X : Integer; case B is when True => null; when others => null; end "
+      "case; end record;\n"
       "   type N is null record;\n"
       "   function F (X : Integer) return Integer is (if X > 0 then X else -X);\n"
       "   procedure P is null;\n"
-      "   task body T is begin accept E do null; end E; select accept F; or terminate; end select; end T;\n"
+      "   task body T is begin accept E do null; end E; select accept F; or terminate; end select; "
+      "end T;\n"
       "   protected body Q is entry E when True is begin null; end E; end Q;\n"
       "   procedure S is separate;\n"
       "   package body Inner is begin null; end Inner;\n"
       "   function G return Integer is begin return R : Integer do R := 1; end return; end G;\n"
       "begin\n"
-      "   for I in 1 .. 3 loop declare X : Integer := I; begin if X = 2 then exit; end if; end; end loop;\n"
+      "   for I in 1 .. 3 loop declare X : Integer := I; begin if X = 2 then exit; end if; end; "
+      "end loop;\n"
       "   Outer : while False loop null; end loop Outer;\n"
       "   begin null; exception when others => null; end;\n"
       "   X := Character'Val (3); Y := 'a'; Z := A'Access;\n"
@@ -133,8 +141,10 @@ TEST(AdaSubset, ErrorsCarryTheirPosition) {
     int line, column;
     const char* message;
   } cases[] = {
-      {"procedure P is\nbegin\n   X := 1;\nend P;", 3, 6, "statement not supported by the stand-in"},
-      {"procedure P is\n   X : Integer;\nbegin null; end P;", 2, 4, "declaration not supported by the stand-in"},
+      {"procedure P is\nbegin\n   X := 1;\nend P;", 3, 6,
+       "statement not supported by the stand-in"},
+      {"procedure P is\n   X : Integer;\nbegin null; end P;", 2, 4,
+       "declaration not supported by the stand-in"},
       {"procedure P is begin null; end Q;", 1, 32, "\"end p;\" expected"},
       {"procedure P is begin Put_Line (\"x); end P;", 1, 32, "missing string quote"},
       {"package P is", 1, 13, "unexpected end of file, \"end\" expected"},

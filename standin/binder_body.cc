@@ -21,12 +21,15 @@ std::string Trim(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
-bool Starts(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+bool Starts(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
 
 // The word after a leading keyword ("procedure x is" -> "x").
 std::string Word_After(const std::string& line, size_t at) {
   size_t b = at;
-  while (b < line.size() && (std::isalnum(static_cast<unsigned char>(line[b])) || line[b] == '_' || line[b] == '.'))
+  while (b < line.size() &&
+         (std::isalnum(static_cast<unsigned char>(line[b])) || line[b] == '_' || line[b] == '.'))
     ++b;
   return line.substr(at, b - at);
 }
@@ -36,7 +39,7 @@ std::string Word_After(const std::string& line, size_t at) {
 bool Recognise(const std::string& text, Main_Program& p, std::string& error) {
   std::istringstream in(text);
   std::string raw;
-  std::string current;      // the top-level procedure being read
+  std::string current;  // the top-level procedure being read
   bool in_statements = false;
   bool saw_package = false;
   std::string previous;
@@ -83,7 +86,8 @@ bool Recognise(const std::string& text, Main_Program& p, std::string& error) {
     }
     if (line.find("pragma import (ada, ada_main_program,") == 0) {
       size_t q1 = line.find('"'), q2 = line.rfind('"');
-      if (q1 != std::string::npos && q2 > q1) p.Main_Link_Name = Trim(lines[i]).substr(q1 + 1, q2 - q1 - 1);
+      if (q1 != std::string::npos && q2 > q1)
+        p.Main_Link_Name = Trim(lines[i]).substr(q1 + 1, q2 - q1 - 1);
       continue;
     }
     if (line.find("\"__vorn_runtime_initialize\"") != std::string::npos) {
@@ -121,7 +125,8 @@ bool Recognise(const std::string& text, Main_Program& p, std::string& error) {
 }
 
 std::string Translate(const Main_Program& p) {
-  std::string out = "/* Main program of package " + p.Package + ", made by the stand-in compiler. */\n";
+  std::string out =
+      "/* Main program of package " + p.Package + ", made by the stand-in compiler. */\n";
   out +=
       "extern void __vorn_runtime_initialize(int);\n"
       "extern void __vorn_runtime_finalize(void);\n"
@@ -134,20 +139,24 @@ std::string Translate(const Main_Program& p) {
   for (const Elaboration_Call& c : p.Calls)
     out += "extern void " + Standin_Compile::Elaboration_Symbol(c.Unit, c.Is_Body) + "(void);\n";
   if (!p.Main_Link_Name.empty())
-    out += std::string("extern ") + (p.Main_Is_Function ? "int " : "void ") + p.Main_Link_Name + "(void);\n";
+    out += std::string("extern ") + (p.Main_Is_Function ? "int " : "void ") + p.Main_Link_Name +
+           "(void);\n";
   out += "static int elaborated;\n";
-  out += "void " + p.Init_Name + "(void) {\n  if (elaborated) return;\n  elaborated = 1;\n"
+  out += "void " + p.Init_Name +
+         "(void) {\n  if (elaborated) return;\n  elaborated = 1;\n"
          "  __vorn_runtime_initialize(1);\n";
   for (const Elaboration_Call& c : p.Calls)
     out += "  " + Standin_Compile::Elaboration_Symbol(c.Unit, c.Is_Body) + "();\n";
   out += "}\n";
-  out += "void " + p.Final_Name + "(void) {\n  if (!elaborated) return;\n  elaborated = 0;\n"
+  out += "void " + p.Final_Name +
+         "(void) {\n  if (!elaborated) return;\n  elaborated = 0;\n"
          "  __vorn_runtime_finalize();\n  system__standard_library__adafinal();\n}\n";
   if (!p.Entry_Name.empty()) {
     out += "int " + p.Entry_Name + "(int argc, char **argv, char **envp) {\n";
     out += "  int result = 0;\n";
     out += "  if (vorn_argc == 0) { vorn_argc = argc; vorn_argv = argv; }\n  vorn_envp = envp;\n";
-    if (p.Sets_Exit_Status) out += "  __vorn_set_exit_status(" + std::to_string(p.Exit_Status) + ");\n";
+    if (p.Sets_Exit_Status)
+      out += "  __vorn_set_exit_status(" + std::to_string(p.Exit_Status) + ");\n";
     out += "  __vorn_initialize((void *)0);\n  " + p.Init_Name + "();\n";
     if (!p.Main_Link_Name.empty()) {
       if (p.Main_Is_Function)
@@ -156,7 +165,8 @@ std::string Translate(const Main_Program& p) {
         out += "  " + p.Main_Link_Name + "();\n";
     }
     out += "  " + p.Final_Name + "();\n  __vorn_finalize();\n";
-    out += p.Main_Is_Function ? "  return result;\n" : "  (void)result;\n  return vorn_exit_status;\n";
+    out +=
+        p.Main_Is_Function ? "  return result;\n" : "  (void)result;\n  return vorn_exit_status;\n";
     out += "}\n";
   }
   return out;

@@ -15,14 +15,14 @@ struct Elaboration_Call {
 };
 
 struct Main_Program {
-  std::string Package;           // the generated package, lower case
+  std::string Package;  // the generated package, lower case
   std::string Init_Name = "adainit";
   std::string Final_Name = "adafinal";
-  std::string Entry_Name;        // "main" unless the binder named it otherwise; empty: none
+  std::string Entry_Name;  // "main" unless the binder named it otherwise; empty: none
   bool Entry_Is_Function = true;
   bool Entry_Has_Arguments = false;
   std::vector<Elaboration_Call> Calls;
-  std::string Main_Link_Name;    // "_ada_hello"; empty with no main subprogram
+  std::string Main_Link_Name;  // "_ada_hello"; empty with no main subprogram
   bool Main_Is_Function = false;
   bool Sets_Exit_Status = false;
   int Exit_Status = 0;

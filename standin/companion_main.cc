@@ -3,14 +3,14 @@
 // argument vector and $VORN_DRIVER_COMMAND_LINE to $STANDIN_LOG and exits
 // with $STANDIN_STATUS (default 0).  With $STANDIN_LOG_PATH set (not
 // empty), $PATH follows as a last JSON string on the same line.
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
 
-#include "standin/json_text.h"
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
+#include "standin/json_text.h"
 
 int main(int argc, char** argv) {
   const char* self = argc > 0 ? argv[0] : "";

@@ -103,20 +103,20 @@ class Compilation {
  private:
   const Options& Opt;
   Result& Res;
-  std::map<std::string, Source_File> Loaded;        // simple file name -> contents
+  std::map<std::string, Source_File> Loaded;  // simple file name -> contents
   struct Dependency {
     std::string Path;
     std::string Unit_Ref;
   };
-  std::map<std::string, Dependency> Deps;  // simple file name -> dependency
-  std::string Main_File;                   // simple name of the compiled source
+  std::map<std::string, Dependency> Deps;         // simple file name -> dependency
+  std::string Main_File;                          // simple name of the compiled source
   const std::vector<Unit>* Main_Units = nullptr;  // all units of the compiled source
   std::map<std::string, Unit_Files> Files;        // unit name -> its files
   std::set<std::string> Reported;                 // error lines already given
 
   void Error(const std::string& file, int line, int col, const std::string& text) {
-    std::string message = file + ":" + std::to_string(line) + ":" + std::to_string(col) +
-                          ": error: " + text;
+    std::string message =
+        file + ":" + std::to_string(line) + ":" + std::to_string(col) + ": error: " + text;
     if (Reported.insert(message).second) Res.Errors.push_back(message);
   }
 
@@ -173,7 +173,9 @@ bool Compilation::Set_Search_Path() {
   return true;
 }
 
-std::string Compilation::Find_File(const std::string& simple) { return Standin_Host::Find_Source(simple); }
+std::string Compilation::Find_File(const std::string& simple) {
+  return Standin_Host::Find_Source(simple);
+}
 
 const Unit_Files& Compilation::Files_Of(const std::string& unit) {
   auto it = Files.find(unit);
@@ -247,7 +249,8 @@ const Source_File* Compilation::Load(const std::string& path, bool code_mode, bo
 const Unit* Compilation::Unit_Of(const Source_File& file, const std::string& unit, char kind) {
   if (file.Units.empty()) return nullptr;
   int index = Standin_Host::Explicit_Unit_Index(unit, kind);
-  if (index > 0) return static_cast<size_t>(index) <= file.Units.size() ? &file.Units[index - 1] : nullptr;
+  if (index > 0)
+    return static_cast<size_t>(index) <= file.Units.size() ? &file.Units[index - 1] : nullptr;
   return &file.Units.front();
 }
 
@@ -269,11 +272,13 @@ const Unit* Compilation::Read_Dependency(const std::string& unit) {
   return u;
 }
 
-void Compilation::Read_Needs_Of(const Unit& u, const std::string& unit_name, const std::string& file) {
+void Compilation::Read_Needs_Of(const Unit& u, const std::string& unit_name,
+                                const std::string& file) {
   auto need = [&](const std::string& needed, int line, int column) {
     if (Read_Dependency(needed)) return;
     const Unit_Files& f = Files_Of(needed);
-    if (f.Spec_Path.empty() && f.Body_Path.empty()) Error(file, line, column, Missing_Message(needed));
+    if (f.Spec_Path.empty() && f.Body_Path.empty())
+      Error(file, line, column, Missing_Message(needed));
   };
   for (const std::string& parent : Parents_Of(unit_name)) need(parent, u.Line, u.Column);
   for (const Ada_Subset::With_Clause& w : u.Withs)
@@ -289,7 +294,8 @@ void Compilation::Generic_Needs(const std::string& unit, const Unit& header,
     w.Column = column;
     needs.push_back({w, file});
   };
-  for (const std::string& parent : Parents_Of(unit)) add(parent, header.Line, header.Column, header_file);
+  for (const std::string& parent : Parents_Of(unit))
+    add(parent, header.Line, header.Column, header_file);
   for (const Ada_Subset::With_Clause& w : header.Withs)
     if (!w.Is_Limited) add(w.Unit, w.Line, w.Column, header_file);
   // The body, when the generic has one apart from its spec.
@@ -341,13 +347,14 @@ Ali_Writer::With_Line Compilation::Make_With(const Ada_Subset::With_Clause& w,
   line.Unit_Name = w.Unit + (has_spec ? "%s" : "%b");
   if (u && u->Is_Generic) {
     // Recorded without files; what its instances need is recorded instead.
-    if (!w.Is_Limited) Generic_Needs(w.Unit, *u, Simple_Name(has_spec ? f.Spec_Path : f.Body_Path), needs);
+    if (!w.Is_Limited)
+      Generic_Needs(w.Unit, *u, Simple_Name(has_spec ? f.Spec_Path : f.Body_Path), needs);
     return line;
   }
   std::string source = has_body ? f.Body_Name : f.Spec_Name;
   line.Source_File = source;
-  line.Library_File =
-      Standin_Host::Library_File_Name(source, Standin_Host::Explicit_Unit_Index(w.Unit, has_body ? 'b' : 's'));
+  line.Library_File = Standin_Host::Library_File_Name(
+      source, Standin_Host::Explicit_Unit_Index(w.Unit, has_body ? 'b' : 's'));
   return line;
 }
 
@@ -477,7 +484,8 @@ bool Compilation::Run() {
   // subunits too), its parents, and what the generic units it withs need,
   // transitively; one line a unit, sorted by unit name.
   auto with_lines = [&](const Unit& u, const std::string& file,
-                        const std::vector<std::pair<const Unit*, std::string>>& extra, bool with_parents) {
+                        const std::vector<std::pair<const Unit*, std::string>>& extra,
+                        bool with_parents) {
     std::vector<Pending_With> work;
     for (const Ada_Subset::With_Clause& w : u.Withs) work.push_back({w, file});
     for (const auto& [e, e_file] : extra)
@@ -538,7 +546,8 @@ bool Compilation::Run() {
     d.File = file;
     d.Stamp = Standin_Host::File_Stamp(dep.Path);
     auto loaded = Loaded.find(file);
-    d.Checksum = loaded != Loaded.end() ? loaded->second.Checksum : Standin_Host::Source_Checksum(dep.Path);
+    d.Checksum =
+        loaded != Loaded.end() ? loaded->second.Checksum : Standin_Host::Source_Checksum(dep.Path);
     d.Unit_Or_Subunit = dep.Unit_Ref;
     lib.Dependencies.push_back(d);
   }
@@ -609,8 +618,9 @@ std::string Compilation::Resolve_Call(const Unit& u, const Unit* spec,
   return "";
 }
 
-std::string Compilation::Translate(const Unit& u, const Unit* spec, const std::vector<Unit>& subunits,
-                                   const std::string& file, bool& ok) {
+std::string Compilation::Translate(const Unit& u, const Unit* spec,
+                                   const std::vector<Unit>& subunits, const std::string& file,
+                                   bool& ok) {
   std::set<std::string> externs;
   std::string body;
   bool text_io_withed = false, text_io_used = false;
@@ -649,7 +659,8 @@ std::string Compilation::Translate(const Unit& u, const Unit* spec, const std::v
         case Ada_Subset::Statement_Kind::Put_Line:
         case Ada_Subset::Statement_Kind::Put:
           out += std::string("  ") +
-                 (s.Kind == Ada_Subset::Statement_Kind::Put ? "ada__text_io__put" : "ada__text_io__put_line") +
+                 (s.Kind == Ada_Subset::Statement_Kind::Put ? "ada__text_io__put"
+                                                            : "ada__text_io__put_line") +
                  "(" + C_String_Literal(s.Text) + ", " + std::to_string(s.Text.size()) + ");\n";
           break;
         case Ada_Subset::Statement_Kind::New_Line:

@@ -11,19 +11,19 @@
 namespace Standin_Compile {
 
 struct Options {
-  std::string Source;                     // as given on the command line
-  std::vector<std::string> Include_Dirs;  // -I<dir>, in order
-  bool No_Primary_Dir = false;            // -I-
-  bool No_Standard_Dirs = false;          // -nostdinc
-  bool Run_Time_Given = false;            // --RTS=
-  std::string Run_Time;                   // its value
-  std::string Mapping_File;               // -vornem=
-  bool Ignore_Config_File = false;        // -vornA: no naming pragmas of "vorn.adc"
-  int Unit_Index = 0;                     // -vorneI<n>
-  std::string Object;                     // -o
-  bool Semantics_Only = false;            // -vornc
-  bool Syntax_Only = false;               // -vorns
-  bool Empty_Objects = false;             // ZQL_STANDIN_OBJECTS=empty
+  std::string Source;                          // as given on the command line
+  std::vector<std::string> Include_Dirs;       // -I<dir>, in order
+  bool No_Primary_Dir = false;                 // -I-
+  bool No_Standard_Dirs = false;               // -nostdinc
+  bool Run_Time_Given = false;                 // --RTS=
+  std::string Run_Time;                        // its value
+  std::string Mapping_File;                    // -vornem=
+  bool Ignore_Config_File = false;             // -vornA: no naming pragmas of "vorn.adc"
+  int Unit_Index = 0;                          // -vorneI<n>
+  std::string Object;                          // -o
+  bool Semantics_Only = false;                 // -vornc
+  bool Syntax_Only = false;                    // -vorns
+  bool Empty_Objects = false;                  // ZQL_STANDIN_OBJECTS=empty
   std::vector<std::string> Recorded_Switches;  // the switches the A lines record
 };
 

@@ -1,13 +1,15 @@
 #include "standin/host.h"
 
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/core_units.h"
 #include "core/csets.h"
 #include "core/debug.h"
 #include "core/default_paths.h"
@@ -17,21 +19,20 @@
 #include "core/os_services.h"
 #include "core/osint.h"
 #include "core/osint_files.h"
+#include "core/output.h"
 #include "core/process_services.h"
 #include "core/sfn_scan.h"
-#include "core/output.h"
 #include "core/util.h"
 #include "libinfo/checksum_scanner.h"
 #include "libinfo/fname_sf.h"
 #include "libinfo/fname_uf.h"
+#include "libinfo/uname.h"
 #include "make/switch_m.h"
 #include "source/scans.h"
+#include "source/source_units.h"
 #include "source/stringt.h"
 #include "source/uintp.h"
 #include "source/urealp.h"
-#include "core/core_units.h"
-#include "source/source_units.h"
-#include "libinfo/uname.h"
 
 namespace Standin_Host {
 
@@ -65,7 +66,9 @@ std::string File_Stamp(const std::string& path) {
   return std::string(Osint::File_Stamp_Of_Path(path).View());
 }
 
-uint32_t Source_Checksum(const std::string& path) { return ALI::Util::Compute_Source_Checksum(path); }
+uint32_t Source_Checksum(const std::string& path) {
+  return ALI::Util::Compute_Source_Checksum(path);
+}
 
 uint32_t Text_Checksum(const std::string& text) {
   // Laid out as a loaded text is: the end-of-file character, then padding.
@@ -78,7 +81,8 @@ uint32_t Text_Checksum(const std::string& text) {
 
 std::vector<std::string> Switch_Components(const std::string& switch_text) {
   std::vector<std::string> components;
-  for (std::string_view c : Switch::M::Expanded_Compiler_Switches(switch_text)) components.emplace_back(c);
+  for (std::string_view c : Switch::M::Expanded_Compiler_Switches(switch_text))
+    components.emplace_back(c);
   return components;
 }
 
@@ -136,7 +140,8 @@ char* Owned_Copy(const std::string& text) { return Util::checked_strdup(text.c_s
 std::vector<std::string> Path_Elements(const std::string& list) {
   std::vector<std::string> out;
   Osint::Start_Path_Elements(list);
-  while (auto element = Osint::Next_Path_Element()) out.push_back(Osint::Dir_Name_With_Separator(*element));
+  while (auto element = Osint::Next_Path_Element())
+    out.push_back(Osint::Dir_Name_With_Separator(*element));
   return out;
 }
 
@@ -225,7 +230,8 @@ std::string Read_Naming_Pragmas() {
 
 std::string Unit_File_Name(const std::string& unit, char kind, bool subunit) {
   Types::Unit_Name_Id name = Namet::Find_Name_For_Text(unit + '%' + kind);
-  return std::string(Namet::Name_View(Fname::UF::Unit_File_Name_With_Mapping(name, subunit, false)));
+  return std::string(
+      Namet::Name_View(Fname::UF::Unit_File_Name_With_Mapping(name, subunit, false)));
 }
 
 int Explicit_Unit_Index(const std::string& unit, char kind) {

@@ -1,12 +1,13 @@
 // The checksum of a text already read agrees with the checksum scanner's
 // checksum of the file, whatever the text holds.
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
+#include "standin/host.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include "standin/host.h"
+#include <cstdlib>
+#include <string>
+
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -17,9 +18,9 @@ TEST(StandinHost, TextChecksumIsTheFileChecksum) {
   const std::string texts[] = {
       "",
       "package P is\nend P;\n",
-      "package P is end P;",                            // no line end at the end
+      "package P is end P;",  // no line end at the end
       "package P is\r\n   X : Integer := 16#FF#;\r\nend P;\r\n",
-      "\xEF\xBB\xBFpackage P is\nend P;\n",            // a byte-order mark
+      "\xEF\xBB\xBFpackage P is\nend P;\n",  // a byte-order mark
       "package P is\n\tS : constant String := \"a -- b\"\"c\";\nend P; -- comment\n",
       "package P is\n   W : Wide_String := \"\xC3\xA9t\xC3\xA9\";\nend P;\n",
       std::string("package P is\n   Z : Character := '") + '\x1A' + "';\nend P;\n",

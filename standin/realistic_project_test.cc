@@ -4,6 +4,7 @@
 // tools' reader in strict mode, and following the W lines from the four
 // mains, as the build tool does, reaches every unit that a build compiles.
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/osint_search.h"
 #include "core/output.h"
@@ -73,12 +72,14 @@ class Realistic_Project : public ::testing::Test {
 
   void SetUp() override {
     Standin_Host::Initialize();
-    E2e::Run_Result copy = E2e::Run("/bin/cp", {.Args = {"-R", VORN_REALISTIC_PROJECT "/.", Work.Path()}});
+    E2e::Run_Result copy =
+        E2e::Run("/bin/cp", {.Args = {"-R", VORN_REALISTIC_PROJECT "/.", Work.Path()}});
     ASSERT_EQ(copy.Status, 0) << copy.Stderr;
     ::mkdir((Work / "obj").c_str(), 0755);
     for (const std::string& dir : Source_Dirs)
       for (const std::string& file : Files_In(Work / dir)) {
-        if (file.size() < 5 || (file.substr(file.size() - 4) != ".ads" && file.substr(file.size() - 4) != ".adb"))
+        if (file.size() < 5 ||
+            (file.substr(file.size() - 4) != ".ads" && file.substr(file.size() - 4) != ".adb"))
           continue;
         Dir_Of[file] = dir;
       }
@@ -88,7 +89,8 @@ class Realistic_Project : public ::testing::Test {
       if (is_spec && Dir_Of.count(stem + ".adb")) continue;  // compiled with its body
       std::vector<Ada_Subset::Unit> units;
       Ada_Subset::Error err;
-      ASSERT_TRUE(Ada_Subset::Recognise_Source(E2e::Read_File(Work / (dir + "/" + file)), false, units, err))
+      ASSERT_TRUE(Ada_Subset::Recognise_Source(E2e::Read_File(Work / (dir + "/" + file)), false,
+                                               units, err))
           << file << ":" << err.Line << ": " << err.Text;
       ASSERT_EQ(units.size(), 1u) << file;
       if (!units[0].Separate_Parent.empty()) continue;  // compiled with its parent
@@ -105,7 +107,8 @@ class Realistic_Project : public ::testing::Test {
     for (const std::string& dir : Source_Dirs) args.push_back("-I" + dir);
     std::string stem = file.substr(0, file.rfind('.'));
     args.insert(args.end(), {"-o", "obj/" + stem + ".o", Dir_Of[file] + "/" + file, "-vornez"});
-    return E2e::Run(Zql(), {.Args = args, .Env = {"ZQL_STANDIN_OBJECTS=empty"}, .Work_Dir = Work.Path()});
+    return E2e::Run(Zql(),
+                    {.Args = args, .Env = {"ZQL_STANDIN_OBJECTS=empty"}, .Work_Dir = Work.Path()});
   }
 
   std::string Path_Of_Source(const std::string& file) {
@@ -138,7 +141,8 @@ TEST_F(Realistic_Project, CompilesFileByFileAndFollowsToEveryUnit) {
     std::string lib = Library_File(file);
     std::string text = E2e::Read_File(lib);
     ALI::ALI_Index id = 0;
-    EXPECT_NO_THROW(id = ALI::Scan_ALI(Namet::Find_Name_For_Text(lib), text + '\x1A', {.Directly_Named = true}));
+    EXPECT_NO_THROW(id = ALI::Scan_ALI(Namet::Find_Name_For_Text(lib), text + '\x1A',
+                                       {.Directly_Named = true}));
     ASSERT_NE(id, 0);
     const ALI::ALI_Entry& entry = ALI::ALIs[id];
     for (ALI::U_Id u = entry.First_Unit_Index; u <= entry.Last_Unit_Index; ++u)
@@ -155,8 +159,9 @@ TEST_F(Realistic_Project, CompilesFileByFileAndFollowsToEveryUnit) {
   Output::Clear_Output_Hook();
   ALI::Fatal_Exit = nullptr;
   EXPECT_EQ(Reader_Messages, "");
-  EXPECT_EQ(generic_sources, (std::set<std::string>{"shelf-containers-iteration.adb", "shelf-containers-sorting.adb",
-                                                    "shelf-containers.adb", "shelf-ids.adb"}));
+  EXPECT_EQ(generic_sources,
+            (std::set<std::string>{"shelf-containers-iteration.adb", "shelf-containers-sorting.adb",
+                                   "shelf-containers.adb", "shelf-ids.adb"}));
 
   // Following the W lines from the mains, as a build does (generic units
   // have no files and lead on through what they record), reaches every
@@ -208,14 +213,17 @@ TEST_F(Realistic_Project, RecordsElaborationPragmasSubunitsAndGenericNeeds) {
     SCOPED_TRACE(c.source + ": " + c.line);
     std::vector<std::string> lines = Lines_Of(E2e::Read_File(Library_File(c.source)), c.key);
     bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-      return l == c.line || l.rfind(c.line + " ", 0) == 0 || (c.key == 'D' && l.find(" " + c.line) != std::string::npos);
+      return l == c.line || l.rfind(c.line + " ", 0) == 0 ||
+             (c.key == 'D' && l.find(" " + c.line) != std::string::npos);
     });
     EXPECT_TRUE(found);
   }
-  std::vector<std::string> clock_units = Lines_Of(E2e::Read_File(Library_File("shelf-clock.adb")), 'U');
+  std::vector<std::string> clock_units =
+      Lines_Of(E2e::Read_File(Library_File("shelf-clock.adb")), 'U');
   ASSERT_EQ(clock_units.size(), 2u);
   EXPECT_NE(clock_units[1].find(" EB "), std::string::npos) << clock_units[1];
-  std::vector<std::string> sinks = Lines_Of(E2e::Read_File(Library_File("shelf-log-sinks.adb")), 'U');
+  std::vector<std::string> sinks =
+      Lines_Of(E2e::Read_File(Library_File("shelf-log-sinks.adb")), 'U');
   ASSERT_EQ(sinks.size(), 2u);
 }
 

@@ -1,31 +1,31 @@
 // End-to-end tests of the staged stand-in compiler and companion: each runs
 // the staged program in a fresh temporary directory.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
 #include <algorithm>
 #include <climits>
-#include <dirent.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <utime.h>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "core/osint_search.h"
+#include "core/output.h"
+#include "core/process_services.h"
 #include "libinfo/ali.h"
 #include "libinfo/ali_writer.h"
-#include "core/output.h"
-#include "core/osint_search.h"
 #include "libinfo/checksum_scanner.h"
-#include "core/process_services.h"
 #include "standin/host.h"
 #include "tests/e2e/harness.h"
 
@@ -67,7 +67,8 @@ class Standin : public ::testing::Test {
   }
   void TearDown() override { E2e::Remove_Tree(Dir); }
   void Write(const std::string& name, const std::string& text) {
-    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+    for (size_t slash = name.find('/'); slash != std::string::npos;
+         slash = name.find('/', slash + 1))
       ::mkdir((Dir + "/" + name.substr(0, slash)).c_str(), 0755);
     E2e::Write_File(Dir + "/" + name, text);
   }
@@ -91,7 +92,8 @@ class Standin : public ::testing::Test {
     EXPECT_EQ(r.Error, "") << program;
     return {r.Status, r.Stdout, r.Stderr};
   }
-  Run_Result Zql_Run(std::vector<std::string> args, const std::map<std::string, std::string>& env = {}) {
+  Run_Result Zql_Run(std::vector<std::string> args,
+                     const std::map<std::string, std::string>& env = {}) {
     args.insert(args.begin(), Zql());
     std::map<std::string, std::string> e = env;
     e.emplace("ZQL_STANDIN_OBJECTS", "");
@@ -109,7 +111,8 @@ class Standin : public ::testing::Test {
           "with Ada.Text_IO;\nprocedure Say is\nbegin\n   Ada.Text_IO.Put (\"Say \");\n"
           "   Ada.Text_IO.Put_Line (\"\"\"quoted\"\"\");\nend Say;\n");
     Write("main.adb",
-          "with Greet;\nwith Say;\nprocedure Main is\nbegin\n   Greet.Hello;\n   Say;\n   null;\nend Main;\n");
+          "with Greet;\nwith Say;\nprocedure Main is\nbegin\n   Greet.Hello;\n   Say;\n   "
+          "null;\nend Main;\n");
   }
 };
 
@@ -136,32 +139,42 @@ TEST_F(Standin, CompilesMainWithPackageIntoLibraryFiles) {
   std::string ali = Read(Path("main.ali"));
   EXPECT_EQ(ali.substr(0, ali.find('\n', ali.find("\nR ") + 1) + 1),
             "V \"VORN Lib v14\"\nM P W=b\nP\nR " + std::string(110, 'n') + "\n");
-  EXPECT_EQ(Lines_Of(ali, 'U'), std::vector<std::string>{"U main%b main.adb " +
-                                                         Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(Path("main.adb"))) +
-                                                         " NE SU"});
+  EXPECT_EQ(Lines_Of(ali, 'U'),
+            std::vector<std::string>{
+                "U main%b main.adb " +
+                Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(Path("main.adb"))) +
+                " NE SU"});
   EXPECT_EQ(Lines_Of(ali, 'W'),
             (std::vector<std::string>{"W greet%s greet.adb greet.ali", "W say%b say.adb say.ali"}));
   EXPECT_EQ(Lines_Of(ali, 'D'),
-            (std::vector<std::string>{D_Line("a-textio.ads", Adainclude() + "a-textio.ads", "ada.text_io%s"),
-                                      D_Line("ada.ads", Adainclude() + "ada.ads", "ada%s"),
-                                      D_Line("greet.ads", Path("greet.ads"), "greet%s"),
-                                      D_Line("main.adb", Path("main.adb"), "main%b"),
-                                      D_Line("say.adb", Path("say.adb"), "say%b")}));
+            (std::vector<std::string>{
+                D_Line("a-textio.ads", Adainclude() + "a-textio.ads", "ada.text_io%s"),
+                D_Line("ada.ads", Adainclude() + "ada.ads", "ada%s"),
+                D_Line("greet.ads", Path("greet.ads"), "greet%s"),
+                D_Line("main.adb", Path("main.adb"), "main%b"),
+                D_Line("say.adb", Path("say.adb"), "say%b")}));
   EXPECT_TRUE(Exists(Path("main.o")));
 
   r = Zql_Run({"-c", "greet.adb"});
   EXPECT_EQ(r.Status, 0) << r.Err;
   ali = Read(Path("greet.ali"));
-  EXPECT_EQ(Lines_Of(ali, 'U'),
-            (std::vector<std::string>{
-                "U greet%b greet.adb " + Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(Path("greet.adb"))) + " PK",
-                "U greet%s greet.ads " + Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(Path("greet.ads"))) + " NE PK"}));
-  EXPECT_EQ(Lines_Of(ali, 'W'), std::vector<std::string>{"W ada.text_io%s a-textio.adb a-textio.ali"});
+  EXPECT_EQ(
+      Lines_Of(ali, 'U'),
+      (std::vector<std::string>{
+          "U greet%b greet.adb " +
+              Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(Path("greet.adb"))) +
+              " PK",
+          "U greet%s greet.ads " +
+              Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(Path("greet.ads"))) +
+              " NE PK"}));
+  EXPECT_EQ(Lines_Of(ali, 'W'),
+            std::vector<std::string>{"W ada.text_io%s a-textio.adb a-textio.ali"});
   EXPECT_EQ(Lines_Of(ali, 'D'),
-            (std::vector<std::string>{D_Line("a-textio.ads", Adainclude() + "a-textio.ads", "ada.text_io%s"),
-                                      D_Line("ada.ads", Adainclude() + "ada.ads", "ada%s"),
-                                      D_Line("greet.adb", Path("greet.adb"), "greet%b"),
-                                      D_Line("greet.ads", Path("greet.ads"), "greet%s")}));
+            (std::vector<std::string>{
+                D_Line("a-textio.ads", Adainclude() + "a-textio.ads", "ada.text_io%s"),
+                D_Line("ada.ads", Adainclude() + "ada.ads", "ada%s"),
+                D_Line("greet.adb", Path("greet.adb"), "greet%b"),
+                D_Line("greet.ads", Path("greet.ads"), "greet%s")}));
   EXPECT_EQ(Lines_Of(ali, 'M').size(), 0u);
 }
 
@@ -194,7 +207,8 @@ TEST_F(Standin, LibraryFilesReadStrictlyWithMatchingStampsAndChecksums) {
     for (const char* lib : {"main.ali", "greet.ali", "say.ali"}) {
       std::string text = Read(Path(lib)) + '\x1A';
       ALI::ALI_Index id = 0;
-      EXPECT_NO_THROW(id = ALI::Scan_ALI(Namet::Find_Name_For_Text(lib), text, {.Directly_Named = true}))
+      EXPECT_NO_THROW(
+          id = ALI::Scan_ALI(Namet::Find_Name_For_Text(lib), text, {.Directly_Named = true}))
           << lib;
       ASSERT_NE(id, 0) << lib;
       read[lib] = id;
@@ -245,8 +259,7 @@ TEST_F(Standin, OutputNamesAndUnitIndex) {
   EXPECT_TRUE(Exists(Path("obj/x.o")));
   EXPECT_FALSE(Exists(Path("x.ali")));
 
-  Write("multi.adb",
-        "package A is\nend A;\nwith A;\nprocedure B is\nbegin\n   null;\nend B;\n");
+  Write("multi.adb", "package A is\nend A;\nwith A;\nprocedure B is\nbegin\n   null;\nend B;\n");
   r = Zql_Run({"-c", "-vorneI2", "multi.adb"});
   EXPECT_EQ(r.Status, 0) << r.Err;
   std::string ali = Read(Path("multi~2.ali"));
@@ -263,13 +276,17 @@ TEST_F(Standin, OutputNamesAndUnitIndex) {
   EXPECT_EQ(r.Err, "multi.adb:1:1: error: unit index 999999999 not found in file\n");
   r = Zql_Run({"-c", "multi.adb"});
   EXPECT_EQ(r.Status, 1);
-  EXPECT_EQ(r.Err, "multi.adb:3:1: error: end of file expected, file can have only one compilation unit\n");
+  EXPECT_EQ(
+      r.Err,
+      "multi.adb:3:1: error: end of file expected, file can have only one compilation unit\n");
 
   // An output directory that does not exist: one message, nothing started.
   for (const char* objects : {"", "empty"}) {
-    r = Zql_Run({"-c", "multi.adb", "-vorneI1", "-o", "none/a.o"}, {{"ZQL_STANDIN_OBJECTS", objects}});
+    r = Zql_Run({"-c", "multi.adb", "-vorneI1", "-o", "none/a.o"},
+                {{"ZQL_STANDIN_OBJECTS", objects}});
     EXPECT_EQ(r.Status, 1) << objects;
-    EXPECT_EQ(r.Out + r.Err, "multi.adb:1:1: error: cannot write none/a.ali: No such file or directory\n")
+    EXPECT_EQ(r.Out + r.Err,
+              "multi.adb:1:1: error: cannot write none/a.ali: No such file or directory\n")
         << objects;
   }
 
@@ -371,21 +388,24 @@ TEST_F(Standin, FilesFoundByTheNamingRules) {
   Run_Result r = Zql_Run({"-c", "n1.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
   ASSERT_EQ(r.Status, 0) << r.Err;
   std::string ali = Read(Path("n1.ali"));
-  EXPECT_EQ(Lines_Of(ali, 'W'), (std::vector<std::string>{"W a.b%s a~b.ads a~b.ali",
-                                                          "W ada.calendar%s a-calend.ads a-calend.ali"}));
-  EXPECT_EQ(Lines_Of(ali, 'D'),
-            (std::vector<std::string>{D_Line("a-calend.ads", Adainclude() + "a-calend.ads", "ada.calendar%s"),
-                                      D_Line("a.ads", Path("a.ads"), "a%s"),
-                                      D_Line("ada.ads", Adainclude() + "ada.ads", "ada%s"),
-                                      D_Line("a~b.ads", Path("a~b.ads"), "a.b%s"),
-                                      D_Line("n1.adb", Path("n1.adb"), "n1%b")}));
+  EXPECT_EQ(Lines_Of(ali, 'W'),
+            (std::vector<std::string>{"W a.b%s a~b.ads a~b.ali",
+                                      "W ada.calendar%s a-calend.ads a-calend.ali"}));
+  EXPECT_EQ(
+      Lines_Of(ali, 'D'),
+      (std::vector<std::string>{
+          D_Line("a-calend.ads", Adainclude() + "a-calend.ads", "ada.calendar%s"),
+          D_Line("a.ads", Path("a.ads"), "a%s"),
+          D_Line("ada.ads", Adainclude() + "ada.ads", "ada%s"),
+          D_Line("a~b.ads", Path("a~b.ads"), "a.b%s"), D_Line("n1.adb", Path("n1.adb"), "n1%b")}));
 
   // A source whose name fits no rule for its unit is compiled as given, its
   // library file named after its own stem.
   Write("second_copy_of_a.ads", "package A is\nend A;\n");
   r = Zql_Run({"-c", "second_copy_of_a.ads"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
   ASSERT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(Lines_Of(Read(Path("second_copy_of_a.ali")), 'U')[0].substr(0, 27), "U a%s second_copy_of_a.ads ");
+  EXPECT_EQ(Lines_Of(Read(Path("second_copy_of_a.ali")), 'U')[0].substr(0, 27),
+            "U a%s second_copy_of_a.ads ");
   EXPECT_FALSE(Exists(Path("a.ali")));
 
   // Explicit names of "vorn.adc", for a unit, its subunit and a unit of a
@@ -402,8 +422,9 @@ TEST_F(Standin, FilesFoundByTheNamingRules) {
   ASSERT_EQ(r.Status, 0) << r.Err;
   ali = Read(Path("n2.ali"));
   EXPECT_EQ(Lines_Of(ali, 'W'), std::vector<std::string>{"W util%s util_body.ada util_body.ali"});
-  EXPECT_EQ(Lines_Of(ali, 'D'), (std::vector<std::string>{D_Line("n2.adb", Path("n2.adb"), "n2%b"),
-                                                          D_Line("util_spec.ada", Path("util_spec.ada"), "util%s")}));
+  EXPECT_EQ(Lines_Of(ali, 'D'),
+            (std::vector<std::string>{D_Line("n2.adb", Path("n2.adb"), "n2%b"),
+                                      D_Line("util_spec.ada", Path("util_spec.ada"), "util%s")}));
   r = Zql_Run({"-c", "-x", "ada", "util_body.ada"});
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(Lines_Of(Read(Path("util_body.ali")), 'D'),
@@ -416,14 +437,16 @@ TEST_F(Standin, FilesFoundByTheNamingRules) {
 
   // A naming pattern of "vorn.adc", tried before the defaults; the run
   // time's units are still found by the defaults.
-  Write("vorn.adc", "pragma Source_File_Name (Spec_File_Name => \"*_s.ada\", Dot_Replacement => \"__\");\n");
+  Write("vorn.adc",
+        "pragma Source_File_Name (Spec_File_Name => \"*_s.ada\", Dot_Replacement => \"__\");\n");
   Write("p__q_s.ada", "package P.Q is\nend P.Q;\n");
   Write("p_s.ada", "package P is\nend P;\n");
   Write("n5.adb", "with P.Q;\nwith Ada.Text_IO;\nprocedure N5 is\nbegin\n   null;\nend N5;\n");
   r = Zql_Run({"-c", "n5.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
   ASSERT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(Lines_Of(Read(Path("n5.ali")), 'W'), (std::vector<std::string>{"W ada.text_io%s a-textio.adb a-textio.ali",
-                                                                           "W p.q%s p__q_s.ada p__q_s.ali"}));
+  EXPECT_EQ(Lines_Of(Read(Path("n5.ali")), 'W'),
+            (std::vector<std::string>{"W ada.text_io%s a-textio.adb a-textio.ali",
+                                      "W p.q%s p__q_s.ada p__q_s.ali"}));
   ::unlink(Path("vorn.adc").c_str());
 
   // A mapping file's entry comes before every rule, its path taken as given.
@@ -455,23 +478,33 @@ TEST_F(Standin, FilesFoundByTheNamingRules) {
 // reaches every unit of the program.
 TEST_F(Standin, GenericUnitsLeadOnToWhatTheyNeed) {
   Write("lib.ads", "package Lib is\n   procedure Init;\nend Lib;\n");
-  Write("lib.adb", "package body Lib is\n   procedure Init is\n   begin\n      null;\n   end Init;\nend Lib;\n");
-  Write("lib-gen.ads", "with Lib.Tools;\ngeneric\n   type T is private;\npackage Lib.Gen is\n   procedure Run;\nend Lib.Gen;\n");
-  Write("lib-gen.adb", "with Helper;\npackage body Lib.Gen is\n   procedure Run is\n   begin\n      Helper.Help;\n"
-                       "   end Run;\nend Lib.Gen;\n");
+  Write(
+      "lib.adb",
+      "package body Lib is\n   procedure Init is\n   begin\n      null;\n   end Init;\nend Lib;\n");
+  Write("lib-gen.ads",
+        "with Lib.Tools;\ngeneric\n   type T is private;\npackage Lib.Gen is\n   procedure "
+        "Run;\nend Lib.Gen;\n");
+  Write("lib-gen.adb",
+        "with Helper;\npackage body Lib.Gen is\n   procedure Run is\n   begin\n      Helper.Help;\n"
+        "   end Run;\nend Lib.Gen;\n");
   Write("lib-tools.ads", "generic\npackage Lib.Tools is\nend Lib.Tools;\n");
   Write("lib-tools.adb", "with Deep;\npackage body Lib.Tools is\nend Lib.Tools;\n");
   Write("deep.ads", "package Deep is\nend Deep;\n");
   Write("helper.ads", "package Helper is\n   procedure Help;\nend Helper;\n");
-  Write("helper.adb", "package body Helper is\n   procedure Help is\n   begin\n      null;\n   end Help;\nend Helper;\n");
-  Write("main.adb", "with Lib.Gen;\nprocedure Main is\n   package I is new Lib.Gen (Integer);\nbegin\n   I.Run;\nend Main;\n");
+  Write("helper.adb",
+        "package body Helper is\n   procedure Help is\n   begin\n      null;\n   end Help;\nend "
+        "Helper;\n");
+  Write("main.adb",
+        "with Lib.Gen;\nprocedure Main is\n   package I is new Lib.Gen (Integer);\nbegin\n   "
+        "I.Run;\nend Main;\n");
   std::map<std::string, std::string> empty = {{"ZQL_STANDIN_OBJECTS", "empty"}};
   Run_Result r = Zql_Run({"-c", "main.adb"}, empty);
   ASSERT_EQ(r.Status, 0) << r.Err;
   std::string ali = Read(Path("main.ali"));
-  EXPECT_EQ(Lines_Of(ali, 'W'),
-            (std::vector<std::string>{"W deep%s deep.ads deep.ali", "W helper%s helper.adb helper.ali",
-                                      "W lib%s lib.adb lib.ali", "W lib.gen%s", "W lib.tools%s"}));
+  EXPECT_EQ(
+      Lines_Of(ali, 'W'),
+      (std::vector<std::string>{"W deep%s deep.ads deep.ali", "W helper%s helper.adb helper.ali",
+                                "W lib%s lib.adb lib.ali", "W lib.gen%s", "W lib.tools%s"}));
   EXPECT_EQ(Lines_Of(ali, 'D'),
             (std::vector<std::string>{D_Line("deep.ads", Path("deep.ads"), "deep%s"),
                                       D_Line("helper.ads", Path("helper.ads"), "helper%s"),
@@ -515,15 +548,21 @@ TEST_F(Standin, SemanticsAndSyntaxOnly) {
 }
 
 TEST_F(Standin, EmptyObjectsSkipWhatFollowsTheHeaders) {
-  Write("big.ads", "with Ada.Text_IO;\ngeneric\n   type T is private;\npackage Big is\n"
-                   "   type R is record X : T; end record;\n   function F (X : T) return T;\nend Big;\n");
-  Write("big.adb", "package body Big is\n   function F (X : T) return T is (X);\n"
-                   "   procedure S is separate;\nend Big;\n");
-  Write("big-s.adb", "separate (Big)\nprocedure S is\n   X : Integer := 3;\nbegin\n   X := X + 1;\nend S;\n");
-  Run_Result r = Zql_Run({"-c", "big.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}, {"PATH", "/nonexistent"}});
+  Write("big.ads",
+        "with Ada.Text_IO;\ngeneric\n   type T is private;\npackage Big is\n"
+        "   type R is record X : T; end record;\n   function F (X : T) return T;\nend Big;\n");
+  Write("big.adb",
+        "package body Big is\n   function F (X : T) return T is (X);\n"
+        "   procedure S is separate;\nend Big;\n");
+  Write("big-s.adb",
+        "separate (Big)\nprocedure S is\n   X : Integer := 3;\nbegin\n   X := X + 1;\nend S;\n");
+  Run_Result r =
+      Zql_Run({"-c", "big.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}, {"PATH", "/nonexistent"}});
   EXPECT_EQ(r.Status, 0) << r.Err;
   std::string object = Read(Path("big.o"));
-  EXPECT_EQ(object.substr(0, 4), "\x7f" "ELF");
+  EXPECT_EQ(object.substr(0, 4),
+            "\x7f"
+            "ELF");
   std::string ali = Read(Path("big.ali"));
   EXPECT_NE(ali.find("U big%b big.adb "), std::string::npos);
   EXPECT_NE(ali.find(" GE NE PK\n"), std::string::npos);
@@ -539,7 +578,8 @@ TEST_F(Standin, LibraryVariantQuery) {
   Run_Result r = Zql_Run({"-mcpu=x", "-print-multi-directory"});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Out, ".\n");
-  r = Zql_Run({"-print-multi-directory"}, {{"ZQL_STANDIN_MULTIDIR", "lib64"}, {"ZQL_STANDIN_QUERY_STATUS", "3"}});
+  r = Zql_Run({"-print-multi-directory"},
+              {{"ZQL_STANDIN_MULTIDIR", "lib64"}, {"ZQL_STANDIN_QUERY_STATUS", "3"}});
   EXPECT_EQ(r.Status, 3);
   EXPECT_EQ(r.Out, "lib64\n");
 }
@@ -551,7 +591,8 @@ TEST_F(Standin, LogAndInterrupt) {
   EXPECT_EQ(r.Status, 0) << r.Err;
   std::string text = Read(log);
   std::string pid_and_times = text.substr(0, text.find(" compile "));
-  EXPECT_NE(text.find(" compile [\"" + Zql() + "\",\"-c\",\"p.ads\"]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" compile [\"" + Zql() + "\",\"-c\",\"p.ads\"]\n"), std::string::npos)
+      << text;
   double start = 0, end = 0;
   int pid = 0;
   ASSERT_EQ(std::sscanf(pid_and_times.c_str(), "%d %lf %lf", &pid, &start, &end), 3);
@@ -560,8 +601,9 @@ TEST_F(Standin, LogAndInterrupt) {
   // An interrupt during the delay, and one while a slow host compiler runs
   // (it has made its output file by then): status 130, and neither the
   // library file, the object nor any temporary is left.
-  Write("slow/cc", "#!/bin/sh\nprev=\nfor a; do\n  [ \"$prev\" = -o ] && : > \"$a\"\n  prev=$a\ndone\n"
-                   "exec sleep 30\n");
+  Write("slow/cc",
+        "#!/bin/sh\nprev=\nfor a; do\n  [ \"$prev\" = -o ] && : > \"$a\"\n  prev=$a\ndone\n"
+        "exec sleep 30\n");
   ASSERT_EQ(::chmod(Path("slow/cc").c_str(), 0755), 0);
   ::mkdir(Path("tmp").c_str(), 0755);
   struct Case {
@@ -578,9 +620,11 @@ TEST_F(Standin, LogAndInterrupt) {
     ::unlink(Path("p.o").c_str());
     Process_Services::Spawn_Options options;
     options.Environment_Changes = {"ZQL_STANDIN_LOG=" + log, "TMPDIR=" + Path("tmp")};
-    options.Environment_Changes.insert(options.Environment_Changes.end(), c.env.begin(), c.env.end());
+    options.Environment_Changes.insert(options.Environment_Changes.end(), c.env.begin(),
+                                       c.env.end());
     options.Working_Directory = Dir;
-    Process_Services::Process_Id child = Process_Services::Spawn_No_Wait(Zql(), {"-c", "p.ads"}, options);
+    Process_Services::Process_Id child =
+        Process_Services::Spawn_No_Wait(Zql(), {"-c", "p.ads"}, options);
     ASSERT_NE(child, Process_Services::Invalid_Pid);
     // Until the object's temporary exists (made before the host compiler
     // starts, or before the delay ends).
@@ -589,7 +633,8 @@ TEST_F(Standin, LogAndInterrupt) {
       for (const std::string& dir : {Dir, Path("tmp")})
         if (DIR* d = ::opendir(dir.c_str())) {
           while (dirent* e = ::readdir(d))
-            if (std::string(e->d_name).rfind(".vorn-", 0) == 0 || std::string(e->d_name).rfind("vorn-", 0) == 0)
+            if (std::string(e->d_name).rfind(".vorn-", 0) == 0 ||
+                std::string(e->d_name).rfind("vorn-", 0) == 0)
               found.push_back(e->d_name);
           ::closedir(d);
         }
@@ -622,7 +667,8 @@ TEST_F(Standin, ObjectNeverOlderThanItsLibraryFile) {
       ASSERT_EQ(::stat(Path("p.ali").c_str(), &ali), 0);
       ASSERT_EQ(::stat(Path("p.o").c_str(), &object), 0);
       EXPECT_TRUE(object.st_mtim.tv_sec > ali.st_mtim.tv_sec ||
-                  (object.st_mtim.tv_sec == ali.st_mtim.tv_sec && object.st_mtim.tv_nsec >= ali.st_mtim.tv_nsec))
+                  (object.st_mtim.tv_sec == ali.st_mtim.tv_sec &&
+                   object.st_mtim.tv_nsec >= ali.st_mtim.tv_nsec))
           << objects << " run " << i;
     }
   }
@@ -637,105 +683,104 @@ TEST_F(Standin, LinkFailureHook) {
 // The binder's generated body for the program of Write_Program, as the binder
 // lays it out.
 std::string Binder_Body() {
-  return
-      "pragma Warnings (Off);\n"
-      "pragma Ada_95;\n"
-      "pragma Source_File_Name (ada_main, Spec_File_Name => \"b~main.ads\");\n"
-      "pragma Source_File_Name (ada_main, Body_File_Name => \"b~main.adb\");\n"
-      "pragma Suppress (Overflow_Check);\n"
-      "\n"
-      "package body ada_main is\n"
-      "\n"
-      "   Local_Priority_Specific_Dispatching : constant String := \"\";\n"
-      "   Local_Interrupt_States : constant String := \"\";\n"
-      "\n"
-      "   Is_Elaborated : Boolean := False;\n"
-      "\n"
-      "   procedure adafinal is\n"
-      "      procedure s_stalib_adafinal;\n"
-      "      pragma Import (Ada, s_stalib_adafinal, \"system__standard_library__adafinal\");\n"
-      "\n"
-      "      procedure Runtime_Finalize;\n"
-      "      pragma Import (C, Runtime_Finalize, \"__vorn_runtime_finalize\");\n"
-      "\n"
-      "   begin\n"
-      "      if not Is_Elaborated then\n"
-      "         return;\n"
-      "      end if;\n"
-      "      Is_Elaborated := False;\n"
-      "      Runtime_Finalize;\n"
-      "      s_stalib_adafinal;\n"
-      "   end adafinal;\n"
-      "\n"
-      "   type No_Param_Proc is access procedure;\n"
-      "   pragma Favor_Top_Level (No_Param_Proc);\n"
-      "\n"
-      "   procedure adainit is\n"
-      "      Main_Priority : Integer;\n"
-      "      pragma Import (C, Main_Priority, \"__gl_main_priority\");\n"
-      "\n"
-      "      procedure Runtime_Initialize (Install_Handler : Integer);\n"
-      "      pragma Import (C, Runtime_Initialize, \"__vorn_runtime_initialize\");\n"
-      "\n"
-      "      Finalize_Library_Objects : No_Param_Proc;\n"
-      "      pragma Import (C, Finalize_Library_Objects, \"__vorn_finalize_library_objects\");\n"
-      "   begin\n"
-      "      if Is_Elaborated then\n"
-      "         return;\n"
-      "      end if;\n"
-      "      Is_Elaborated := True;\n"
-      "      Main_Priority := -1;\n"
-      "\n"
-      "      Runtime_Initialize (1);\n"
-      "\n"
-      "      Finalize_Library_Objects := null;\n"
-      "\n"
-      "      Ada.Text_Io'Elab_Body;\n"
-      "      System.Standard_Library'Elab_Body;\n"
-      "      Greet'Elab_Body;\n"
-      "   end adainit;\n"
-      "\n"
-      "   procedure Ada_Main_Program;\n"
-      "   pragma Import (Ada, Ada_Main_Program, \"_ada_main\");\n"
-      "\n"
-      "   function main\n"
-      "     (argc : Integer;\n"
-      "      argv : System.Address;\n"
-      "      envp : System.Address)\n"
-      "      return Integer\n"
-      "   is\n"
-      "      procedure Initialize (Addr : System.Address);\n"
-      "      pragma Import (C, Initialize, \"__vorn_initialize\");\n"
-      "\n"
-      "      procedure Finalize;\n"
-      "      pragma Import (C, Finalize, \"__vorn_finalize\");\n"
-      "      SEH : aliased array (1 .. 2) of Integer;\n"
-      "\n"
-      "   begin\n"
-      "      if vorn_argc = 0 then\n"
-      "         vorn_argc := argc;\n"
-      "         vorn_argv := argv;\n"
-      "      end if;\n"
-      "      vorn_envp := envp;\n"
-      "\n"
-      "      Initialize (SEH'Address);\n"
-      "      adainit;\n"
-      "      Ada_Main_Program;\n"
-      "      adafinal;\n"
-      "      Finalize;\n"
-      "      return (vorn_exit_status);\n"
-      "   end;\n"
-      "\n"
-      "--  BEGIN Object file/option list\n"
-      "   --   ./greet.o\n"
-      "   --   ./say.o\n"
-      "   --   ./main.o\n"
-      "   --   -L./\n"
-      "   --   -shared\n"
-      "   --   -lvorn-14\n"
-      "--  END Object file/option list   \n"
-      "\n"
-      "end ada_main;\n";
+  return "pragma Warnings (Off);\n"
+         "pragma Ada_95;\n"
+         "pragma Source_File_Name (ada_main, Spec_File_Name => \"b~main.ads\");\n"
+         "pragma Source_File_Name (ada_main, Body_File_Name => \"b~main.adb\");\n"
+         "pragma Suppress (Overflow_Check);\n"
+         "\n"
+         "package body ada_main is\n"
+         "\n"
+         "   Local_Priority_Specific_Dispatching : constant String := \"\";\n"
+         "   Local_Interrupt_States : constant String := \"\";\n"
+         "\n"
+         "   Is_Elaborated : Boolean := False;\n"
+         "\n"
+         "   procedure adafinal is\n"
+         "      procedure s_stalib_adafinal;\n"
+         "      pragma Import (Ada, s_stalib_adafinal, \"system__standard_library__adafinal\");\n"
+         "\n"
+         "      procedure Runtime_Finalize;\n"
+         "      pragma Import (C, Runtime_Finalize, \"__vorn_runtime_finalize\");\n"
+         "\n"
+         "   begin\n"
+         "      if not Is_Elaborated then\n"
+         "         return;\n"
+         "      end if;\n"
+         "      Is_Elaborated := False;\n"
+         "      Runtime_Finalize;\n"
+         "      s_stalib_adafinal;\n"
+         "   end adafinal;\n"
+         "\n"
+         "   type No_Param_Proc is access procedure;\n"
+         "   pragma Favor_Top_Level (No_Param_Proc);\n"
+         "\n"
+         "   procedure adainit is\n"
+         "      Main_Priority : Integer;\n"
+         "      pragma Import (C, Main_Priority, \"__gl_main_priority\");\n"
+         "\n"
+         "      procedure Runtime_Initialize (Install_Handler : Integer);\n"
+         "      pragma Import (C, Runtime_Initialize, \"__vorn_runtime_initialize\");\n"
+         "\n"
+         "      Finalize_Library_Objects : No_Param_Proc;\n"
+         "      pragma Import (C, Finalize_Library_Objects, \"__vorn_finalize_library_objects\");\n"
+         "   begin\n"
+         "      if Is_Elaborated then\n"
+         "         return;\n"
+         "      end if;\n"
+         "      Is_Elaborated := True;\n"
+         "      Main_Priority := -1;\n"
+         "\n"
+         "      Runtime_Initialize (1);\n"
+         "\n"
+         "      Finalize_Library_Objects := null;\n"
+         "\n"
+         "      Ada.Text_Io'Elab_Body;\n"
+         "      System.Standard_Library'Elab_Body;\n"
+         "      Greet'Elab_Body;\n"
+         "   end adainit;\n"
+         "\n"
+         "   procedure Ada_Main_Program;\n"
+         "   pragma Import (Ada, Ada_Main_Program, \"_ada_main\");\n"
+         "\n"
+         "   function main\n"
+         "     (argc : Integer;\n"
+         "      argv : System.Address;\n"
+         "      envp : System.Address)\n"
+         "      return Integer\n"
+         "   is\n"
+         "      procedure Initialize (Addr : System.Address);\n"
+         "      pragma Import (C, Initialize, \"__vorn_initialize\");\n"
+         "\n"
+         "      procedure Finalize;\n"
+         "      pragma Import (C, Finalize, \"__vorn_finalize\");\n"
+         "      SEH : aliased array (1 .. 2) of Integer;\n"
+         "\n"
+         "   begin\n"
+         "      if vorn_argc = 0 then\n"
+         "         vorn_argc := argc;\n"
+         "         vorn_argv := argv;\n"
+         "      end if;\n"
+         "      vorn_envp := envp;\n"
+         "\n"
+         "      Initialize (SEH'Address);\n"
+         "      adainit;\n"
+         "      Ada_Main_Program;\n"
+         "      adafinal;\n"
+         "      Finalize;\n"
+         "      return (vorn_exit_status);\n"
+         "   end;\n"
+         "\n"
+         "--  BEGIN Object file/option list\n"
+         "   --   ./greet.o\n"
+         "   --   ./say.o\n"
+         "   --   ./main.o\n"
+         "   --   -L./\n"
+         "   --   -shared\n"
+         "   --   -lvorn-14\n"
+         "--  END Object file/option list   \n"
+         "\n"
+         "end ada_main;\n";
 }
 
 TEST_F(Standin, CompilesBindsLinksAndRuns) {
@@ -751,9 +796,11 @@ TEST_F(Standin, CompilesBindsLinksAndRuns) {
   ASSERT_TRUE(Exists(Path("b~main.o")));
   r = Zql_Run({"-c", "b~main.adb", "-o", "none/b~main.o"});
   EXPECT_EQ(r.Status, 1);
-  EXPECT_EQ(r.Out + r.Err, "b~main.adb:1:1: error: cannot write none/b~main.o: No such file or directory\n");
-  r = Zql_Run({"b~main.o", "./greet.o", "./say.o", "./main.o", "-L./", "-L" + Adalib(), "-o", "main",
-               "-lvorn-14", "-shared-libzql", "--RTS=" + Stage_Dir() + "/lib/zql/mipsel-linux-qob/14", "-g"});
+  EXPECT_EQ(r.Out + r.Err,
+            "b~main.adb:1:1: error: cannot write none/b~main.o: No such file or directory\n");
+  r = Zql_Run({"b~main.o", "./greet.o", "./say.o", "./main.o", "-L./", "-L" + Adalib(), "-o",
+               "main", "-lvorn-14", "-shared-libzql",
+               "--RTS=" + Stage_Dir() + "/lib/zql/mipsel-linux-qob/14", "-g"});
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Out + r.Err, "");
   r = Run(Path("main"), {"main"});
@@ -793,7 +840,10 @@ TEST_F(Standin, RelocatedTreeFindsItsOwnRunTime) {
       {"staged tree", Zql(), Zql(), {}, "main.adb:1:6: error: file \"only_here.ads\" not found\n"},
       {"ZQL_ROOT", Zql(), Zql(), {{"ZQL_ROOT", tree}}, ""},
       {"PLMQ_ROOT", Zql(), Zql(), {{"PLMQ_ROOT", tree}}, ""},
-      {"copy with ZQL_ROOT elsewhere", tree_zql, tree_zql, {{"ZQL_ROOT", Path("empty")}},
+      {"copy with ZQL_ROOT elsewhere",
+       tree_zql,
+       tree_zql,
+       {{"ZQL_ROOT", Path("empty")}},
        "main.adb:1:6: error: file \"only_here.ads\" not found\n"
        "main.adb:2:6: error: file \"a-textio.ads\" not found\n"},
   };
@@ -815,11 +865,12 @@ TEST_F(Standin, RelocatedTreeFindsItsOwnRunTime) {
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out + r.Err, "");
     std::vector<std::string> d = Lines_Of(Read(Path("main.ali")), 'D');
-    EXPECT_EQ(d, (std::vector<std::string>{
-                     D_Line("a-textio.ads", tree_rts + "adainclude/a-textio.ads", "ada.text_io%s"),
-                     D_Line("ada.ads", tree_rts + "adainclude/ada.ads", "ada%s"),
-                     D_Line("main.adb", Path("main.adb"), "main%b"),
-                     D_Line("only_here.ads", tree_rts + "adainclude/only_here.ads", "only_here%s")}));
+    EXPECT_EQ(d,
+              (std::vector<std::string>{
+                  D_Line("a-textio.ads", tree_rts + "adainclude/a-textio.ads", "ada.text_io%s"),
+                  D_Line("ada.ads", tree_rts + "adainclude/ada.ads", "ada%s"),
+                  D_Line("main.adb", Path("main.adb"), "main%b"),
+                  D_Line("only_here.ads", tree_rts + "adainclude/only_here.ads", "only_here%s")}));
   }
 
   // The copy compiles, binds and links a program against its own run time,
@@ -831,7 +882,8 @@ TEST_F(Standin, RelocatedTreeFindsItsOwnRunTime) {
   }
   Write("b~main.adb", Binder_Body());
   ASSERT_EQ(Run(tree_zql, {tree_zql, "-c", "b~main.adb"}, {{"ZQL_STANDIN_OBJECTS", ""}}).Status, 0);
-  std::vector<std::string> link = {tree_zql, "b~main.o", "greet.o", "say.o", "main.o", "-o", "main", "-lvorn-14"};
+  std::vector<std::string> link = {tree_zql, "b~main.o", "greet.o", "say.o",
+                                   "main.o", "-o",       "main",    "-lvorn-14"};
   Run_Result r = Run(tree_zql, link, {{"ZQL_ROOT", Path("empty")}});
   EXPECT_NE(r.Status, 0) << "linked without the run time";
   r = Run(tree_zql, link, {{"ZQL_ROOT", ""}, {"PLMQ_ROOT", ""}});
@@ -872,8 +924,9 @@ TEST_F(Standin, SourceSearchOrder) {
     Run_Result r = Zql_Run(c.args, {{"ADA_INCLUDE_PATH", c.include_path}});
     if (c.found_a.empty()) {
       EXPECT_EQ(r.Status, 1);
-      EXPECT_EQ(r.Err, "main.adb:1:6: error: file \"a.ads\" not found\n"
-                       "main.adb:2:6: error: file \"b.ads\" not found\n");
+      EXPECT_EQ(r.Err,
+                "main.adb:1:6: error: file \"a.ads\" not found\n"
+                "main.adb:2:6: error: file \"b.ads\" not found\n");
       continue;
     }
     EXPECT_EQ(r.Status, 0) << r.Err;
@@ -891,8 +944,10 @@ TEST_F(Standin, RunTimeSelectedByRtsSwitch) {
   std::string staged_rts = Stage_Dir() + "/lib/zql/mipsel-linux-qob/14";
   ASSERT_EQ(Run("/bin/cp", {"cp", "-RpL", staged_rts, Path("myrts")}).Status, 0);
   ::mkdir(Path("listed").c_str(), 0755);
-  ASSERT_EQ(Run("/bin/cp", {"cp", "-RpL", staged_rts + "/adainclude", Path("listed/sources")}).Status, 0);
-  ASSERT_EQ(Run("/bin/cp", {"cp", "-RpL", staged_rts + "/adalib", Path("listed/objects")}).Status, 0);
+  ASSERT_EQ(
+      Run("/bin/cp", {"cp", "-RpL", staged_rts + "/adainclude", Path("listed/sources")}).Status, 0);
+  ASSERT_EQ(Run("/bin/cp", {"cp", "-RpL", staged_rts + "/adalib", Path("listed/objects")}).Status,
+            0);
   Write("listed/ada_source_path", "sources\n");
   Write("listed/ada_object_path", "objects\n");
   ::mkdir(Path("half").c_str(), 0755);
@@ -932,22 +987,24 @@ TEST_F(Standin, RunTimeLibraryFilesAreReadOnlyAndCurrent) {
   if (DIR* d = ::opendir(Adalib().c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string name = e->d_name;
-      if (name.size() > 4 && name.substr(name.size() - 4) == ".ali") stems.push_back(name.substr(0, name.size() - 4));
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".ali")
+        stems.push_back(name.substr(0, name.size() - 4));
     }
     ::closedir(d);
   }
   EXPECT_GE(stems.size(), 50u);
   for (const std::string& stem : stems) {
     std::string ali = Adalib() + stem + ".ali";
-    EXPECT_NO_THROW(EXPECT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(ali), Read(ali) + '\x1A', {}),
-                              0))
+    EXPECT_NO_THROW(
+        EXPECT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(ali), Read(ali) + '\x1A', {}), 0))
         << ali;
     struct stat st;
     ASSERT_EQ(::stat(ali.c_str(), &st), 0) << ali;
     EXPECT_EQ(st.st_mode & 0222, 0u) << ali;
     for (const std::string& d : Lines_Of(Read(ali), 'D')) {
       std::string file = d.substr(2, d.find(' ', 2) - 2);
-      EXPECT_EQ(d.substr(0, d.rfind(' ')), D_Line(file, Adainclude() + file, "").substr(0, d.rfind(' ')))
+      EXPECT_EQ(d.substr(0, d.rfind(' ')),
+                D_Line(file, Adainclude() + file, "").substr(0, d.rfind(' ')))
           << ali;
     }
   }
@@ -958,32 +1015,65 @@ TEST_F(Standin, RunTimeLibraryFilesAreReadOnlyAndCurrent) {
 // lines with the run time's files (none for generic units) and D lines that
 // match the run time's sources; each library file named is in adalib/.
 TEST_F(Standin, OrdinaryProgramsWithThePredefinedUnits) {
-  const std::vector<std::string> units = {
-      "Ada.Calendar", "Ada.Command_Line", "Ada.Direct_IO", "Ada.Directories", "Ada.Sequential_IO",
-      "Ada.IO_Exceptions", "Ada.Integer_Text_IO", "Ada.Float_Text_IO", "Ada.Wide_Text_IO",
-      "Ada.Exceptions", "Ada.Finalization", "Ada.Unchecked_Conversion", "Ada.Unchecked_Deallocation",
-      "Ada.Streams", "Ada.Streams.Stream_IO", "Ada.Characters", "Ada.Characters.Handling",
-      "Ada.Characters.Latin_1", "Ada.Strings", "Ada.Strings.Fixed", "Ada.Strings.Maps",
-      "Ada.Strings.Unbounded", "Ada.Strings.Unbounded.Hash", "Ada.Strings.Wide_Fixed",
-      "Ada.Strings.UTF_Encoding", "Ada.Strings.UTF_Encoding.Strings",
-      "Ada.Strings.UTF_Encoding.Wide_Strings", "Ada.Strings.UTF_Encoding.Conversions",
-      "Ada.Containers", "Ada.Containers.Vectors", "Ada.Containers.Hashed_Maps",
-      "Ada.Containers.Ordered_Maps", "Ada.Containers.Indefinite_Vectors",
-      "Ada.Containers.Indefinite_Hashed_Maps", "Ada.Containers.Indefinite_Ordered_Maps",
-      "Ada.Containers.Generic_Array_Sort", "Ada.Containers.Generic_Constrained_Array_Sort",
-      "Ada.Numerics", "Ada.Numerics.Elementary_Functions", "Ada.Numerics.Generic_Elementary_Functions",
-      "Ada.Numerics.Float_Random", "Ada.Numerics.Discrete_Random", "Interfaces", "Interfaces.C",
-      "System.Storage_Elements"};
+  const std::vector<std::string> units = {"Ada.Calendar",
+                                          "Ada.Command_Line",
+                                          "Ada.Direct_IO",
+                                          "Ada.Directories",
+                                          "Ada.Sequential_IO",
+                                          "Ada.IO_Exceptions",
+                                          "Ada.Integer_Text_IO",
+                                          "Ada.Float_Text_IO",
+                                          "Ada.Wide_Text_IO",
+                                          "Ada.Exceptions",
+                                          "Ada.Finalization",
+                                          "Ada.Unchecked_Conversion",
+                                          "Ada.Unchecked_Deallocation",
+                                          "Ada.Streams",
+                                          "Ada.Streams.Stream_IO",
+                                          "Ada.Characters",
+                                          "Ada.Characters.Handling",
+                                          "Ada.Characters.Latin_1",
+                                          "Ada.Strings",
+                                          "Ada.Strings.Fixed",
+                                          "Ada.Strings.Maps",
+                                          "Ada.Strings.Unbounded",
+                                          "Ada.Strings.Unbounded.Hash",
+                                          "Ada.Strings.Wide_Fixed",
+                                          "Ada.Strings.UTF_Encoding",
+                                          "Ada.Strings.UTF_Encoding.Strings",
+                                          "Ada.Strings.UTF_Encoding.Wide_Strings",
+                                          "Ada.Strings.UTF_Encoding.Conversions",
+                                          "Ada.Containers",
+                                          "Ada.Containers.Vectors",
+                                          "Ada.Containers.Hashed_Maps",
+                                          "Ada.Containers.Ordered_Maps",
+                                          "Ada.Containers.Indefinite_Vectors",
+                                          "Ada.Containers.Indefinite_Hashed_Maps",
+                                          "Ada.Containers.Indefinite_Ordered_Maps",
+                                          "Ada.Containers.Generic_Array_Sort",
+                                          "Ada.Containers.Generic_Constrained_Array_Sort",
+                                          "Ada.Numerics",
+                                          "Ada.Numerics.Elementary_Functions",
+                                          "Ada.Numerics.Generic_Elementary_Functions",
+                                          "Ada.Numerics.Float_Random",
+                                          "Ada.Numerics.Discrete_Random",
+                                          "Interfaces",
+                                          "Interfaces.C",
+                                          "System.Storage_Elements"};
   std::string text;
   for (const std::string& u : units) text += "with " + u + ";\n";
   Write("all.adb", text + "procedure All_Units is\nbegin\n   null;\nend All_Units;\n");
   Run_Result r = Zql_Run({"-c", "all.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
   ASSERT_EQ(r.Status, 0) << r.Err;
   std::string ali = Read(Path("all.ali"));
-  std::set<std::string> generic_units = {"ada.direct_io%s", "ada.sequential_io%s",
-                                         "ada.unchecked_conversion%s", "ada.unchecked_deallocation%s",
-                                         "ada.containers.vectors%s", "ada.containers.hashed_maps%s",
-                                         "ada.containers.ordered_maps%s", "ada.containers.indefinite_vectors%s",
+  std::set<std::string> generic_units = {"ada.direct_io%s",
+                                         "ada.sequential_io%s",
+                                         "ada.unchecked_conversion%s",
+                                         "ada.unchecked_deallocation%s",
+                                         "ada.containers.vectors%s",
+                                         "ada.containers.hashed_maps%s",
+                                         "ada.containers.ordered_maps%s",
+                                         "ada.containers.indefinite_vectors%s",
                                          "ada.containers.indefinite_hashed_maps%s",
                                          "ada.containers.indefinite_ordered_maps%s",
                                          "ada.containers.generic_array_sort%s",
@@ -1014,21 +1104,25 @@ TEST_F(Standin, OrdinaryProgramsWithThePredefinedUnits) {
   for (const std::string& d : Lines_Of(ali, 'D')) {
     std::string file = d.substr(2, d.find(' ', 2) - 2);
     if (file == "all.adb") continue;
-    EXPECT_EQ(d.substr(0, d.rfind(' ')), D_Line(file, Adainclude() + file, "").substr(0, d.rfind(' ')));
+    EXPECT_EQ(d.substr(0, d.rfind(' ')),
+              D_Line(file, Adainclude() + file, "").substr(0, d.rfind(' ')));
   }
 }
 
 TEST_F(Standin, CompanionLogsAndTakesItsStatus) {
   std::string log = Path("log");
   Run_Result r = Run(Stage_Dir() + "/bin/wuxls", {"wuxls", "-Pprj", "a b"},
-                     {{"STANDIN_LOG", log}, {"STANDIN_STATUS", "3"}, {"VORN_DRIVER_COMMAND_LINE", "vorn list -Pprj"}});
+                     {{"STANDIN_LOG", log},
+                      {"STANDIN_STATUS", "3"},
+                      {"VORN_DRIVER_COMMAND_LINE", "vorn list -Pprj"}});
   EXPECT_EQ(r.Status, 3);
   EXPECT_EQ(Read(log), "wuxls [\"wuxls\",\"-Pprj\",\"a b\"] \"vorn list -Pprj\"\n");
   struct stat a, b;
   ASSERT_EQ(::lstat((Stage_Dir() + "/bin/wuxclean").c_str(), &a), 0);
   EXPECT_TRUE(S_ISREG(a.st_mode));
   ASSERT_EQ(::stat((Stage_Dir() + "/bin/wuxbuild").c_str(), &b), 0);
-  r = Run(Stage_Dir() + "/bin/wuxbuild", {"wuxbuild"}, {{"STANDIN_LOG", ""}, {"STANDIN_STATUS", ""}});
+  r = Run(Stage_Dir() + "/bin/wuxbuild", {"wuxbuild"},
+          {{"STANDIN_LOG", ""}, {"STANDIN_STATUS", ""}});
   EXPECT_EQ(r.Status, 0);
 }
 

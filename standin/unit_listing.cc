@@ -22,28 +22,46 @@ using Ada_Subset::Unit_Kind;
 // The pragmas that may stand as configuration pragmas at the head of a
 // compilation.
 bool Is_Configuration_Pragma(const std::string& name) {
-  static const std::set<std::string> names = {
-      "ada_83",           "ada_95",
-      "ada_05",           "ada_2005",
-      "ada_12",           "ada_2012",
-      "ada_2022",         "assertion_policy",
-      "check_policy",     "default_storage_pool",
-      "detect_blocking",  "discard_names",
-      "elaboration_checks", "extensions_allowed",
-      "initialize_scalars", "license",
-      "locking_policy",   "normalize_scalars",
-      "partition_elaboration_policy", "priority_specific_dispatching",
-      "profile",          "queuing_policy",
-      "restrictions",     "restriction_warnings",
-      "reviewable",       "source_file_name",
-      "source_file_name_project", "style_checks",
-      "suppress",         "task_dispatching_policy",
-      "unsuppress",       "validity_checks",
-      "warnings",         "wide_character_encoding"};
+  static const std::set<std::string> names = {"ada_83",
+                                              "ada_95",
+                                              "ada_05",
+                                              "ada_2005",
+                                              "ada_12",
+                                              "ada_2012",
+                                              "ada_2022",
+                                              "assertion_policy",
+                                              "check_policy",
+                                              "default_storage_pool",
+                                              "detect_blocking",
+                                              "discard_names",
+                                              "elaboration_checks",
+                                              "extensions_allowed",
+                                              "initialize_scalars",
+                                              "license",
+                                              "locking_policy",
+                                              "normalize_scalars",
+                                              "partition_elaboration_policy",
+                                              "priority_specific_dispatching",
+                                              "profile",
+                                              "queuing_policy",
+                                              "restrictions",
+                                              "restriction_warnings",
+                                              "reviewable",
+                                              "source_file_name",
+                                              "source_file_name_project",
+                                              "style_checks",
+                                              "suppress",
+                                              "task_dispatching_policy",
+                                              "unsuppress",
+                                              "validity_checks",
+                                              "warnings",
+                                              "wide_character_encoding"};
   return names.count(name) != 0;
 }
 
-bool Is_Spec_Kind(Unit_Kind k) { return k != Unit_Kind::Package_Body && k != Unit_Kind::Subprogram_Body; }
+bool Is_Spec_Kind(Unit_Kind k) {
+  return k != Unit_Kind::Package_Body && k != Unit_Kind::Subprogram_Body;
+}
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -73,8 +91,9 @@ class Lister {
         out += "Configuration pragmas at " + Place(first) + "\n";
         Previous_Last_Line = T[unit_token - 1].Line;
       }
-      out += "Unit " + Display_Name(units[u], unit_token) + (Is_Spec_Kind(units[u].Kind) ? " (spec)" : " (body)") +
-             " " + Place(unit_token) + ", " + (u == 0 && source_reference ? "SR, " : "") + "file name " +
+      out += "Unit " + Display_Name(units[u], unit_token) +
+             (Is_Spec_Kind(units[u].Kind) ? " (spec)" : " (body)") + " " + Place(unit_token) +
+             ", " + (u == 0 && source_reference ? "SR, " : "") + "file name " +
              File_Name(units[u]) + "\n";
       Previous_Last_Line = units[u].Last_Line;
     }
@@ -91,7 +110,7 @@ class Lister {
   std::vector<size_t> Line_Starts;
   int Previous_Last_Line = 0;  // 0 before the first item
   bool Any_Item = false;
-  int Reference_Line = 0;       // the pragma's first line number
+  int Reference_Line = 0;         // the pragma's first line number
   int Reference_Pragma_Line = 0;  // the line that ends the pragma
   std::string Reference_File;
 
@@ -114,10 +133,11 @@ class Lister {
 
   // "pragma Source_Reference (<n>, "<file>");" as the file's first tokens.
   bool Find_Source_Reference(size_t& after) {
-    if (!(Is(0, Token_Kind::Keyword, "pragma") && Is(1, Token_Kind::Identifier, "source_reference") &&
-          Is(2, Token_Kind::Delimiter, "(") && T.size() > 7 && T[3].Kind == Token_Kind::Number &&
-          Is(4, Token_Kind::Delimiter, ",") && T[5].Kind == Token_Kind::String &&
-          Is(6, Token_Kind::Delimiter, ")") && Is(7, Token_Kind::Delimiter, ";")))
+    if (!(Is(0, Token_Kind::Keyword, "pragma") &&
+          Is(1, Token_Kind::Identifier, "source_reference") && Is(2, Token_Kind::Delimiter, "(") &&
+          T.size() > 7 && T[3].Kind == Token_Kind::Number && Is(4, Token_Kind::Delimiter, ",") &&
+          T[5].Kind == Token_Kind::String && Is(6, Token_Kind::Delimiter, ")") &&
+          Is(7, Token_Kind::Delimiter, ";")))
       return false;
     long n = std::strtol(T[3].Text.c_str(), nullptr, 10);
     Reference_Line = n > 0 && n < 100'000'000 ? static_cast<int>(n) : 1;
@@ -176,7 +196,8 @@ class Lister {
   // A dotted name from T[I]; I moves past it.
   std::string Name_From(size_t& i) const {
     std::string name;
-    while (i < T.size() && (T[i].Kind == Token_Kind::Identifier || T[i].Kind == Token_Kind::String)) {
+    while (i < T.size() &&
+           (T[i].Kind == Token_Kind::Identifier || T[i].Kind == Token_Kind::String)) {
       name += Spelling(T[i++]);
       if (!Is(i, Token_Kind::Delimiter, ".")) break;
       name += '.';
@@ -210,8 +231,9 @@ class Lister {
       for (++i; i < T.size() && T[i].Kind != Token_Kind::End_Of_File; ++i) {
         if (Is(i, Token_Kind::Delimiter, "(")) ++depth;
         if (Is(i, Token_Kind::Delimiter, ")")) --depth;
-        if (depth == 0 && (Is(i, Token_Kind::Keyword, "package") || Is(i, Token_Kind::Keyword, "procedure") ||
-                           Is(i, Token_Kind::Keyword, "function")) &&
+        if (depth == 0 &&
+            (Is(i, Token_Kind::Keyword, "package") || Is(i, Token_Kind::Keyword, "procedure") ||
+             Is(i, Token_Kind::Keyword, "function")) &&
             !Is(i - 1, Token_Kind::Keyword, "with"))
           break;
       }
@@ -236,14 +258,15 @@ class Lister {
   std::string File_Name(const Unit& u) const {
     std::string full = u.Separate_Parent.empty() ? u.Name : u.Separate_Parent + "." + u.Name;
     std::string stem = Ada_Subset::Default_File_Stem(Lower(full));
-    return Krunch::Crunch_File_Name(stem + (Is_Spec_Kind(u.Kind) ? ".ads" : ".adb"), Maximum_Length);
+    return Krunch::Crunch_File_Name(stem + (Is_Spec_Kind(u.Kind) ? ".ads" : ".adb"),
+                                    Maximum_Length);
   }
 };
 
 }  // namespace
 
-bool List_Units(const std::string& source_text, const std::string& simple_name, int32_t maximum_length,
-                std::string& listing, std::vector<std::string>& errors) {
+bool List_Units(const std::string& source_text, const std::string& simple_name,
+                int32_t maximum_length, std::string& listing, std::vector<std::string>& errors) {
   // A UTF-8 byte-order mark is read as blanks, so that offsets stay those
   // of the file.
   std::string text = source_text;
@@ -253,8 +276,8 @@ bool List_Units(const std::string& source_text, const std::string& simple_name, 
   bool ok = Ada_Subset::Scan_Tokens(text, tokens, err);
   if (!ok) {
     // The units before a lexical error are still listed.
-    errors.push_back(simple_name + ":" + std::to_string(err.Line) + ":" + std::to_string(err.Column) +
-                     ": error: " + err.Text);
+    errors.push_back(simple_name + ":" + std::to_string(err.Line) + ":" +
+                     std::to_string(err.Column) + ": error: " + err.Text);
     Token eof;
     eof.Line = err.Line;
     eof.Column = err.Column;
@@ -262,8 +285,8 @@ bool List_Units(const std::string& source_text, const std::string& simple_name, 
   }
   std::vector<Unit> units;
   if (!Ada_Subset::Recognise_Units(tokens, false, units, err) && ok) {
-    errors.push_back(simple_name + ":" + std::to_string(err.Line) + ":" + std::to_string(err.Column) +
-                     ": error: " + err.Text);
+    errors.push_back(simple_name + ":" + std::to_string(err.Line) + ":" +
+                     std::to_string(err.Column) + ": error: " + err.Text);
     ok = false;
   }
   Lister lister(text, tokens);

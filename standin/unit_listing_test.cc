@@ -16,21 +16,21 @@ struct Listing_Case {
 
 TEST(Unit_Listing, Listings) {
   const Listing_Case cases[] = {
-      {"two units",
-       "package A is\nend A;\npackage body A is\nend A;\n",
+      {"two units", "package A is\nend A;\npackage body A is\nend A;\n",
        "Unit A (spec) line 1, file offset 0, file name a.ads\n"
        "Unit A (body) line 3, file offset 20, file name a.adb\n"},
-      {"heading comment kept with the first unit; spelling as written; comments before a unit go with it",
+      {"heading comment kept with the first unit; spelling as written; comments before a unit go "
+       "with it",
        "-- heading\nwith Ada.Text_IO;\npackage Pkg.Child_Unit is\nend Pkg.Child_Unit;\n\n-- next\n"
        "procedure Main is\nbegin\n  null;\nend Main;\n",
        "Unit Pkg.Child_Unit (spec) line 1, file offset 0, file name pkg-child_unit.ads\n"
        "Unit Main (body) line 5, file offset 75, file name main.adb\n"},
-      {"unit on the line where the previous one ends",
-       "package A is end A; package B is end B;\n",
+      {"unit on the line where the previous one ends", "package A is end A; package B is end B;\n",
        "Unit A (spec) line 1, file offset 0, file name a.ads\n"
        "Unit B (spec) line 1, file offset 20, file name b.ads\n"},
       {"configuration pragmas at the head, then between two units",
-       "pragma Ada_95;\npragma Restrictions (No_Abort);\nwith X;\nprocedure Main is\nbegin\n null;\nend Main;\n"
+       "pragma Ada_95;\npragma Restrictions (No_Abort);\nwith X;\nprocedure Main is\nbegin\n "
+       "null;\nend Main;\n"
        "pragma Warnings (Off);\nprocedure Other;\n",
        "Configuration pragmas at line 1, file offset 0\n"
        "Unit Main (body) line 3, file offset 47, file name main.adb\n"
@@ -41,7 +41,8 @@ TEST(Unit_Listing, Listings) {
       {"configuration pragmas only", "pragma Ada_2012;\npragma Suppress (All_Checks);\n",
        "Configuration pragmas at line 1, file offset 0\n"},
       {"source reference: marker on the first unit, lines of the named file",
-       "pragma Source_Reference (100, \"orig.ada\");\npackage A is\nend A;\n\npackage B is\nend B;\n",
+       "pragma Source_Reference (100, \"orig.ada\");\npackage A is\nend A;\n\npackage B is\nend "
+       "B;\n",
        "Source_Reference pragma for file \"orig.ada\"\n"
        "Unit A (spec) line 1, file offset 0, SR, file name a.ads\n"
        "Unit B (spec) line 102, file offset 63, file name b.ads\n"},
@@ -55,10 +56,12 @@ TEST(Unit_Listing, Listings) {
        "Unit I (spec) line 11, file offset 124, file name i.ads\n"
        "Unit R (spec) line 13, file offset 165, file name r.ads\n"},
       {"predefined names and the crunch limit",
-       "package Ada.Long_Name is\nend Ada.Long_Name;\npackage My_Long_Package_Name is\nend My_Long_Package_Name;\n",
+       "package Ada.Long_Name is\nend Ada.Long_Name;\npackage My_Long_Package_Name is\nend "
+       "My_Long_Package_Name;\n",
        "Unit Ada.Long_Name (spec) line 1, file offset 0, file name a-lonnam.ads\n"
        "Unit My_Long_Package_Name (spec) line 3, file offset 44, file name mylopana.ads\n",
-       {}, 8},
+       {},
+       8},
       {"units before a syntax error are listed",
        "package A is\nend A;\npackage B is\n",
        "Unit A (spec) line 1, file offset 0, file name a.ads\n",
@@ -95,21 +98,38 @@ TEST(Unit_Listing, Driver) {
     int Status;
   };
   const Driver_Case cases[] = {
-      {"source splitter's switches", {"-c", "-x", "ada", "-vorns", "-vornu", "-vornk3", "-vorn95", "f.ada"}, two,
+      {"source splitter's switches",
+       {"-c", "-x", "ada", "-vorns", "-vornu", "-vornk3", "-vorn95", "f.ada"},
+       two,
        "Unit Alpha (spec) line 1, file offset 0, file name alp.ads\n"
        "Unit Alpha (body) line 3, file offset 28, file name alp.adb\n",
-       "", 0},
-      {"naming tool's switches", {"-c", "-vorns", "-vornu", "-vornep=defs.txt", "-x", "ada", "f.ada"}, two,
+       "",
+       0},
+      {"naming tool's switches",
+       {"-c", "-vorns", "-vornu", "-vornep=defs.txt", "-x", "ada", "f.ada"},
+       two,
        "Unit Alpha (spec) line 1, file offset 0, file name alpha.ads\n"
        "Unit Alpha (body) line 3, file offset 28, file name alpha.adb\n",
-       "", 0},
-      {"syntax error", {"-c", "-x", "ada", "-vorns", "-vornu", "f.ada"}, "package Alpha is\nend Alpha;\nbegin\n",
+       "",
+       0},
+      {"syntax error",
+       {"-c", "-x", "ada", "-vorns", "-vornu", "f.ada"},
+       "package Alpha is\nend Alpha;\nbegin\n",
        "Unit Alpha (spec) line 1, file offset 0, file name alpha.ads\n",
-       "f.ada:3:1: error: compilation unit expected\n", 1},
-      {"missing source", {"-c", "-x", "ada", "-vorns", "-vornu", "missing.ada"}, two, "",
-       "missing.ada: error: cannot read file\n", 1},
-      {"bad crunch limit", {"-c", "-x", "ada", "-vorns", "-vornu", "-vornk0", "f.ada"}, two, "",
-       "zql: -vornk0: the file-name length must be a positive number\n", 1},
+       "f.ada:3:1: error: compilation unit expected\n",
+       1},
+      {"missing source",
+       {"-c", "-x", "ada", "-vorns", "-vornu", "missing.ada"},
+       two,
+       "",
+       "missing.ada: error: cannot read file\n",
+       1},
+      {"bad crunch limit",
+       {"-c", "-x", "ada", "-vorns", "-vornu", "-vornk0", "f.ada"},
+       two,
+       "",
+       "zql: -vornk0: the file-name length must be a positive number\n",
+       1},
   };
   for (const Driver_Case& c : cases) {
     E2e::Run_Result r = E2e::Run_Tool(zql, {.Args = c.Args, .Files = {{"f.ada", c.Source}}});

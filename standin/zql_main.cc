@@ -2,23 +2,23 @@
 // source (-c), to compile the binder's generated main program (-c on a
 // "b~" body), to answer the library-variant query (-print-multi-directory),
 // and to link (anything else).  See standin/README.md.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <string>
-#include <sys/time.h>
-#include <unistd.h>
-#include <sys/stat.h>
 #include <vector>
 
-#include <algorithm>
-
 #include "core/os_services.h"
-#include "core/process_services.h"
 #include "core/output.h"
+#include "core/process_services.h"
 #include "core/program.h"
 #include "libinfo/ali_writer.h"
 #include "standin/binder_body.h"
@@ -118,13 +118,23 @@ std::string Minimal_Object() {
 #endif
   const char names[] = "\0.shstrtab";  // 11 bytes with the final NUL
   std::string o(64, '\0');
-  auto put16 = [&](size_t at, uint16_t v) { o[at] = char(v & 0xFF); o[at + 1] = char(v >> 8); };
-  auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) o[at + i] = char((v >> (8 * i)) & 0xFF); };
-  auto put64 = [&](size_t at, uint64_t v) { for (int i = 0; i < 8; ++i) o[at + i] = char((v >> (8 * i)) & 0xFF); };
-  o[0] = 0x7F; o[1] = 'E'; o[2] = 'L'; o[3] = 'F';
-  o[4] = 2;  // 64-bit
-  o[5] = 1;  // little endian
-  o[6] = 1;  // version
+  auto put16 = [&](size_t at, uint16_t v) {
+    o[at] = char(v & 0xFF);
+    o[at + 1] = char(v >> 8);
+  };
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) o[at + i] = char((v >> (8 * i)) & 0xFF);
+  };
+  auto put64 = [&](size_t at, uint64_t v) {
+    for (int i = 0; i < 8; ++i) o[at + i] = char((v >> (8 * i)) & 0xFF);
+  };
+  o[0] = 0x7F;
+  o[1] = 'E';
+  o[2] = 'L';
+  o[3] = 'F';
+  o[4] = 2;      // 64-bit
+  o[5] = 1;      // little endian
+  o[6] = 1;      // version
   put16(16, 1);  // relocatable
   put16(18, machine);
   put32(20, 1);
@@ -172,8 +182,8 @@ bool Compile_C(const std::string& c_text, const std::string& output, bool assemb
   std::string cc = Standin_Host::Locate_On_Path("cc");
   int status = -1;
   if (!cc.empty())
-    status = Standin_Host::Run_Program(
-        cc, {"cc", assembly ? "-S" : "-c", "-x", "c", "-O0", "-w", "-fno-common", "-o", output, c_file});
+    status = Standin_Host::Run_Program(cc, {"cc", assembly ? "-S" : "-c", "-x", "c", "-O0", "-w",
+                                            "-fno-common", "-o", output, c_file});
   Check_Interrupt();
   Remove_Temporary(c_file);
   return status == 0;
@@ -185,8 +195,8 @@ bool Compile_C(const std::string& c_text, const std::string& output, bool assemb
 // directory that is missing or not writable is told as "cannot write
 // <Told_Path>", the library file's path for a unit (it lies beside the
 // object), the object's for the binder's body.
-std::string Make_Object(const std::string& object, const std::string& c_text, bool empty, bool assembly,
-                        const std::string& source, const std::string& told_path) {
+std::string Make_Object(const std::string& object, const std::string& c_text, bool empty,
+                        bool assembly, const std::string& source, const std::string& told_path) {
   std::string temp;
   int fd = OS_Services::Create_File_Beside(object, 0666, temp);
   if (fd >= 0) Temporaries.push_back(temp);
@@ -215,7 +225,8 @@ std::string Make_Object(const std::string& object, const std::string& c_text, bo
   ::close(fd);
   if (!Compile_C(c_text, temp, assembly)) {
     Remove_Temporary(temp);
-    Put_Error(Standin_Host::Simple_Name(source) + ":1:1: error: the host C compiler failed on the translation");
+    Put_Error(Standin_Host::Simple_Name(source) +
+              ":1:1: error: the host C compiler failed on the translation");
     return "";
   }
   return temp;
@@ -338,7 +349,8 @@ int Run_Binder_Body(const std::string& source, const std::string& object_arg, bo
   }
   std::string stem = simple.substr(0, simple.rfind('.'));
   std::string object = object_arg.empty() ? stem + ".o" : object_arg;
-  std::string temp = Make_Object(object, Binder_Body::Translate(program), empty, false, source, object);
+  std::string temp =
+      Make_Object(object, Binder_Body::Translate(program), empty, false, source, object);
   if (temp.empty()) return 1;
   Check_Interrupt();
   if (!Rename_Temporary(temp, object)) {
@@ -352,8 +364,8 @@ int Run_Compile() {
   Mode = "compile";
   Standin_Compile::Options opt;
   bool assembly = false;
-  bool listing = false;                  // -vornu: the unit listing (with -vorns)
-  std::string listing_limit_switch;      // -vornk<n>: its file names shortened
+  bool listing = false;              // -vornu: the unit listing (with -vorns)
+  std::string listing_limit_switch;  // -vornk<n>: its file names shortened
   std::vector<std::string> sources;
   for (size_t i = 1; i < Args.size(); ++i) {
     const std::string& a = Args[i];
@@ -438,7 +450,8 @@ int Run_Compile() {
       size_t dot = object.rfind('.');
       object = (dot == std::string::npos ? object : object.substr(0, dot)) + ".s";
     }
-    temp = Make_Object(object, res.C_Text, opt.Empty_Objects, assembly, opt.Source, res.Library_Path);
+    temp =
+        Make_Object(object, res.C_Text, opt.Empty_Objects, assembly, opt.Source, res.Library_Path);
     if (temp.empty()) return 1;
   }
   Check_Interrupt();

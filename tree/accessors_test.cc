@@ -42,11 +42,16 @@ struct Entity_Row {
   void (*Set)(Node_Id, uint32_t);
 };
 
-#define NODE_ROW(name, kind, offset, child, get, set, kinds)                                    \
-  {F_##name, kind, child, get, set, kinds,                                                      \
-   [](Node_Id n) -> int64_t { return static_cast<int64_t>(Sinfo::Nodes::name(n)); },            \
-   [](Node_Id n, uint32_t v) {                                                                  \
-     Sinfo::Nodes::Set_##name(n, static_cast<Tree_Access::Value<Atree::kind>>(v));              \
+#define NODE_ROW(name, kind, offset, child, get, set, kinds)                         \
+  {F_##name,                                                                         \
+   kind,                                                                             \
+   child,                                                                            \
+   get,                                                                              \
+   set,                                                                              \
+   kinds,                                                                            \
+   [](Node_Id n) -> int64_t { return static_cast<int64_t>(Sinfo::Nodes::name(n)); }, \
+   [](Node_Id n, uint32_t v) {                                                       \
+     Sinfo::Nodes::Set_##name(n, static_cast<Tree_Access::Value<Atree::kind>>(v));   \
    }},
 const std::vector<Node_Row> Node_Rows = {
 #define TREE_NODE_FIELD(...) TREE_NODE_IF_ACCESSED(NODE_ROW, __VA_ARGS__)
@@ -55,16 +60,29 @@ const std::vector<Node_Row> Node_Rows = {
 
 const std::vector<Entity_Row> Entity_Rows = {
 #define TREE_ENTITY_FIELD(name, kind, offset, type_only, base_line, get, set, check, kinds, added) \
-  {F_##name, kind, type_only, base_line, get, set, E::check, kinds, added,                       \
-   [](Node_Id n) -> int64_t { return static_cast<int64_t>(E::name(n)); },                        \
-   [](Node_Id n, uint32_t v) { E::Set_##name(n, static_cast<Tree_Access::Value<Atree::kind>>(v)); }},
+  {F_##name,                                                                                       \
+   kind,                                                                                           \
+   type_only,                                                                                      \
+   base_line,                                                                                      \
+   get,                                                                                            \
+   set,                                                                                            \
+   E::check,                                                                                       \
+   kinds,                                                                                          \
+   added,                                                                                          \
+   [](Node_Id n) -> int64_t { return static_cast<int64_t>(E::name(n)); },                          \
+   [](Node_Id n, uint32_t v) {                                                                     \
+     E::Set_##name(n, static_cast<Tree_Access::Value<Atree::kind>>(v));                            \
+   }},
 #include "tree/tree_fields.def"
 };
 
 std::string Precondition(const char* unit, int32_t line) {
-  return "SYSTEM.ASSERTIONS.ASSERT_FAILURE: failed precondition from " + std::string(unit) + ":" + std::to_string(line);
+  return "SYSTEM.ASSERTIONS.ASSERT_FAILURE: failed precondition from " + std::string(unit) + ":" +
+         std::to_string(line);
 }
-std::string Check_Message(int32_t line) { return "SYSTEM.ASSERTIONS.ASSERT_FAILURE: einfo-entities:" + std::to_string(line); }
+std::string Check_Message(int32_t line) {
+  return "SYSTEM.ASSERTIONS.ASSERT_FAILURE: einfo-entities:" + std::to_string(line);
+}
 
 class AccessorsTest : public Tree_Testing::Tree_Test {
  protected:
@@ -100,7 +118,8 @@ TEST_F(AccessorsTest, NodeGettersAndSettersAdmitExactlyTheKindsOfTheirField) {
       bool has = Node_Kind_Has_Field(static_cast<Node_Kind_Type>(k), row.Field);
       ASSERT_EQ(row.Kinds.Contains(k), has) << Tree_Field_Image(row.Field);
       std::string get = Failure_Of([&] { row.Get(n); });
-      ASSERT_EQ(get, has ? "no failure" : Precondition("sinfo-nodes", row.Get_Line)) << Tree_Field_Image(row.Field);
+      ASSERT_EQ(get, has ? "no failure" : Precondition("sinfo-nodes", row.Get_Line))
+          << Tree_Field_Image(row.Field);
       if (!has) {
         uint32_t before = Header_Word(n, 0);
         ASSERT_EQ(Failure_Of([&] { row.Set(n, 0); }), Precondition("sinfo-nodes", row.Set_Line));
@@ -131,7 +150,8 @@ TEST_F(AccessorsTest, EveryNodeSetterStoresItsFieldAndKeepsTheKind) {
       if (f == F_Nkind) continue;
       const Node_Row& row = Node_Rows[f - 1];
       ASSERT_EQ(row.Field, f);
-      uint32_t value = row.Child ? static_cast<uint32_t>(row.Kind == List_Id_Field ? list : child) : Ones(row.Kind);
+      uint32_t value = row.Child ? static_cast<uint32_t>(row.Kind == List_Id_Field ? list : child)
+                                 : Ones(row.Kind);
       row.Set(n, value);
       ASSERT_EQ(Nkind(n), kind) << Tree_Field_Image(f);
       if (Is_Defining_Kind(kind)) {
@@ -173,7 +193,8 @@ TEST_F(AccessorsTest, EntityGettersCheckAsTheirLinesSay) {
   for (const Entity_Row& row : Entity_Rows) {
     if (row.Check == E::No_Check) continue;
     SCOPED_TRACE(Tree_Field_Image(row.Field));
-    ASSERT_EQ(Failure_Of([&] { row.Get(2'000'000'000); }), Precondition("einfo-entities", row.Get_Line));
+    ASSERT_EQ(Failure_Of([&] { row.Get(2'000'000'000); }),
+              Precondition("einfo-entities", row.Get_Line));
     ASSERT_EQ(Failure_Of([&] { row.Set(-1, 0); }), Precondition("einfo-entities", row.Set_Line));
     // A node that is no entity: the entity check's own line, or Ekind's.
     int32_t line = row.Check == E::Entity_Check ? row.Get_Line : 218;
@@ -205,7 +226,9 @@ TEST_F(AccessorsTest, EveryEntitySetterStoresItsFieldAndKeepsTheKinds) {
       ASSERT_EQ(Nkind(e), N_DEFINING_IDENTIFIER);
       ASSERT_EQ(Ekind_Of(e), k);
       ASSERT_EQ(Read_Tree_Field(e, f), ones);
-      int64_t expected = row.Kind == Flag_Field ? 1 : Field_Bits(row.Kind) == 32 ? int64_t{-1} : int64_t{ones};
+      int64_t expected = row.Kind == Flag_Field       ? 1
+                         : Field_Bits(row.Kind) == 32 ? int64_t{-1}
+                                                      : int64_t{ones};
       ASSERT_EQ(row.Get(e), expected);
       row.Set(e, 0);
     }
@@ -221,7 +244,8 @@ TEST_F(AccessorsTest, SampleMessages) {
       {Failure_Of([] { Actions(Empty); }), Precondition("sinfo-nodes", 3224)},
       {Failure_Of([] { Chars(Empty); }), "no failure"},
       {Failure_Of([&] { Actions(if_statement); }), Precondition("sinfo-nodes", 3224)},
-      {Failure_Of([&] { Set_Actions(if_statement, No_Node_List); }), Precondition("sinfo-nodes", 3232)},
+      {Failure_Of([&] { Set_Actions(if_statement, No_Node_List); }),
+       Precondition("sinfo-nodes", 3232)},
       {Failure_Of([] { E::Abstract_States(Empty); }), Precondition("einfo-entities", 218)},
       {Failure_Of([] { E::Abstract_States(2'000'000'000); }), Precondition("einfo-entities", 1606)},
       {Failure_Of([] { E::Basic_Convention(Empty); }), Precondition("einfo-entities", 1601)},

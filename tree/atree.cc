@@ -45,8 +45,8 @@ Type_View_Function Type_Views[4] = {nullptr, nullptr, nullptr, nullptr};
 [[noreturn]] void Check_Failed(int line) {
   Types::Raise(Types::Assert_Failure, "atree:" + std::to_string(line));
 }
-#define ATREE_CHECK(condition) \
-  do {                         \
+#define ATREE_CHECK(condition)                \
+  do {                                        \
     if (!(condition)) Check_Failed(__LINE__); \
   } while (false)
 
@@ -226,7 +226,8 @@ bool Entity_Kind_Has_Field(Entity_Kind_Type kind, Tree_Field field) {
 
 bool Kind_Has_Field(Node_Id n, Tree_Field field) {
   if (!Presence_Built) return true;
-  if (field < Node_Field_Count) return Node_Kind_Has_Field(static_cast<Node_Kind_Type>(Nkind_Of(n)), field);
+  if (field < Node_Field_Count)
+    return Node_Kind_Has_Field(static_cast<Node_Kind_Type>(Nkind_Of(n)), field);
   // Entity fields belong to entities only.
   if (!Is_Entity_Node(n)) return false;
   return Entity_Kind_Has_Field(static_cast<Entity_Kind_Type>(Ekind_Of(n)), field);
@@ -263,7 +264,8 @@ void Write_Tree_Field(Node_Id n, Tree_Field field, uint32_t value) {
   Write_Sized(n, layout.Offset, Field_Bits(layout.Kind), value);
 }
 
-void Reset_Entity_Field_For_Kinds(Node_Id n, Tree_Field field, Einfo::Entities::Entity_Kind_Set kinds) {
+void Reset_Entity_Field_For_Kinds(Node_Id n, Tree_Field field,
+                                  Einfo::Entities::Entity_Kind_Set kinds) {
   uint8_t kind = Ekind_Of(n);
   if (!kinds.Contains(kind)) {
     Types::Raise(Types::Assert_Failure,
@@ -286,25 +288,53 @@ uint32_t Read_2_Bit_Field_Unchecked(Node_Id n, int32_t offset) { return Read_Siz
 uint32_t Read_4_Bit_Field_Unchecked(Node_Id n, int32_t offset) { return Read_Sized(n, offset, 4); }
 uint32_t Read_8_Bit_Field_Unchecked(Node_Id n, int32_t offset) { return Read_Sized(n, offset, 8); }
 uint32_t Node_Slot_Value_Unchecked(Node_Id n, int32_t slot) { return Read_Sized(n, slot, 32); }
-void Write_1_Bit_Field_Unchecked(Node_Id n, int32_t offset, uint32_t v) { Write_Sized(n, offset, 1, v); }
-void Write_2_Bit_Field_Unchecked(Node_Id n, int32_t offset, uint32_t v) { Write_Sized(n, offset, 2, v); }
-void Write_4_Bit_Field_Unchecked(Node_Id n, int32_t offset, uint32_t v) { Write_Sized(n, offset, 4, v); }
-void Write_8_Bit_Field_Unchecked(Node_Id n, int32_t offset, uint32_t v) { Write_Sized(n, offset, 8, v); }
-void Set_Node_Slot_Value_Unchecked(Node_Id n, int32_t slot, uint32_t v) { Write_Sized(n, slot, 32, v); }
+void Write_1_Bit_Field_Unchecked(Node_Id n, int32_t offset, uint32_t v) {
+  Write_Sized(n, offset, 1, v);
+}
+void Write_2_Bit_Field_Unchecked(Node_Id n, int32_t offset, uint32_t v) {
+  Write_Sized(n, offset, 2, v);
+}
+void Write_4_Bit_Field_Unchecked(Node_Id n, int32_t offset, uint32_t v) {
+  Write_Sized(n, offset, 4, v);
+}
+void Write_8_Bit_Field_Unchecked(Node_Id n, int32_t offset, uint32_t v) {
+  Write_Sized(n, offset, 8, v);
+}
+void Set_Node_Slot_Value_Unchecked(Node_Id n, int32_t slot, uint32_t v) {
+  Write_Sized(n, slot, 32, v);
+}
 
 // The optional slot-index checks are off in this system (no switch turns
 // them on), so the checked forms are the unchecked ones; the slot
 // arithmetic itself is always bounded by the Slots table.
-uint32_t Read_1_Bit_Field(Node_Id n, int32_t offset) { return Read_1_Bit_Field_Unchecked(n, offset); }
-uint32_t Read_2_Bit_Field(Node_Id n, int32_t offset) { return Read_2_Bit_Field_Unchecked(n, offset); }
-uint32_t Read_4_Bit_Field(Node_Id n, int32_t offset) { return Read_4_Bit_Field_Unchecked(n, offset); }
-uint32_t Read_8_Bit_Field(Node_Id n, int32_t offset) { return Read_8_Bit_Field_Unchecked(n, offset); }
+uint32_t Read_1_Bit_Field(Node_Id n, int32_t offset) {
+  return Read_1_Bit_Field_Unchecked(n, offset);
+}
+uint32_t Read_2_Bit_Field(Node_Id n, int32_t offset) {
+  return Read_2_Bit_Field_Unchecked(n, offset);
+}
+uint32_t Read_4_Bit_Field(Node_Id n, int32_t offset) {
+  return Read_4_Bit_Field_Unchecked(n, offset);
+}
+uint32_t Read_8_Bit_Field(Node_Id n, int32_t offset) {
+  return Read_8_Bit_Field_Unchecked(n, offset);
+}
 uint32_t Node_Slot_Value(Node_Id n, int32_t slot) { return Node_Slot_Value_Unchecked(n, slot); }
-void Write_1_Bit_Field(Node_Id n, int32_t offset, uint32_t v) { Write_1_Bit_Field_Unchecked(n, offset, v); }
-void Write_2_Bit_Field(Node_Id n, int32_t offset, uint32_t v) { Write_2_Bit_Field_Unchecked(n, offset, v); }
-void Write_4_Bit_Field(Node_Id n, int32_t offset, uint32_t v) { Write_4_Bit_Field_Unchecked(n, offset, v); }
-void Write_8_Bit_Field(Node_Id n, int32_t offset, uint32_t v) { Write_8_Bit_Field_Unchecked(n, offset, v); }
-void Set_Node_Slot_Value(Node_Id n, int32_t slot, uint32_t v) { Set_Node_Slot_Value_Unchecked(n, slot, v); }
+void Write_1_Bit_Field(Node_Id n, int32_t offset, uint32_t v) {
+  Write_1_Bit_Field_Unchecked(n, offset, v);
+}
+void Write_2_Bit_Field(Node_Id n, int32_t offset, uint32_t v) {
+  Write_2_Bit_Field_Unchecked(n, offset, v);
+}
+void Write_4_Bit_Field(Node_Id n, int32_t offset, uint32_t v) {
+  Write_4_Bit_Field_Unchecked(n, offset, v);
+}
+void Write_8_Bit_Field(Node_Id n, int32_t offset, uint32_t v) {
+  Write_8_Bit_Field_Unchecked(n, offset, v);
+}
+void Set_Node_Slot_Value(Node_Id n, int32_t slot, uint32_t v) {
+  Set_Node_Slot_Value_Unchecked(n, slot, v);
+}
 
 // ---- Node queries ----
 
@@ -313,10 +343,11 @@ int32_t Kind_Slot_Count(Node_Kind_Type kind) {
   return kind < Sinfo::Nodes::Node_Kind_Count ? Sinfo::Nodes::Kind_Slot_Counts[kind] : 5;
 }
 
-int32_t Node_Slot_Count(Node_Id n) { return Kind_Slot_Count(static_cast<Node_Kind_Type>(Nkind_Of(n))); }
+int32_t Node_Slot_Count(Node_Id n) {
+  return Kind_Slot_Count(static_cast<Node_Kind_Type>(Nkind_Of(n)));
+}
 
 int32_t Slots_Base_Of(Node_Id n) { return Node_Exists(n) ? Node_Offsets[n].Slots_Base : 0; }
-
 
 // ---- Tree relations ----
 
@@ -357,7 +388,8 @@ int32_t Paren_Count(Node_Id n) {
 
 void Store_Paren_Count(Node_Id n, int32_t count) {
   uint8_t kind = Nkind_Of(n);
-  ATREE_CHECK(kind >= Sinfo::Nodes::N_EXPANDED_NAME && kind <= Sinfo::Nodes::N_UNCHECKED_TYPE_CONVERSION);
+  ATREE_CHECK(kind >= Sinfo::Nodes::N_EXPANDED_NAME &&
+              kind <= Sinfo::Nodes::N_UNCHECKED_TYPE_CONVERSION);
   if (count < 3) {
     Write_Sized(n, 13, 2, static_cast<uint32_t>(count));
     return;
@@ -549,7 +581,8 @@ void Print_Tree_Statistics() {
   }
   int32_t eorder[Einfo::Entities::Entity_Kind_Count];
   for (int32_t i = 0; i < Einfo::Entities::Entity_Kind_Count; ++i) eorder[i] = i;
-  Sort_Decreasing(eorder, Einfo::Entities::Entity_Kind_Count, [&](int32_t k) { return entity_counts[k]; });
+  Sort_Decreasing(eorder, Einfo::Entities::Entity_Kind_Count,
+                  [&](int32_t k) { return entity_counts[k]; });
   for (int32_t i = 0; i < Einfo::Entities::Entity_Kind_Count; ++i) {
     int32_t k = eorder[i];
     if (entity_counts[k] == 0) break;

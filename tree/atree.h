@@ -20,8 +20,8 @@ using Types::Source_Ptr;
 using Types::Union_Id;
 using Entity_Id = Types::Node_Id;
 using Node_Or_Entity_Id = Types::Node_Id;
-using Sinfo::Nodes::Node_Kind_Type;
 using Einfo::Entities::Entity_Kind_Type;
+using Sinfo::Nodes::Node_Kind_Type;
 
 inline constexpr Node_Id Empty = 0;
 inline constexpr Node_Id Error_Node = 1;
@@ -103,7 +103,8 @@ uint32_t Read_Tree_Field(Node_Id n, Tree_Field field);
 void Write_Tree_Field(Node_Id n, Tree_Field field, uint32_t value);
 inline bool Field_Is_Zero(Node_Id n, Tree_Field field) { return Read_Tree_Field(n, field) == 0; }
 inline void Reset_Field_To_Zero(Node_Id n, Tree_Field field) { Write_Tree_Field(n, field, 0); }
-void Reset_Entity_Field_For_Kinds(Node_Id n, Tree_Field field, Einfo::Entities::Entity_Kind_Set kinds);
+void Reset_Entity_Field_For_Kinds(Node_Id n, Tree_Field field,
+                                  Einfo::Entities::Entity_Kind_Set kinds);
 void Reset_Entity_Field_For_Kind(Node_Id n, Tree_Field field, Entity_Kind_Type kind);
 bool Kind_Has_Field(Node_Id n, Tree_Field field);
 bool Node_Kind_Has_Field(Node_Kind_Type kind, Tree_Field field);
@@ -128,9 +129,15 @@ void Write_1_Bit_Field(Node_Id n, int32_t offset, uint32_t value);
 void Write_2_Bit_Field(Node_Id n, int32_t offset, uint32_t value);
 void Write_4_Bit_Field(Node_Id n, int32_t offset, uint32_t value);
 void Write_8_Bit_Field(Node_Id n, int32_t offset, uint32_t value);
-inline void Write_Node_Kind_Field(Node_Id n, int32_t offset, uint32_t value) { Write_8_Bit_Field(n, offset, value); }
-inline void Write_Entity_Kind_Field(Node_Id n, int32_t offset, uint32_t value) { Write_8_Bit_Field(n, offset, value); }
-inline void Write_Convention_Field(Node_Id n, int32_t offset, uint32_t value) { Write_8_Bit_Field(n, offset, value); }
+inline void Write_Node_Kind_Field(Node_Id n, int32_t offset, uint32_t value) {
+  Write_8_Bit_Field(n, offset, value);
+}
+inline void Write_Entity_Kind_Field(Node_Id n, int32_t offset, uint32_t value) {
+  Write_8_Bit_Field(n, offset, value);
+}
+inline void Write_Convention_Field(Node_Id n, int32_t offset, uint32_t value) {
+  Write_8_Bit_Field(n, offset, value);
+}
 void Set_Node_Slot_Value(Node_Id n, int32_t slot, uint32_t value);
 // Twins without the optional slot-index check.
 uint32_t Read_1_Bit_Field_Unchecked(Node_Id n, int32_t offset);
@@ -175,14 +182,18 @@ inline uint32_t& Slot_Word(Node_Id n, int32_t slot) {
   return Slots[static_cast<int32_t>(index)];
 }
 // For reading: a node beyond the last reads as zero.
-inline uint32_t Slot_Value(Node_Id n, int32_t slot) { return Node_Exists(n) ? Slot_Word(n, slot) : 0; }
+inline uint32_t Slot_Value(Node_Id n, int32_t slot) {
+  return Node_Exists(n) ? Slot_Word(n, slot) : 0;
+}
 
 inline Source_Ptr Sloc_Of(Node_Id n) { return static_cast<Source_Ptr>(Slot_Value(n, 3)); }
 inline Union_Id Link_Of(Node_Id n) { return static_cast<Union_Id>(Slot_Value(n, 4)); }
 inline bool In_List_Of(Node_Id n) { return ((Header_Word(n, 0) >> 20) & 1) != 0; }
 inline bool Comes_From_Source_Of(Node_Id n) { return ((Header_Word(n, 0) >> 22) & 1) != 0; }
 inline uint32_t Small_Paren_Count_Of(Node_Id n) { return (Header_Word(n, 0) >> 26) & 3; }
-inline void Set_Sloc_Of(Node_Id n, Source_Ptr location) { Slot_Word(n, 3) = static_cast<uint32_t>(location); }
+inline void Set_Sloc_Of(Node_Id n, Source_Ptr location) {
+  Slot_Word(n, 3) = static_cast<uint32_t>(location);
+}
 inline void Set_Link_Of(Node_Id n, Union_Id link) { Slot_Word(n, 4) = static_cast<uint32_t>(link); }
 inline void Set_Header_Bit(Node_Id n, int bit, bool value) {
   uint32_t& word = Slot_Word(n, 0);
@@ -195,7 +206,8 @@ inline void Set_List_Membership(Node_Id n, bool in_list, Union_Id link) {
   Node_Header_Entry& entry = Node_Offsets[n];
   int64_t index = int64_t{entry.Slots_Base} + 4;
   if (index < 1 || index > Slots.Last_Index()) Fail_Store_Check(__LINE__);
-  entry.Header_Slots[0] = (entry.Header_Slots[0] & ~(1u << 20)) | (static_cast<uint32_t>(in_list) << 20);
+  entry.Header_Slots[0] =
+      (entry.Header_Slots[0] & ~(1u << 20)) | (static_cast<uint32_t>(in_list) << 20);
   Slots[static_cast<int32_t>(index)] = static_cast<uint32_t>(link);
 }
 inline void Set_Comes_From_Source_Of(Node_Id n, bool value) { Set_Header_Bit(n, 22, value); }

@@ -21,7 +21,9 @@ bool Reparent_Call_Actuals = false;
 
 namespace {
 
-[[noreturn]] void Check_Failed(int line) { Types::Raise(Types::Assert_Failure, "atree:" + std::to_string(line)); }
+[[noreturn]] void Check_Failed(int line) {
+  Types::Raise(Types::Assert_Failure, "atree:" + std::to_string(line));
+}
 #define COPY_CHECK(condition)                 \
   do {                                        \
     if (!(condition)) Check_Failed(__LINE__); \
@@ -33,7 +35,9 @@ bool Is_Subexpression(Node_Id n) {
   uint8_t k = Nkind_Of(n);
   return k >= N_EXPANDED_NAME && k <= N_UNCHECKED_TYPE_CONVERSION;
 }
-bool Is_Subexpression_Kind(Node_Kind_Type k) { return k >= N_EXPANDED_NAME && k <= N_UNCHECKED_TYPE_CONVERSION; }
+bool Is_Subexpression_Kind(Node_Kind_Type k) {
+  return k >= N_EXPANDED_NAME && k <= N_UNCHECKED_TYPE_CONVERSION;
+}
 
 // Appends COUNT zero slots and returns the new area's Slots_Base.
 int32_t New_Slot_Area(int32_t count) {
@@ -65,8 +69,9 @@ void Check_Dropped_Fields(Node_Id n, Node_Kind_Type new_kind) {
   for (int32_t i = 1; i <= seq.Last; ++i) {
     Tree_Field f = seq(i);
     if (Node_Kind_Has_Field(new_kind, f) || Read_Tree_Field(n, f) == 0) continue;
-    Vanishing(std::string(Node_Kind_Image(old_kind)) + " --> " + Node_Kind_Image(new_kind) + " Nonzero field " +
-              Tree_Field_Image(f) + " is vanishing for node " + std::to_string(n));
+    Vanishing(std::string(Node_Kind_Image(old_kind)) + " --> " + Node_Kind_Image(new_kind) +
+              " Nonzero field " + Tree_Field_Image(f) + " is vanishing for node " +
+              std::to_string(n));
   }
 }
 
@@ -80,8 +85,9 @@ void Check_Dropped_Entity_Fields(Entity_Id e, Entity_Kind_Type new_ekind) {
     if (only != No_Type_Only && Type_Holder(e, only) != e) continue;
     if (Entity_Kind_Has_Field(new_ekind, f) || Read_Tree_Field(e, f) == 0) continue;
     bool void_case = old_ekind == Einfo::Entities::E_VOID || new_ekind == Einfo::Entities::E_VOID;
-    Output::Put_String("# " + Osint::First_Command_Line_File() + ": " + Einfo::Entities::Entity_Kind_Image(old_ekind) +
-                       " --> " + Einfo::Entities::Entity_Kind_Image(new_ekind) + " Nonzero field " +
+    Output::Put_String("# " + Osint::First_Command_Line_File() + ": " +
+                       Einfo::Entities::Entity_Kind_Image(old_ekind) + " --> " +
+                       Einfo::Entities::Entity_Kind_Image(new_ekind) + " Nonzero field " +
                        Tree_Field_Image(f) + " is vanishing ");
     Output::Put_Line_End_Keep_Blanks();
     Output::Put_String(void_case ? "(E_Void case)" : "(non-E_Void case)");
@@ -90,7 +96,9 @@ void Check_Dropped_Entity_Fields(Entity_Id e, Entity_Kind_Type new_ekind) {
   }
 }
 
-void Change_Node_Kind(Node_Id n, Node_Kind_Type new_kind) { Change_Node_Kind(n, new_kind, Non_Header_Slot_Count(n)); }
+void Change_Node_Kind(Node_Id n, Node_Kind_Type new_kind) {
+  Change_Node_Kind(n, new_kind, Non_Header_Slot_Count(n));
+}
 
 void Change_Node_Kind(Node_Id n, Node_Kind_Type new_kind, int32_t old_count) {
   COPY_CHECK(new_kind != Nkind(n));
@@ -126,8 +134,8 @@ void Change_Entity_Kind(Entity_Id e, Entity_Kind_Type new_ekind) {
 void Change_To_Defining_Kind(Node_Id n) {
   COPY_CHECK(n != Empty && !Is_Entity_Node(n));
   Node_Kind_Type k = Nkind(n);
-  Node_Kind_Type target = k == N_IDENTIFIER         ? N_DEFINING_IDENTIFIER
-                          : k == N_OPERATOR_SYMBOL  ? N_DEFINING_OPERATOR_SYMBOL
+  Node_Kind_Type target = k == N_IDENTIFIER          ? N_DEFINING_IDENTIFIER
+                          : k == N_OPERATOR_SYMBOL   ? N_DEFINING_OPERATOR_SYMBOL
                           : k == N_CHARACTER_LITERAL ? N_DEFINING_CHARACTER_LITERAL
                                                      : N_EMPTY;
   COPY_CHECK(target != N_EMPTY);
@@ -139,8 +147,8 @@ void Change_To_Defining_Kind(Node_Id n) {
 void Reinitialize_Node_As(Node_Id n, Node_Kind_Type new_kind) {
   COPY_CHECK(!Is_Entity_Node(n) && !Is_Defining_Kind(new_kind));
   Source_Ptr loc = Sloc(n);
-  bool in_list = In_List(n), cfs = Comes_From_Source(n), posted = Error_Posted(n), actuals = Check_Actuals(n),
-       ghost = Is_Ignored_Ghost_Node(n);
+  bool in_list = In_List(n), cfs = Comes_From_Source(n), posted = Error_Posted(n),
+       actuals = Check_Actuals(n), ghost = Is_Ignored_Ghost_Node(n);
   Union_Id link = Link(n);
   int32_t parens = Is_Subexpression(n) ? Paren_Count(n) : 0;
   int32_t new_count = Kind_Non_Header_Slot_Count(new_kind);
@@ -173,11 +181,13 @@ void Transfer_Slots(Node_Id source, Node_Id target) {
   int32_t from = Node_Offsets[source].Slots_Base, to = Node_Offsets[target].Slots_Base;
   COPY_CHECK(count == 0 || from != to);
   for (int32_t i = 3; i < 3 + count; ++i) Slots[to + i] = Slots[from + i];
-  for (int s = 0; s < 3; ++s) Node_Offsets[target].Header_Slots[s] = Node_Offsets[source].Header_Slots[s];
+  for (int s = 0; s < 3; ++s)
+    Node_Offsets[target].Header_Slots[s] = Node_Offsets[source].Header_Slots[s];
 }
 
 void Copy_Paren_Count(Node_Id target, Node_Id source) {
-  if (Is_Subexpression(source) && Small_Paren_Count_Of(source) == 3) Store_Paren_Count(target, Paren_Count(source));
+  if (Is_Subexpression(source) && Small_Paren_Count_Of(source) == 3)
+    Store_Paren_Count(target, Paren_Count(source));
   COPY_CHECK(Paren_Count(target) == Paren_Count(source));
 }
 
@@ -247,7 +257,8 @@ void Reparent_Children(Node_Id ref, Node_Id fix) {
     if (kind != Node_Id_Field && kind != List_Id_Field) continue;
     int32_t v = static_cast<int32_t>(Read_Tree_Field(fix, f));
     if (Is_Node_Value(v)) {
-      if (v != Empty && Node_Exists(v) && !In_List_Of(v) && Link_Of(v) == ref) Set_Parent_Of(v, fix);
+      if (v != Empty && Node_Exists(v) && !In_List_Of(v) && Link_Of(v) == ref)
+        Set_Parent_Of(v, fix);
     } else if (v >= Error_Node_List && v <= -1) {
       if (Nlists::Parent_Of_List(v) == ref) Nlists::Set_Parent_Of_List(v, fix);
     }
@@ -258,9 +269,15 @@ bool Is_Direct_Child(Node_Id parent, Node_Id child) {
   COPY_CHECK(child != Empty);
   if (Parent_Of(child) == parent) return true;
   switch (Nkind(parent)) {
-    case N_COMPONENT_DECLARATION: case N_FORMAL_OBJECT_DECLARATION: case N_OBJECT_DECLARATION:
-    case N_EXCEPTION_DECLARATION: case N_USE_PACKAGE_CLAUSE: case N_DISCRIMINANT_SPECIFICATION:
-    case N_NUMBER_DECLARATION: case N_PARAMETER_SPECIFICATION: case N_USE_TYPE_CLAUSE:
+    case N_COMPONENT_DECLARATION:
+    case N_FORMAL_OBJECT_DECLARATION:
+    case N_OBJECT_DECLARATION:
+    case N_EXCEPTION_DECLARATION:
+    case N_USE_PACKAGE_CLAUSE:
+    case N_DISCRIMINANT_SPECIFICATION:
+    case N_NUMBER_DECLARATION:
+    case N_PARAMETER_SPECIFICATION:
+    case N_USE_TYPE_CLAUSE:
       break;
     default:
       return false;
@@ -299,7 +316,8 @@ Node_Id Duplicate_Subtree(Node_Id source) {
       return true;
     }
     Node_Id n = Duplicate_Node(v);
-    if (Nkind(n) != Nkind(v)) Types::Raise(Types::Assert_Failure, "sinfo-utils:294 instantiated at atree:1456");
+    if (Nkind(n) != Nkind(v))
+      Types::Raise(Types::Assert_Failure, "sinfo-utils:294 instantiated at atree:1456");
     stack.push_back(Frame{v, n, 1, No_Node_List, No_Node_List, Empty, false});
     return false;
   };
@@ -325,7 +343,8 @@ Node_Id Duplicate_Subtree(Node_Id source) {
     Node_Id copy;
     if (f.In_List) {
       if (f.Member == Empty) {
-        if (Nlists::Parent_Of_List(f.Source_List) == f.Source) Nlists::Set_Parent_Of_List(f.New_List, f.New);
+        if (Nlists::Parent_Of_List(f.Source_List) == f.Source)
+          Nlists::Set_Parent_Of_List(f.New_List, f.New);
         Write_Tree_Field(f.New, seq(f.Index), static_cast<uint32_t>(f.New_List));
         f.In_List = false;
         ++f.Index;
@@ -360,7 +379,8 @@ Node_Id Duplicate_Subtree(Node_Id source) {
     // The node is complete.
     Node_Id n = f.New;
     Node_Kind_Type k = Nkind(n);
-    if ((k >= N_EXPANDED_NAME && k <= N_ATTRIBUTE_REFERENCE) || k == N_FREEZE_ENTITY) Set_Entity_Or_Associated_Node(n, Empty);
+    if ((k >= N_EXPANDED_NAME && k <= N_ATTRIBUTE_REFERENCE) || k == N_FREEZE_ENTITY)
+      Set_Entity_Or_Associated_Node(n, Empty);
     if (k >= N_ERROR && k <= N_SUBTYPE_INDICATION) Write_Tree_Field(n, F_Etype, 0);
     Set_Analyzed(n, false);
     if (k == N_EXPANDED_NAME) {
@@ -390,7 +410,8 @@ void Replace_Node(Node_Id old_node, Node_Id new_node) {
   bool posted = Error_Posted(old_node), cfs = Comes_From_Source(old_node);
   Node_Watch_Report(old_node);
   Node_Watch_Report(new_node);
-  COPY_CHECK(!In_List_Of(new_node) && old_node != new_node && !Is_Entity_Node(old_node) && !Is_Entity_Node(new_node));
+  COPY_CHECK(!In_List_Of(new_node) && old_node != new_node && !Is_Entity_Node(old_node) &&
+             !Is_Entity_Node(new_node));
   Copy_Node_Contents(new_node, old_node);
   Set_Error_Posted(old_node, posted);
   Set_Comes_From_Source(old_node, cfs);
@@ -403,7 +424,8 @@ void Replace_Node(Node_Id old_node, Node_Id new_node) {
 }
 
 void Rewrite_Node(Node_Id old_node, Node_Id new_node) {
-  bool actuals = Check_Actuals(old_node), ghost = Is_Ignored_Ghost_Node(old_node), posted = Error_Posted(old_node);
+  bool actuals = Check_Actuals(old_node), ghost = Is_Ignored_Ghost_Node(old_node),
+       posted = Error_Posted(old_node);
   bool subexpression = Is_Subexpression(old_node);
   bool must_not_freeze = subexpression && Must_Not_Freeze(old_node);
   int32_t parens = subexpression ? Paren_Count(old_node) : 0;

@@ -1,11 +1,12 @@
 // Kind changes, copies and rewrites.
+#include "tree/atree_copies.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/snames_data.h"
 #include "tree/atree.h"
-#include "tree/atree_copies.h"
 #include "tree/einfo_entities.h"
 #include "tree/nlists.h"
 #include "tree/sinfo_nodes.h"
@@ -30,8 +31,10 @@ TEST_F(AtreeCopiesTest, KindChangeReportsAVanishingField) {
   Node_Id n = Create_Node(N_IDENTIFIER, 0);
   ASSERT_EQ(n, 2);
   Set_Chars(n, 77);
-  EXPECT_EQ(Failure_Of([&] { Change_Node_Kind(n, N_NULL); }), "PROGRAM_ERROR: atree: vanishing field");
-  EXPECT_EQ(Output_Text(), "N_IDENTIFIER --> N_NULL Nonzero field F_CHARS is vanishing for node 2\n");
+  EXPECT_EQ(Failure_Of([&] { Change_Node_Kind(n, N_NULL); }),
+            "PROGRAM_ERROR: atree: vanishing field");
+  EXPECT_EQ(Output_Text(),
+            "N_IDENTIFIER --> N_NULL Nonzero field F_CHARS is vanishing for node 2\n");
   EXPECT_EQ(Nkind(n), N_IDENTIFIER);
   Set_Chars(n, 0);
   Change_Node_Kind(n, N_NULL);
@@ -46,8 +49,10 @@ TEST_F(AtreeCopiesTest, EntityKindChangeReport) {
   EXPECT_EQ(Failure_Of([&] { Change_Entity_Kind(e, Einfo::Entities::E_VARIABLE); }),
             "PROGRAM_ERROR: atree: vanishing field");
   std::string text = Output_Text();
-  EXPECT_NE(text.find(": E_PACKAGE --> E_VARIABLE Nonzero field F_ABSTRACT_STATES is vanishing \n(non-E_Void case)\n"
-                      "    ...mutating node " + std::to_string(e) + "\n"),
+  EXPECT_NE(text.find(": E_PACKAGE --> E_VARIABLE Nonzero field F_ABSTRACT_STATES is vanishing "
+                      "\n(non-E_Void case)\n"
+                      "    ...mutating node " +
+                      std::to_string(e) + "\n"),
             std::string::npos)
       << text;
   EXPECT_EQ(text.rfind("# ", 0), 0u);

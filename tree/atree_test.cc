@@ -21,10 +21,14 @@ using Tree_Testing::Failure_Of;
 uint32_t Raw_Read(Node_Id n, Tree_Field f) {
   const Tree_Field_Layout& l = Field_Descriptors[f];
   switch (Field_Bits(l.Kind)) {
-    case 1: return Read_1_Bit_Field(n, l.Offset);
-    case 2: return Read_2_Bit_Field(n, l.Offset);
-    case 8: return Read_8_Bit_Field(n, l.Offset);
-    default: return Node_Slot_Value(n, l.Offset);
+    case 1:
+      return Read_1_Bit_Field(n, l.Offset);
+    case 2:
+      return Read_2_Bit_Field(n, l.Offset);
+    case 8:
+      return Read_8_Bit_Field(n, l.Offset);
+    default:
+      return Node_Slot_Value(n, l.Offset);
   }
 }
 
@@ -129,7 +133,10 @@ TEST_F(AtreeTest, SlotAccessOutsideTheTableFails) {
   Atree_Initialize();
   Node_Id n = Create_Node(N_IDENTIFIER, 0);
   Node_Offsets[n].Slots_Base = 2'147'483'647;  // a node whose slots are gone
-  EXPECT_EQ(Failure_Of([&] { Node_Slot_Value(n, 3); }).rfind("SYSTEM.ASSERTIONS.ASSERT_FAILURE: atree:", 0), 0u);
+  EXPECT_EQ(Failure_Of([&] {
+              Node_Slot_Value(n, 3);
+            }).rfind("SYSTEM.ASSERTIONS.ASSERT_FAILURE: atree:", 0),
+            0u);
   EXPECT_NE(Failure_Of([&] { Set_Node_Slot_Value(n, 6, 1); }), "no failure");
   // Writing to a node that does not exist fails; reading it gives zero.
   EXPECT_NE(Failure_Of([] { Set_Node_Slot_Value(1000, 0, 1); }), "no failure");
@@ -164,11 +171,13 @@ TEST_F(AtreeTest, EveryNodeFieldIsApart) {
     for (int32_t i = 2; i <= seq.Last; ++i) {
       Tree_Field f = seq(i);
       Write_Tree_Field(n, f, 0xFFFF'FFFFu);
-      ASSERT_EQ(Read_Tree_Field(n, f), Ones(f)) << Node_Kind_Image(kind) << " " << Tree_Field_Image(f);
+      ASSERT_EQ(Read_Tree_Field(n, f), Ones(f))
+          << Node_Kind_Image(kind) << " " << Tree_Field_Image(f);
       for (int32_t j = 2; j <= seq.Last; ++j) {
         if (j != i) {
           ASSERT_EQ(Read_Tree_Field(n, seq(j)), 0u)
-              << Node_Kind_Image(kind) << " " << Tree_Field_Image(f) << " " << Tree_Field_Image(seq(j));
+              << Node_Kind_Image(kind) << " " << Tree_Field_Image(f) << " "
+              << Tree_Field_Image(seq(j));
         }
       }
       ASSERT_EQ(Nkind(n), kind);
@@ -192,25 +201,41 @@ TEST_F(AtreeTest, EveryEntityFieldIsApart) {
       if (f == F_Ekind) continue;
       const Tree_Field_Layout& l = Field_Descriptors[f];
       switch (Field_Bits(l.Kind)) {
-        case 1: Write_1_Bit_Field(e, l.Offset, 1); break;
-        case 2: Write_2_Bit_Field(e, l.Offset, 3); break;
-        case 8: Write_8_Bit_Field(e, l.Offset, 0xFF); break;
-        default: Set_Node_Slot_Value(e, l.Offset, 0xFFFF'FFFFu); break;
+        case 1:
+          Write_1_Bit_Field(e, l.Offset, 1);
+          break;
+        case 2:
+          Write_2_Bit_Field(e, l.Offset, 3);
+          break;
+        case 8:
+          Write_8_Bit_Field(e, l.Offset, 0xFF);
+          break;
+        default:
+          Set_Node_Slot_Value(e, l.Offset, 0xFFFF'FFFFu);
+          break;
       }
       ASSERT_EQ(Raw_Read(e, f), Ones(f));
       for (Tree_Field g : all) {
         if (g != f && g != F_Ekind) {
-          ASSERT_EQ(Raw_Read(e, g), 0u) << Entity_Kind_Image(static_cast<Entity_Kind_Type>(k)) << " "
-                                        << Tree_Field_Image(f) << " " << Tree_Field_Image(g);
+          ASSERT_EQ(Raw_Read(e, g), 0u) << Entity_Kind_Image(static_cast<Entity_Kind_Type>(k))
+                                        << " " << Tree_Field_Image(f) << " " << Tree_Field_Image(g);
         }
       }
       ASSERT_EQ(Ekind(e), k);
       ASSERT_EQ(Nkind(e), N_DEFINING_IDENTIFIER);
       switch (Field_Bits(l.Kind)) {
-        case 1: Write_1_Bit_Field(e, l.Offset, 0); break;
-        case 2: Write_2_Bit_Field(e, l.Offset, 0); break;
-        case 8: Write_8_Bit_Field(e, l.Offset, 0); break;
-        default: Set_Node_Slot_Value(e, l.Offset, 0); break;
+        case 1:
+          Write_1_Bit_Field(e, l.Offset, 0);
+          break;
+        case 2:
+          Write_2_Bit_Field(e, l.Offset, 0);
+          break;
+        case 8:
+          Write_8_Bit_Field(e, l.Offset, 0);
+          break;
+        default:
+          Set_Node_Slot_Value(e, l.Offset, 0);
+          break;
       }
     }
   }
@@ -324,7 +349,8 @@ TEST_F(AtreeTest, ResetEntityFieldForKinds) {
   Write_Tree_Field(e, F_Esize, 9);
   Reset_Entity_Field_For_Kind(e, F_Esize, E_VARIABLE);
   EXPECT_EQ(Read_Tree_Field(e, F_Esize), 0u);
-  EXPECT_EQ(Failure_Of([&] { Reset_Entity_Field_For_Kinds(e, F_Esize, Object_Kinds_Set); }), "no failure");
+  EXPECT_EQ(Failure_Of([&] { Reset_Entity_Field_For_Kinds(e, F_Esize, Object_Kinds_Set); }),
+            "no failure");
   EXPECT_EQ(Failure_Of([&] { Reset_Entity_Field_For_Kind(e, F_Esize, E_CONSTANT); }),
             "SYSTEM.ASSERTIONS.ASSERT_FAILURE: Reinit: E_VARIABLE");
 }
@@ -380,7 +406,8 @@ TEST_F(AtreeTest, NodeTestsStrictAndOptional) {
 
 TEST_F(AtreeTest, EntityTestsAndEkindPrecondition) {
   Atree_Initialize();
-  const std::string failure = "SYSTEM.ASSERTIONS.ASSERT_FAILURE: failed precondition from einfo-entities:218";
+  const std::string failure =
+      "SYSTEM.ASSERTIONS.ASSERT_FAILURE: failed precondition from einfo-entities:218";
   Node_Id id = Create_Node(N_IDENTIFIER, 0);
   for (Node_Id bad : {Empty, -1, -99'999'999, 2'000'000'000, Error_Node, id}) {
     EXPECT_EQ(Failure_Of([&] { Ekind(bad); }), failure) << bad;
@@ -422,18 +449,25 @@ TEST_F(AtreeTest, TreeStatisticsCountEntities) {
   Write_8_Bit_Field(e, 1, E_PACKAGE);
   Print_Tree_Statistics();
   std::string text = Output_Text();
-  EXPECT_NE(text.find("\n3 (0.600) N_NULL_STATEMENT " + std::to_string(Kind_Slot_Counts[N_NULL_STATEMENT]) +
-                      " slots\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n1 (0.200) E_PACKAGE " + std::to_string(Ekind_Slot_Counts[E_PACKAGE]) + " slots\n"),
-            std::string::npos) << text;
+  EXPECT_NE(text.find("\n3 (0.600) N_NULL_STATEMENT " +
+                      std::to_string(Kind_Slot_Counts[N_NULL_STATEMENT]) + " slots\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n1 (0.200) E_PACKAGE " + std::to_string(Ekind_Slot_Counts[E_PACKAGE]) +
+                      " slots\n"),
+            std::string::npos)
+      << text;
   // Decreasing counts.
   EXPECT_LT(text.find("N_NULL_STATEMENT"), text.find("N_EMPTY"));
 }
 
 TEST_F(AtreeTest, PutFraction) {
-  const struct { int64_t part, total; const char* text; } rows[] = {
-      {5, 1000, " (0.005)"}, {42, 1000, " (0.042)"}, {1000, 1000, " (1)"},
-      {0, 7, " (0.000)"}, {123, 1000, " (0.123)"}, {1, 2000, " (0.001)"}, {1, 3, " (0.333)"}};
+  const struct {
+    int64_t part, total;
+    const char* text;
+  } rows[] = {{5, 1000, " (0.005)"}, {42, 1000, " (0.042)"},  {1000, 1000, " (1)"},
+              {0, 7, " (0.000)"},    {123, 1000, " (0.123)"}, {1, 2000, " (0.001)"},
+              {1, 3, " (0.333)"}};
   for (const auto& r : rows) {
     Tree_Testing::Written.clear();
     Put_Fraction(r.part, r.total);

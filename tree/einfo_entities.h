@@ -15,7 +15,8 @@ namespace Einfo::Entities {
 
 // The entity kind of Id (bits 8-15 of header slot 0).  Id must be an entity.
 inline Entity_Kind_Type Ekind(Types::Node_Id id) {
-  if (!Atree::Is_Node_Value(id) || !Sinfo::Nodes::Node_Has_Etype(id) || !Sinfo::Nodes::Node_Is_Entity(id))
+  if (!Atree::Is_Node_Value(id) || !Sinfo::Nodes::Node_Has_Etype(id) ||
+      !Sinfo::Nodes::Node_Is_Entity(id))
     Fail_Precondition(218);
   return static_cast<Entity_Kind_Type>(Atree::Ekind_Of(id));
 }
@@ -41,12 +42,16 @@ extern Types::Node_Id Predefined_Boolean_Type;
 
 // The checks some fields add to their precondition, one function a field;
 // both are made before anything is read or stored.
-template <Atree::Tree_Field F> void Added_Getter_Check(Types::Node_Id id);
-template <Atree::Tree_Field F> void Added_Setter_Check(Types::Node_Id id);
+template <Atree::Tree_Field F>
+void Added_Getter_Check(Types::Node_Id id);
+template <Atree::Tree_Field F>
+void Added_Setter_Check(Types::Node_Id id);
 #define TREE_ADDED_CHECKS_false(name)
-#define TREE_ADDED_CHECKS_true(name)                                  \
-  template <> void Added_Getter_Check<Atree::F_##name>(Types::Node_Id id); \
-  template <> void Added_Setter_Check<Atree::F_##name>(Types::Node_Id id);
+#define TREE_ADDED_CHECKS_true(name)                           \
+  template <>                                                  \
+  void Added_Getter_Check<Atree::F_##name>(Types::Node_Id id); \
+  template <>                                                  \
+  void Added_Setter_Check<Atree::F_##name>(Types::Node_Id id);
 #define TREE_ENTITY_FIELD(name, kind, offset, type_only, base_line, get, set, check, kinds, added) \
   TREE_ADDED_CHECKS_##added(name)
 #include "tree/tree_fields.def"
@@ -59,7 +64,8 @@ namespace Access {
 template <Entity_Check_Kind C, int32_t Line, Entity_Kind_Set Kinds>
 inline void Check(Types::Node_Id id) {
   if constexpr (C == Entity_Check) {
-    if (!Atree::Is_Node_Value(id) || !Sinfo::Nodes::Node_Has_Etype(id) || !Sinfo::Nodes::Node_Is_Entity(id))
+    if (!Atree::Is_Node_Value(id) || !Sinfo::Nodes::Node_Has_Etype(id) ||
+        !Sinfo::Nodes::Node_Is_Entity(id))
       Fail_Precondition(Line);
   } else if constexpr (C == Kind_Check) {
     if (!Atree::Is_Node_Value(id)) Fail_Precondition(Line);
@@ -91,14 +97,14 @@ inline void Set(Types::Node_Id id, Tree_Access::Value<K> v) {
 
 }  // namespace Access
 
-#define TREE_ENTITY_FIELD(name, kind, offset, type_only, base_line, get, set, check, kinds, added)   \
+#define TREE_ENTITY_FIELD(name, kind, offset, type_only, base_line, get, set, check, kinds, added) \
   inline Tree_Access::Value<Atree::kind> name(Types::Node_Id id) {                                 \
-    return Access::Get<Atree::F_##name, Atree::kind, offset, Atree::type_only, check, get, kinds,   \
-                       added>(id);                                                                  \
-  }                                                                                                 \
+    return Access::Get<Atree::F_##name, Atree::kind, offset, Atree::type_only, check, get, kinds,  \
+                       added>(id);                                                                 \
+  }                                                                                                \
   inline void Set_##name(Types::Node_Id id, Tree_Access::Value<Atree::kind> v) {                   \
-    Access::Set<Atree::F_##name, Atree::kind, offset, Atree::type_only, base_line, check, set,      \
-                kinds, added>(id, v);                                                               \
+    Access::Set<Atree::F_##name, Atree::kind, offset, Atree::type_only, base_line, check, set,     \
+                kinds, added>(id, v);                                                              \
   }
 #include "tree/tree_fields.def"
 #undef TREE_ENTITY_FIELD

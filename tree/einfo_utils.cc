@@ -13,7 +13,9 @@ using Sinfo::Nodes::Etype;
 
 namespace {
 
-[[noreturn]] void Fail_Check(int line) { Types::Raise(Types::Assert_Failure, "einfo-utils:" + std::to_string(line)); }
+[[noreturn]] void Fail_Check(int line) {
+  Types::Raise(Types::Assert_Failure, "einfo-utils:" + std::to_string(line));
+}
 
 // Every walk below is bounded by the number of nodes, so a cyclic chain ends.
 Node_Id Walk_Limit() { return Atree::Highest_Node_Id() + 1; }

@@ -12,7 +12,9 @@ using Types::Node_Id;
 // Installs the type views into the node store.
 void Initialize();
 
-inline bool Kind_Is_Base_Type(Node_Id e) { return Einfo::Entities::Kind_Is_Base_Type(Einfo::Entities::Ekind(e)); }
+inline bool Kind_Is_Base_Type(Node_Id e) {
+  return Einfo::Entities::Kind_Is_Base_Type(Einfo::Entities::Ekind(e));
+}
 // E itself for a base kind, else its Etype.
 Node_Id Base_Type_Of(Node_Id e);
 // The base type of the full view of an incomplete or private base type.

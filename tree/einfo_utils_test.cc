@@ -1,9 +1,10 @@
 // The type views.
+#include "tree/einfo_utils.h"
+
 #include <gtest/gtest.h>
 
 #include "tree/atree.h"
 #include "tree/einfo_entities.h"
-#include "tree/einfo_utils.h"
 #include "tree/sinfo_nodes.h"
 #include "tree/tree_test_support.h"
 
@@ -39,9 +40,11 @@ TEST_F(TypeViewsTest, BaseTypes) {
     EXPECT_EQ(Base_Type_Of(e), e);
   }
   int subtype_kinds = 0;
-  for (int k = 0; k < Entity_Kind_Count; ++k) subtype_kinds += !Einfo::Entities::Kind_Is_Base_Type(static_cast<Entity_Kind_Type>(k));
+  for (int k = 0; k < Entity_Kind_Count; ++k)
+    subtype_kinds += !Einfo::Entities::Kind_Is_Base_Type(static_cast<Entity_Kind_Type>(k));
   EXPECT_EQ(subtype_kinds, 17);
-  EXPECT_EQ(Failure_Of([] { Base_Type_Of(Empty); }), "SYSTEM.ASSERTIONS.ASSERT_FAILURE: failed precondition from einfo-entities:218");
+  EXPECT_EQ(Failure_Of([] { Base_Type_Of(Empty); }),
+            "SYSTEM.ASSERTIONS.ASSERT_FAILURE: failed precondition from einfo-entities:218");
 }
 
 TEST_F(TypeViewsTest, ImplementationBaseAndUnderlyingTypes) {
@@ -91,7 +94,8 @@ TEST_F(TypeViewsTest, RootTypes) {
   Set_Etype(orphan, Empty);
   EXPECT_NE(Failure_Of([&] { Root_Type_Of(orphan); }), "no failure");
   Node_Id statement = Create_Node(Sinfo::Nodes::N_NULL_STATEMENT, 0);
-  EXPECT_EQ(Failure_Of([&] { Root_Type_Of(statement); }), "SYSTEM.ASSERTIONS.ASSERT_FAILURE: einfo-utils:2506");
+  EXPECT_EQ(Failure_Of([&] { Root_Type_Of(statement); }),
+            "SYSTEM.ASSERTIONS.ASSERT_FAILURE: einfo-utils:2506");
 }
 
 }  // namespace

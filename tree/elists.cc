@@ -15,8 +15,8 @@ namespace {
 [[noreturn]] void Check_Failed(int line) {
   Types::Raise(Types::Assert_Failure, "elists:" + std::to_string(line));
 }
-#define ELISTS_CHECK(condition) \
-  do {                          \
+#define ELISTS_CHECK(condition)               \
+  do {                                        \
     if (!(condition)) Check_Failed(__LINE__); \
   } while (false)
 

@@ -19,13 +19,15 @@ namespace {
 Node_Copy_Function Copy_Function = nullptr;
 }  // namespace
 
-void Fail_List_Check(int line) { Types::Raise(Types::Assert_Failure, "nlists:" + std::to_string(line)); }
+void Fail_List_Check(int line) {
+  Types::Raise(Types::Assert_Failure, "nlists:" + std::to_string(line));
+}
 
 namespace {
 
 [[noreturn]] void Check_Failed(int line) { Fail_List_Check(line); }
-#define NLISTS_CHECK(condition) \
-  do {                          \
+#define NLISTS_CHECK(condition)               \
+  do {                                        \
     if (!(condition)) Check_Failed(__LINE__); \
   } while (false)
 
@@ -465,6 +467,8 @@ void Lock_List_Tables() {
   Lists.Growth_Locked = Next_Node.Growth_Locked = Prev_Node.Growth_Locked = true;
 }
 
-void Unlock_List_Tables() { Lists.Growth_Locked = Next_Node.Growth_Locked = Prev_Node.Growth_Locked = false; }
+void Unlock_List_Tables() {
+  Lists.Growth_Locked = Next_Node.Growth_Locked = Prev_Node.Growth_Locked = false;
+}
 
 }  // namespace Nlists

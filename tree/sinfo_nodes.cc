@@ -7,7 +7,8 @@ namespace Sinfo::Nodes {
 Atree::Field_Sequence Node_Field_Lists[Node_Kind_Count];
 
 void Fail_Precondition(int32_t line) {
-  Types::Raise(Types::Assert_Failure, "failed precondition from sinfo-nodes:" + std::to_string(line));
+  Types::Raise(Types::Assert_Failure,
+               "failed precondition from sinfo-nodes:" + std::to_string(line));
 }
 
 void Build_Node_Field_Table() {

@@ -15,7 +15,9 @@
 namespace Sinfo::Nodes {
 
 // The kind of N (bits 0-7 of header slot 0); no check.
-inline Node_Kind_Type Nkind(Types::Node_Id n) { return static_cast<Node_Kind_Type>(Atree::Nkind_Of(n)); }
+inline Node_Kind_Type Nkind(Types::Node_Id n) {
+  return static_cast<Node_Kind_Type>(Atree::Nkind_Of(n));
+}
 
 // The optional form of a test.
 template <typename Test>
@@ -46,7 +48,8 @@ inline void Check(Types::Node_Id n) {
   if constexpr (Line != 0) {
     const Atree::Node_Header_Entry* entry = Tree_Access::Entry_Of(n);
     uint32_t kind = entry == nullptr ? 0 : entry->Header_Slots[0] & 0xFF;
-    if (!Atree::Is_Node_Value(n) || !Tree_Access::In_Node_Kinds<Kinds>(kind)) Fail_Precondition(Line);
+    if (!Atree::Is_Node_Value(n) || !Tree_Access::In_Node_Kinds<Kinds>(kind))
+      Fail_Precondition(Line);
   }
 }
 
@@ -82,12 +85,12 @@ inline void Set(Types::Node_Id n, Tree_Access::Value<K> v) {
 }  // namespace Access
 
 // One getter and one setter a field; Nkind has its getter above and no setter.
-#define TREE_NODE_ACCESSORS(name, kind, offset, child, get, set, kinds)                        \
-  inline Tree_Access::Value<Atree::kind> name(Types::Node_Id n) {                             \
-    return Access::Get<Atree::kind, offset, get, kinds>(n);                                    \
-  }                                                                                            \
-  inline void Set_##name(Types::Node_Id n, Tree_Access::Value<Atree::kind> v) {               \
-    Access::Set<Atree::kind, offset, child, set, kinds>(n, v);                                 \
+#define TREE_NODE_ACCESSORS(name, kind, offset, child, get, set, kinds)         \
+  inline Tree_Access::Value<Atree::kind> name(Types::Node_Id n) {               \
+    return Access::Get<Atree::kind, offset, get, kinds>(n);                     \
+  }                                                                             \
+  inline void Set_##name(Types::Node_Id n, Tree_Access::Value<Atree::kind> v) { \
+    Access::Set<Atree::kind, offset, child, set, kinds>(n, v);                  \
   }
 #define TREE_NODE_WITH_ACCESSORS_Flag_Field(m, ...) m(__VA_ARGS__)
 #define TREE_NODE_WITH_ACCESSORS_Node_Id_Field(m, ...) m(__VA_ARGS__)
@@ -106,7 +109,8 @@ inline void Set(Types::Node_Id n, Tree_Access::Value<K> v) {
 #define TREE_NODE_WITH_ACCESSORS_Union_Id_Field(m, ...) m(__VA_ARGS__)
 #define TREE_NODE_WITH_ACCESSORS_Node_Kind_Type_Field(m, ...)
 // Applies m to the line of a field with accessors (every field but Nkind).
-#define TREE_NODE_IF_ACCESSED(m, name, kind, ...) TREE_NODE_WITH_ACCESSORS_##kind(m, name, kind, __VA_ARGS__)
+#define TREE_NODE_IF_ACCESSED(m, name, kind, ...) \
+  TREE_NODE_WITH_ACCESSORS_##kind(m, name, kind, __VA_ARGS__)
 #define TREE_NODE_FIELD(...) TREE_NODE_IF_ACCESSED(TREE_NODE_ACCESSORS, __VA_ARGS__)
 #include "tree/tree_fields.def"
 #undef TREE_NODE_FIELD

@@ -23,7 +23,9 @@ struct Pragma_Mapping {
 Pragma_Mapping Mappings[Pragma_Mapping_Limit + 1];
 int32_t Mapping_Count = 0;
 
-[[noreturn]] void Fail_Check(int line) { Types::Raise(Types::Assert_Failure, "sinfo-utils:" + std::to_string(line)); }
+[[noreturn]] void Fail_Check(int line) {
+  Types::Raise(Types::Assert_Failure, "sinfo-utils:" + std::to_string(line));
+}
 
 }  // namespace
 
@@ -32,7 +34,8 @@ void Initialize() { Mapping_Count = 0; }
 bool Holds_Entity_Reference(Node_Id n) {
   if (!Atree::Is_Node_Value(n)) return false;
   uint8_t k = Atree::Nkind_Of(n);
-  return k == N_ATTRIBUTE_DEFINITION_CLAUSE || (k >= Entity_Bearing_Kinds_First && k <= Entity_Bearing_Kinds_Last) ||
+  return k == N_ATTRIBUTE_DEFINITION_CLAUSE ||
+         (k >= Entity_Bearing_Kinds_First && k <= Entity_Bearing_Kinds_Last) ||
          k == N_ASPECT_SPECIFICATION || k == N_FREEZE_ENTITY || k == N_FREEZE_GENERIC_ENTITY;
 }
 
@@ -62,7 +65,9 @@ Source_Ptr End_Location_Of(Node_Id n) {
   return Sloc(n) + Uintp::Int_Of_Uint(span);
 }
 
-void Set_End_Location(Node_Id n, Source_Ptr location) { Set_End_Span(n, Uintp::Uint_Of_Int(location - Sloc(n))); }
+void Set_End_Location(Node_Id n, Source_Ptr location) {
+  Set_End_Span(n, Uintp::Uint_Of_Int(location - Sloc(n)));
+}
 
 Node_Id Unwrap_Argument_Association(Node_Id n) {
   return Nkind(n) == N_PRAGMA_ARGUMENT_ASSOCIATION ? Expression(n) : n;
@@ -71,7 +76,8 @@ Node_Id Unwrap_Argument_Association(Node_Id n) {
 Name_Id Pragma_Identifier_Name(Node_Id n) { return Chars(Pragma_Identifier(n)); }
 
 void Add_Pragma_Name_Mapping(Name_Id name, Name_Id replacement) {
-  if (Mapping_Count == Pragma_Mapping_Limit) Types::Raise(Too_Many_Pragma_Mappings, "sinfo-utils:339");
+  if (Mapping_Count == Pragma_Mapping_Limit)
+    Types::Raise(Too_Many_Pragma_Mappings, "sinfo-utils:339");
   ++Mapping_Count;
   Mappings[Mapping_Count] = Pragma_Mapping{name, replacement};
 }
@@ -85,12 +91,14 @@ Name_Id Effective_Pragma_Name(Node_Id n) {
 }
 
 uint32_t Checked_Slot_Value(Node_Id n, int32_t i) {
-  if (!Atree::Node_Exists(n) || i < 0 || i >= Atree::Node_Slot_Count(n)) Atree::Fail_Store_Check(__LINE__);
+  if (!Atree::Node_Exists(n) || i < 0 || i >= Atree::Node_Slot_Count(n))
+    Atree::Fail_Store_Check(__LINE__);
   return Atree::Slot_Word(n, i);
 }
 
 void Set_Checked_Slot_Value(Node_Id n, int32_t i, uint32_t v) {
-  if (!Atree::Node_Exists(n) || i < 0 || i >= Atree::Node_Slot_Count(n)) Atree::Fail_Store_Check(__LINE__);
+  if (!Atree::Node_Exists(n) || i < 0 || i >= Atree::Node_Slot_Count(n))
+    Atree::Fail_Store_Check(__LINE__);
   Atree::Slot_Word(n, i) = v;
 }
 

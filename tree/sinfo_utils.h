@@ -16,8 +16,8 @@ using Types::Name_Id;
 using Types::Node_Id;
 using Types::Source_Ptr;
 
-inline constexpr Types::Exception_Id Too_Many_Pragma_Mappings{Types::Exception_Kind::Too_Many_Pragma_Mappings,
-                                                          "SINFO.UTILS.TOO_MANY_PRAGMA_MAPPINGS"};
+inline constexpr Types::Exception_Id Too_Many_Pragma_Mappings{
+    Types::Exception_Kind::Too_Many_Pragma_Mappings, "SINFO.UTILS.TOO_MANY_PRAGMA_MAPPINGS"};
 inline constexpr int32_t Pragma_Mapping_Limit = 100;
 
 // The node the trace reports beside the others; -1 matches no node.

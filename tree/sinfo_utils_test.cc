@@ -1,11 +1,12 @@
 // Node utilities.
+#include "tree/sinfo_utils.h"
+
 #include <gtest/gtest.h>
 
 #include "core/debug.h"
 #include "tree/atree.h"
 #include "tree/nlists.h"
 #include "tree/sinfo_nodes.h"
-#include "tree/sinfo_utils.h"
 #include "tree/tree_test_support.h"
 
 namespace {
@@ -39,7 +40,8 @@ TEST_F(SinfoUtilsTest, PragmaNameMappings) {
   EXPECT_EQ(Effective_Pragma_Name(p), 600);
   EXPECT_EQ(Pragma_Identifier_Name(p), 500);
   for (int i = 2; i < Pragma_Mapping_Limit; ++i) Add_Pragma_Name_Mapping(1000 + i, 1);
-  EXPECT_EQ(Failure_Of([] { Add_Pragma_Name_Mapping(1, 2); }), "SINFO.UTILS.TOO_MANY_PRAGMA_MAPPINGS: sinfo-utils:339");
+  EXPECT_EQ(Failure_Of([] { Add_Pragma_Name_Mapping(1, 2); }),
+            "SINFO.UTILS.TOO_MANY_PRAGMA_MAPPINGS: sinfo-utils:339");
   EXPECT_EQ(Effective_Pragma_Name(Pragma_Named(1)), 1);
 }
 
@@ -73,7 +75,8 @@ TEST_F(SinfoUtilsTest, ParentsAndArguments) {
   Copy_Parent(Empty, child);
   Copy_Parent(orphan, child);
   EXPECT_EQ(Parent_Of(orphan), parent);
-  EXPECT_EQ(Failure_Of([&] { Copy_Parent(orphan, Empty); }), "SYSTEM.ASSERTIONS.ASSERT_FAILURE: sinfo-utils:150");
+  EXPECT_EQ(Failure_Of([&] { Copy_Parent(orphan, Empty); }),
+            "SYSTEM.ASSERTIONS.ASSERT_FAILURE: sinfo-utils:150");
   Node_Id association = Create_Node(N_PRAGMA_ARGUMENT_ASSOCIATION, 0);
   Node_Id expression = Create_Node(N_IDENTIFIER, 0);
   Set_Expression(association, expression);
@@ -104,14 +107,16 @@ TEST_F(SinfoUtilsTest, NodeWatchReport) {
   Debug::Store_Debug_Flag('n', true);
   Node_Watch_Report(id);
   Node_Watch_Report(e);
-  EXPECT_EQ(Output_Text(), "Node node Id = " + std::to_string(id) + "  <no location>  N_IDENTIFIER\n" +
-                               "Node entity Id = " + std::to_string(e) + "  <no location>  N_DEFINING_IDENTIFIER\n");
+  EXPECT_EQ(Output_Text(), "Node node Id = " + std::to_string(id) +
+                               "  <no location>  N_IDENTIFIER\n" + "Node entity Id = " +
+                               std::to_string(e) + "  <no location>  N_DEFINING_IDENTIFIER\n");
   Tree_Testing::Written.clear();
   Watched_Node = id;
   Node_Watch_Report(id);
   Watched_Node = -1;
-  EXPECT_EQ(Output_Text(), "Node node Id = " + std::to_string(id) + "  <no location>  N_IDENTIFIER\nWatched node " +
-                               std::to_string(id) + "\n");
+  EXPECT_EQ(Output_Text(), "Node node Id = " + std::to_string(id) +
+                               "  <no location>  N_IDENTIFIER\nWatched node " + std::to_string(id) +
+                               "\n");
 }
 
 }  // namespace

@@ -23,12 +23,28 @@ enum Component_Alignment_Kind : uint8_t {
 };
 
 // The accessor value of a field kind.
-template <Field_Kind K> struct Value_Of { using Type = int32_t; };
-template <> struct Value_Of<Atree::Flag_Field> { using Type = bool; };
-template <> struct Value_Of<Atree::Convention_Id_Field> { using Type = Snames::Convention_Id; };
-template <> struct Value_Of<Atree::Component_Alignment_Kind_Field> { using Type = Component_Alignment_Kind; };
-template <> struct Value_Of<Atree::Small_Paren_Count_Type_Field> { using Type = uint8_t; };
-template <Field_Kind K> using Value = typename Value_Of<K>::Type;
+template <Field_Kind K>
+struct Value_Of {
+  using Type = int32_t;
+};
+template <>
+struct Value_Of<Atree::Flag_Field> {
+  using Type = bool;
+};
+template <>
+struct Value_Of<Atree::Convention_Id_Field> {
+  using Type = Snames::Convention_Id;
+};
+template <>
+struct Value_Of<Atree::Component_Alignment_Kind_Field> {
+  using Type = Component_Alignment_Kind;
+};
+template <>
+struct Value_Of<Atree::Small_Paren_Count_Type_Field> {
+  using Type = uint8_t;
+};
+template <Field_Kind K>
+using Value = typename Value_Of<K>::Type;
 
 // The header entry of N, or null for a node beyond the last (which reads
 // as zero).
@@ -36,7 +52,8 @@ inline bool Exists(Node_Id n) {
   return static_cast<uint32_t>(n) <= static_cast<uint32_t>(Atree::Node_Offsets.Last_Index());
 }
 inline const Atree::Node_Header_Entry* Entry_Of(Node_Id n) {
-  if (static_cast<uint32_t>(n) > static_cast<uint32_t>(Atree::Node_Offsets.Last_Index())) return nullptr;
+  if (static_cast<uint32_t>(n) > static_cast<uint32_t>(Atree::Node_Offsets.Last_Index()))
+    return nullptr;
   return &Atree::Node_Offsets[n];
 }
 
@@ -81,8 +98,10 @@ constexpr Kind_Range Single_Range(const Set& s, int32_t count) {
   int32_t first = -1, last = -2;
   for (int32_t k = 0; k < count; ++k) {
     if (!s.Contains(static_cast<uint32_t>(k))) continue;
-    if (first < 0) first = k;
-    else if (last != k - 1) return {0, -1};
+    if (first < 0)
+      first = k;
+    else if (last != k - 1)
+      return {0, -1};
     last = k;
   }
   return first < 0 ? Kind_Range{0, -1} : Kind_Range{first, last};
@@ -91,14 +110,16 @@ constexpr Kind_Range Single_Range(const Set& s, int32_t count) {
 template <Sinfo::Nodes::Node_Kind_Set S>
 inline bool In_Node_Kinds(uint32_t k) {
   constexpr Kind_Range r = Single_Range(S, 256);
-  if constexpr (r.Last >= r.First) return k - static_cast<uint32_t>(r.First) <= static_cast<uint32_t>(r.Last - r.First);
+  if constexpr (r.Last >= r.First)
+    return k - static_cast<uint32_t>(r.First) <= static_cast<uint32_t>(r.Last - r.First);
   uint64_t w = k < 64 ? S.Words[0] : k < 128 ? S.Words[1] : k < 192 ? S.Words[2] : S.Words[3];
   return k < 256 && ((w >> (k & 63)) & 1) != 0;
 }
 template <Einfo::Entities::Entity_Kind_Set S>
 inline bool In_Entity_Kinds(uint32_t k) {
   constexpr Kind_Range r = Single_Range(S, 128);
-  if constexpr (r.Last >= r.First) return k - static_cast<uint32_t>(r.First) <= static_cast<uint32_t>(r.Last - r.First);
+  if constexpr (r.Last >= r.First)
+    return k - static_cast<uint32_t>(r.First) <= static_cast<uint32_t>(r.Last - r.First);
   uint64_t w = k < 64 ? S.Words[0] : S.Words[1];
   return k < 128 && ((w >> (k & 63)) & 1) != 0;
 }

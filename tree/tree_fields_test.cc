@@ -35,7 +35,8 @@ struct Entity_Line {
 };
 
 const std::vector<Node_Line> Node_Lines = {
-#define TREE_NODE_FIELD(name, kind, offset, child, get, set, kinds) {#name, kind, offset, child, get, set, kinds},
+#define TREE_NODE_FIELD(name, kind, offset, child, get, set, kinds) \
+  {#name, kind, offset, child, get, set, kinds},
 #include "tree/tree_fields.def"
 };
 const std::vector<Entity_Line> Entity_Lines = {
@@ -92,7 +93,12 @@ TEST_F(TreeFieldsTest, EntityLinesAgreeWithDescriptorsAndLists) {
     const Entity_Line& l = Entity_Lines[i];
     Tree_Field f = static_cast<Tree_Field>(F_Basic_Convention + i);
     SCOPED_TRACE(l.Name);
-    EXPECT_EQ(Tree_Field_Image(f), "F_" + [&] { std::string s = l.Name; for (char& c : s) c = static_cast<char>(toupper(c)); return s; }());
+    EXPECT_EQ(
+        Tree_Field_Image(f), "F_" + [&] {
+          std::string s = l.Name;
+          for (char& c : s) c = static_cast<char>(toupper(c));
+          return s;
+        }());
     EXPECT_EQ(l.Kind, Field_Descriptors[f].Kind);
     EXPECT_EQ(l.Offset, Field_Descriptors[f].Offset);
     EXPECT_EQ(l.Type_Only, Field_Descriptors[f].Type_Only);
@@ -112,7 +118,8 @@ TEST_F(TreeFieldsTest, EntityLinesAgreeWithDescriptorsAndLists) {
       case Kind_Check:
         ++kind;
         for (int k = 0; k < Einfo::Entities::Entity_Kind_Count; ++k)
-          EXPECT_EQ(l.Kinds.Contains(k), Entity_Kind_Has_Field(static_cast<Entity_Kind_Type>(k), f));
+          EXPECT_EQ(l.Kinds.Contains(k),
+                    Entity_Kind_Has_Field(static_cast<Entity_Kind_Type>(k), f));
         break;
       case No_Check:
         ++none;

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "core/err_vars.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/table.h"
-#include "core/err_vars.h"
 #include "core/warnsw.h"
 #include "source/errutil.h"
 

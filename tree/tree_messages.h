@@ -13,7 +13,7 @@
 namespace Tree_Messages {
 
 struct Posted_Message {
-  Types::Name_Id Text;       // the template: a continuation starts with '\'
+  Types::Name_Id Text;  // the template: a continuation starts with '\'
   Types::Source_Ptr Location;
   Types::Source_Ptr Insertion_Location;  // for a '#' in the text, else No_Location
 };

@@ -22,9 +22,9 @@ TEST_F(TreeMessagesTest, Ada2022FeatureIsASeriousError) {
   Warnsw::Warning_Flags = Warnsw::Initial_Warning_Flags;
   Warnsw::Set_Warning(Warnsw::Check_Unreferenced, true);
   Warnsw::Set_Warning(Warnsw::Check_Unreferenced_Formals, true);
-  const auto other_bits = Warnsw::Warning_Flags &
-                          ~(Warnsw::Flag_Mask(Warnsw::Check_Unreferenced) |
-                            Warnsw::Flag_Mask(Warnsw::Check_Unreferenced_Formals));
+  const auto other_bits =
+      Warnsw::Warning_Flags & ~(Warnsw::Flag_Mask(Warnsw::Check_Unreferenced) |
+                                Warnsw::Flag_Mask(Warnsw::Check_Unreferenced_Formals));
   Tree_Messages::Post_Ada_2022_Feature_Error("target name", 42);
   EXPECT_FALSE(Warnsw::Warning_On(Warnsw::Check_Unreferenced));
   EXPECT_FALSE(Warnsw::Warning_On(Warnsw::Check_Unreferenced_Formals));
@@ -45,7 +45,8 @@ TEST_F(TreeMessagesTest, ModeOtherThanGenerateCodeStays) {
   Tree_Messages::Post_Ada_2022_Feature_Error("target name", 3);
   EXPECT_EQ(Opt::Front_End_Mode, Opt::Check_Syntax);
   ASSERT_EQ(Tree_Messages::Posted_Count(), 2);
-  EXPECT_EQ(Namet::Name_Text(Tree_Messages::Posted(2).Text), "\\incompatible with Ada version set#");
+  EXPECT_EQ(Namet::Name_Text(Tree_Messages::Posted(2).Text),
+            "\\incompatible with Ada version set#");
   EXPECT_EQ(Tree_Messages::Posted(2).Insertion_Location, 7);
 }
 

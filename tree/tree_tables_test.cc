@@ -53,7 +53,11 @@ TEST_F(TreeTablesTest, KindValuesAndImages) {
 }
 
 TEST_F(TreeTablesTest, DescriptorSamplesAndFieldCensus) {
-  struct Row { Tree_Field field; Atree::Field_Kind kind; int32_t offset; };
+  struct Row {
+    Tree_Field field;
+    Atree::Field_Kind kind;
+    int32_t offset;
+  };
   const Row rows[] = {
       {Atree::F_Nkind, Atree::Node_Kind_Type_Field, 0},
       {Atree::F_Sloc, Atree::Source_Ptr_Field, 3},
@@ -90,12 +94,21 @@ TEST_F(TreeTablesTest, DescriptorSamplesAndFieldCensus) {
 TEST_F(TreeTablesTest, KindSlotCountDistribution) {
   std::map<int, int> histogram;
   for (int k = 0; k < Node_Kind_Count; ++k) ++histogram[Kind_Slot_Counts[k]];
-  EXPECT_EQ(histogram, (std::map<int, int>{{5, 40}, {6, 25}, {7, 31}, {8, 79}, {9, 40}, {10, 18}, {11, 8}}));
-  const std::pair<Node_Kind_Type, int> samples[] = {
-      {N_UNUSED_AT_START, 5}, {N_AT_CLAUSE, 6}, {N_COMPONENT_CLAUSE, 7}, {N_EMPTY, 7},
-      {N_ERROR, 7}, {N_EXPANDED_NAME, 8}, {N_IDENTIFIER, 7}, {N_SUBPROGRAM_BODY, 11},
-      {N_WITH_CLAUSE, 11}, {N_UNUSED_AT_END, 5}, {N_DEFINING_IDENTIFIER, 8}};
-  for (auto [kind, count] : samples) EXPECT_EQ(Kind_Slot_Counts[kind], count) << Node_Kind_Image(kind);
+  EXPECT_EQ(histogram,
+            (std::map<int, int>{{5, 40}, {6, 25}, {7, 31}, {8, 79}, {9, 40}, {10, 18}, {11, 8}}));
+  const std::pair<Node_Kind_Type, int> samples[] = {{N_UNUSED_AT_START, 5},
+                                                    {N_AT_CLAUSE, 6},
+                                                    {N_COMPONENT_CLAUSE, 7},
+                                                    {N_EMPTY, 7},
+                                                    {N_ERROR, 7},
+                                                    {N_EXPANDED_NAME, 8},
+                                                    {N_IDENTIFIER, 7},
+                                                    {N_SUBPROGRAM_BODY, 11},
+                                                    {N_WITH_CLAUSE, 11},
+                                                    {N_UNUSED_AT_END, 5},
+                                                    {N_DEFINING_IDENTIFIER, 8}};
+  for (auto [kind, count] : samples)
+    EXPECT_EQ(Kind_Slot_Counts[kind], count) << Node_Kind_Image(kind);
 }
 
 TEST_F(TreeTablesTest, NodeFieldListsTotalsAndShape) {
@@ -123,10 +136,10 @@ TEST_F(TreeTablesTest, NodeFieldListsTotalsAndShape) {
   }
   EXPECT_EQ(total, 4420);
   EXPECT_EQ(distinct.size(), 195u);
-  EXPECT_EQ(by_length, (std::map<int, int>{{11, 11}, {12, 18}, {13, 31}, {14, 17}, {15, 26}, {16, 20},
-                                           {17, 17}, {18, 12}, {19, 4}, {20, 5}, {21, 7}, {22, 9},
-                                           {23, 7}, {24, 12}, {25, 5}, {26, 4}, {27, 4}, {28, 20},
-                                           {29, 4}, {30, 4}, {31, 4}}));
+  EXPECT_EQ(by_length, (std::map<int, int>{
+                           {11, 11}, {12, 18}, {13, 31}, {14, 17}, {15, 26}, {16, 20}, {17, 17},
+                           {18, 12}, {19, 4},  {20, 5},  {21, 7},  {22, 9},  {23, 7},  {24, 12},
+                           {25, 5},  {26, 4},  {27, 4},  {28, 20}, {29, 4},  {30, 4},  {31, 4}}));
 }
 
 TEST_F(TreeTablesTest, SpelledOutNodeRows) {
@@ -137,28 +150,31 @@ TEST_F(TreeTablesTest, SpelledOutNodeRows) {
   };
   EXPECT_EQ(own(N_EMPTY), (std::vector<Tree_Field>{F_Chars}));
   EXPECT_EQ(own(N_ERROR), (std::vector<Tree_Field>{F_Chars, F_Etype}));
-  EXPECT_EQ(own(N_DEFINING_IDENTIFIER), (std::vector<Tree_Field>{F_Chars, F_Etype, F_Next_Entity, F_Scope}));
+  EXPECT_EQ(own(N_DEFINING_IDENTIFIER),
+            (std::vector<Tree_Field>{F_Chars, F_Etype, F_Next_Entity, F_Scope}));
   EXPECT_EQ(own(N_PRAGMA_ARGUMENT_ASSOCIATION),
             (std::vector<Tree_Field>{F_Chars, F_Expression, F_Expression_Copy}));
   EXPECT_EQ(own(N_COMPILATION_UNIT_AUX),
-            (std::vector<Tree_Field>{F_Actions, F_Config_Pragmas, F_Declarations, F_Default_Storage_Pool,
-                                     F_Pragmas_After}));
+            (std::vector<Tree_Field>{F_Actions, F_Config_Pragmas, F_Declarations,
+                                     F_Default_Storage_Pool, F_Pragmas_After}));
   EXPECT_EQ(own(N_IDENTIFIER),
-            (std::vector<Tree_Field>{F_Atomic_Sync_Required, F_Assignment_Ok, F_Chars, F_Do_Range_Check,
-                                     F_Entity_Or_Associated_Node, F_Etype, F_Has_Dynamic_Length_Check,
-                                     F_Has_Private_View, F_Has_Secondary_Private_View,
-                                     F_Is_Controlling_Actual, F_Is_Elaboration_Checks_Ok_Node,
-                                     F_Is_Elaboration_Warnings_Ok_Node, F_Is_Overloaded,
-                                     F_Is_KORAL_Mode_On_Node, F_Is_Static_Expression, F_Must_Not_Freeze,
-                                     F_Original_Discriminant, F_Raises_Constraint_Error,
-                                     F_Redundant_Use}));
+            (std::vector<Tree_Field>{
+                F_Atomic_Sync_Required, F_Assignment_Ok, F_Chars, F_Do_Range_Check,
+                F_Entity_Or_Associated_Node, F_Etype, F_Has_Dynamic_Length_Check,
+                F_Has_Private_View, F_Has_Secondary_Private_View, F_Is_Controlling_Actual,
+                F_Is_Elaboration_Checks_Ok_Node, F_Is_Elaboration_Warnings_Ok_Node, F_Is_Overloaded,
+                F_Is_KORAL_Mode_On_Node, F_Is_Static_Expression, F_Must_Not_Freeze,
+                F_Original_Discriminant, F_Raises_Constraint_Error, F_Redundant_Use}));
   // Identical rows the tables name.
   EXPECT_EQ(Sequence(Node_Field_Lists[N_OP_ADD]), Sequence(Node_Field_Lists[N_OP_SUBTRACT]));
-  EXPECT_EQ(Sequence(Node_Field_Lists[N_CODE_STATEMENT]), Sequence(Node_Field_Lists[N_MODULAR_TYPE_DEFINITION]));
+  EXPECT_EQ(Sequence(Node_Field_Lists[N_CODE_STATEMENT]),
+            Sequence(Node_Field_Lists[N_MODULAR_TYPE_DEFINITION]));
   EXPECT_NE(Sequence(Node_Field_Lists[N_OP_ADD]), Sequence(Node_Field_Lists[N_OP_MULTIPLY]));
   // Walking N_OP_DIVIDE.
   auto divide = Sequence(Node_Field_Lists[N_OP_DIVIDE]);
-  auto at = [&](Tree_Field f) { return std::find(divide.begin(), divide.end(), f) - divide.begin(); };
+  auto at = [&](Tree_Field f) {
+    return std::find(divide.begin(), divide.end(), f) - divide.begin();
+  };
   EXPECT_LT(at(F_Do_Division_Check), at(F_Do_Overflow_Check));
   EXPECT_GT(at(F_Rounded_Result), at(F_Right_Opnd));
   // The field table holds against the count list where the two differ.
@@ -167,32 +183,44 @@ TEST_F(TreeTablesTest, SpelledOutNodeRows) {
 
 TEST_F(TreeTablesTest, ClassesCarryTheirFields) {
   using namespace Atree;
-  struct Claim { Node_Kind_Set set; Tree_Field field; };
-  const Claim claims[] = {
-      {Etype_Bearing_Kinds_Set, F_Etype}, {Defining_Name_Kinds_Set, F_Next_Entity},
-      {Defining_Name_Kinds_Set, F_Scope}, {Expression_Kinds_Set, F_Do_Range_Check},
-      {Expression_Kinds_Set, F_Is_Static_Expression}, {Relational_Operator_Kinds_Set, F_Compare_Type},
-      {Shift_And_Rotate_Kinds_Set, F_Shift_Count_Ok}, {Membership_Kinds_Set, F_No_Minimize_Eliminate},
-      {Call_Kinds_Set, F_Controlling_Argument}, {Raise_Predefined_Error_Kinds_Set, F_Reason},
-      {Stub_Kinds_Set, F_Corresponding_Spec_Of_Stub}, {Body_Kinds_Set, F_Was_Originally_Stub},
-      {Generic_Unit_Declaration_Kinds_Set, F_Generic_Formal_Declarations},
-      {Formal_Subprogram_Kinds_Set, F_Default_Name}, {ZOZA_Kinds_Set, F_ZOZA_Entity},
-      {Chars_Bearing_Kinds_Set, F_Chars}, {Bounds_Bearing_Kinds_Set, F_Low_Bound}};
+  struct Claim {
+    Node_Kind_Set set;
+    Tree_Field field;
+  };
+  const Claim claims[] = {{Etype_Bearing_Kinds_Set, F_Etype},
+                          {Defining_Name_Kinds_Set, F_Next_Entity},
+                          {Defining_Name_Kinds_Set, F_Scope},
+                          {Expression_Kinds_Set, F_Do_Range_Check},
+                          {Expression_Kinds_Set, F_Is_Static_Expression},
+                          {Relational_Operator_Kinds_Set, F_Compare_Type},
+                          {Shift_And_Rotate_Kinds_Set, F_Shift_Count_Ok},
+                          {Membership_Kinds_Set, F_No_Minimize_Eliminate},
+                          {Call_Kinds_Set, F_Controlling_Argument},
+                          {Raise_Predefined_Error_Kinds_Set, F_Reason},
+                          {Stub_Kinds_Set, F_Corresponding_Spec_Of_Stub},
+                          {Body_Kinds_Set, F_Was_Originally_Stub},
+                          {Generic_Unit_Declaration_Kinds_Set, F_Generic_Formal_Declarations},
+                          {Formal_Subprogram_Kinds_Set, F_Default_Name},
+                          {ZOZA_Kinds_Set, F_ZOZA_Entity},
+                          {Chars_Bearing_Kinds_Set, F_Chars},
+                          {Bounds_Bearing_Kinds_Set, F_Low_Bound}};
   for (const Claim& c : claims) {
     for (int k = 0; k < Node_Kind_Count; ++k) {
       auto seq = Sequence(Node_Field_Lists[k]);
       bool has = std::find(seq.begin(), seq.end(), c.field) != seq.end();
-      EXPECT_EQ(has, c.set.Contains(k)) << Tree_Field_Image(c.field) << " " << Node_Kind_Image(static_cast<Node_Kind_Type>(k));
+      EXPECT_EQ(has, c.set.Contains(k))
+          << Tree_Field_Image(c.field) << " " << Node_Kind_Image(static_cast<Node_Kind_Type>(k));
     }
   }
 }
 
 TEST_F(TreeTablesTest, EntityFieldListsTotalsAndCounts) {
-  const int counts[77] = {
-      235, 273, 272, 266, 266, 268, 268, 266, 266, 269, 269, 264, 264, 273, 273, 273, 273, 273, 275, 274,
-      274, 273, 273, 275, 276, 276, 277, 276, 279, 280, 279, 277, 265, 264, 265, 264, 264, 263, 274, 270,
-      271, 266, 261, 264, 206, 207, 220, 232, 201, 212, 212, 214, 195, 194, 196, 191, 191, 202, 262, 230,
-      262, 206, 217, 214, 198, 191, 210, 209, 212, 194, 196, 194, 228, 204, 193, 195, 201};
+  const int counts[77] = {235, 273, 272, 266, 266, 268, 268, 266, 266, 269, 269, 264, 264,
+                          273, 273, 273, 273, 273, 275, 274, 274, 273, 273, 275, 276, 276,
+                          277, 276, 279, 280, 279, 277, 265, 264, 265, 264, 264, 263, 274,
+                          270, 271, 266, 261, 264, 206, 207, 220, 232, 201, 212, 212, 214,
+                          195, 194, 196, 191, 191, 202, 262, 230, 262, 206, 217, 214, 198,
+                          191, 210, 209, 212, 194, 196, 194, 228, 204, 193, 195, 201};
   std::set<std::vector<Tree_Field>> distinct;
   std::set<Tree_Field> union_of_all;
   std::vector<int> every(Atree::Tree_Field_Count, 0);
@@ -219,7 +247,8 @@ TEST_F(TreeTablesTest, EntityFieldListsTotalsAndCounts) {
   EXPECT_EQ(distinct.size(), 61u);
   EXPECT_EQ(union_of_all.size(), 505u);
   EXPECT_EQ(std::count(every.begin(), every.end(), 77), 190);
-  EXPECT_EQ(Sequence(Entity_Field_Lists[E_PRIVATE_TYPE]), Sequence(Entity_Field_Lists[E_LIMITED_PRIVATE_TYPE]));
+  EXPECT_EQ(Sequence(Entity_Field_Lists[E_PRIVATE_TYPE]),
+            Sequence(Entity_Field_Lists[E_LIMITED_PRIVATE_TYPE]));
   // Full_View: every type kind and E_CONSTANT.
   for (int e = 0; e < Entity_Kind_Count; ++e) {
     auto seq = Sequence(Entity_Field_Lists[e]);
@@ -238,7 +267,8 @@ TEST_F(TreeTablesTest, EkindSlotCountsAndBaseTypes) {
     EXPECT_LE(Ekind_Slot_Counts[e], 64);
   }
   int subtypes = 0;
-  for (int e = 0; e < Entity_Kind_Count; ++e) subtypes += !Kind_Is_Base_Type(static_cast<Entity_Kind_Type>(e));
+  for (int e = 0; e < Entity_Kind_Count; ++e)
+    subtypes += !Kind_Is_Base_Type(static_cast<Entity_Kind_Type>(e));
   EXPECT_EQ(subtypes, 17);
   EXPECT_FALSE(Kind_Is_Base_Type(E_RECORD_SUBTYPE));
   EXPECT_TRUE(Kind_Is_Base_Type(E_VOID));
@@ -280,12 +310,13 @@ TEST_F(TreeTablesTest, NodeClassAndSetMembership) {
     EXPECT_EQ(Choice_Value_Or_Others_Kinds_Set.Contains(k),
               Choice_Value_Kinds_Set.Contains(k) || k == N_OTHERS_CHOICE);
     EXPECT_EQ(Etype_Bearing_Kinds_Set.Contains(k),
-              k == N_ERROR || Defining_Name_Kinds_Set.Contains(k) || Expression_Kinds_Set.Contains(k) ||
-                  k == N_SUBTYPE_INDICATION);
+              k == N_ERROR || Defining_Name_Kinds_Set.Contains(k) ||
+                  Expression_Kinds_Set.Contains(k) || k == N_SUBTYPE_INDICATION);
   }
   EXPECT_TRUE(Binary_Operator_Kinds_Set.Contains(N_OP_CONCAT));
-  for (const Node_Kind_Set& s : {Multiplicative_Operator_Kinds_Set, Boolean_Valued_Operator_Kinds_Set,
-                                 Relational_Operator_Kinds_Set, Shift_And_Rotate_Kinds_Set})
+  for (const Node_Kind_Set& s :
+       {Multiplicative_Operator_Kinds_Set, Boolean_Valued_Operator_Kinds_Set,
+        Relational_Operator_Kinds_Set, Shift_And_Rotate_Kinds_Set})
     EXPECT_FALSE(s.Contains(N_OP_CONCAT));
   EXPECT_TRUE(Kind_In_Declaring_Kinds(N_IDENTIFIER));
   EXPECT_FALSE(Kind_In_Declaring_Kinds(N_EXPANDED_NAME));
@@ -295,7 +326,8 @@ TEST_F(TreeTablesTest, NodeClassAndSetMembership) {
 TEST_F(TreeTablesTest, EntityClassAndSetMembership) {
   for (int e = 0; e < Entity_Kind_Count; ++e) {
     EXPECT_EQ(Void_Or_Type_Kinds_Set.Contains(e), Type_Kinds_Set.Contains(e) || e == E_VOID);
-    EXPECT_EQ(Object_Or_Exception_Kinds_Set.Contains(e), Object_Kinds_Set.Contains(e) || e == E_EXCEPTION);
+    EXPECT_EQ(Object_Or_Exception_Kinds_Set.Contains(e),
+              Object_Kinds_Set.Contains(e) || e == E_EXCEPTION);
   }
   EXPECT_TRUE(Overloadable_Kinds_Set.Contains(E_ABSTRACT_STATE));
   EXPECT_TRUE(Kind_In_Entry_Kinds(E_ENTRY) && Overloadable_Kinds_Set.Contains(E_ENTRY));

@@ -43,8 +43,7 @@ void Augment_From_Root(Invocation_Graph& g, IGV_Id root, std::vector<int32_t>& v
     ++Vertices_Visited;
     if (length + 1 > Longest_Path) Longest_Path = length + 1;
     LGV_Id v = g.Body_Vertex(invoker);
-    if (v != previous && !(v == b && controlled))
-      lg.Add_Library_Edge(v, b, Invocation_Edge, task);
+    if (v != previous && !(v == b && controlled)) lg.Add_Library_Edge(v, b, Invocation_Edge, task);
     frames.push_back({invoker, v, task, controlled, length, 0});
   };
   visit(root, b, false, false, 0);

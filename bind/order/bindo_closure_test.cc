@@ -2,13 +2,13 @@
 // directly: every unit after the units it withs, specs before bodies, the
 // bodies of Elaborate withs and the whole closures of Elaborate_All withs
 // before the withing unit.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "bind/order/bindo_test_support.h"
 #include "bind/order/bindo_units.h"

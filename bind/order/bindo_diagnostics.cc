@@ -25,8 +25,7 @@ void Units(Types::Unit_Name_Id first, Types::Unit_Name_Id second = Types::No_Nam
 
 class Diagnosis {
  public:
-  explicit Diagnosis(const Invocation_Graph& graph)
-      : IG(graph), G(graph.Owner_Library_Graph()) {}
+  explicit Diagnosis(const Invocation_Graph& graph) : IG(graph), G(graph.Owner_Library_Graph()) {}
 
   void Diagnose_One_Cycle(LGC_Id cycle);
 
@@ -223,8 +222,7 @@ void Diagnosis::Write_Invocation_Step(IGE_Id edge) {
       step(extra, "        initialization actions for type % declared at {:#:#");
       break;
     case ALI::Default_Initial_Condition_Verification:
-      step(extra,
-           "        verification of Default_Initial_Condition for type % declared at {:#:#");
+      step(extra, "        verification of Default_Initial_Condition for type % declared at {:#:#");
       break;
     case ALI::Initial_Condition_Verification:
       step(Types::No_Name, "        verification of Initial_Condition declared at {:#:#");

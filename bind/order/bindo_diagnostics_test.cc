@@ -1,10 +1,10 @@
 // The explanation of each kind of elaboration circularity, compared whole.
-#include <cstdio>
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "bind/order/bindo_test_support.h"
 
@@ -185,7 +185,8 @@ TEST_F(Diagnostics, SeveralCyclesTheStrongestFirst) {
   Binderr::Reset_Binder_Counts();
   Debug::Store_Underscore_Debug_Flag('P', false);
   Debug::Store_Underscore_Debug_Flag('C', true);
-  EXPECT_EQ(Fail(), Head + Elaborate_Body_Circle_Of_P + "info:\n" + Head + Elaborate_Body_Circle("r", "s") + "info:\n");
+  EXPECT_EQ(Fail(), Head + Elaborate_Body_Circle_Of_P + "info:\n" + Head +
+                        Elaborate_Body_Circle("r", "s") + "info:\n");
   EXPECT_EQ(Binderr::Binder_Error_Count(), 2);
 }
 
@@ -210,7 +211,8 @@ TEST_F(Diagnostics, AtMostSixtyFourCyclesAreRecorded) {
     std::vector<std::string> withs;
     for (char m : names)
       if (m != n) withs.push_back(std::string(1, m) + "%s " + m + ".ads " + m + ".ali");
-    Read(std::string(1, n) + ".ali", {{std::string(1, n) + "%s", std::string(1, n) + ".ads", "", withs}});
+    Read(std::string(1, n) + ".ali",
+         {{std::string(1, n) + "%s", std::string(1, n) + ".ads", "", withs}});
   }
   Debug::Store_Underscore_Debug_Flag('P', true);
   Fail();

@@ -44,8 +44,8 @@ class Elaborator {
  private:
   struct Vertex_Set {
     uint8_t Bit;
-    bool Waiting;                  // keyed by the weak key of its candidates
-    std::vector<LGV_Id> Members;   // in insertion order; deleted ones stay
+    bool Waiting;                 // keyed by the weak key of its candidates
+    std::vector<LGV_Id> Members;  // in insertion order; deleted ones stay
     int32_t Size = 0;
     std::vector<int64_t> Candidates;  // a heap, least key on top
   };
@@ -80,8 +80,7 @@ class Elaborator {
   void Order_Component_Vertices(Comp_Id comp);
   void Put_Vertex_In_Order(LGV_Id v, int32_t indent);
   void Release_Successor(LGE_Id e, int32_t indent);
-  void Move_To_Elaborable_Set(LGV_Id v, Vertex_Set& target, std::string_view text,
-                              int32_t indent);
+  void Move_To_Elaborable_Set(LGV_Id v, Vertex_Set& target, std::string_view text, int32_t indent);
 
   void Trace_Step_Number() const;
   void Trace_Vertex_Step(std::string_view text, LGV_Id v, int32_t indent) const;
@@ -94,12 +93,12 @@ class Elaborator {
   const bool Tracing;
   int32_t Step = 0;
   std::vector<uint8_t> Bits;
-  std::vector<int64_t> Elab_Key;       // by vertex
-  std::vector<int64_t> Weak_Key;       // by vertex; -1 when not weakly elaborable
-  std::vector<int32_t> Rank;           // by vertex: its place among the names
+  std::vector<int64_t> Elab_Key;  // by vertex
+  std::vector<int64_t> Weak_Key;  // by vertex; -1 when not weakly elaborable
+  std::vector<int32_t> Rank;      // by vertex: its place among the names
   std::vector<LGV_Id> Vertex_Of_Rank;
-  std::vector<LGV_Id> Partners;       // by vertex: its bound partner or 0
-  std::vector<bool> Pair_Spec;        // by vertex: the spec of its pair
+  std::vector<LGV_Id> Partners;  // by vertex: its bound partner or 0
+  std::vector<bool> Pair_Spec;   // by vertex: the spec of its pair
   Vertex_Set Global_Elaborable{1, false, {}, 0, {}};
   Vertex_Set Global_Waiting{2, true, {}, 0, {}};
   Vertex_Set Component_Elaborable{4, false, {}, 0, {}};
@@ -176,8 +175,7 @@ void Elaborator::Clear(Vertex_Set& set) {
 
 int64_t Elaborator::Weak_Key_Now(LGV_Id v) const {
   if (!Can_Weakly_Elaborate_Vertex(v)) return -1;
-  return (static_cast<int64_t>(Pending(v).Weak) << 32) |
-         Rank[static_cast<size_t>(v)];
+  return (static_cast<int64_t>(Pending(v).Weak) << 32) | Rank[static_cast<size_t>(v)];
 }
 
 void Elaborator::Refresh(LGV_Id v) {
@@ -261,9 +259,8 @@ LGV_Id Elaborator::Choose_Best_Weakly_Elaborable_Vertex(Vertex_Set& set, int32_t
 // Every member that satisfies the predicate is compared with the best so
 // far; the comparators order any two distinct vertices, so the result does
 // not depend on the order of the members.
-LGV_Id Elaborator::Choose_Best_Vertex(const Vertex_Set& set, bool weak,
-                                      std::string_view first_text, std::string_view better_text,
-                                      int32_t indent) {
+LGV_Id Elaborator::Choose_Best_Vertex(const Vertex_Set& set, bool weak, std::string_view first_text,
+                                      std::string_view better_text, int32_t indent) {
   LGV_Id best = 0;
   int64_t best_key = 0;
   for (LGV_Id v : set.Members) {

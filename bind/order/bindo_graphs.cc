@@ -31,7 +31,7 @@ enum Fact_Bit : uint8_t {
 
 std::string_view Image(Library_Edge_Kind kind) {
   static constexpr std::string_view images[] = {
-      "SPEC_BEFORE_BODY_EDGE", "ELABORATE_EDGE", "ELABORATE_ALL_EDGE",    "WITH_EDGE",
+      "SPEC_BEFORE_BODY_EDGE", "ELABORATE_EDGE",  "ELABORATE_ALL_EDGE",    "WITH_EDGE",
       "FORCED_EDGE",           "INVOCATION_EDGE", "BODY_BEFORE_SPEC_EDGE", "NO_EDGE"};
   return images[kind];
 }
@@ -68,14 +68,13 @@ std::string_view Image(ALI::Relation_Kind kind) {
 }
 
 std::string_view Image(ALI::Construct_Kind kind) {
-  static constexpr std::string_view images[] = {
-      "ELABORATE_BODY_PROCEDURE", "ELABORATE_SPEC_PROCEDURE", "REGULAR_CONSTRUCT"};
+  static constexpr std::string_view images[] = {"ELABORATE_BODY_PROCEDURE",
+                                                "ELABORATE_SPEC_PROCEDURE", "REGULAR_CONSTRUCT"};
   return images[kind];
 }
 
 std::string_view Image(ALI::Placement_Kind kind) {
-  static constexpr std::string_view images[] = {"IN_BODY", "IN_SPEC",
-                                                "NO_DECLARATION_PLACEMENT"};
+  static constexpr std::string_view images[] = {"IN_BODY", "IN_SPEC", "NO_DECLARATION_PLACEMENT"};
   return images[kind];
 }
 
@@ -184,11 +183,10 @@ void Library_Graph::Add_Library_Vertex(U_Id unit) {
   record.Unit = unit;
   Vertices.push_back(record);
   const ALI::Unit_Entry& u = Unit_Entry_Of(unit);
-  uint8_t flags = (u.Elaborate_Body ? Elaborate_Body_Fact : 0) |
-                  (u.No_Elab_Code ? No_Elab_Code_Fact : 0) |
-                  (u.Dynamic_Elab ? Dynamic_Elab_Fact : 0) | (u.Internal ? Internal_Fact : 0) |
-                  (u.Predefined ? Predefined_Fact : 0) |
-                  (u.Preelaborable || u.Pure ? Preelaborated_Fact : 0);
+  uint8_t flags =
+      (u.Elaborate_Body ? Elaborate_Body_Fact : 0) | (u.No_Elab_Code ? No_Elab_Code_Fact : 0) |
+      (u.Dynamic_Elab ? Dynamic_Elab_Fact : 0) | (u.Internal ? Internal_Fact : 0) |
+      (u.Predefined ? Predefined_Fact : 0) | (u.Preelaborable || u.Pure ? Preelaborated_Fact : 0);
   Facts.push_back({u.Part, flags});
   Out_Edges.emplace_back();
   Unit_Vertex_Map[static_cast<size_t>(unit)] = Vertex_Count();
@@ -283,14 +281,11 @@ LGV_Id Library_Graph::Vertex_Of_Unit(U_Id unit) const {
   return Unit_Vertex_Map[static_cast<size_t>(unit)];
 }
 
-
-
 Types::Name_Id Library_Graph::Unit_Name_Of(LGV_Id v) const {
   return Unit_Entry_Of(Unit(v)).Full_Unit_Name;
 }
 
 Types::Name_Id Library_Graph::Unit_File_Of(LGV_Id v) const { return Unit_Entry_Of(Unit(v)).Sfile; }
-
 
 LGV_Id Library_Graph::Spec_Side_Of(LGV_Id v) const {
   return Facts_Of(v).Part == ALI::Is_Body ? Corresponding_Item(v) : v;
@@ -317,13 +312,9 @@ bool Library_Graph::Is_Body_Vertex(LGV_Id v) const {
   return p == ALI::Is_Body || p == ALI::Is_Body_Only;
 }
 
-bool Library_Graph::Is_Spec_Of_Pair(LGV_Id v) const {
-  return Facts_Of(v).Part == ALI::Is_Spec;
-}
+bool Library_Graph::Is_Spec_Of_Pair(LGV_Id v) const { return Facts_Of(v).Part == ALI::Is_Spec; }
 
-bool Library_Graph::Is_Body_Of_Pair(LGV_Id v) const {
-  return Facts_Of(v).Part == ALI::Is_Body;
-}
+bool Library_Graph::Is_Body_Of_Pair(LGV_Id v) const { return Facts_Of(v).Part == ALI::Is_Body; }
 
 bool Library_Graph::Elaborate_Body_Applies(LGV_Id v) const {
   return (Facts_Of(v).Flags & Elaborate_Body_Fact) != 0 && !Debug::Underscore_Flag('b');
@@ -382,9 +373,6 @@ Library_Graph::Pending_Counts Library_Graph::Pending_For_Elaboration(LGV_Id v) c
 
 // ---------------------------------------------------------------------------
 // Edges.
-
-
-
 
 LGE_Id Library_Graph::Find_Library_Edge(LGV_Id pred, LGV_Id succ) const {
   for (LGE_Id e : Edges_Of(pred))
@@ -527,12 +515,10 @@ void Library_Graph::Discover_Components() {
   Phase_End_Text(Component_Discovery);
 }
 
-
 const std::vector<LGV_Id>& Library_Graph::Vertices_Of(Comp_Id c) const {
   Types::Internal_Check(c > 0 && c <= Component_Count(), "bindo_graphs.cc: absent component");
   return Component_Vertices[static_cast<size_t>(c)];
 }
-
 
 bool Library_Graph::Has_Elaborate_All_Inside() const {
   if (Kind_Counts[Elaborate_All_Edge] == 0) return false;
@@ -590,7 +576,7 @@ Precedence_Order Library_Graph::Compare_Cycle_Kinds(Library_Cycle_Kind k,
 
 Precedence_Order Library_Graph::Compare_Vertex_Names(LGV_Id v, LGV_Id c) const {
   return Butil::Unit_Name_Less(Unit_Name_Of(v), Unit_Name_Of(c)) ? Higher_Precedence
-                                                                  : Lower_Precedence;
+                                                                 : Lower_Precedence;
 }
 
 Precedence_Order Library_Graph::Compare_Cycle_Edges(LGE_Id e, LGE_Id c) const {
@@ -616,8 +602,7 @@ Precedence_Order Library_Graph::Compare_Cycles(LGC_Id c, LGC_Id d) const {
   if (a.Path.size() != b.Path.size())
     return a.Path.size() < b.Path.size() ? Higher_Precedence : Lower_Precedence;
   if (a.Invocation_Edge_Count != b.Invocation_Edge_Count)
-    return a.Invocation_Edge_Count < b.Invocation_Edge_Count ? Higher_Precedence
-                                                             : Lower_Precedence;
+    return a.Invocation_Edge_Count < b.Invocation_Edge_Count ? Higher_Precedence : Lower_Precedence;
   return Compare_Cycle_Paths(a.Path, b.Path);
 }
 
@@ -687,11 +672,11 @@ void Library_Graph::Trace_Cycle(LGC_Id c, int32_t indent) const {
 
 // The containers of one component's search.
 struct Library_Graph::Search_State {
-  std::vector<LGE_Id> Path;           // the path stack
-  std::vector<uint8_t> Deleted;       // by vertex
-  std::vector<uint8_t> Visited;       // by vertex
+  std::vector<LGE_Id> Path;      // the path stack
+  std::vector<uint8_t> Deleted;  // by vertex
+  std::vector<uint8_t> Visited;  // by vertex
   std::vector<LGV_Id> Visited_Stack;
-  LGV_Id End_1 = 0, End_2 = 0;        // the end set
+  LGV_Id End_1 = 0, End_2 = 0;  // the end set
   bool EA = false;
 };
 
@@ -721,7 +706,8 @@ void Library_Graph::Discover_Cycles() {
   for (Comp_Id c = 1; c <= Component_Count(); ++c) {
     Search_Component_Cycles(s, c, count);
     // A search stays inside its component.
-    for (LGV_Id v : Vertices_Of(c)) s.Deleted[static_cast<size_t>(v)] = s.Visited[static_cast<size_t>(v)] = 0;
+    for (LGV_Id v : Vertices_Of(c))
+      s.Deleted[static_cast<size_t>(v)] = s.Visited[static_cast<size_t>(v)] = 0;
     s.Path.clear();
     s.Visited_Stack.clear();
   }
@@ -874,9 +860,9 @@ void Invocation_Graph::Add_Invocation_Vertex(ALI::IC_Id construct, LGV_Id body_v
 }
 
 void Invocation_Graph::Add_Invocation_Edge(IGV_Id source, IGV_Id target, ALI::IR_Id relation) {
-  Types::Internal_Check(source > 0 && source <= Vertex_Count() && target > 0 &&
-                            target <= Vertex_Count(),
-                        "bindo_graphs.cc: invocation edge between absent vertices");
+  Types::Internal_Check(
+      source > 0 && source <= Vertex_Count() && target > 0 && target <= Vertex_Count(),
+      "bindo_graphs.cc: invocation edge between absent vertices");
   if (!Known_Relations.Insert(Pair_Key(source, target))) return;
   Edges.push_back({relation, source, target});
   Out_Edges[static_cast<size_t>(source)].push_back(Edge_Count());

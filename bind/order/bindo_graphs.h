@@ -117,8 +117,7 @@ class Library_Graph {
   // Returns the new edge, or 0 when P and S are already joined in this
   // direction (the existing edge then gets the task-activation mark when
   // asked for, keeping its kind).
-  LGE_Id Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind,
-                          bool activates_task);
+  LGE_Id Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind, bool activates_task);
   void Remove_Library_Edge(LGE_Id edge);
   void Set_Corresponding_Item(LGV_Id vertex, LGV_Id item);
   void Mark_In_Order(LGV_Id vertex);
@@ -222,18 +221,18 @@ class Library_Graph {
   void Trace_Edge(LGE_Id e, int32_t indent) const;
   void Trace_Cycle(LGC_Id c, int32_t indent) const;
 
-  std::vector<Component_Record> Components;   // by Comp_Id; [0] unused
+  std::vector<Component_Record> Components;  // by Comp_Id; [0] unused
   std::vector<std::vector<LGV_Id>> Component_Vertices;
-  std::vector<Comp_Id> Component_Of_Vertex;   // by LGV_Id; 0 before discovery
+  std::vector<Comp_Id> Component_Of_Vertex;  // by LGV_Id; 0 before discovery
   int32_t Kind_Counts[Library_Edge_Kind_Count] = {};
-  std::vector<Cycle_Record> Cycle_Table;      // by LGC_Id; [0] the default record
+  std::vector<Cycle_Record> Cycle_Table;  // by LGC_Id; [0] the default record
   std::vector<LGC_Id> Cycle_List;
-  std::vector<Library_Edge_Record> Edges;     // by LGE_Id; removed edges keep No_Edge
+  std::vector<Library_Edge_Record> Edges;  // by LGE_Id; removed edges keep No_Edge
   std::vector<bool> Edge_Live;
   int32_t Live_Edges = 0;
-  std::vector<std::vector<LGE_Id>> Out_Edges; // by LGV_Id
+  std::vector<std::vector<LGE_Id>> Out_Edges;  // by LGV_Id
   Pair_Set Known_Pairs;
-  std::vector<LGV_Id> Unit_Vertex_Map;        // by U_Id
+  std::vector<LGV_Id> Unit_Vertex_Map;          // by U_Id
   std::vector<Library_Vertex_Record> Vertices;  // by LGV_Id; [0] unused
   // What the order asks of each vertex's unit, kept beside it.
   struct Vertex_Facts {
@@ -301,7 +300,7 @@ class Invocation_Graph {
   std::vector<std::vector<IGE_Id>> Out_Edges;
   Pair_Set Known_Relations;
   std::vector<IGV_Id> Roots;
-  std::vector<IGV_Id> Signature_Vertex_Map;  // by IS_Id
+  std::vector<IGV_Id> Signature_Vertex_Map;        // by IS_Id
   std::vector<Invocation_Vertex_Record> Vertices;  // by IGV_Id; [0] unused
   Library_Graph* Owner;
 };

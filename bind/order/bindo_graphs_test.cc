@@ -1,13 +1,14 @@
 // The library and invocation graphs as their builders leave them, their
 // components and cycles, and the validators.
+#include "bind/order/bindo_graphs.h"
+
+#include <gtest/gtest.h>
+
 #include <random>
 #include <set>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "bind/order/bindo_builders.h"
-#include "bind/order/bindo_graphs.h"
 #include "bind/order/bindo_test_support.h"
 #include "bind/order/bindo_units.h"
 #include "bind/order/bindo_validators.h"
@@ -35,8 +36,8 @@ class Graphs : public Bindo_Test::Order_Test {
 };
 
 TEST_F(Graphs, SecondConstraintOnAPairIsAbsorbed) {
-  Read("p.ali", {{"p%b", "p.adb", "", {"p%s p.ads p.ali", "q%s q.ads q.ali"}},
-                 {"p%s", "p.ads", "", {}}});
+  Read("p.ali",
+       {{"p%b", "p.adb", "", {"p%s p.ads p.ali", "q%s q.ads q.ali"}}, {"p%s", "p.ads", "", {}}});
   Read("q.ali", {{"q%s", "q.ads", "", {}}});
   auto g = Build();
   LGV_Id ps = Vertex(*g, "p%s"), pb = Vertex(*g, "p%b"), q = Vertex(*g, "q%s");
@@ -329,10 +330,8 @@ TEST_F(Graphs, ElaborationTrace) {
   Debug::Store_Underscore_Debug_Flag('T', true);
   Bindo::Elaboration_Order order;
   ASSERT_TRUE(Bind(order));
-  EXPECT_EQ(Out(), Vertex_Trace(0, 0, "add elaborable vertex") +
-                       "   1: elaborable vertices: 1\n" +
-                       Vertex_Trace(1, 2, "elaborable vertex") +
-                       "   1: waiting vertices: 0\n" +
+  EXPECT_EQ(Out(), Vertex_Trace(0, 0, "add elaborable vertex") + "   1: elaborable vertices: 1\n" +
+                       Vertex_Trace(1, 2, "elaborable vertex") + "   1: waiting vertices: 0\n" +
                        Vertex_Trace(1, 0, "initial best elaborable vertex") +
                        "   1: elaborating component (Comp_Id_1)\n"
                        "   1:   pending strong predecessors:      0\n"

@@ -1,11 +1,11 @@
 // The graph-based order of small partitions, with its listings.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "bind/order/bindo_test_support.h"
 
@@ -71,8 +71,7 @@ std::vector<Order_Case> Cases() {
          r.Read("zz.ali", {{"zz%s", "zz.ads", "", {"y%s y.ads y.ali"}}});
          r.Read("y.ali", {{"y%s", "y.ads", "", {}}});
        },
-       "", "y%s zz%s p%s p%b c%b", "y%s zz%s p%s p%b c%b",
-       "y%s zz%s p%s c%b p%b"},
+       "", "y%s zz%s p%s p%b c%b", "y%s zz%s p%s p%b c%b", "y%s zz%s p%s c%b p%b"},
       {"limited withs and withs of unknown units add nothing",
        [](auto& t) {
          auto& r = static_cast<Order_Table&>(t);
@@ -81,8 +80,7 @@ std::vector<Order_Case> Cases() {
          // "Y": a limited with of b.
          std::string text = Bindo_Test::Library_File({{"aa%s", "aa.ads", "", {}}});
          text.insert(text.find("D "), "Y b%s b.ads b.ali\n");
-         ASSERT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text("aa.ali"), text, {.Skip_Keys = "X"}),
-                   0);
+         ASSERT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text("aa.ali"), text, {.Skip_Keys = "X"}), 0);
        },
        "", "a%s aa%s b%s", "a%s aa%s b%s", "b%s aa%s a%s",
        "error: \"a.ads\" depends on \"nosuch (spec)\" which no longer exists\n"},
@@ -137,9 +135,9 @@ std::vector<Order_Case> Cases() {
        "", "FAILS", "p%s p%b", "p%s p%b"},
       {"an invocation cycle of the dynamic model is broken by weak elaboration",
        [](auto& t) {
-         static_cast<Order_Table&>(t).Read(
-             "p.ali", {{"p%b", "p.adb", "DE", {}}, {"p%s", "p.ads", "DE", {}}},
-             Spec_Calls_Own_Body);
+         static_cast<Order_Table&>(t).Read("p.ali",
+                                           {{"p%b", "p.adb", "DE", {}}, {"p%s", "p.ads", "DE", {}}},
+                                           Spec_Calls_Own_Body);
        },
        "", "p%s p%b", "p%s p%b", "p%s p%b"},
       {"weak elaboration takes the fewest pending invocations, then the lower name",
@@ -171,15 +169,13 @@ std::vector<Order_Case> Cases() {
       {"a root without elaboration code adds no edge",
        [](auto& t) {
          static_cast<Order_Table&>(t).Read(
-             "p.ali", {{"p%b", "p.adb", "", {}}, {"p%s", "p.ads", "NE", {}}},
-             Spec_Calls_Own_Body);
+             "p.ali", {{"p%b", "p.adb", "", {}}, {"p%s", "p.ads", "NE", {}}}, Spec_Calls_Own_Body);
        },
        "", "p%s p%b", "p%s p%b", "p%s p%b"},
       {"invocations of a stand-alone library's interface are dropped",
        [](auto& t) {
          auto& r = static_cast<Order_Table&>(t);
-         r.Read("lib.ali", {{"lib%s", "lib.ads", "", {}}}, "G c Z s s [g lib 1 1 none]\n",
-                "P SL");
+         r.Read("lib.ali", {{"lib%s", "lib.ads", "", {}}}, "G c Z s s [g lib 1 1 none]\n", "P SL");
          r.Read("m.ali", {{"m%s", "m.ads", "", {"lib%s lib.ads lib.ali"}}},
                 "G c s s s [m__elab_spec m 1 1 none]\n"
                 "G r c none [m__elab_spec m 1 1 none] [g lib 1 1 none]\n");
@@ -424,18 +420,16 @@ TEST_F(Listings, PhaseTextsKeepTheirBlanks) {
     text.resize(32, ' ');
     return text + "\n";
   };
-  EXPECT_EQ(Out(), line("elaborating units...") + line("collecting units...") +
-                       line("units collected.") + line("constructing library graph...") +
-                       line("validating library graph...") + line("library graph validated.") +
-                       line("library graph constructed.") +
-                       line("constructing invocation graph...") +
-                       line("validating invocation graph...") +
-                       line("invocation graph validated.") +
-                       line("invocation graph constructed.") +
-                       line("augmenting library graph...") + line("library graph augmented.") +
-                       line("discovering components...") + line("components discovered.") +
-                       line("validating elaboration order...") +
-                       line("elaboration order validated.") + line("units elaborated."));
+  EXPECT_EQ(Out(),
+            line("elaborating units...") + line("collecting units...") + line("units collected.") +
+                line("constructing library graph...") + line("validating library graph...") +
+                line("library graph validated.") + line("library graph constructed.") +
+                line("constructing invocation graph...") + line("validating invocation graph...") +
+                line("invocation graph validated.") + line("invocation graph constructed.") +
+                line("augmenting library graph...") + line("library graph augmented.") +
+                line("discovering components...") + line("components discovered.") +
+                line("validating elaboration order...") + line("elaboration order validated.") +
+                line("units elaborated."));
 }
 
 }  // namespace
@@ -463,19 +457,20 @@ TEST_F(Augmentation, EveryUnitReachedDependsOnTheRootsUnitOnly) {
   EXPECT_EQ(Names(order), "b%s c%s a%s");
   EXPECT_EQ(Err(), "");
   // The "-e" entries follow the dump on the same output.
-  EXPECT_NE(Out().find(
-            "Library Graph end\n\n"
-            "   unit \"b (spec)\" must be elaborated before unit \"a (spec)\"\n"
-            "     reason: unit \"a (spec)\" invokes a construct of unit \"b (spec)\" at "
-            "elaboration time\n"
-            "   unit \"c (spec)\" must be elaborated before unit \"a (spec)\"\n"
-            "     reason: unit \"a (spec)\" invokes a construct of unit \"c (spec)\" at "
-            "elaboration time\n"),
+  EXPECT_NE(Out().find("Library Graph end\n\n"
+                       "   unit \"b (spec)\" must be elaborated before unit \"a (spec)\"\n"
+                       "     reason: unit \"a (spec)\" invokes a construct of unit \"b (spec)\" at "
+                       "elaboration time\n"
+                       "   unit \"c (spec)\" must be elaborated before unit \"a (spec)\"\n"
+                       "     reason: unit \"a (spec)\" invokes a construct of unit \"c (spec)\" at "
+                       "elaboration time\n"),
             std::string::npos)
       << Out();
-  EXPECT_EQ(Out().substr(0, Out().find("Library Graph end")).find("Library Graph Augmentation\n\n"
-                                                                   "Vertices visited   :      3\n"
-                                                                   "Longest path length:      3\n"),
+  EXPECT_EQ(Out()
+                .substr(0, Out().find("Library Graph end"))
+                .find("Library Graph Augmentation\n\n"
+                      "Vertices visited   :      3\n"
+                      "Longest path length:      3\n"),
             0u);
 }
 

@@ -4,18 +4,17 @@
 // the bodies of Elaborate withs and the closures of Elaborate_All withs
 // before the withing unit.
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "bind/order/bindo_units.h"
 #include "core/namet.h"
@@ -42,7 +41,8 @@ std::vector<std::string> Files_In(const std::string& dir) {
 }
 
 bool Ends_With(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // "p.q (spec)" gives "p.q%s".
@@ -78,10 +78,9 @@ class Realistic_Order : public ::testing::Test {
       std::vector<std::string> args = {"-vornea", "-c"};
       for (const std::string& d : Source_Dirs) args.push_back("-I" + d);
       args.insert(args.end(), {"-o", "obj/" + stem + ".o", dir + "/" + file, "-vornez"});
-      E2e::Run_Result r = E2e::Run(E2e::Stage_Program("mipsel-linux-qob-zql-14"),
-                                   {.Args = args,
-                                    .Env = {"ZQL_STANDIN_OBJECTS=empty"},
-                                    .Work_Dir = Work.Path()});
+      E2e::Run_Result r =
+          E2e::Run(E2e::Stage_Program("mipsel-linux-qob-zql-14"),
+                   {.Args = args, .Env = {"ZQL_STANDIN_OBJECTS=empty"}, .Work_Dir = Work.Path()});
       ASSERT_EQ(r.Status, 0) << file << ": " << r.Stderr;
     }
   }
@@ -95,10 +94,8 @@ class Realistic_Order : public ::testing::Test {
   Bound Bind_Main(const std::string& main, const std::vector<std::string>& model = {}) {
     std::vector<std::string> args = model;
     args.insert(args.end(), {"-x", "-c", "-l", "-Z", "obj/" + main + ".ali"});
-    E2e::Run_Result r = E2e::Run_Tool(
-        "vornbind", {.Args = args,
-                     .Argv0 = "vornbind",
-                     .Work_Dir = Work.Path()});
+    E2e::Run_Result r =
+        E2e::Run_Tool("vornbind", {.Args = args, .Argv0 = "vornbind", .Work_Dir = Work.Path()});
     Bound b{r.Status, {}, r.Stderr};
     std::istringstream in(r.Stdout);
     for (std::string line; std::getline(in, line);) b.Order.push_back(Unit_Name_Of_Listing(line));
@@ -120,8 +117,7 @@ class Realistic_Order : public ::testing::Test {
       for (const std::string& file : Files_In(dir)) {
         if (!Ends_With(file, ".ali")) continue;
         std::string text = E2e::Read_File(dir + file) + '\x1A';
-        ASSERT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(file), text, {.Skip_Keys = "X"}),
-                  0)
+        ASSERT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(file), text, {.Skip_Keys = "X"}), 0)
             << file;
       }
     }
@@ -143,8 +139,8 @@ void Realistic_Order::Check_Order(const std::vector<std::string>& names) {
       ADD_FAILURE() << name(first) << " missing, needed by " << name(then) << " (" << why << ")";
       return;
     }
-    EXPECT_LT(at->second, place.at(then)) << name(first) << " before " << name(then) << " ("
-                                          << why << ")";
+    EXPECT_LT(at->second, place.at(then))
+        << name(first) << " before " << name(then) << " (" << why << ")";
   };
   auto body_of = [](ALI::U_Id spec) {
     return ALI::Unit[spec].Part == ALI::Is_Spec ? Bindo::Body_Unit_Of(spec) : 0;

@@ -3,10 +3,10 @@
 // output and standard error captured apart.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "bind/bind_opt.h"
 #include "bind/order/bindo.h"
@@ -35,9 +35,9 @@ inline void Capture(std::string_view piece) {
 
 // One unit record of a library file: its U line and W lines.
 struct Unit_Line {
-  std::string Name;   // with "%s" or "%b"
+  std::string Name;  // with "%s" or "%b"
   std::string File;
-  std::string Attrs;  // the U line's attributes ("EB", "DE PR", ...)
+  std::string Attrs;               // the U line's attributes ("EB", "DE PR", ...)
   std::vector<std::string> Withs;  // the text after "W " of each with line
 };
 

@@ -8,8 +8,8 @@ namespace Bindo {
 namespace {
 
 std::vector<ALI::U_Id> Collected;
-std::vector<bool> Collected_Flags;   // by unit
-std::vector<bool> Signature_Flags;   // by signature
+std::vector<bool> Collected_Flags;  // by unit
+std::vector<bool> Signature_Flags;  // by signature
 
 }  // namespace
 

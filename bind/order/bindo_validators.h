@@ -15,8 +15,7 @@ inline constexpr Types::Exception_Id Invalid_Invocation_Graph{
     Types::Exception_Kind::Invalid_Invocation_Graph,
     "DIRAR.VALIDATORS.INVOCATION_GRAPH_VALIDATORS.INVALID_INVOCATION_GRAPH"};
 inline constexpr Types::Exception_Id Invalid_Cycle{
-    Types::Exception_Kind::Invalid_Cycle,
-    "DIRAR.VALIDATORS.CYCLE_VALIDATORS.INVALID_CYCLE"};
+    Types::Exception_Kind::Invalid_Cycle, "DIRAR.VALIDATORS.CYCLE_VALIDATORS.INVALID_CYCLE"};
 inline constexpr Types::Exception_Id Invalid_Elaboration_Order{
     Types::Exception_Kind::Invalid_Elaboration_Order,
     "DIRAR.VALIDATORS.ELABORATION_ORDER_VALIDATORS.INVALID_ELABORATION_ORDER"};

@@ -74,20 +74,16 @@ void List_Order_Dependencies(const Library_Graph& g) {
       Binderr::Binder_Insert_Unit_2 = g.Unit_Name_Of(v);
       switch (g.Kind(e)) {
         case Elaborate_All_Edge:
-          Entry_Line(
-              "     reason: unit $ has with clause and pragma Elaborate_All for unit $");
+          Entry_Line("     reason: unit $ has with clause and pragma Elaborate_All for unit $");
           break;
         case Elaborate_Edge:
-          Entry_Line(
-              "     reason: unit $ has with clause and pragma Elaborate for unit $");
+          Entry_Line("     reason: unit $ has with clause and pragma Elaborate for unit $");
           break;
         case Forced_Edge:
-          Entry_Line(
-              "     reason: unit $ has a dependency on unit $ forced by -f switch");
+          Entry_Line("     reason: unit $ has a dependency on unit $ forced by -f switch");
           break;
         case Invocation_Edge:
-          Entry_Line(
-              "     reason: unit $ invokes a construct of unit $ at elaboration time");
+          Entry_Line("     reason: unit $ invokes a construct of unit $ at elaboration time");
           break;
         case Spec_Before_Body_Edge:
           Entry_Line("     reason: spec must be elaborated before body");
@@ -192,8 +188,9 @@ void Dump_ALI_Tables() {
     Put_Id_Line("  First_Invocation_Relation  (IR_Id_", entry.First_Invocation_Relation);
     Put_Id_Line("  Last_Invocation_Relation   (IR_Id_", entry.Last_Invocation_Relation);
     Put_String("  Invocation_Graph_Encoding = ");
-    Put_String_Line(entry.Owner_ALI > 0 ? Image(ALI::ALIs[entry.Owner_ALI].Invocation_Graph_Encoding)
-                                        : Image(ALI::No_Encoding));
+    Put_String_Line(entry.Owner_ALI > 0
+                        ? Image(ALI::ALIs[entry.Owner_ALI].Invocation_Graph_Encoding)
+                        : Image(ALI::No_Encoding));
     Put_Line_End();
     for (ALI::IC_Id c = entry.First_Invocation_Construct;
          c != 0 && c <= entry.Last_Invocation_Construct; ++c) {

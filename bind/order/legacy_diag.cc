@@ -74,7 +74,8 @@ void List_Unchosen_Units() {
       Put_Unit(Succ[e].Earlier);
       Output::Put_Line_End();
     }
-    if (listed != UNR[u].Num_Pred) Output::Put_String_Line("  **************** Num_Pred value wrong!");
+    if (listed != UNR[u].Num_Pred)
+      Output::Put_String_Line("  **************** Num_Pred value wrong!");
   }
 }
 
@@ -144,7 +145,8 @@ void Diagnose_Elaboration_Problem(Elaboration_Order& order) {
 
 void Explain_Elab_Edge(Edge_Id e) {
   const Legacy_Edge& edge = Succ[e];
-  if (!Debug::Plain_Flag('a') && (Is_Internal_Source(edge.Earlier) || Is_Internal_Source(edge.Later)))
+  if (!Debug::Plain_Flag('a') &&
+      (Is_Internal_Source(edge.Earlier) || Is_Internal_Source(edge.Later)))
     return;
 
   const U_Id later = edge.Via_Body ? edge.Later - 1 : edge.Later;

@@ -1,9 +1,9 @@
 // The legacy model's circularity report and its listings ("-e", "-l",
 // "-R").
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "bind/order/legacy_test_support.h"
 

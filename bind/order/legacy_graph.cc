@@ -1,11 +1,12 @@
 // The legacy unit graph: its tables and how its edges are made.
 
+#include "bind/order/legacy_graph.h"
+
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "bind/bind_opt.h"
-#include "bind/order/legacy_graph.h"
 #include "core/debug.h"
 #include "core/file_name_kinds.h"
 #include "core/namet.h"
@@ -132,8 +133,7 @@ void Propagate_Elaborate_All(U_Id earlier, U_Id later, Legacy_Edge_Reason reason
       if (!Followed_By_Closure(Withs[w])) continue;
       const U_Id x = Unit_Id_Of(Withs[w].Withed_Unit);
       if (x == 0) {
-        const bool body =
-            Unit[u].Part == ALI::Is_Body || Unit[u].Part == ALI::Is_Body_Only;
+        const bool body = Unit[u].Part == ALI::Is_Body || Unit[u].Part == ALI::Is_Body_Only;
         Osint::Fail_Tool("could not find unit " + Without_Suffix(Withs[w].Withed_Unit) +
                          " needed by " + Without_Suffix(Unit[u].Full_Unit_Name) +
                          (body ? " (Body)" : " (Spec)"));
@@ -154,8 +154,7 @@ void Propagate_Elaborate_All(U_Id earlier, U_Id later, Legacy_Edge_Reason reason
 
 namespace {
 
-void Elaborate_All_Closure(U_Id x, U_Id u, Legacy_Edge_Reason reason,
-                           Types::Unit_Name_Id withed) {
+void Elaborate_All_Closure(U_Id x, U_Id u, Legacy_Edge_Reason reason, Types::Unit_Name_Id withed) {
   for (U_Id v = 1; v <= UNR.Last_Index(); ++v) UNR[v].Mark = false;
   const Link_Id l = Make_Elab_All_Entry(withed, 0);
   Propagate_Elaborate_All(x, u, reason, l);

@@ -38,20 +38,20 @@ inline constexpr const char* Legacy_Edge_Reason_Images[] = {
     "WITHED", "FORCED", "ELAB", "ELAB_ALL", "ELAB_ALL_DESIRABLE", "ELAB_DESIRABLE", "SPEC_FIRST"};
 
 struct Legacy_Unit_Node {
-  Edge_Id Succ_List;      // newest outgoing edge first
-  int32_t Num_Pred;       // incoming edges whose earlier unit is not placed
-  U_Id Next_Ready;        // link of the ready list
-  U_Id Prev_Ready;        // its backward link, for removal at once
+  Edge_Id Succ_List;  // newest outgoing edge first
+  int32_t Num_Pred;   // incoming edges whose earlier unit is not placed
+  U_Id Next_Ready;    // link of the ready list
+  U_Id Prev_Ready;    // its backward link, for removal at once
   bool On_Ready_List;
-  bool Mark;              // shared by the walks
-  int32_t Order_Index;    // 0 until placed, then the 1-based position
-  U_Id Component_Root;    // the representative of the unit's component
+  bool Mark;            // shared by the walks
+  int32_t Order_Index;  // 0 until placed, then the 1-based position
+  U_Id Component_Root;  // the representative of the unit's component
   // On a representative: its members, Component_Members[First_Member ..
   // First_Member + Member_Count - 1], representative first.
   int32_t First_Member;
   int32_t Member_Count;
-  int32_t SCC_Num_Pred;   // on a representative: pending edges from outside
-  bool Seen_In_Check;     // the order check only
+  int32_t SCC_Num_Pred;  // on a representative: pending edges from outside
+  bool Seen_In_Check;    // the order check only
 };
 
 struct Legacy_Edge {
@@ -59,9 +59,9 @@ struct Legacy_Edge {
   U_Id Later;
   Edge_Id Next_Edge;
   Legacy_Edge_Reason Reason;
-  bool Via_Body;   // aimed at a body, moved to its Elaborate_Body spec
+  bool Via_Body;  // aimed at a body, moved to its Elaborate_Body spec
   U_Id Pragma_Unit;
-  Link_Id Chain;   // the with chain behind an Elaborate_All edge
+  Link_Id Chain;  // the with chain behind an Elaborate_All edge
 };
 
 struct Elab_All_Link_Entry {
@@ -76,9 +76,9 @@ extern constinit Tables::Table<Legacy_Unit_Node, 1, 500, 200> UNR;
 extern std::vector<U_Id> Component_Members;
 
 // --- State of the running pass.
-extern U_Id Current_Unit;        // copied into each new edge's Pragma_Unit
-extern bool Component_Pass;      // the component pass is running
-extern bool Older_Pass_Needed;   // the component pass could not decide
+extern U_Id Current_Unit;       // copied into each new edge's Pragma_Unit
+extern bool Component_Pass;     // the component pass is running
+extern bool Older_Pass_Needed;  // the component pass could not decide
 extern U_Id Ready_List;
 extern int32_t Units_Left;
 extern int32_t Units_Chosen;

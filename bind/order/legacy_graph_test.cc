@@ -1,12 +1,12 @@
 // The legacy unit graph: the edges made from with lines, pragmas,
 // spec/body pairs, Elaborate_All closures and the forced-order file.
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "bind/order/legacy_test_support.h"
 
@@ -69,12 +69,12 @@ class Legacy_Graph : public Legacy_Test::Legacy_Order_Test {
 TEST_F(Legacy_Graph, WithLinesAndPragmas) {
   Read("main.ali",
        "U main%b main.adb\n"
-       "W p%s p.ads p.ali E\n"       // a spec with a body: two edges
-       "W s%s s.ads s.ali E\n"       // a spec alone: one
+       "W p%s p.ads p.ali E\n"  // a spec with a body: two edges
+       "W s%s s.ads s.ali E\n"  // a spec alone: one
        "W r%s r.ads r.ali ED\n"
-       "Y q%s q.ads q.ali\n"         // limited: none
-       "Y t%s t.ads t.ali E\n"       // limited with Elaborate: the edges of Elaborate
-       "W s%s\n");                   // no file names: passed over
+       "Y q%s q.ads q.ali\n"    // limited: none
+       "Y t%s t.ads t.ali E\n"  // limited with Elaborate: the edges of Elaborate
+       "W s%s\n");              // no file names: passed over
   Read("p.ali", "U p%b p.adb\nU p%s p.ads\n");
   Read("s.ali", "U s%s s.ads\n");
   Read("r.ali", "U r%b r.adb\nU r%s r.ads\n");
@@ -157,17 +157,16 @@ struct Forced_Case {
   const char* What;
   const char* Text;
   bool Component_Pass;
-  const char* Edges;   // the forced edges
-  const char* Out;     // the lines written on the current output
+  const char* Edges;  // the forced edges
+  const char* Out;    // the lines written on the current output
   const char* Err;
 };
 
 TEST_F(Legacy_Graph, ForcedOrderFile) {
   const std::vector<Forced_Case> cases = {
-      {"two names make one edge", "b (spec)\n-- a comment\na (spec)\n", true,
-       "b%s>a%s FORCED\n", "b (spec) <-- a (spec)\n", ""},
-      {"the older pass writes nothing", "b (spec)\na (spec)\n", false, "b%s>a%s FORCED\n", "",
-       ""},
+      {"two names make one edge", "b (spec)\n-- a comment\na (spec)\n", true, "b%s>a%s FORCED\n",
+       "b (spec) <-- a (spec)\n", ""},
+      {"the older pass writes nothing", "b (spec)\na (spec)\n", false, "b%s>a%s FORCED\n", "", ""},
       {"a duplicate rejects the rest", "a (spec)\na (spec)\nb (spec)\n", true, "", "",
        "error: @:2: duplicate unit name \"a (spec)\" from line 1\n"},
       {"a duplicate in the older pass", "a (spec)\na (spec)\nb (spec)\n", false, "", "", ""},
@@ -177,8 +176,8 @@ TEST_F(Legacy_Graph, ForcedOrderFile) {
        "\"zz%s\": not present; ignored\n",
        "error: @:4: duplicate unit name \"a (spec)\" from line 1\n"},
       {"a predefined unit is passed over", "b (spec)\nada.text_io (spec)\na (spec)\n", true,
-       "b%s>a%s FORCED\n",
-       "\"ada.text_io%s\": predefined unit ignored\nb (spec) <-- a (spec)\n", ""},
+       "b%s>a%s FORCED\n", "\"ada.text_io%s\": predefined unit ignored\nb (spec) <-- a (spec)\n",
+       ""},
   };
   for (const Forced_Case& c : cases) {
     SetUp();
@@ -189,7 +188,8 @@ TEST_F(Legacy_Graph, ForcedOrderFile) {
     Build(c.Component_Pass);
     std::string forced;
     for (Edge_Id e = 1; e <= Succ.Last_Index(); ++e)
-      if (Succ[e].Reason == Forced) forced += Name(Succ[e].Earlier) + ">" + Name(Succ[e].Later) + " FORCED\n";
+      if (Succ[e].Reason == Forced)
+        forced += Name(Succ[e].Earlier) + ">" + Name(Succ[e].Later) + " FORCED\n";
     EXPECT_EQ(forced, c.Edges) << c.What;
     EXPECT_EQ(Out(), c.Out) << c.What;
     std::string err = c.Err;

@@ -119,9 +119,7 @@ void Select_Next_Unit(Elaboration_Order& order, U_Id u, std::string_view trace_t
 
 namespace {
 
-bool Is_Waiting_Body(U_Id u) {
-  return Unit[u].Part == ALI::Is_Body && UNR[u + 1].Order_Index != 0;
-}
+bool Is_Waiting_Body(U_Id u) { return Unit[u].Part == ALI::Is_Body && UNR[u + 1].Order_Index != 0; }
 
 bool Is_Body_Unit(U_Id u) {
   return Unit[u].Part == ALI::Is_Body || Unit[u].Part == ALI::Is_Body_Only;
@@ -191,7 +189,8 @@ bool Better_Choice_Optimistic(U_Id u1, U_Id u2) {
     if (d2 && !d1) return Decide(true, "  True: u2 is elab body desirable, u1 is not");
     if (d1 && d2) {
       const bool r = Num_Pred_Of(u1 - 1) < Num_Pred_Of(u2 - 1);
-      return Decide(r, r ? "  True based on Num_Pred compare" : "  False based on Num_Pred compare");
+      return Decide(r,
+                    r ? "  True based on Num_Pred compare" : "  False based on Num_Pred compare");
     }
   }
 
@@ -251,7 +250,8 @@ bool Better_Choice_Pessimistic(U_Id u1, U_Id u2) {
     if (d2 && !d1) return Decide(false, "  False: u2 is elab body desirable, u1 is not");
     if (d1 && d2) {
       const bool r = Num_Pred_Of(u1 - 1) >= Num_Pred_Of(u2 - 1);
-      return Decide(r, r ? "  True based on Num_Pred compare" : "  False based on Num_Pred compare");
+      return Decide(r,
+                    r ? "  True based on Num_Pred compare" : "  False based on Num_Pred compare");
     }
   }
 
@@ -605,8 +605,7 @@ void Legacy_Elaboration_Order(Elaboration_Order& order) {
     Elab_Old(old_order);
     // The older pass's order is kept when it was asked for, and in place of
     // a component pass that gave up before placing every unit.
-    const bool component_incomplete =
-        static_cast<int32_t>(order.size()) < ALI::Units_Last_Used();
+    const bool component_incomplete = static_cast<int32_t>(order.size()) < ALI::Units_Last_Used();
     if (old_only || pessimistic || component_incomplete) order = std::move(old_order);
   }
   Component_Pass = false;

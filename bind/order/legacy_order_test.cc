@@ -2,11 +2,11 @@
 // debug switches that choose and trace them, and the messages of the
 // entry.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "bind/order/legacy_test_support.h"
 
@@ -42,10 +42,9 @@ const Graph Elaborate_Body = {{"main.ali", "U main%b main.adb\nW p%s p.ads p.ali
 const Graph Chain = {{"main.ali", "U main%b main.adb\nW a%s a.ads a.ali\n"},
                      {"a.ali", "U a%b a.adb\nU a%s a.ads\nW b%s b.ads b.ali\n"},
                      {"b.ali", "U b%b b.adb\nU b%s b.ads\n"}};
-const Graph Chain_Elaborate_All = {
-    {"main.ali", "U main%b main.adb\nW a%s a.ads a.ali EA\n"},
-    {"a.ali", "U a%b a.adb\nU a%s a.ads\nW b%s b.ads b.ali\n"},
-    {"b.ali", "U b%b b.adb\nU b%s b.ads\n"}};
+const Graph Chain_Elaborate_All = {{"main.ali", "U main%b main.adb\nW a%s a.ads a.ali EA\n"},
+                                   {"a.ali", "U a%b a.adb\nU a%s a.ads\nW b%s b.ads b.ali\n"},
+                                   {"b.ali", "U b%b b.adb\nU b%s b.ads\n"}};
 
 // Two independent pairs, a's spec wanting its body right after it.
 const Graph Body_Desirable = {{"a.ali", "U a%b a.adb\nU a%s a.ads BD\n"},
@@ -61,9 +60,11 @@ const Graph Component = {
 
 // A predefined unit beside the main's own.
 const Graph With_Predefined = {
-    {"main.ali", "U main%b main.adb\nW p%s p.ads p.ali\nW ada.text_io%s a-textio.ads a-textio.ali\n"},
-    {"p.ali", "U p%b p.adb\nU p%s p.ads\nD p.adb 20240101120000 0123abcd\n"
-              "D p-sub.adb 20240101120000 0123abcd p.sub\nD p.adb 20240101120000 0123abcd p.again\n"},
+    {"main.ali",
+     "U main%b main.adb\nW p%s p.ads p.ali\nW ada.text_io%s a-textio.ads a-textio.ali\n"},
+    {"p.ali",
+     "U p%b p.adb\nU p%s p.ads\nD p.adb 20240101120000 0123abcd\n"
+     "D p-sub.adb 20240101120000 0123abcd p.sub\nD p.adb 20240101120000 0123abcd p.again\n"},
     {"a-textio.ali", "U ada.text_io%s a-textio.ads\n"}};
 
 class Legacy_Order : public Legacy_Test::Legacy_Order_Test {
@@ -94,8 +95,7 @@ TEST_F(Legacy_Order, OrdersOfSmallGraphs) {
       {"pair, pessimistic: body last", &Spec_Body_Pair, true, "", "p%s main%b p%b"},
       {"pair, pessimistic older pass", &Spec_Body_Pair, true, "p", "p%s main%b p%b"},
       {"Elaborate, optimistic", &Elaborate_Pair, false, "", "p%s p%b main%b"},
-      {"Elaborate, pessimistic: body before the main", &Elaborate_Pair, true, "",
-       "p%s p%b main%b"},
+      {"Elaborate, pessimistic: body before the main", &Elaborate_Pair, true, "", "p%s p%b main%b"},
       {"Elaborate_Body, optimistic", &Elaborate_Body, false, "", "q%s p%s p%b main%b"},
       {"Elaborate_Body, pessimistic: body still right after", &Elaborate_Body, true, "",
        "q%s p%s p%b main%b"},
@@ -327,8 +327,8 @@ class Legacy_Long_Chain : public Legacy_Test::Legacy_Order_Test {
       std::string units = "U " + Unit_Name(i) + "%s " + Unit_Name(i) + ".ads\n";
       const int next = i < Length ? i + 1 : (closed ? 1 : 0);
       if (next != 0)
-        units += "W " + Unit_Name(next) + "%s " + Unit_Name(next) + ".ads " + Unit_Name(next) +
-                 ".ali\n";
+        units +=
+            "W " + Unit_Name(next) + "%s " + Unit_Name(next) + ".ads " + Unit_Name(next) + ".ali\n";
       Read(Unit_Name(i) + ".ali", units);
     }
   }

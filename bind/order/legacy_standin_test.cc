@@ -1,13 +1,13 @@
 // The legacy order on library files written by the stand-in compiler.
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "bind/order/legacy_test_support.h"
 
@@ -43,8 +43,7 @@ class Legacy_Standin : public Legacy_Test::Legacy_Order_Test {
     text << in.rdbuf();
     ASSERT_FALSE(text.str().empty()) << name;
     std::string whole = text.str() + '\x1A';
-    EXPECT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(name), whole, {.Skip_Keys = "X"}), 0)
-        << name;
+    EXPECT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(name), whole, {.Skip_Keys = "X"}), 0) << name;
   }
 
   std::string Compiler;
@@ -53,11 +52,15 @@ class Legacy_Standin : public Legacy_Test::Legacy_Order_Test {
 
 TEST_F(Legacy_Standin, ElaborateBodyAndElaborateAll) {
   Write("q.ads", "package Q is\n   procedure Run;\nend Q;\n");
-  Write("q.adb", "package body Q is\n   procedure Run is\n   begin\n      null;\n   end Run;\nend Q;\n");
+  Write("q.adb",
+        "package body Q is\n   procedure Run is\n   begin\n      null;\n   end Run;\nend Q;\n");
   Write("p.ads", "package P is\n   pragma Elaborate_Body;\n   procedure Go;\nend P;\n");
-  Write("p.adb", "with Q;\npackage body P is\n   procedure Go is\n   begin\n      Q.Run;\n   end Go;\nend P;\n");
+  Write("p.adb",
+        "with Q;\npackage body P is\n   procedure Go is\n   begin\n      Q.Run;\n   end Go;\nend "
+        "P;\n");
   Write("main.adb",
-        "with P;\nwith Q;\npragma Elaborate_All (Q);\nprocedure Main is\nbegin\n   P.Go;\nend Main;\n");
+        "with P;\nwith Q;\npragma Elaborate_All (Q);\nprocedure Main is\nbegin\n   P.Go;\nend "
+        "Main;\n");
   for (const char* source : {"q.adb", "p.adb", "main.adb"}) Compile(source);
 
   auto read_all = [this] {

@@ -4,10 +4,10 @@
 // end.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "bind/bind_opt.h"
 #include "bind/order/bindo_test_support.h"

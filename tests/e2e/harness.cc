@@ -122,8 +122,9 @@ Run_Result Run(const std::string& program, const Run_Options& o) {
   if (pid == Process_Services::Invalid_Pid) {
     result.Error = std::string("cannot start ") + program + ": " + std::strerror(errno);
   } else {
-    int limit = o.Timeout_Seconds > 0 && o.Timeout_Seconds < INT32_MAX / 1000 ? o.Timeout_Seconds * 1000
-                                                                             : -1;
+    int limit = o.Timeout_Seconds > 0 && o.Timeout_Seconds < INT32_MAX / 1000
+                    ? o.Timeout_Seconds * 1000
+                    : -1;
     Process_Services::Wait_Result w = Process_Services::Wait_Child(pid, limit);
     if (w.Timed_Out) {
       result.Timed_Out = true;

@@ -58,12 +58,12 @@ struct Run_Options {
 };
 
 struct Run_Result {
-  int Status = -1;       // exit status; 128 + signal number after a signal
-  int Signal = 0;        // the signal that ended the child, 0 when none
+  int Status = -1;  // exit status; 128 + signal number after a signal
+  int Signal = 0;   // the signal that ended the child, 0 when none
   bool Timed_Out = false;
-  std::string Stdout;    // empty when Stdout_File was given
+  std::string Stdout;  // empty when Stdout_File was given
   std::string Stderr;
-  std::string Error;     // why the child could not be started, else empty
+  std::string Error;  // why the child could not be started, else empty
 };
 
 // Runs `program` (a path; not looked up on PATH; a relative one is taken

@@ -2,10 +2,9 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -31,7 +30,9 @@ Temp_Dir::~Temp_Dir() {
   if (!Root.empty()) Remove_Tree(Root);
 }
 
-std::string Temp_Dir::operator/(std::string_view name) const { return Root + "/" + std::string(name); }
+std::string Temp_Dir::operator/(std::string_view name) const {
+  return Root + "/" + std::string(name);
+}
 
 void Remove_Tree(const std::string& root) {
   ::nftw(

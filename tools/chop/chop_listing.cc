@@ -128,7 +128,8 @@ class Listing_Reader {
     } else if (Match("Source_Reference pragma for file ")) {
       Word file = Next_Listing_Word(B, P);
       if (file.Stop - file.Start < 2) throw Bad_Line{};
-      State.Input_Files[F].Reference_Name = std::string(B.substr(file.Start + 1, file.Stop - file.Start - 2));
+      State.Input_Files[F].Reference_Name =
+          std::string(B.substr(file.Start + 1, file.Stop - file.Start - 2));
       P = Next_Line_Start(B, file.Stop);
     } else if (P < B.size() && B[P] == End_Marker) {
       return false;
@@ -159,7 +160,8 @@ class Listing_Reader {
       t.pop_back();
     }
     t.back().Pragma_Text = Saved_Pragmas;
-    if (State.Config_Mode && t.back().Kind == Pragma_Block && t.size() - 1 != First_Entry) t.pop_back();
+    if (State.Config_Mode && t.back().Kind == Pragma_Block && t.size() - 1 != First_Entry)
+      t.pop_back();
   }
 
   void End_Processing() {
@@ -201,7 +203,8 @@ size_t Next_Line_Start(std::string_view buffer, size_t position) {
     ++q;
   }
   if (q >= buffer.size()) return buffer.empty() ? 0 : buffer.size() - 1;
-  if (q + 1 < buffer.size() && Is_Line_End(buffer[q + 1]) && buffer[q + 1] != buffer[q]) return q + 2;
+  if (q + 1 < buffer.size() && Is_Line_End(buffer[q + 1]) && buffer[q + 1] != buffer[q])
+    return q + 2;
   return q + 1;
 }
 

@@ -35,7 +35,8 @@ bool Exists(const std::string& path) {
 std::string Byte_Order_Mark(std::string_view text) {
   static const std::string_view marks[] = {
       std::string_view("\xEF\xBB\xBF", 3), std::string_view("\xFF\xFE\0\0", 4),
-      std::string_view("\xFF\xFE", 2), std::string_view("\xFE\xFF", 2), std::string_view("\0\0\xFE\xFF", 4)};
+      std::string_view("\xFF\xFE", 2), std::string_view("\xFE\xFF", 2),
+      std::string_view("\0\0\xFE\xFF", 4)};
   for (std::string_view m : marks)
     if (text.substr(0, m.size()) == m) return std::string(m);
   return "";
@@ -69,7 +70,8 @@ bool Emit_Source_Reference_Line(int32_t input_index, bool has_source_reference, 
   char number[16];
   std::snprintf(number, sizeof number, "%06d", line < 0 ? 0 : line);
   output += "pragma Source_Reference (" + std::string(number) + ", \"" +
-            Quote_Doubled(in.Reference_Name.empty() ? in.Path : in.Reference_Name) + "\");" + end_of_line;
+            Quote_Doubled(in.Reference_Name.empty() ? in.Path : in.Reference_Name) + "\");" +
+            end_of_line;
   return true;
 }
 
@@ -77,8 +79,9 @@ bool Emit_Source_Reference_Line(int32_t input_index, bool has_source_reference, 
 // the mode an earlier file had, kept (-1 when there was none).  Mtime: the
 // modification time to give it, or null.  The failure's kind, else None.
 enum class Put_Failure { None, Create, Write };
-Put_Failure Put_File(const std::string& target, const std::string& text, const struct timespec* mtime,
-                     const std::string& second_text = "", Put_Failure* second_failure = nullptr) {
+Put_Failure Put_File(const std::string& target, const std::string& text,
+                     const struct timespec* mtime, const std::string& second_text = "",
+                     Put_Failure* second_failure = nullptr) {
   struct stat old;
   bool had_old = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   // A file that may not be written is not replaced either.
@@ -87,7 +90,8 @@ Put_Failure Put_File(const std::string& target, const std::string& text, const s
   int fd = OS_Services::Create_File_Beside(target, 0666, temp);
   if (fd < 0) return Put_Failure::Create;
   bool ok = OS_Services::Write_All(fd, text.data(), text.size());
-  if (ok && !second_text.empty() && !OS_Services::Write_All(fd, second_text.data(), second_text.size())) {
+  if (ok && !second_text.empty() &&
+      !OS_Services::Write_All(fd, second_text.data(), second_text.size())) {
     ok = false;
     if (second_failure) *second_failure = Put_Failure::Write;
   }
@@ -130,7 +134,8 @@ bool Write_Entry(const Loaded_Input& in, int32_t e) {
     return true;
   }
   int64_t offset = u.Text_Offset;
-  int64_t length = u.Text_Length != 0 ? u.Text_Length : static_cast<int64_t>(in.Text.size()) - offset;
+  int64_t length =
+      u.Text_Length != 0 ? u.Text_Length : static_cast<int64_t>(in.Text.size()) - offset;
   if (offset < 0 || length < 0 || offset + length > static_cast<int64_t>(in.Text.size())) {
     Report_Chop_Error("cannot read " + State.Input_Files[in.Index].Path);
     return false;
@@ -144,10 +149,12 @@ bool Write_Entry(const Loaded_Input& in, int32_t e) {
   if (u.Pragma_Text) {
     success = Emit_Source_Reference_Line(in.Index, u.Has_Source_Reference, 1, prefix, eol, true);
     std::string_view pragmas = *u.Pragma_Text;
-    if (!in.Mark.empty() && pragmas.substr(0, in.Mark.size()) == in.Mark) pragmas.remove_prefix(in.Mark.size());
+    if (!in.Mark.empty() && pragmas.substr(0, in.Mark.size()) == in.Mark)
+      pragmas.remove_prefix(in.Mark.size());
     prefix += pragmas;
   }
-  success = Emit_Source_Reference_Line(in.Index, u.Has_Source_Reference, u.First_Line, prefix, eol, success);
+  success = Emit_Source_Reference_Line(in.Index, u.Has_Source_Reference, u.First_Line, prefix, eol,
+                                       success);
   if (!success) {
     Report_Chop_Error(target + ": line number too large for Source_Reference pragma");
     return false;
@@ -236,7 +243,8 @@ bool Check_Duplicate_Names() {
       else
         Report_Chop_Error(u.Target_Name + " in " + u_path + " is duplicated in " + v_path);
     } else {
-      Report_Chop_Error("warning: " + u.Target_Name + " is duplicated (all but last will be skipped)", true);
+      Report_Chop_Error(
+          "warning: " + u.Target_Name + " is duplicated (all but last will be skipped)", true);
       ++State.Warnings_Issued;
     }
   }
@@ -290,13 +298,15 @@ void Append_Config_Pragmas(int32_t f, const Chop_Unit& block) {
   std::string old_text;
   int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
-    if (!State.Quiet) Output::Put_String_Line("writing configuration pragmas from " + path + " to " + file);
+    if (!State.Quiet)
+      Output::Put_String_Line("writing configuration pragmas from " + path + " to " + file);
     if (Exists(file)) {  // there, but not to be written
       Report_Chop_Error("cannot create " + file);
       return;
     }
   } else {
-    if (!State.Quiet) Output::Put_String_Line("appending configuration pragmas from " + path + " to " + file);
+    if (!State.Quiet)
+      Output::Put_String_Line("appending configuration pragmas from " + path + " to " + file);
     Loaded_File loaded = Load_Whole_File(fd);
     ::close(fd);
     if (!loaded.Success) {
@@ -317,7 +327,8 @@ void Append_Config_Pragmas(int32_t f, const Chop_Unit& block) {
   if (failure == Put_Failure::Create)
     Report_Chop_Error("cannot create " + file);
   else if (failure == Put_Failure::Write)
-    Report_Chop_Error(second == Put_Failure::Write ? "disk full writing " + file : "error writing " + file);
+    Report_Chop_Error(second == Put_Failure::Write ? "disk full writing " + file
+                                                   : "error writing " + file);
 }
 
 }  // namespace Vornchop

@@ -39,7 +39,8 @@ void Report_Chop_Error(std::string_view message, bool is_warning) {
 void Show_Chop_Usage() {
   using Output::Put_String_Line;
   Put_String_Line(
-      "Usage: vornchop [-c] [-h] [-k#] [-r] [-p] [-q] [-v] [-w] [-x] [--ZQL=xx] file [file ...] [dir]");
+      "Usage: vornchop [-c] [-h] [-k#] [-r] [-p] [-q] [-v] [-w] [-x] [--ZQL=xx] file [file ...] "
+      "[dir]");
   Output::Put_Line_End();
   Switch::Show_Version_Help_Lines();
   Put_String_Line("  -c       compilation mode, configuration pragmas follow RM rules");
@@ -107,7 +108,8 @@ bool All_Digits(std::string_view s) {
 
 // The switches (grouped letters behind one '-', "-vorn<text>", "-k[<n>]",
 // "--ZQL=<name>") and the file arguments, in any order.
-Scan_Result Scan_Command_Line(int argc, char** argv, std::vector<std::string>& files, bool& k_given) {
+Scan_Result Scan_Command_Line(int argc, char** argv, std::vector<std::string>& files,
+                              bool& k_given) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--version" || a == "--help") continue;
@@ -144,12 +146,24 @@ Scan_Result Scan_Command_Line(int argc, char** argv, std::vector<std::string>& f
         break;
       }
       switch (c) {
-        case 'c': State.Config_Mode = true; break;
-        case 'p': State.Keep_Stamps = true; break;
-        case 'q': State.Quiet = true; break;
-        case 'r': State.Reference_Pragmas = true; break;
-        case 'w': State.Overwrite = true; break;
-        case 'x': State.Stop_On_Error = true; break;
+        case 'c':
+          State.Config_Mode = true;
+          break;
+        case 'p':
+          State.Keep_Stamps = true;
+          break;
+        case 'q':
+          State.Quiet = true;
+          break;
+        case 'r':
+          State.Reference_Pragmas = true;
+          break;
+        case 'w':
+          State.Overwrite = true;
+          break;
+        case 'x':
+          State.Stop_On_Error = true;
+          break;
         case 'v':
           State.Verbose = true;
           Switch::Show_Version("VORNCHOP", "1998", Version_Info::Version_String());
@@ -191,9 +205,12 @@ int Run() {
   std::vector<std::string> files;
   bool k_given = false;
   switch (Scan_Command_Line(argc, argv, files, k_given)) {
-    case Scan_Result::End_Success: return 0;
-    case Scan_Result::End_Failure: return 1;
-    case Scan_Result::Go_On: break;
+    case Scan_Result::End_Success:
+      return 0;
+    case Scan_Result::End_Failure:
+      return 1;
+    case Scan_Result::Go_On:
+      break;
   }
   if (!k_given && State.Host_Name_Limit > 0)
     State.Compiler_Args.push_back("-vornk" + std::to_string(State.Host_Name_Limit));
@@ -203,7 +220,8 @@ int Run() {
       Show_Chop_Usage();
     } else {
       Output::Select_Error_Output();
-      Output::Put_String_Line("try \"" + Simple_Command_Name(command) + " --help\" for more information.");
+      Output::Put_String_Line("try \"" + Simple_Command_Name(command) +
+                              " --help\" for more information.");
       Output::Select_Standard_Output();
     }
     return 1;
@@ -228,7 +246,8 @@ int Run() {
 
   bool write = true;
   if (!State.Compiler_Name) State.Compiler_Name = Osint::Program_Name("zql", "vornchop");
-  if (std::optional<std::string> found = OS_Services::Locate_Program_On_Path(*State.Compiler_Name)) {
+  if (std::optional<std::string> found =
+          OS_Services::Locate_Program_On_Path(*State.Compiler_Name)) {
     State.Compiler_Path = *found;
   } else {
     Report_Chop_Error(*State.Compiler_Name + ": installation problem, executable not found");

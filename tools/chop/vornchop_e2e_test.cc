@@ -1,10 +1,9 @@
 // End-to-end tests of the staged vornchop with the stand-in compiler: each
 // run happens in a fresh directory holding its fixture files.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/harness.h"
 
@@ -18,7 +17,8 @@ const std::string Version_Text =
     "\n";
 
 const std::string Usage_Text =
-    "Usage: vornchop [-c] [-h] [-k#] [-r] [-p] [-q] [-v] [-w] [-x] [--ZQL=xx] file [file ...] [dir]\n"
+    "Usage: vornchop [-c] [-h] [-k#] [-r] [-p] [-q] [-v] [-w] [-x] [--ZQL=xx] file [file ...] "
+    "[dir]\n"
     "\n"
     "  --version   Display version and exit\n"
     "  --help      Display usage and exit\n"
@@ -43,7 +43,8 @@ const std::string Usage_Text =
 // comment in front of it.
 const std::string Alpha_Spec = "with Ada.Text_IO;\npackage Alpha is\n   procedure P;\nend Alpha;\n";
 const std::string Alpha_Body =
-    "\n-- the body\npackage body Alpha is\n   procedure P is\n   begin\n      null;\n   end P;\nend Alpha;\n";
+    "\n-- the body\npackage body Alpha is\n   procedure P is\n   begin\n      null;\n   end "
+    "P;\nend Alpha;\n";
 const std::string Two_Units = Alpha_Spec + Alpha_Body;
 
 const std::string Beta = "package Beta is\nend Beta;\n";
@@ -57,7 +58,8 @@ struct Chop_Run {
 
 // Runs vornchop in a fresh directory holding Files.
 void Chop(Chop_Run& run, std::vector<std::string> args,
-          std::vector<std::pair<std::string, std::string>> files = {}, std::vector<std::string> env = {}) {
+          std::vector<std::pair<std::string, std::string>> files = {},
+          std::vector<std::string> env = {}) {
   for (const auto& [name, text] : files) E2e::Write_File(run.Dir / name, text);
   run.Result = E2e::Run_Tool("vornchop", {.Args = args, .Env = env, .Work_Dir = run.Dir.Path()});
 }
@@ -89,17 +91,31 @@ TEST(Vornchop, Command_Line) {
       {"empty command line", {}, Usage_Text, "", 1},
       {"no file", {"-q"}, "", "try \"vornchop --help\" for more information.\n", 1},
       {"-k with a letter", {"-k1x", "f.ada"}, "", "-k# requires numeric parameter\n", 1},
-      {"-k with a letter under -x", {"-x", "-k1x", "f.ada"}, "", "-k# requires numeric parameter\n", 1},
+      {"-k with a letter under -x",
+       {"-x", "-k1x", "f.ada"},
+       "",
+       "-k# requires numeric parameter\n",
+       1},
       {"unknown switch", {"-z", "f.ada"}, "", "invalid switch -z\n", 1},
       {"unknown letter in a group", {"-qz", "f.ada"}, "", "invalid switch -z\n", 1},
       {"unknown long switch", {"--zql=x", "f.ada"}, "", "invalid switch --zql=x\n", 1},
-      {"--ZQL= without a name", {"--ZQL=", "f.ada"}, "", "-k switch requires numeric parameter\n", 1},
+      {"--ZQL= without a name",
+       {"--ZQL=", "f.ada"},
+       "",
+       "-k switch requires numeric parameter\n",
+       1},
       {"a directory alone", {"sub"}, "", "sub is a directory, cannot be chopped\n", 1},
       {"a missing file", {"f.ada", "missing.ada"}, "", "missing.ada not found\n", 1},
-      {"no compiler", {"--ZQL=no-such-zql", "f.ada"}, "",
-       "no-such-zql: installation problem, executable not found\nno source files written\n", 1},
-      {"no compiler under -x", {"-x", "--ZQL=no-such-zql", "f.ada"}, "",
-       "no-such-zql: installation problem, executable not found\n", 1},
+      {"no compiler",
+       {"--ZQL=no-such-zql", "f.ada"},
+       "",
+       "no-such-zql: installation problem, executable not found\nno source files written\n",
+       1},
+      {"no compiler under -x",
+       {"-x", "--ZQL=no-such-zql", "f.ada"},
+       "",
+       "no-such-zql: installation problem, executable not found\n",
+       1},
   };
   for (const Case& c : cases) {
     Chop_Run run;
@@ -141,7 +157,8 @@ TEST(Vornchop, Crlf_Input_And_Source_Reference_Of_The_Input) {
   // the input's own Source_Reference pragma gets none, the others name the
   // file it names, with its line numbers.
   Chop_Run run;
-  const std::string head = "pragma Source_Reference (40, \"orig.ada\");\r\npackage A is\r\nend A;\r\n";
+  const std::string head =
+      "pragma Source_Reference (40, \"orig.ada\");\r\npackage A is\r\nend A;\r\n";
   const std::string tail = "package B is\r\nend B;\r\n";
   Chop(run, {"-r", "-q", "f.ada"}, {{"f.ada", head + tail}});
   EXPECT_EQ(run.Result.Stdout, "");
@@ -155,7 +172,8 @@ TEST(Vornchop, Target_Directory_Several_Inputs_And_Wildcards) {
   ::mkdir((run.Dir / "out").c_str(), 0755);
   Chop(run, {"f.ada", "g.ada", "out"}, {{"f.ada", Two_Units}, {"g.ada", Beta}});
   EXPECT_EQ(run.Result.Stdout,
-            "splitting f.ada into:\n   out/alpha.ads\n   out/alpha.adb\nsplitting g.ada into:\n   out/beta.ads\n");
+            "splitting f.ada into:\n   out/alpha.ads\n   out/alpha.adb\nsplitting g.ada into:\n   "
+            "out/beta.ads\n");
   EXPECT_EQ(run.Result.Status, 0);
   EXPECT_EQ(run.Read("out/alpha.ads"), Alpha_Spec);
   EXPECT_EQ(run.Read("out/alpha.adb"), Alpha_Body);
@@ -174,19 +192,23 @@ TEST(Vornchop, Compiler_Arguments) {
        {"ZQL_STANDIN_LOG=" + (run.Dir / "log")});
   EXPECT_EQ(run.Result.Status, 0);
   std::string log = run.Read("log");
-  EXPECT_NE(log.find("[\"" + E2e::Stage_Program("mipsel-linux-qob-zql-14") +
-                     "\",\"-c\",\"-x\",\"ada\",\"-vorns\",\"-vornu\",\"-vorn95\",\"-vornk12\",\"-vornwa\","
-                     "\"f.ada\"]"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find(
+          "[\"" + E2e::Stage_Program("mipsel-linux-qob-zql-14") +
+          "\",\"-c\",\"-x\",\"ada\",\"-vorns\",\"-vornu\",\"-vorn95\",\"-vornk12\",\"-vornwa\","
+          "\"f.ada\"]"),
+      std::string::npos)
       << log;
 
   // -k alone shortens to 8 characters; -v shows the banner and the command.
   Chop_Run krunched;
-  Chop(krunched, {"-k", "-v", "f.ada"}, {{"f.ada", "package Long_Package_Name is\nend Long_Package_Name;\n"}});
-  EXPECT_EQ(krunched.Result.Stdout, "VORNCHOP 14.2.0\nCopyright (C) 1998-2024, The Vorn Developers\n" +
-                                        E2e::Stage_Program("mipsel-linux-qob-zql-14") +
-                                        " -c -x ada -vorns -vornu -vornk8 f.ada\n"
-                                        "splitting f.ada into:\n   lopacnam.ads\n");
+  Chop(krunched, {"-k", "-v", "f.ada"},
+       {{"f.ada", "package Long_Package_Name is\nend Long_Package_Name;\n"}});
+  EXPECT_EQ(krunched.Result.Stdout,
+            "VORNCHOP 14.2.0\nCopyright (C) 1998-2024, The Vorn Developers\n" +
+                E2e::Stage_Program("mipsel-linux-qob-zql-14") +
+                " -c -x ada -vorns -vornu -vornk8 f.ada\n"
+                "splitting f.ada into:\n   lopacnam.ads\n");
   EXPECT_TRUE(krunched.Exists("lopacnam.ads"));
 }
 
@@ -214,7 +236,8 @@ TEST(Vornchop, Duplicates) {
   {
     Chop_Run run;
     Chop(run, {"f.ada", "g.ada"}, {{"f.ada", Beta}, {"g.ada", Beta}});
-    EXPECT_EQ(run.Result.Stderr, "beta.ads in f.ada is duplicated in g.ada\nno source files written\n");
+    EXPECT_EQ(run.Result.Stderr,
+              "beta.ads in f.ada is duplicated in g.ada\nno source files written\n");
     EXPECT_EQ(run.Result.Status, 1);
   }
   {
@@ -243,7 +266,8 @@ TEST(Vornchop, Existing_Files) {
     Chop_Run run;
     Chop(run, {"f.ada"}, {{"f.ada", Two_Units}, {"alpha.adb", "old\n"}});
     EXPECT_EQ(run.Result.Stdout, "");
-    EXPECT_EQ(run.Result.Stderr, "alpha.adb already exists, use -w to overwrite\nno source files written\n");
+    EXPECT_EQ(run.Result.Stderr,
+              "alpha.adb already exists, use -w to overwrite\nno source files written\n");
     EXPECT_EQ(run.Result.Status, 1);
     EXPECT_EQ(run.Read("alpha.adb"), "old\n");
     EXPECT_FALSE(run.Exists("alpha.ads"));
@@ -265,7 +289,8 @@ TEST(Vornchop, Existing_Files) {
     // copy read before writing.
     Chop_Run run;
     Chop(run, {"beta.ads"}, {{"beta.ads", Beta}});
-    EXPECT_EQ(run.Result.Stderr, "beta.ads already exists, use -w to overwrite\nno source files written\n");
+    EXPECT_EQ(run.Result.Stderr,
+              "beta.ads already exists, use -w to overwrite\nno source files written\n");
     Chop(run, {"-w", "-r", "beta.ads"});
     EXPECT_EQ(run.Result.Stdout, "splitting beta.ads into:\n   beta.ads\n");
     EXPECT_EQ(run.Result.Status, 0);
@@ -321,8 +346,10 @@ TEST(Vornchop, Byte_Order_Mark) {
   // With a Source_Reference line in front, the mark comes first.
   Chop_Run ref;
   Chop(ref, {"-q", "-r", "f.ada"}, {{"f.ada", mark + Two_Units}});
-  EXPECT_EQ(ref.Read("alpha.ads"), mark + "pragma Source_Reference (000001, \"f.ada\");\n" + Alpha_Spec);
-  EXPECT_EQ(ref.Read("alpha.adb"), mark + "pragma Source_Reference (000005, \"f.ada\");\n" + Alpha_Body);
+  EXPECT_EQ(ref.Read("alpha.ads"),
+            mark + "pragma Source_Reference (000001, \"f.ada\");\n" + Alpha_Spec);
+  EXPECT_EQ(ref.Read("alpha.adb"),
+            mark + "pragma Source_Reference (000005, \"f.ada\");\n" + Alpha_Body);
 }
 
 // In compilation mode the pragmas at the head of a file with a mark follow
@@ -374,9 +401,11 @@ TEST(Vornchop, Configuration_Pragmas) {
     Chop(run, {"-q", "-c", "-r", "f.ada"}, {{"f.ada", Pragmas + Two_Units}});
     EXPECT_EQ(run.Result.Status, 0);
     EXPECT_EQ(run.Read("alpha.ads"), "pragma Source_Reference (000001, \"f.ada\");\n" + Pragmas +
-                                         "pragma Source_Reference (000003, \"f.ada\");\n" + Alpha_Spec);
+                                         "pragma Source_Reference (000003, \"f.ada\");\n" +
+                                         Alpha_Spec);
     EXPECT_EQ(run.Read("alpha.adb"), "pragma Source_Reference (000001, \"f.ada\");\n" + Pragmas +
-                                         "pragma Source_Reference (000007, \"f.ada\");\n" + Alpha_Body);
+                                         "pragma Source_Reference (000007, \"f.ada\");\n" +
+                                         Alpha_Body);
   }
   {
     // Files of pragmas only: an error without -c; with -c appended to
@@ -384,7 +413,8 @@ TEST(Vornchop, Configuration_Pragmas) {
     Chop_Run run;
     Chop(run, {"p1.adc"}, {{"p1.adc", Pragmas}});
     EXPECT_EQ(run.Result.Stderr,
-              "p1.adc: no units found (only pragmas)\nno compilation units found\nno source files written\n");
+              "p1.adc: no units found (only pragmas)\nno compilation units found\nno source files "
+              "written\n");
     EXPECT_EQ(run.Result.Status, 1);
     const std::string second = "pragma Suppress (All_Checks);\n";
     Chop(run, {"-c", "p1.adc", "p2.adc"}, {{"p2.adc", second}});
@@ -450,7 +480,8 @@ TEST(Vornchop, Line_Number_Too_Large_For_Source_Reference) {
   Chop_Run run;
   // Beta ends on line 1,000,002, so Gamma's text starts on the next line.
   Chop(run, {"-r", "f.ada"},
-       {{"f.ada", "package Beta is\n" + std::string(1'000'000, '\n') + "end Beta;\npackage Gamma is\nend Gamma;\n"}});
+       {{"f.ada", "package Beta is\n" + std::string(1'000'000, '\n') +
+                      "end Beta;\npackage Gamma is\nend Gamma;\n"}});
   EXPECT_EQ(run.Result.Stdout, "splitting f.ada into:\n   beta.ads\n");
   EXPECT_EQ(run.Result.Stderr, "gamma.ads: line number too large for Source_Reference pragma\n");
   EXPECT_EQ(run.Result.Status, 1);

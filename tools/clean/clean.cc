@@ -335,7 +335,8 @@ void Add_Listing_Source(Name_Id sfile) {
 void Read_Library_File(Name_Id lib_file) {
   Osint::Source_Text_Buffer text = Osint::Load_Library_File(lib_file, false);
   if (text == nullptr) return;
-  ALI::ALI_Index id = ALI::Scan_ALI(lib_file, *text, {.Quiet_Format_Errors = true, .Skip_Keys = "X"});
+  ALI::ALI_Index id =
+      ALI::Scan_ALI(lib_file, *text, {.Quiet_Format_Errors = true, .Skip_Keys = "X"});
   if (id != ALI::No_ALI_Id) {
     const ALI::ALI_Entry& entry = ALI::ALIs[id];
     if (entry.Main_Kind != ALI::None) Main_Library_Files.push_back(lib_file);
@@ -456,7 +457,8 @@ void Delete_Produced_File(std::string_view d, std::string_view n) {
     return;
   }
   bool deleted = false;
-  if (Force_Deletion || Deletable_Without_Force(path.c_str())) deleted = ::unlink(path.c_str()) == 0;
+  if (Force_Deletion || Deletable_Without_Force(path.c_str()))
+    deleted = ::unlink(path.c_str()) == 0;
   if (Quiet_Reports && !Verbose_Mode) return;
   if (deleted) {
     Output::Put_String_Line("\"" + path + "\" has been deleted");
@@ -530,7 +532,8 @@ int Clean_Main() {
 
   if (Verbose_Mode && !Anything_Found) {
     Output::Put_Line_End();
-    Output::Put_String_Line(Listing_Only ? "No file needs to be deleted" : "No file has been deleted");
+    Output::Put_String_Line(Listing_Only ? "No file needs to be deleted"
+                                         : "No file has been deleted");
   }
   Output::Flush_Buffer();
   return 0;

@@ -1,9 +1,8 @@
 #include "tools/clean/clean.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/harness.h"
 

@@ -3,13 +3,12 @@
 // products laid down as the binder and the linker leave them; project
 // command lines handed to the generic companion stand-in.
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/harness.h"
 
@@ -107,57 +106,115 @@ TEST(VornCleanE2e, CommandLineTextsAndErrors) {
   const std::vector<E2e::Case> cases = {
       {.Name = "no argument", .Stdout = Usage},
       {.Name = "version wins", .Args = {"--help", "-x", "--version"}, .Stdout = version},
-      {.Name = "help", .Args = {"-zz", "--help"},
+      {.Name = "help",
+       .Args = {"-zz", "--help"},
        .Stdout = Usage + "\nReport bugs to bugs@vorn.example.org\n"},
       {.Name = "switches only", .Args = {"-c", "-n"}, .Stderr = Hint},
       {.Name = "-h without names", .Args = {"-h"}, .Stdout = Usage, .Stderr = Hint},
       {.Name = "-h twice", .Args = {"-h", "-h", "-v"}, .Stdout = Usage, .Stderr = Hint},
-      {.Name = "verbose banner", .Args = {"-v"},
-       .Stdout = "VORNCLEAN 14.2.0\nCopyright (C) 2003-2024, The Vorn Developers\n", .Stderr = Hint},
-      {.Name = "accepted switches", .Args = {"-eL", "-F", "-r", "-vP1", "-Xa=b", "-aPdir", "--subdirs=x",
-                                             "--unchecked-shared-lib-imports", "-i3", "-I-", "-q", "-f"},
+      {.Name = "verbose banner",
+       .Args = {"-v"},
+       .Stdout = "VORNCLEAN 14.2.0\nCopyright (C) 2003-2024, The Vorn Developers\n",
        .Stderr = Hint},
-      {.Name = "lone hyphen", .Args = {"-"}, .Stderr = Fatal("invalid argument \"-\""), .Status = 4},
+      {.Name = "accepted switches",
+       .Args = {"-eL", "-F", "-r", "-vP1", "-Xa=b", "-aPdir", "--subdirs=x",
+                "--unchecked-shared-lib-imports", "-i3", "-I-", "-q", "-f"},
+       .Stderr = Hint},
+      {.Name = "lone hyphen",
+       .Args = {"-"},
+       .Stderr = Fatal("invalid argument \"-\""),
+       .Status = 4},
       {.Name = "unknown", .Args = {"-x"}, .Stderr = Fatal("invalid argument \"-x\""), .Status = 4},
-      {.Name = "-e other", .Args = {"-eX"}, .Stderr = Fatal("invalid argument \"-eX\""), .Status = 4},
+      {.Name = "-e other",
+       .Args = {"-eX"},
+       .Stderr = Fatal("invalid argument \"-eX\""),
+       .Status = 4},
       {.Name = "-i alone", .Args = {"-i"}, .Stderr = Fatal("invalid argument \"-i\""), .Status = 4},
-      {.Name = "-i letter", .Args = {"-i2x"}, .Stderr = Fatal("invalid argument \"-i2x\""), .Status = 4},
+      {.Name = "-i letter",
+       .Args = {"-i2x"},
+       .Stderr = Fatal("invalid argument \"-i2x\""),
+       .Status = 4},
       {.Name = "-I alone", .Args = {"-I"}, .Stderr = Fatal("invalid argument \"-I\""), .Status = 4},
-      {.Name = "-aO alone", .Args = {"-aO"}, .Stderr = Fatal("invalid argument \"-aO\""), .Status = 4},
-      {.Name = "-aX", .Args = {"-aXdir"}, .Stderr = Fatal("invalid argument \"-aXdir\""), .Status = 4},
+      {.Name = "-aO alone",
+       .Args = {"-aO"},
+       .Stderr = Fatal("invalid argument \"-aO\""),
+       .Status = 4},
+      {.Name = "-aX",
+       .Args = {"-aXdir"},
+       .Stderr = Fatal("invalid argument \"-aXdir\""),
+       .Status = 4},
       {.Name = "-vP3", .Args = {"-vP3"}, .Stderr = Fatal("invalid argument \"-vP3\""), .Status = 4},
       {.Name = "-vv", .Args = {"-vv"}, .Stderr = Fatal("invalid argument \"-vv\""), .Status = 4},
       {.Name = "-X alone", .Args = {"-X"}, .Stderr = Fatal("invalid argument \"-X\""), .Status = 4},
-      {.Name = "--subdirs empty", .Args = {"--subdirs="},
-       .Stderr = Fatal("invalid argument \"--subdirs=\""), .Status = 4},
-      {.Name = "-- other", .Args = {"--foo"}, .Stderr = Fatal("invalid argument \"--foo\""), .Status = 4},
-      {.Name = "-D last", .Args = {"-D"}, .Stderr = Fatal("no directory specified after -D"), .Status = 4},
-      {.Name = "-D missing", .Args = {"-D", "nodir"}, .Stderr = Fatal("nodir is not a directory"), .Status = 4},
-      {.Name = "-D joined missing", .Args = {"-Dnodir"}, .Stderr = Fatal("nodir is not a directory"),
+      {.Name = "--subdirs empty",
+       .Args = {"--subdirs="},
+       .Stderr = Fatal("invalid argument \"--subdirs=\""),
        .Status = 4},
-      {.Name = "two -D", .Args = {"-D", ".", "-D."}, .Stderr = Fatal("duplicate -D switch"), .Status = 4},
-      {.Name = "-D after -P", .Args = {"-Pp.gpr", "-D", "."},
-       .Stderr = Fatal("-P and -D cannot be used simultaneously"), .Status = 4, .Env = no_companion},
-      {.Name = "-P after -D", .Args = {"-D.", "-P", "p.gpr"},
-       .Stderr = Fatal("-D and -P cannot be used simultaneously"), .Status = 4, .Env = no_companion},
-      {.Name = "two -P", .Args = {"-P=a", "-Pb"}, .Stderr = Fatal("multiple -P switches"), .Status = 4,
+      {.Name = "-- other",
+       .Args = {"--foo"},
+       .Stderr = Fatal("invalid argument \"--foo\""),
+       .Status = 4},
+      {.Name = "-D last",
+       .Args = {"-D"},
+       .Stderr = Fatal("no directory specified after -D"),
+       .Status = 4},
+      {.Name = "-D missing",
+       .Args = {"-D", "nodir"},
+       .Stderr = Fatal("nodir is not a directory"),
+       .Status = 4},
+      {.Name = "-D joined missing",
+       .Args = {"-Dnodir"},
+       .Stderr = Fatal("nodir is not a directory"),
+       .Status = 4},
+      {.Name = "two -D",
+       .Args = {"-D", ".", "-D."},
+       .Stderr = Fatal("duplicate -D switch"),
+       .Status = 4},
+      {.Name = "-D after -P",
+       .Args = {"-Pp.gpr", "-D", "."},
+       .Stderr = Fatal("-P and -D cannot be used simultaneously"),
+       .Status = 4,
        .Env = no_companion},
-      {.Name = "-P last", .Args = {"-P"}, .Stderr = Fatal("no project specified after -P"), .Status = 4,
+      {.Name = "-P after -D",
+       .Args = {"-D.", "-P", "p.gpr"},
+       .Stderr = Fatal("-D and -P cannot be used simultaneously"),
+       .Status = 4,
        .Env = no_companion},
-      {.Name = "no project tool, no name", .Args = {"-P", "p.gpr"},
+      {.Name = "two -P",
+       .Args = {"-P=a", "-Pb"},
+       .Stderr = Fatal("multiple -P switches"),
+       .Status = 4,
+       .Env = no_companion},
+      {.Name = "-P last",
+       .Args = {"-P"},
+       .Stderr = Fatal("no project specified after -P"),
+       .Status = 4,
+       .Env = no_companion},
+      {.Name = "no project tool, no name",
+       .Args = {"-P", "p.gpr"},
        .Stderr = Fatal("project files are no longer supported by vornclean; use wuxclean instead"),
-       .Status = 4, .Env = no_companion},
-      {.Name = "no project tool, a name", .Args = {"-Pp.gpr", "main"},
+       .Status = 4,
+       .Env = no_companion},
+      {.Name = "no project tool, a name",
+       .Args = {"-Pp.gpr", "main"},
        .Stderr = Fatal("project files are no longer supported by vornclean; use wuxclean instead"),
-       .Status = 4, .Env = no_companion},
-      {.Name = "nothing found", .Args = {"-v", "nosuch"},
-       .Stdout = "VORNCLEAN 14.2.0\nCopyright (C) 2003-2024, The Vorn Developers\n\n\nNo file has been deleted\n"},
-      {.Name = "nothing to list", .Args = {"-n", "-v", "nosuch"},
-       .Stdout = "VORNCLEAN 14.2.0\nCopyright (C) 2003-2024, The Vorn Developers\n\n\nNo file needs to be deleted\n"},
+       .Status = 4,
+       .Env = no_companion},
+      {.Name = "nothing found",
+       .Args = {"-v", "nosuch"},
+       .Stdout = "VORNCLEAN 14.2.0\nCopyright (C) 2003-2024, The Vorn Developers\n\n\nNo file has "
+                 "been deleted\n"},
+      {.Name = "nothing to list",
+       .Args = {"-n", "-v", "nosuch"},
+       .Stdout = "VORNCLEAN 14.2.0\nCopyright (C) 2003-2024, The Vorn Developers\n\n\nNo file "
+                 "needs to be deleted\n"},
       {.Name = "nothing found, quiet", .Args = {"nosuch"}},
-      {.Name = "no run time", .Args = {"x"},
-       .Stdout = "fatal error, run-time library not installed correctly\ncannot locate file system.ads\n",
-       .Status = 4, .Env = {"PLMQ_ROOT=/nonexistent"}},
+      {.Name = "no run time",
+       .Args = {"x"},
+       .Stdout =
+           "fatal error, run-time library not installed correctly\ncannot locate file system.ads\n",
+       .Status = 4,
+       .Env = {"PLMQ_ROOT=/nonexistent"}},
   };
   E2e::Expect_Cases("vornclean", cases);
 }
@@ -192,7 +249,8 @@ TEST_F(HandOver, EarlyHandOverPassesTheWholeCommandLine) {
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Stdout, "");
   EXPECT_EQ(r.Stderr, "");
-  EXPECT_EQ(Log(), "wuxclean [\"" + Bin + "/wuxclean\",\"-c\",\"-Pprj.gpr\",\"-x\",\"main\"] null\n");
+  EXPECT_EQ(Log(),
+            "wuxclean [\"" + Bin + "/wuxclean\",\"-c\",\"-Pprj.gpr\",\"-x\",\"main\"] null\n");
 
   r = Clean("mipsel-linux-qob-vornclean", {"-P", "prj.gpr"});
   EXPECT_EQ(r.Status, 0);
@@ -230,21 +288,29 @@ TEST_F(HandOver, LateHandOverAfterTheSwitches) {
 class Project : public ::testing::Test {
  protected:
   void SetUp() override {
-    Write("hello.adb", "with Greet;\nwith Util;\nprocedure Hello is\nbegin\n   Greet.Say_Hello;\n   Util.Tick;\nend Hello;\n");
+    Write("hello.adb",
+          "with Greet;\nwith Util;\nprocedure Hello is\nbegin\n   Greet.Say_Hello;\n   "
+          "Util.Tick;\nend Hello;\n");
     Write("greet.ads", "package Greet is\n   procedure Say_Hello;\nend Greet;\n");
     Write("greet.adb",
-          "with Ada.Text_IO;\nwith Util;\npackage body Greet is\n   procedure Say_Hello is separate;\nend Greet;\n");
+          "with Ada.Text_IO;\nwith Util;\npackage body Greet is\n   procedure Say_Hello is "
+          "separate;\nend Greet;\n");
     Write("greet-say_hello.adb",
-          "separate (Greet)\nprocedure Say_Hello is\nbegin\n   Ada.Text_IO.Put_Line (\"Hello\");\n   Util.Tick;\nend Say_Hello;\n");
+          "separate (Greet)\nprocedure Say_Hello is\nbegin\n   Ada.Text_IO.Put_Line (\"Hello\");\n "
+          "  Util.Tick;\nend Say_Hello;\n");
     Write("util.ads", "package Util is\n   procedure Tick;\nend Util;\n");
-    Write("util.adb", "package body Util is\n   procedure Tick is\n   begin\n      null;\n   end Tick;\nend Util;\n");
+    Write("util.adb",
+          "package body Util is\n   procedure Tick is\n   begin\n      null;\n   end Tick;\nend "
+          "Util;\n");
     Write("README", "keep me\n");
     Write("notes.txt", "keep me too\n");
     Sources = Files_In(Dir.Path());
     Build({"hello"});
   }
 
-  void Write(const std::string& name, const std::string& text) { E2e::Write_File(Dir / name, text); }
+  void Write(const std::string& name, const std::string& text) {
+    E2e::Write_File(Dir / name, text);
+  }
 
   // Compiles with the build tool, then lays down what the binder and the
   // linker leave for each main.
@@ -252,11 +318,12 @@ class Project : public ::testing::Test {
     Strings args = {"--VORNBIND=true", "--VORNLINK=true"};
     args.insert(args.end(), extra.begin(), extra.end());
     args.insert(args.end(), mains.begin(), mains.end());
-    Run_Result r = E2e::Run_Tool("vornmake", {.Args = args, .Env = {"ZQL_STANDIN_OBJECTS=empty"},
-                                              .Work_Dir = Dir.Path()});
+    Run_Result r = E2e::Run_Tool(
+        "vornmake", {.Args = args, .Env = {"ZQL_STANDIN_OBJECTS=empty"}, .Work_Dir = Dir.Path()});
     ASSERT_EQ(r.Status, 0) << r.Stdout << r.Stderr;
     for (const std::string& m : mains) {
-      for (const char* suffix : {".ads", ".adb", ".ali", ".o"}) Write("b~" + m + suffix, "generated\n");
+      for (const char* suffix : {".ads", ".adb", ".ali", ".o"})
+        Write("b~" + m + suffix, "generated\n");
       Write(m, "executable\n");
     }
   }
@@ -272,8 +339,8 @@ class Project : public ::testing::Test {
 };
 
 TEST_F(Project, DeletesTheClosureAndTheMainProgramFiles) {
-  for (const char* name : {"greet.adt", "greet.s", "greet.adb.dg", "greet.ads.rep", "greet-say_hello.adb.dg",
-                           "util.adb.rep", "hello.adb.dg"})
+  for (const char* name : {"greet.adt", "greet.s", "greet.adb.dg", "greet.ads.rep",
+                           "greet-say_hello.adb.dg", "util.adb.rep", "hello.adb.dg"})
     Write(name, "product\n");
   EXPECT_EQ(Files_In(Dir.Path()).size(), Sources.size() + 7 + 6 + 5);
 
@@ -296,10 +363,17 @@ TEST_F(Project, DeletesTheClosureAndTheMainProgramFiles) {
             "\"./util.o\" has been deleted\n"
             "\"./util.adb.rep\" has been deleted\n"
             "\"hello\" has been deleted\n"
-            "\"" + c + "b~hello.ads\" has been deleted\n"
-            "\"" + c + "b~hello.adb\" has been deleted\n"
-            "\"" + c + "b~hello.ali\" has been deleted\n"
-            "\"" + c + "b~hello.o\" has been deleted\n");
+            "\"" +
+                c +
+                "b~hello.ads\" has been deleted\n"
+                "\"" +
+                c +
+                "b~hello.adb\" has been deleted\n"
+                "\"" +
+                c +
+                "b~hello.ali\" has been deleted\n"
+                "\"" +
+                c + "b~hello.o\" has been deleted\n");
   EXPECT_EQ(Files_In(Dir.Path()), Sources);
 
   // The run time's library files (read-only, withed by greet) are untouched.
@@ -309,15 +383,18 @@ TEST_F(Project, DeletesTheClosureAndTheMainProgramFiles) {
 
   // Again: nothing left to do.
   r = Clean({"-v", "hello"});
-  EXPECT_EQ(r.Stdout, "VORNCLEAN 14.2.0\nCopyright (C) 2003-2024, The Vorn Developers\n\n\nNo file has been deleted\n");
+  EXPECT_EQ(r.Stdout,
+            "VORNCLEAN 14.2.0\nCopyright (C) 2003-2024, The Vorn Developers\n\n\nNo file has been "
+            "deleted\n");
 }
 
 TEST_F(Project, ListingOnlyAndCompilerFilesOnly) {
   Run_Result r = Clean({"-n", "hello.adb"});
   EXPECT_EQ(r.Status, 0);
   const std::string c = Cwd();
-  EXPECT_EQ(r.Stdout, "./hello.ali\n./hello.o\n./greet.ali\n./greet.o\n./util.ali\n./util.o\nhello\n" + c +
-                          "b~hello.ads\n" + c + "b~hello.adb\n" + c + "b~hello.ali\n" + c + "b~hello.o\n");
+  EXPECT_EQ(r.Stdout,
+            "./hello.ali\n./hello.o\n./greet.ali\n./greet.o\n./util.ali\n./util.o\nhello\n" + c +
+                "b~hello.ads\n" + c + "b~hello.adb\n" + c + "b~hello.ali\n" + c + "b~hello.o\n");
   Strings all = Files_In(Dir.Path());
   EXPECT_EQ(all.size(), Sources.size() + 6 + 5);
 
@@ -325,7 +402,8 @@ TEST_F(Project, ListingOnlyAndCompilerFilesOnly) {
   // main withs cleans only that unit's closure.
   r = Clean({"-c", "-q", "greet"});
   EXPECT_EQ(r.Stdout, "");
-  Strings left = Sorted({"hello.ali", "hello.o", "hello", "b~hello.ads", "b~hello.adb", "b~hello.ali", "b~hello.o"});
+  Strings left = Sorted(
+      {"hello.ali", "hello.o", "hello", "b~hello.ads", "b~hello.adb", "b~hello.ali", "b~hello.o"});
   left.insert(left.end(), Sources.begin(), Sources.end());
   EXPECT_EQ(Files_In(Dir.Path()), Sorted(left));
 }
@@ -337,9 +415,10 @@ TEST_F(Project, NamesThatAreNoMainKeepTheUsersFiles) {
   Write("notes", "a file named like the stem\n");
   Run_Result r = Clean({"README", "notes.txt", "greet"});
   EXPECT_EQ(r.Status, 0);
-  EXPECT_EQ(r.Stdout, "\"" + Cwd() + "b~README.ads\" has been deleted\n"
-                      "\"./greet.ali\" has been deleted\n\"./greet.o\" has been deleted\n"
-                      "\"./util.ali\" has been deleted\n\"./util.o\" has been deleted\n");
+  EXPECT_EQ(r.Stdout, "\"" + Cwd() +
+                          "b~README.ads\" has been deleted\n"
+                          "\"./greet.ali\" has been deleted\n\"./greet.o\" has been deleted\n"
+                          "\"./util.ali\" has been deleted\n\"./util.o\" has been deleted\n");
   EXPECT_TRUE(E2e::File_Exists(Dir / "README"));
   EXPECT_TRUE(E2e::File_Exists(Dir / "notes"));
   EXPECT_TRUE(E2e::File_Exists(Dir / "notes.txt"));
@@ -369,8 +448,9 @@ TEST_F(Project, WriteProtectedFilesAndForce) {
   ASSERT_EQ(::chmod((Dir / "util.o").c_str(), 0444), 0);
   Run_Result r = Clean({"-c", "util"});
   EXPECT_EQ(r.Status, 0);
-  EXPECT_EQ(r.Stdout, "\"./util.ali\" has been deleted\n"
-                      "Warning: \"./util.o\" could not be deleted\n");
+  EXPECT_EQ(r.Stdout,
+            "\"./util.ali\" has been deleted\n"
+            "Warning: \"./util.o\" could not be deleted\n");
   EXPECT_TRUE(E2e::File_Exists(Dir / "util.o"));
 
   // Quiet: nothing written either way; -f deletes it.
@@ -392,7 +472,8 @@ TEST_F(Project, ReadOnlyLibraryFileLeavesItsClosureAlone) {
   ASSERT_EQ(::chmod((Dir / "greet.ali").c_str(), 0444), 0);
   Run_Result r = Clean({"-c", "-q", "hello"});
   EXPECT_EQ(r.Status, 0);
-  Strings left = Sorted({"greet.ali", "greet.o", "hello", "b~hello.ads", "b~hello.adb", "b~hello.ali", "b~hello.o"});
+  Strings left = Sorted(
+      {"greet.ali", "greet.o", "hello", "b~hello.ads", "b~hello.adb", "b~hello.ali", "b~hello.o"});
   left.insert(left.end(), Sources.begin(), Sources.end());
   EXPECT_EQ(Files_In(Dir.Path()), Sorted(left));
 }
@@ -404,9 +485,13 @@ TEST_F(Project, MalformedLibraryFileIsDeletedButNotFollowed) {
   Run_Result r = Clean({"hello"});
   EXPECT_EQ(r.Status, 0);
   const std::string c = Cwd();
-  EXPECT_EQ(r.Stdout, "\"./hello.ali\" has been deleted\n\"./hello.o\" has been deleted\n"
-                      "\"" + c + "b~hello.ads\" has been deleted\n\"" + c + "b~hello.adb\" has been deleted\n"
-                      "\"" + c + "b~hello.ali\" has been deleted\n\"" + c + "b~hello.o\" has been deleted\n");
+  EXPECT_EQ(r.Stdout,
+            "\"./hello.ali\" has been deleted\n\"./hello.o\" has been deleted\n"
+            "\"" +
+                c + "b~hello.ads\" has been deleted\n\"" + c +
+                "b~hello.adb\" has been deleted\n"
+                "\"" +
+                c + "b~hello.ali\" has been deleted\n\"" + c + "b~hello.o\" has been deleted\n");
   Strings left = Sorted({"greet.ali", "greet.o", "util.ali", "util.o", "hello"});
   left.insert(left.end(), Sources.begin(), Sources.end());
   EXPECT_EQ(Files_In(Dir.Path()), Sorted(left));
@@ -420,18 +505,22 @@ TEST_F(Project, ObjectsInAnotherDirectory) {
     ASSERT_EQ(::rename((Dir / name).c_str(), (Dir / ("obj/" + std::string(name))).c_str()), 0);
   Run_Result r = Clean({"-n", "-D", "obj", "hello"});
   const std::string c = Cwd();
-  EXPECT_EQ(r.Stdout, "obj/hello.ali\nobj/hello.o\nobj/greet.ali\nobj/greet.o\nobj/util.ali\nobj/util.o\nhello\n" +
-                          c + "b~hello.ads\n" + c + "b~hello.adb\n" + c + "b~hello.ali\n" + c + "b~hello.o\n");
+  EXPECT_EQ(
+      r.Stdout,
+      "obj/hello.ali\nobj/hello.o\nobj/greet.ali\nobj/greet.o\nobj/util.ali\nobj/util.o\nhello\n" +
+          c + "b~hello.ads\n" + c + "b~hello.adb\n" + c + "b~hello.ali\n" + c + "b~hello.o\n");
   r = Clean({"-q", "-aOobj", "hello"});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(Files_In(Dir.Path()), Sources);
 }
 
 TEST_F(Project, UnitIndexOfAMultiUnitSource) {
-  Write("multi.ada", "package One is\n   procedure P;\nend One;\npackage Two is\n   procedure Q;\nend Two;\n");
+  Write("multi.ada",
+        "package One is\n   procedure P;\nend One;\npackage Two is\n   procedure Q;\nend Two;\n");
   for (const char* index : {"-vorneI1", "-vorneI2"}) {
     Run_Result r = E2e::Run(E2e::Stage_Dir() + "/bin/mipsel-linux-qob-zql-14",
-                            {.Args = {"-c", index, "multi.ada"}, .Env = {"ZQL_STANDIN_OBJECTS=empty"},
+                            {.Args = {"-c", index, "multi.ada"},
+                             .Env = {"ZQL_STANDIN_OBJECTS=empty"},
                              .Work_Dir = Dir.Path()});
     ASSERT_EQ(r.Status, 0) << r.Stderr;
   }
@@ -447,17 +536,20 @@ TEST_F(Project, UnitIndexOfAMultiUnitSource) {
 class Realistic : public ::testing::Test {
  protected:
   void SetUp() override {
-    Run_Result copy = E2e::Run("/bin/cp", {.Args = {"-R", VORN_REALISTIC_PROJECT "/.", Dir.Path()}});
+    Run_Result copy =
+        E2e::Run("/bin/cp", {.Args = {"-R", VORN_REALISTIC_PROJECT "/.", Dir.Path()}});
     ASSERT_EQ(copy.Status, 0) << copy.Stderr;
     ASSERT_EQ(::mkdir((Dir / "obj").c_str(), 0777), 0);
     Sources = Files_In(Dir.Path());
-    Strings args = {"-Icommon", "-Iengine", "-Iapps", "-D", "obj", "--VORNBIND=true", "--VORNLINK=true"};
+    Strings args = {"-Icommon", "-Iengine",        "-Iapps",         "-D",
+                    "obj",      "--VORNBIND=true", "--VORNLINK=true"};
     args.insert(args.end(), Mains.begin(), Mains.end());
-    Run_Result r = E2e::Run_Tool("vornmake", {.Args = args, .Env = {"ZQL_STANDIN_OBJECTS=empty"},
-                                              .Work_Dir = Dir.Path()});
+    Run_Result r = E2e::Run_Tool(
+        "vornmake", {.Args = args, .Env = {"ZQL_STANDIN_OBJECTS=empty"}, .Work_Dir = Dir.Path()});
     ASSERT_EQ(r.Status, 0) << r.Stdout << r.Stderr;
     for (const std::string& m : Mains) {
-      for (const char* suffix : {".ads", ".adb", ".ali", ".o"}) E2e::Write_File(Dir / ("b~" + m + suffix), "generated\n");
+      for (const char* suffix : {".ads", ".adb", ".ali", ".o"})
+        E2e::Write_File(Dir / ("b~" + m + suffix), "generated\n");
       E2e::Write_File(Dir / m, "executable\n");
     }
   }
@@ -489,8 +581,8 @@ TEST_F(Realistic, CleansEveryProductOfTheFourMains) {
   for (const std::string& f : built) expected.push_back("obj/" + f);
   const std::string c = Real_Path(Dir.Path()) + "/";
   for (const std::string& m : Mains)
-    for (const std::string& f : {m, c + "b~" + m + ".ads", c + "b~" + m + ".adb", c + "b~" + m + ".ali",
-                                 c + "b~" + m + ".o"})
+    for (const std::string& f : {m, c + "b~" + m + ".ads", c + "b~" + m + ".adb",
+                                 c + "b~" + m + ".ali", c + "b~" + m + ".o"})
       expected.push_back(f);
   EXPECT_EQ(Sorted(listed), Sorted(expected));
   EXPECT_EQ(Files_In(Dir / "obj"), built);
@@ -516,7 +608,8 @@ TEST_F(Realistic, FullCleanLeavesTheSourcesAlone) {
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Stdout, "");
   EXPECT_EQ(Files_In(Dir.Path()), Sources);
-  EXPECT_TRUE(E2e::File_Exists(E2e::Stage_Dir() + "/lib/zql/mipsel-linux-qob/14/adalib/a-textio.ali"));
+  EXPECT_TRUE(
+      E2e::File_Exists(E2e::Stage_Dir() + "/lib/zql/mipsel-linux-qob/14/adalib/a-textio.ali"));
 }
 
 }  // namespace

@@ -23,9 +23,7 @@ char Latin_1_Lower(char c) {
   return c;
 }
 
-void Put_Usage_Line() {
-  Output::Put_String_Line(Usage_Line);
-}
+void Put_Usage_Line() { Output::Put_String_Line(Usage_Line); }
 
 }  // namespace
 

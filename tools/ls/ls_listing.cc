@@ -32,15 +32,39 @@ const Options* Opts = nullptr;
 // --- Keyed listing.
 
 constexpr std::string_view Keyed_Listing_Keys[27] = {
-    "No_ALI",       "ALI",       "Unit",      "With",          "Source",         "Afile",
-    "Ofile",        "Sfile",     "Name",      "Main",          "Kind",           "Flags",
-    "Preelaborated", "Pure",     "Has_RACW",  "Remote_Types",  "Shared_Passive", "RCI",
-    "Predefined",   "Internal",  "Is_Generic", "procedure",    "function",       "package",
-    "subprogram",   "spec",      "body"};
+    "No_ALI",        "ALI",      "Unit",       "With",         "Source",         "Afile",
+    "Ofile",         "Sfile",    "Name",       "Main",         "Kind",           "Flags",
+    "Preelaborated", "Pure",     "Has_RACW",   "Remote_Types", "Shared_Passive", "RCI",
+    "Predefined",    "Internal", "Is_Generic", "procedure",    "function",       "package",
+    "subprogram",    "spec",     "body"};
 enum Key_Index : int32_t {
-  K_No_ALI, K_ALI, K_Unit, K_With, K_Source, K_Afile, K_Ofile, K_Sfile, K_Name, K_Main, K_Kind, K_Flags,
-  K_Preelaborated, K_Pure, K_Has_RACW, K_Remote_Types, K_Shared_Passive, K_RCI, K_Predefined,
-  K_Internal, K_Is_Generic, K_Procedure, K_Function, K_Package, K_Subprogram, K_Spec, K_Body,
+  K_No_ALI,
+  K_ALI,
+  K_Unit,
+  K_With,
+  K_Source,
+  K_Afile,
+  K_Ofile,
+  K_Sfile,
+  K_Name,
+  K_Main,
+  K_Kind,
+  K_Flags,
+  K_Preelaborated,
+  K_Pure,
+  K_Has_RACW,
+  K_Remote_Types,
+  K_Shared_Passive,
+  K_RCI,
+  K_Predefined,
+  K_Internal,
+  K_Is_Generic,
+  K_Procedure,
+  K_Function,
+  K_Package,
+  K_Subprogram,
+  K_Spec,
+  K_Body,
 };
 
 int32_t Level = 0;
@@ -85,7 +109,9 @@ bool Is_Spec_Name(Name_Id unit_name) {
   return text.size() >= 2 && text.substr(text.size() - 2) == "%s";
 }
 
-void Put_Keyed_Unit_Name(Name_Id unit_name) { Put_Keyed_Value(K_Name, Without_Suffix_Letters(unit_name)); }
+void Put_Keyed_Unit_Name(Name_Id unit_name) {
+  Put_Keyed_Value(K_Name, Without_Suffix_Letters(unit_name));
+}
 
 void Put_Keyed_Source(Name_Id sfile) {
   if (sfile == No_Name) return;
@@ -106,7 +132,8 @@ void Keyed_Listing() {
     Level = 0;
     Put_Keyed_Line(K_ALI);
     Level = 1;
-    if (entry.Lib_Info_File != No_Name) Put_Keyed_Value(K_Afile, Namet::Name_View(entry.Lib_Info_File));
+    if (entry.Lib_Info_File != No_Name)
+      Put_Keyed_Value(K_Afile, Namet::Name_View(entry.Lib_Info_File));
     if (entry.Object_File_Path != No_Name)
       Put_Keyed_Value(K_Ofile, Namet::Name_View(entry.Object_File_Path));
     Put_Keyed_Source(entry.Sfile);
@@ -127,9 +154,9 @@ void Keyed_Listing() {
       Put_Line_End();
       Put_Keyed_Source(unit.Sfile);
       Flags_Written = 0;
-      const bool flags[] = {unit.Preelaborable, unit.Pure,    unit.Has_RACW,
+      const bool flags[] = {unit.Preelaborable, unit.Pure,           unit.Has_RACW,
                             unit.Remote_Types,  unit.Shared_Passive, unit.RCI,
-                            unit.Predefined,    unit.Internal, unit.Is_Generic};
+                            unit.Predefined,    unit.Internal,       unit.Is_Generic};
       for (int32_t f = 0; f < 9; ++f)
         if (flags[f]) Put_Keyed_Line(K_Preelaborated + f);
       if (Flags_Written > 0) Put_Line_End();
@@ -142,7 +169,8 @@ void Keyed_Listing() {
         Put_Keyed_Line(K_Kind);
         Put_Keyed_Line(Is_Spec_Name(with.Withed_Unit) ? K_Spec : K_Body);
         Put_Line_End();
-        if (with.Lib_Info_File != No_Name) Put_Keyed_Value(K_Afile, Namet::Name_View(with.Lib_Info_File));
+        if (with.Lib_Info_File != No_Name)
+          Put_Keyed_Value(K_Afile, Namet::Name_View(with.Lib_Info_File));
         Put_Keyed_Source(with.Sfile);
         Level = 2;
       }
@@ -214,7 +242,7 @@ void Put_Source_Info(ALI::Sdep_Index s) {
     status = Status_Unchanged;
     shown = path;
   } else if (ALI::Util::Source_Checksums_Equal(ALI::Util::Compute_File_Checksum(dep.Sfile),
-                                              dep.Source_Checksum)) {
+                                               dep.Source_Checksum)) {
     status = Status_Checksum_Equal;
     shown = path;
   } else {
@@ -246,11 +274,13 @@ void Compute_Widths() {
     if (!Listed(a)) continue;
     const ALI::ALI_Entry& entry = ALIs[a];
     if (Opts->Show_Units && entry.First_Unit_Index <= entry.Last_Unit_Index)
-      Unit_Width = std::max(Unit_Width, Namet::Name_Length_Of(Unit[entry.First_Unit_Index].Full_Unit_Name) - 1);
+      Unit_Width = std::max(Unit_Width,
+                            Namet::Name_Length_Of(Unit[entry.First_Unit_Index].Full_Unit_Name) - 1);
     if (Opts->Show_Sources && entry.Sfile != No_Name) {
       Name_Id path = Osint::Source_Path_Of(entry.Sfile);
-      Source_Width = std::max(Source_Width, path != No_Name ? 1 + Namet::Name_Length_Of(path)
-                                                            : 1 + Namet::Name_Length_Of(entry.Sfile) + 13);
+      Source_Width =
+          std::max(Source_Width, path != No_Name ? 1 + Namet::Name_Length_Of(path)
+                                                 : 1 + Namet::Name_Length_Of(entry.Sfile) + 13);
     }
     if (Opts->Show_Objects) {
       if (entry.No_Object_File || entry.Object_File_Path == No_Name) {
@@ -265,18 +295,26 @@ void Compute_Widths() {
   Unit_Column_Start = Object_Column_End + 1;
   Unit_Column_End = Opts->Show_Units ? Unit_Column_Start + Unit_Width : Unit_Column_Start - 1;
   Source_Column_Start = std::min(Unit_Column_End + 1, 80);
-  Source_Column_End = Opts->Show_Sources ? Source_Column_Start + Source_Width : Source_Column_Start - 1;
+  Source_Column_End =
+      Opts->Show_Sources ? Source_Column_Start + Source_Width : Source_Column_Start - 1;
 }
 
 void Put_Unit_Flags(const ALI::Unit_Entry& u) {
   const std::pair<bool, std::string_view> flags[] = {
-      {u.Preelaborable, " Preelaborable"}, {u.No_Elab_Code, " No_Elab_Code"},
-      {u.Pure, " Pure"},                   {u.Dynamic_Elab, " Dynamic_Elab"},
-      {u.Has_RACW, " Has_RACW"},           {u.Remote_Types, " Remote_Types"},
-      {u.Shared_Passive, " Shared_Passive"}, {u.RCI, " RCI"},
-      {u.Predefined, " Predefined"},       {u.Internal, " Internal"},
-      {u.Is_Generic, " Is_Generic"},       {u.Init_Scalars, " Init_Scalars"},
-      {u.SAL_Interface, " SAL_Interface"}, {u.Body_Needed_For_SAL, " Body_Needed_For_SAL"},
+      {u.Preelaborable, " Preelaborable"},
+      {u.No_Elab_Code, " No_Elab_Code"},
+      {u.Pure, " Pure"},
+      {u.Dynamic_Elab, " Dynamic_Elab"},
+      {u.Has_RACW, " Has_RACW"},
+      {u.Remote_Types, " Remote_Types"},
+      {u.Shared_Passive, " Shared_Passive"},
+      {u.RCI, " RCI"},
+      {u.Predefined, " Predefined"},
+      {u.Internal, " Internal"},
+      {u.Is_Generic, " Is_Generic"},
+      {u.Init_Scalars, " Init_Scalars"},
+      {u.SAL_Interface, " SAL_Interface"},
+      {u.Body_Needed_For_SAL, " Body_Needed_For_SAL"},
       {u.Elaborate_Body, " Elaborate Body"}};
   bool any = false;
   for (const auto& f : flags) any = any || f.first;
@@ -352,7 +390,8 @@ void Put_Verbose_Unit_Block(const ALI::ALI_Entry& entry, const ALI::Unit_Entry& 
   Binderr::Binder_Insert_File_1 = entry.Lib_Info_File;
   // Always on standard error, whatever the verbose options.
   Output::Select_Error_Output();
-  Binderr::Write_Binder_Message_Text("wrong ALI format, can't find dependency line for $ in {", false);
+  Binderr::Write_Binder_Message_Text("wrong ALI format, can't find dependency line for $ in {",
+                                     false);
   Output::Flush_Buffer();
   Osint::Terminate_With_Code(Osint::E_Fatal);
 }
@@ -367,7 +406,8 @@ void Column_Listing() {
                                    : std::min(entry.Last_Unit_Index, entry.First_Unit_Index);
     for (ALI::U_Id k = entry.First_Unit_Index; k <= last; ++k) {
       const ALI::Unit_Entry& u = Unit[k];
-      if (Opts->Verbose && k != entry.First_Unit_Index && Opts->Column_Selection_Made && Opts->Show_Units)
+      if (Opts->Verbose && k != entry.First_Unit_Index && Opts->Column_Selection_Made &&
+          Opts->Show_Units)
         Put_Line_End();
       if (Opts->Show_Units) {
         if (Opts->Verbose) {

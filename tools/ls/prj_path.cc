@@ -45,7 +45,9 @@ bool Read_Lines(const std::string& file, std::vector<std::string>& lines) {
   return true;
 }
 
-bool Is_Absolute(std::string_view name) { return !name.empty() && Osint::Separates_Directories(name[0]); }
+bool Is_Absolute(std::string_view name) {
+  return !name.empty() && Osint::Separates_Directories(name[0]);
+}
 
 }  // namespace
 

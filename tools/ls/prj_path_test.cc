@@ -1,16 +1,16 @@
 #include "tools/ls/prj_path.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 namespace {
 
 class Project_Path : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"WUX_PROJECT_PATH_FILE", "WUX_PROJECT_PATH", "ADA_PROJECT_PATH"}) ::unsetenv(name);
+    for (const char* name : {"WUX_PROJECT_PATH_FILE", "WUX_PROJECT_PATH", "ADA_PROJECT_PATH"})
+      ::unsetenv(name);
     char buffer[4096];
     ASSERT_NE(::getcwd(buffer, sizeof buffer), nullptr);
     Cwd = buffer;

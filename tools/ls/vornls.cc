@@ -141,17 +141,35 @@ void Scan_Argument(Options& o, std::string_view a) {
   if (length == 1) Fail("switch character cannot be followed by a blank");
   if (length == 2) {
     switch (a[1]) {
-      case 'V': o.Keyed_Listing = true; return;
-      case 'a': o.Include_Internal_Units = true; return;
-      case 'd': o.List_Dependencies = true; return;
-      case 'h': o.Usage_Asked = true; return;
-      case 'l': o.License_Asked = true; return;
-      case 'v': o.Verbose = true; return;
+      case 'V':
+        o.Keyed_Listing = true;
+        return;
+      case 'a':
+        o.Include_Internal_Units = true;
+        return;
+      case 'd':
+        o.List_Dependencies = true;
+        return;
+      case 'h':
+        o.Usage_Asked = true;
+        return;
+      case 'l':
+        o.License_Asked = true;
+        return;
+      case 'v':
+        o.Verbose = true;
+        return;
       case 'o':
       case 's':
-      case 'u': Column_Switch(o, a[1]); return;
-      case 'I': Directory_Switch(a, false); return;
-      default: Warn_Unknown(a); return;
+      case 'u':
+        Column_Switch(o, a[1]);
+        return;
+      case 'I':
+        Directory_Switch(a, false);
+        return;
+      default:
+        Warn_Unknown(a);
+        return;
     }
   }
   if (length == 3) {
@@ -216,7 +234,8 @@ void Settle_Run_Time() {
       std::string element = path.substr(i, j - i);
       i = j + 1;
       if (element.empty()) continue;
-      if (!Osint::Separates_Directories(element[0])) element = current + Osint::Directory_Separator + element;
+      if (!Osint::Separates_Directories(element[0]))
+        element = current + Osint::Directory_Separator + element;
       std::string candidate = element + Osint::Directory_Separator + name;
       if (!Is_Directory(candidate)) continue;
       auto found_sources = Osint::Runtime_Dir_Of(candidate, Osint::Include);
@@ -250,17 +269,19 @@ void Verbose_Report() {
     Put_Line_End();
   }
   Put_String_Line("Source Search Path:");
-  for (int32_t n = 1; n <= Osint::Source_Dir_Count(); ++n) Put_Search_Directory(Osint::Source_Search_Dir(n));
+  for (int32_t n = 1; n <= Osint::Source_Dir_Count(); ++n)
+    Put_Search_Directory(Osint::Source_Search_Dir(n));
   Put_Line_End();
   Put_Line_End();
   Put_String_Line("Object Search Path:");
-  for (int32_t n = 1; n <= Osint::Library_Dir_Count(); ++n) Put_Search_Directory(Osint::Library_Search_Dir(n));
+  for (int32_t n = 1; n <= Osint::Library_Dir_Count(); ++n)
+    Put_Search_Directory(Osint::Library_Search_Dir(n));
   Put_Line_End();
   Put_Line_End();
   Put_String_Line("Project Search Path:");
   Put_String_Line("   <Current_Directory>");
-  Project_Search_Path =
-      Prj_Path::Build_Project_Search_Path(Project_Search_Path, Default_Paths::Target_Name_Text(), "");
+  Project_Search_Path = Prj_Path::Build_Project_Search_Path(Project_Search_Path,
+                                                            Default_Paths::Target_Name_Text(), "");
   const std::string& path = *Project_Search_Path;
   size_t i = 0;
   while (i <= path.size()) {
@@ -291,8 +312,9 @@ std::string_view Short_Status(File_Status status) {
 }
 
 std::string_view Long_Status(File_Status status) {
-  static constexpr std::string_view Texts[] = {" unchanged", " slightly modified", " file not found",
-                                               " modified", " unchanged version not first on PATH"};
+  static constexpr std::string_view Texts[] = {" unchanged", " slightly modified",
+                                               " file not found", " modified",
+                                               " unchanged version not first on PATH"};
   return Texts[status];
 }
 

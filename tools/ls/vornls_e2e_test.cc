@@ -1,13 +1,12 @@
 // The staged library browser over projects compiled with the staged build
 // tool and the stand-in compiler driver, and over library files written
 // here by hand for the attributes the stand-in does not produce.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
 
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/harness.h"
 
@@ -68,11 +67,12 @@ std::string Banner() { return "\nVORNLS 14.2.0\nCopyright (C) 1997-2024, The Vor
 // project search path with its default directories after EXTRA.
 std::string Report(const std::string& extra_sources = "", const std::string& extra_objects = "",
                    const std::string& extra_projects = "") {
-  return Banner() + "Source Search Path:\n   <Current_Directory>\n" + extra_sources + "   " + Rts() +
-         "/adainclude\n\n\nObject Search Path:\n   <Current_Directory>\n" + extra_objects + "   " + Rts() +
-         "/adalib\n\n\nProject Search Path:\n   <Current_Directory>\n" + extra_projects + "   " + Stage() +
-         "/mipsel-linux-qob/lib/vorn\n   " + Stage() + "/mipsel-linux-qob/share/wux\n   " + Stage() +
-         "/share/wux\n   " + Stage() + "/lib/vorn\n\n";
+  return Banner() + "Source Search Path:\n   <Current_Directory>\n" + extra_sources + "   " +
+         Rts() + "/adainclude\n\n\nObject Search Path:\n   <Current_Directory>\n" + extra_objects +
+         "   " + Rts() + "/adalib\n\n\nProject Search Path:\n   <Current_Directory>\n" +
+         extra_projects + "   " + Stage() + "/mipsel-linux-qob/lib/vorn\n   " + Stage() +
+         "/mipsel-linux-qob/share/wux\n   " + Stage() + "/share/wux\n   " + Stage() +
+         "/lib/vorn\n\n";
 }
 
 TEST(VornlsE2e, CommandLineTextsAndErrors) {
@@ -84,40 +84,77 @@ TEST(VornlsE2e, CommandLineTextsAndErrors) {
   const std::vector<E2e::Case> cases = {
       {.Name = "no argument", .Stdout = Usage},
       {.Name = "version wins", .Args = {"--help", "--version"}, .Stdout = version},
-      {.Name = "help, switch never examined", .Args = {"-", "--help"},
+      {.Name = "help, switch never examined",
+       .Args = {"-", "--help"},
        .Stdout = Usage + "\nReport bugs to bugs@vorn.example.org\n"},
       {.Name = "switch only", .Args = {"-a"}, .Stderr = Hint, .Status = 4},
       {.Name = "-h only", .Args = {"-h"}, .Stdout = Usage},
       {.Name = "licence alone", .Args = {"-l"}, .Stdout = "\n", .Stderr = Hint, .Status = 4},
-      {.Name = "licence with a file", .Args = {"-l", "x"},
-       .Stderr = "Can't use -l with another switch\n" + Hint, .Status = 4},
-      {.Name = "lone hyphen", .Args = {"-"}, .Stderr = Fatal("switch character cannot be followed by a blank"),
+      {.Name = "licence with a file",
+       .Args = {"-l", "x"},
+       .Stderr = "Can't use -l with another switch\n" + Hint,
        .Status = 4},
-      {.Name = "three with hyphen", .Args = {"-a-"},
-       .Stderr = Fatal("Trailing \"-\" at the end of -a- forbidden."), .Status = 4},
-      {.Name = "four with hyphen", .Args = {"-aI-"},
-       .Stderr = Fatal("Trailing \"-\" at the end of -aI- forbidden."), .Status = 4},
+      {.Name = "lone hyphen",
+       .Args = {"-"},
+       .Stderr = Fatal("switch character cannot be followed by a blank"),
+       .Status = 4},
+      {.Name = "three with hyphen",
+       .Args = {"-a-"},
+       .Stderr = Fatal("Trailing \"-\" at the end of -a- forbidden."),
+       .Status = 4},
+      {.Name = "four with hyphen",
+       .Args = {"-aI-"},
+       .Stderr = Fatal("Trailing \"-\" at the end of -aI- forbidden."),
+       .Status = 4},
       {.Name = "-I- alone", .Args = {"-I-"}, .Stderr = Hint, .Status = 4},
-      {.Name = "unknown switches warn", .Args = {"-x", "-aP", "-files=", "-zzzzz"},
+      {.Name = "unknown switches warn",
+       .Args = {"-x", "-aP", "-files=", "-zzzzz"},
        .Stdout = "warning: unknown switch \"-x\"\nwarning: unknown switch \"-aP\"\n"
                  "warning: unknown switch \"-files=\"\nwarning: unknown switch \"-zzzzz\"\n",
-       .Stderr = Hint, .Status = 4},
-      {.Name = "-I empty", .Args = {"-I", "x"}, .Stderr = Fatal("missing source directory name"), .Status = 4},
-      {.Name = "-aO empty", .Args = {"-aO", "x"}, .Stderr = Fatal("missing library directory name"), .Status = 4},
-      {.Name = "--RTS alone", .Args = {"--RTS"}, .Stderr = Fatal("missing path for --RTS"), .Status = 4},
-      {.Name = "--RTS= empty", .Args = {"--RTS="}, .Stderr = Fatal("missing path for --RTS"), .Status = 4},
-      {.Name = "--RTSx", .Args = {"--RTSx"}, .Stderr = Fatal("missing path for --RTS"), .Status = 4},
-      {.Name = "two run times", .Args = {"--RTS=a", "--RTS=b"},
-       .Stderr = Fatal("--RTS cannot be specified multiple times"), .Status = 4},
-      {.Name = "no such run time", .Args = {"--RTS=nosuch", "--RTS=nosuch", "x"},
-       .Stderr = Fatal("RTS path not valid: missing adainclude and adalib directories"), .Status = 4},
-      {.Name = "no such absolute run time", .Args = {"--RTS=/nonexistent/rts"},
-       .Stderr = Fatal("RTS path not valid: missing adainclude and adalib directories"), .Status = 4},
-      {.Name = "missing list file", .Args = {"-files=nosuch"},
-       .Stderr = Fatal("could not find text file \"nosuch\""), .Status = 4},
-      {.Name = "missing library file", .Args = {"nosuch"},
-       .Stderr = "Can't find library info for \"nosuch\"\n", .Status = 4},
-      {.Name = "missing library file, keyed", .Args = {"-V", "dir/nosuch.adb"},
+       .Stderr = Hint,
+       .Status = 4},
+      {.Name = "-I empty",
+       .Args = {"-I", "x"},
+       .Stderr = Fatal("missing source directory name"),
+       .Status = 4},
+      {.Name = "-aO empty",
+       .Args = {"-aO", "x"},
+       .Stderr = Fatal("missing library directory name"),
+       .Status = 4},
+      {.Name = "--RTS alone",
+       .Args = {"--RTS"},
+       .Stderr = Fatal("missing path for --RTS"),
+       .Status = 4},
+      {.Name = "--RTS= empty",
+       .Args = {"--RTS="},
+       .Stderr = Fatal("missing path for --RTS"),
+       .Status = 4},
+      {.Name = "--RTSx",
+       .Args = {"--RTSx"},
+       .Stderr = Fatal("missing path for --RTS"),
+       .Status = 4},
+      {.Name = "two run times",
+       .Args = {"--RTS=a", "--RTS=b"},
+       .Stderr = Fatal("--RTS cannot be specified multiple times"),
+       .Status = 4},
+      {.Name = "no such run time",
+       .Args = {"--RTS=nosuch", "--RTS=nosuch", "x"},
+       .Stderr = Fatal("RTS path not valid: missing adainclude and adalib directories"),
+       .Status = 4},
+      {.Name = "no such absolute run time",
+       .Args = {"--RTS=/nonexistent/rts"},
+       .Stderr = Fatal("RTS path not valid: missing adainclude and adalib directories"),
+       .Status = 4},
+      {.Name = "missing list file",
+       .Args = {"-files=nosuch"},
+       .Stderr = Fatal("could not find text file \"nosuch\""),
+       .Status = 4},
+      {.Name = "missing library file",
+       .Args = {"nosuch"},
+       .Stderr = "Can't find library info for \"nosuch\"\n",
+       .Status = 4},
+      {.Name = "missing library file, keyed",
+       .Args = {"-V", "dir/nosuch.adb"},
        .Stdout = "No_ALI       =>\n   Afile        => nosuch.ali\n"},
   };
   E2e::Expect_Cases("vornls", cases);
@@ -142,15 +179,17 @@ TEST_F(Paths, VerboseReportOfTheThreeSearchPaths) {
   EXPECT_EQ(r.Status, 0) << r.Stderr;
   EXPECT_EQ(r.Stderr, "");
   const std::string c = Cwd();
-  EXPECT_EQ(r.Stdout, Report("   " + c + "/src\n", "   " + c + "/obj\n", "   " + c + "/one\n   " + c + "/two\n"));
+  EXPECT_EQ(r.Stdout, Report("   " + c + "/src\n", "   " + c + "/obj\n",
+                             "   " + c + "/one\n   " + c + "/two\n"));
 
   // The environment's directories, in order: the list file (CR LF lines),
   // then the two variables; a "-" element drops the default directories.
   E2e::Write_File(Dir / "prj.txt", "one\r\n\r\n/p/file2\r\n");
   r = Ls({"-v", "-I-"}, {"WUX_PROJECT_PATH_FILE=" + Dir / "prj.txt", "WUX_PROJECT_PATH=/p/w1:/p/w2",
                          "ADA_PROJECT_PATH=/p/a:-"});
-  EXPECT_EQ(r.Stdout, Banner() + "Source Search Path:\n   " + Rts() + "/adainclude\n\n\nObject Search Path:\n   " +
-                          Rts() + "/adalib\n\n\nProject Search Path:\n   <Current_Directory>\n   " + c +
+  EXPECT_EQ(r.Stdout, Banner() + "Source Search Path:\n   " + Rts() +
+                          "/adainclude\n\n\nObject Search Path:\n   " + Rts() +
+                          "/adalib\n\n\nProject Search Path:\n   <Current_Directory>\n   " + c +
                           "/one\n   /p/file2\n   /p/w1\n   /p/w2\n   /p/a\n\n");
   // A missing list file adds nothing.
   r = Ls({"-v"}, {"WUX_PROJECT_PATH_FILE=" + Dir / "nosuch"});
@@ -164,11 +203,12 @@ TEST_F(Paths, RunTimeNamedByRts) {
   Run_Result r = Ls({"-v", "--RTS=" + Rts(), "-aIsrc"});
   EXPECT_EQ(r.Status, 0) << r.Stderr;
   const std::string c = Cwd();
-  const std::string project_defaults = "   " + Stage() + "/mipsel-linux-qob/lib/vorn\n   " + Stage() +
-                                       "/mipsel-linux-qob/share/wux\n   " + Stage() + "/share/wux\n   " +
-                                       Stage() + "/lib/vorn\n\n";
-  EXPECT_EQ(r.Stdout, Banner() + "Source Search Path:\n   <Current_Directory>\n   " + Rts() + "/adainclude\n   " +
-                          c + "/src\n\n\nObject Search Path:\n   <Current_Directory>\n   " + Rts() +
+  const std::string project_defaults = "   " + Stage() + "/mipsel-linux-qob/lib/vorn\n   " +
+                                       Stage() + "/mipsel-linux-qob/share/wux\n   " + Stage() +
+                                       "/share/wux\n   " + Stage() + "/lib/vorn\n\n";
+  EXPECT_EQ(r.Stdout, Banner() + "Source Search Path:\n   <Current_Directory>\n   " + Rts() +
+                          "/adainclude\n   " + c +
+                          "/src\n\n\nObject Search Path:\n   <Current_Directory>\n   " + Rts() +
                           "/adalib\n\n\nProject Search Path:\n   <Current_Directory>\n   " + Rts() +
                           "/lib/vorn\n   " + Rts() + "/share/wux\n" + project_defaults);
 
@@ -194,10 +234,12 @@ TEST_F(Paths, RunTimeNamedByRts) {
   EXPECT_EQ(r.Stderr, Fatal("RTS path not valid: missing adainclude and adalib directories"));
   r = Ls({"-v", "--RTS=myrts", "-aPprj"});
   EXPECT_EQ(r.Status, 0) << r.Stderr;
-  EXPECT_NE(r.Stdout.find("Source Search Path:\n   <Current_Directory>\n   " + c + "/prj/myrts/adainclude\n\n\n"),
+  EXPECT_NE(r.Stdout.find("Source Search Path:\n   <Current_Directory>\n   " + c +
+                          "/prj/myrts/adainclude\n\n\n"),
             std::string::npos)
       << r.Stdout;
-  EXPECT_NE(r.Stdout.find("Object Search Path:\n   <Current_Directory>\n   " + c + "/prj/myrts/adalib\n\n\n"),
+  EXPECT_NE(r.Stdout.find("Object Search Path:\n   <Current_Directory>\n   " + c +
+                          "/prj/myrts/adalib\n\n\n"),
             std::string::npos)
       << r.Stdout;
 }
@@ -210,8 +252,10 @@ TEST_F(Paths, DefaultRunTimeMissing) {
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Stderr, "");
   EXPECT_EQ(r.Stdout.substr(0, r.Stdout.find("Project Search Path:")),
-            Banner() + "Default runtime not available. Use --RTS= with a valid runtime\n\n"
-                       "Source Search Path:\n   <Current_Directory>\n\n\nObject Search Path:\n   <Current_Directory>\n\n\n");
+            Banner() +
+                "Default runtime not available. Use --RTS= with a valid runtime\n\n"
+                "Source Search Path:\n   <Current_Directory>\n\n\nObject Search Path:\n   "
+                "<Current_Directory>\n\n\n");
 }
 
 // A compiled project: a main, a package with spec and body that uses the
@@ -225,15 +269,21 @@ class Listing : public ::testing::Test {
           "with Ada.Text_IO;\npackage body Greet is\n   procedure Say_Hello is\n   begin\n"
           "      Ada.Text_IO.Put_Line (\"Hi\");\n   end Say_Hello;\nend Greet;\n");
     Write("util.ads", "package Util is\n   pragma Pure;\nend Util;\n");
-    Run_Result r = E2e::Run_Tool("vornmake", {.Args = {"--VORNBIND=true", "--VORNLINK=true", "hello"},
-                                              .Env = {"ZQL_STANDIN_OBJECTS=empty"}, .Work_Dir = Dir.Path()});
+    Run_Result r =
+        E2e::Run_Tool("vornmake", {.Args = {"--VORNBIND=true", "--VORNLINK=true", "hello"},
+                                   .Env = {"ZQL_STANDIN_OBJECTS=empty"},
+                                   .Work_Dir = Dir.Path()});
     ASSERT_EQ(r.Status, 0) << r.Stdout << r.Stderr;
     r = E2e::Run(E2e::Stage_Dir() + "/bin/mipsel-linux-qob-zql-14",
                  {.Args = {"-c", "-vornc", "util.ads"}, .Work_Dir = Dir.Path()});
     ASSERT_EQ(r.Status, 0) << r.Stderr;
   }
-  void Write(const std::string& name, const std::string& text) { E2e::Write_File(Dir / name, text); }
-  Run_Result Ls(const Strings& args) { return E2e::Run_Tool("vornls", {.Args = args, .Work_Dir = Dir.Path()}); }
+  void Write(const std::string& name, const std::string& text) {
+    E2e::Write_File(Dir / name, text);
+  }
+  Run_Result Ls(const Strings& args) {
+    return E2e::Run_Tool("vornls", {.Args = args, .Work_Dir = Dir.Path()});
+  }
   // Moves a file's modification time by SECONDS.
   void Shift_Time(const std::string& name, int seconds) {
     struct stat st;
@@ -281,10 +331,15 @@ TEST_F(Listing, UnchangedCopyFurtherAlongThePath) {
 
 TEST_F(Listing, ColumnSelectionsDependenciesAndRunTimeUnits) {
   const std::vector<E2e::Case> cases = {
-      {.Name = "sources only", .Args = {"-s", "hello", "greet"}, .Stdout = "hello.adb\ngreet.adb\n"},
-      {.Name = "units and sources", .Args = {"-u", "-s", "hello"}, .Stdout = "hello      hello.adb\n"},
+      {.Name = "sources only",
+       .Args = {"-s", "hello", "greet"},
+       .Stdout = "hello.adb\ngreet.adb\n"},
+      {.Name = "units and sources",
+       .Args = {"-u", "-s", "hello"},
+       .Stdout = "hello      hello.adb\n"},
       {.Name = "objects only", .Args = {"-o", "hello", "util"}, .Stdout = "./hello.o\n<no_obj>\n"},
-      {.Name = "dependencies", .Args = {"-d", "hello", "greet"},
+      {.Name = "dependencies",
+       .Args = {"-d", "hello", "greet"},
        .Stdout = "./hello.o   hello\n"
                  "                         OK greet.ads\n"
                  "                         OK hello.adb\n"
@@ -293,7 +348,8 @@ TEST_F(Listing, ColumnSelectionsDependenciesAndRunTimeUnits) {
                  "                         OK greet.adb\n"
                  "                         OK greet.ads\n"
                  "\n"},
-      {.Name = "dependencies, sources only", .Args = {"-d", "-s", "greet"},
+      {.Name = "dependencies, sources only",
+       .Args = {"-d", "-s", "greet"},
        .Stdout = "\ngreet.adb\ngreet.ads\n\n"},
   };
   for (const E2e::Case& c : cases) {
@@ -306,12 +362,15 @@ TEST_F(Listing, ColumnSelectionsDependenciesAndRunTimeUnits) {
   // Run-time units: hidden without -a, as files and as dependencies.
   const std::string inc = Rts() + "/adainclude/";
   Run_Result r = Ls({"-d", "a-textio.ali", "greet"});
-  EXPECT_EQ(r.Stdout, "./greet.o   greet\n                         OK greet.adb\n                         OK greet.ads\n\n");
+  EXPECT_EQ(r.Stdout,
+            "./greet.o   greet\n                         OK greet.adb\n                         OK "
+            "greet.ads\n\n");
   r = Ls({"-a", "-d", "-s", "greet"});
   EXPECT_EQ(r.Stdout, "\n" + inc + "a-textio.ads\n" + inc + "ada.ads\ngreet.adb\ngreet.ads\n\n");
   r = Ls({"-a", "a-textio"});
   // Long paths: each column on a line of its own.
-  EXPECT_EQ(r.Stdout, Rts() + "/adalib/a-textio.o\n   ada.text_io\n     OK " + inc + "a-textio.adb\n");
+  EXPECT_EQ(r.Stdout,
+            Rts() + "/adalib/a-textio.o\n   ada.text_io\n     OK " + inc + "a-textio.adb\n");
 }
 
 TEST_F(Listing, VerboseAndKeyedListings) {
@@ -360,15 +419,17 @@ TEST_F(Listing, VerboseAndKeyedListings) {
             "         Name         => ada.text_io\n"
             "         Kind         => spec\n"
             "         Afile        => a-textio.ali\n"
-            "         Sfile        => " + Rts() + "/adainclude/a-textio.adb\n"
-            "   Unit         =>\n"
-            "      Name         => greet\n"
-            "      Kind         => package spec\n"
-            "      Sfile        => greet.ads\n"
-            "   Source       => a-textio.ads\n"
-            "   Source       => ada.ads\n"
-            "   Source       => greet.adb\n"
-            "   Source       => greet.ads\n");
+            "         Sfile        => " +
+                Rts() +
+                "/adainclude/a-textio.adb\n"
+                "   Unit         =>\n"
+                "      Name         => greet\n"
+                "      Kind         => package spec\n"
+                "      Sfile        => greet.ads\n"
+                "   Source       => a-textio.ads\n"
+                "   Source       => ada.ads\n"
+                "   Source       => greet.adb\n"
+                "   Source       => greet.ads\n");
 }
 
 TEST_F(Listing, FilesListAndFilesNamedTwice) {
@@ -389,10 +450,11 @@ TEST(VornlsE2e, RealisticProjectAfterAFullBuild) {
   ASSERT_EQ(::mkdir((dir / "obj").c_str(), 0777), 0);
   const Strings paths = {"-Icommon", "-Iengine", "-Iapps", "-aOobj"};
   Strings args = paths;
-  args.insert(args.end(), {"-D", "obj", "--VORNBIND=true", "--VORNLINK=true", "shelf_cli", "shelf_import",
-                           "shelf_summary", "shelf_check"});
+  args.insert(args.end(), {"-D", "obj", "--VORNBIND=true", "--VORNLINK=true", "shelf_cli",
+                           "shelf_import", "shelf_summary", "shelf_check"});
   args.erase(args.begin() + 3);
-  r = E2e::Run_Tool("vornmake", {.Args = args, .Env = {"ZQL_STANDIN_OBJECTS=empty"}, .Work_Dir = dir.Path()});
+  r = E2e::Run_Tool("vornmake",
+                    {.Args = args, .Env = {"ZQL_STANDIN_OBJECTS=empty"}, .Work_Dir = dir.Path()});
   ASSERT_EQ(r.Status, 0) << r.Stdout << r.Stderr;
 
   // Every library file: every source found unchanged.
@@ -412,15 +474,19 @@ TEST(VornlsE2e, RealisticProjectAfterAFullBuild) {
     }
   }
   ASSERT_GT(files, 50);
-  auto ls = [&](const Strings& a) { return E2e::Run_Tool("vornls", {.Args = a, .Work_Dir = dir.Path()}); };
+  auto ls = [&](const Strings& a) {
+    return E2e::Run_Tool("vornls", {.Args = a, .Work_Dir = dir.Path()});
+  };
   r = ls(names);
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Stderr, "");
   int32_t unchanged = 0;
-  for (size_t at = r.Stdout.find("\n     OK "); at != std::string::npos; at = r.Stdout.find("\n     OK ", at + 1))
+  for (size_t at = r.Stdout.find("\n     OK "); at != std::string::npos;
+       at = r.Stdout.find("\n     OK ", at + 1))
     ++unchanged;
   EXPECT_EQ(unchanged, files) << r.Stdout;
-  for (const char* status : {" MOK ", " DIF ", " ??? ", " HID "}) EXPECT_EQ(r.Stdout.find(status), std::string::npos);
+  for (const char* status : {" MOK ", " DIF ", " ??? ", " HID "})
+    EXPECT_EQ(r.Stdout.find(status), std::string::npos);
 
   // A main's dependencies, its subunit among them, the run time's left out.
   Strings d = paths;
@@ -428,24 +494,27 @@ TEST(VornlsE2e, RealisticProjectAfterAFullBuild) {
   r = ls(d);
   const std::string pad(31, ' ');
   std::string expected = "obj/shelf_check.o  shelf_check\n";
-  for (const char* source : {"apps/cli-commands-run_check.ads", "apps/cli-commands.ads", "apps/cli.ads",
-                             "common/shelf-config.ads",
-                             "common/shelf-containers-iteration.adb", "common/shelf-containers-iteration.ads",
-                             "common/shelf-containers-sorting.ads", "common/shelf-containers.adb",
-                             "common/shelf-containers.ads", "engine/shelf-names.ads", "engine/shelf-sorted_names.ads",
-                             "common/shelf.ads", "apps/shelf_check-verify.adb", "apps/shelf_check.adb"})
+  for (const char* source :
+       {"apps/cli-commands-run_check.ads", "apps/cli-commands.ads", "apps/cli.ads",
+        "common/shelf-config.ads", "common/shelf-containers-iteration.adb",
+        "common/shelf-containers-iteration.ads", "common/shelf-containers-sorting.ads",
+        "common/shelf-containers.adb", "common/shelf-containers.ads", "engine/shelf-names.ads",
+        "engine/shelf-sorted_names.ads", "common/shelf.ads", "apps/shelf_check-verify.adb",
+        "apps/shelf_check.adb"})
     expected += pad + "  OK " + source + "\n";
   EXPECT_EQ(r.Stdout, expected + "\n");
 
   // An edited subunit and a removed spec.
-  E2e::Write_File(dir / "apps/shelf_check-verify.adb", "separate (Shelf_Check)\nprocedure Verify is begin null; end;\n");
+  E2e::Write_File(dir / "apps/shelf_check-verify.adb",
+                  "separate (Shelf_Check)\nprocedure Verify is begin null; end;\n");
   struct stat st;
   ASSERT_EQ(::stat((dir / "apps/shelf_check-verify.adb").c_str(), &st), 0);
   struct utimbuf times = {st.st_atime, st.st_mtime + 60};
   ASSERT_EQ(::utime((dir / "apps/shelf_check-verify.adb").c_str(), &times), 0);
   ASSERT_EQ(::unlink((dir / "apps/cli.ads").c_str()), 0);
   r = ls(d);
-  EXPECT_NE(r.Stdout.find(pad + " DIF apps/shelf_check-verify.adb\n"), std::string::npos) << r.Stdout;
+  EXPECT_NE(r.Stdout.find(pad + " DIF apps/shelf_check-verify.adb\n"), std::string::npos)
+      << r.Stdout;
   EXPECT_NE(r.Stdout.find(pad + " ??? cli.ads\n"), std::string::npos) << r.Stdout;
 }
 
@@ -453,15 +522,19 @@ TEST(VornlsE2e, RealisticProjectAfterAFullBuild) {
 // unit without its dependency line, a malformed file.
 TEST(VornlsE2e, HandWrittenLibraryFiles) {
   E2e::Temp_Dir dir;
-  E2e::Write_File(dir / "pkg.ali",
-                  "V \"VORN Lib v14\"\nP NO\nRN\nRR NO_IO\nRR MAX_TASKS=5\nRV MAX_TASKS=4\nRV NO_DELAY\n"
-                  "F a line of a later version\n"
-                  "U pkg%b pkg.adb 1a2b3c4d PU PR EB\nU pkg%s pkg.ads 1a2b3c4d PU PR\n"
-                  "D pkg.adb 20240101120000 0123abcd\nD pkg.ads 20240101120000 0123abcd\n");
-  E2e::Write_File(dir / "bad.ali", "V \"VORN Lib v14\"\nP\nRN\nU bad%b bad.adb 1a2b3c4d\n"
-                                   "D other.adb 20240101120000 0123abcd\n");
+  E2e::Write_File(
+      dir / "pkg.ali",
+      "V \"VORN Lib v14\"\nP NO\nRN\nRR NO_IO\nRR MAX_TASKS=5\nRV MAX_TASKS=4\nRV NO_DELAY\n"
+      "F a line of a later version\n"
+      "U pkg%b pkg.adb 1a2b3c4d PU PR EB\nU pkg%s pkg.ads 1a2b3c4d PU PR\n"
+      "D pkg.adb 20240101120000 0123abcd\nD pkg.ads 20240101120000 0123abcd\n");
+  E2e::Write_File(dir / "bad.ali",
+                  "V \"VORN Lib v14\"\nP\nRN\nU bad%b bad.adb 1a2b3c4d\n"
+                  "D other.adb 20240101120000 0123abcd\n");
   E2e::Write_File(dir / "mal.ali", "V \"VORN Lib v14\"\nP\nRN\nU mal%b\n");
-  auto ls = [&](const Strings& args) { return E2e::Run_Tool("vornls", {.Args = args, .Work_Dir = dir.Path()}); };
+  auto ls = [&](const Strings& args) {
+    return E2e::Run_Tool("vornls", {.Args = args, .Work_Dir = dir.Path()});
+  };
 
   const std::string restrictions =
       "     pragma Restrictions  =>\n"
@@ -502,12 +575,15 @@ TEST(VornlsE2e, HandWrittenLibraryFiles) {
   r = ls({"pkg", "bad"});
   EXPECT_EQ(r.Status, 4);
   EXPECT_EQ(r.Stdout, "<no_obj>    pkg         ??? pkg.adb\n./bad.o     bad\n");
-  EXPECT_EQ(r.Stderr, "error: wrong ALI format, can't find dependency line for \"bad (body)\" in \"bad.ali\"\n");
+  EXPECT_EQ(
+      r.Stderr,
+      "error: wrong ALI format, can't find dependency line for \"bad (body)\" in \"bad.ali\"\n");
 
   r = ls({"pkg", "mal"});
   EXPECT_EQ(r.Status, 4);
   EXPECT_EQ(r.Stdout, "");
-  EXPECT_EQ(r.Stderr.rfind("fatal error: file mal.ali is incorrectly formatted\n", 0), 0u) << r.Stderr;
+  EXPECT_EQ(r.Stderr.rfind("fatal error: file mal.ali is incorrectly formatted\n", 0), 0u)
+      << r.Stderr;
 }
 
 }  // namespace

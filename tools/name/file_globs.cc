@@ -86,7 +86,8 @@ class Glob_Compiler {
     while (Position < Pattern.size() && Pattern[Position] != ']') {
       unsigned char low = static_cast<unsigned char>(Pattern[Position++]);
       unsigned char high = low;
-      if (Position + 1 < Pattern.size() && Pattern[Position] == '-' && Pattern[Position + 1] != ']') {
+      if (Position + 1 < Pattern.size() && Pattern[Position] == '-' &&
+          Pattern[Position + 1] != ']') {
         high = static_cast<unsigned char>(Pattern[Position + 1]);
         Position += 2;
         if (high < low) return false;
@@ -150,7 +151,8 @@ bool Matches(const Compiled_Glob& glob, std::string_view name) {
     std::fill(in_set.begin(), in_set.end(), 0);
     for (int s : current) {
       const Glob_State& state = glob.States[static_cast<size_t>(s)];
-      if (state.Consumes && state.Accepted.test(c)) Add_With_Free_Moves(glob, state.Next, in_set, next);
+      if (state.Consumes && state.Accepted.test(c))
+        Add_With_Free_Moves(glob, state.Next, in_set, next);
     }
     current.swap(next);
     if (current.empty()) return false;

@@ -30,7 +30,7 @@ TEST(FileGlobsTest, MatchesWholeNames) {
       {"[a-cx-z_]*", "_q", true},
       {"[a-cx-z_]*", "y", true},
       {"[a-cx-z_]*", "m", false},
-      {"[-a]", "-", true},   // a '-' at an end of the set stands for itself
+      {"[-a]", "-", true},  // a '-' at an end of the set stands for itself
       {"[a-]", "-", true},
       {"*.{ads,adb}", "p.adb", true},
       {"*.{ads,adb}", "p.ada", false},
@@ -50,7 +50,8 @@ TEST(FileGlobsTest, MatchesWholeNames) {
 }
 
 TEST(FileGlobsTest, RefusesBadPatterns) {
-  for (std::string_view p : {"[a", "[]", "[z-a]", "a]", "{a,b", "a}", "{a,{b}}", "x{", "*[", "{a,b]}"}) {
+  for (std::string_view p :
+       {"[a", "[]", "[z-a]", "a]", "{a,b", "a}", "{a,{b}}", "x{", "*[", "{a,b]}"}) {
     File_Globs::Compiled_Glob glob;
     EXPECT_FALSE(File_Globs::Compile_Glob(p, glob)) << p;
     EXPECT_FALSE(File_Globs::Matches(glob, "a")) << p;

@@ -1,9 +1,8 @@
 // The unit lines of the compiler's listing as this tool reads them, and the
 // naming pragmas written from what it found.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <tuple>
@@ -64,14 +63,17 @@ TEST(ListingTest, WholeListing) {
   std::vector<Prj_Makr::Listed_Unit> units = Prj_Makr::Units_Of_Listing(listing);
   std::vector<std::tuple<std::string, bool, bool>> got;
   for (const auto& u : units) got.emplace_back(u.Unit, u.Is_Spec, u.Acceptable);
-  std::vector<std::tuple<std::string, bool, bool>> want = {
-      {"Alpha", true, true}, {"Alpha", false, true}, {"Gamma", true, true},
-      {"Bad,Name", true, false}, {"Last", false, true}};
+  std::vector<std::tuple<std::string, bool, bool>> want = {{"Alpha", true, true},
+                                                           {"Alpha", false, true},
+                                                           {"Gamma", true, true},
+                                                           {"Bad,Name", true, false},
+                                                           {"Last", false, true}};
   EXPECT_EQ(got, want);
 }
 
 TEST(ListingTest, NamesThatPragmasCanHold) {
-  for (std::string_view ok : {"A", "Pkg.Child_2", "lower.case", "Uni[\"03C0\"]", "\xC3\xA9t\xC3\xA9"})
+  for (std::string_view ok :
+       {"A", "Pkg.Child_2", "lower.case", "Uni[\"03C0\"]", "\xC3\xA9t\xC3\xA9"})
     EXPECT_TRUE(Prj_Makr::Is_Pragma_Unit_Name(ok)) << ok;
   for (std::string_view bad : {"", "A B", "A,", "A);", "x\"y", "a:b", "a-b", "a\x7f"})
     EXPECT_FALSE(Prj_Makr::Is_Pragma_Unit_Name(bad)) << bad;

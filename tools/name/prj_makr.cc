@@ -33,7 +33,8 @@ std::vector<File_Globs::Compiled_Glob> Foreign_Globs;
 
 bool Very_Verbose() { return Vornname::Very_Verbose_Mode; }
 
-void Compile_All(const std::vector<std::string>& patterns, std::vector<File_Globs::Compiled_Glob>& into) {
+void Compile_All(const std::vector<std::string>& patterns,
+                 std::vector<File_Globs::Compiled_Glob>& into) {
   into.clear();
   for (const std::string& p : patterns) {
     into.emplace_back();
@@ -80,7 +81,8 @@ void Compile_File(const std::string& dir, const std::string& entry, Types::File_
   options.Stdout_File = temp;
   options.Stderr_File = temp;
   Output::Flush_Buffer();
-  bool success = Process_Services::Spawn_And_Wait(Compiler_Program, Vornname::Compiler_Arguments, options) == 0;
+  bool success = Process_Services::Spawn_And_Wait(Compiler_Program, Vornname::Compiler_Arguments,
+                                                  options) == 0;
 
   // The listing is read through the descriptor made with the file, so that
   // it is the file created here whatever happens to its name.
@@ -96,7 +98,8 @@ void Compile_File(const std::string& dir, const std::string& entry, Types::File_
   } else {
     for (const Listed_Unit& u : Units_Of_Listing(listing)) {
       if (!u.Acceptable) {
-        if (Very_Verbose()) Output::Put_String_Line("      listed unit name not usable in a pragma, ignored");
+        if (Very_Verbose())
+          Output::Put_String_Line("      listed unit name not usable in a pragma, ignored");
         continue;
       }
       Sources.Add_Item(Found_Source{file, Namet::Find_Name_For_Text(u.Unit), 0, u.Is_Spec});
@@ -172,7 +175,8 @@ void Scan_Naming_Directory(const std::string& dir) {
     if (!Is_Regular_File(dir + "/" + entry)) continue;
     if (Has_Control_Character(entry)) {
       // Such a name could not stand in a pragma as it is.
-      if (Very_Verbose()) Output::Put_String_Line("   skipping a file whose name holds a control character");
+      if (Very_Verbose())
+        Output::Put_String_Line("   skipping a file whose name holds a control character");
       continue;
     }
     Types::File_Name_Id file = Namet::Find_Name_For_Text(entry);
@@ -202,7 +206,8 @@ void Scan_Naming_Directory(const std::string& dir) {
 bool Read_Unit_Line(std::string_view line, std::string& unit, bool& is_spec) {
   size_t close = line.find(')');
   // Positions from 1: the first ')' at 13 at least, and "Unit" in front.
-  if (close == std::string_view::npos || close + 1 < 13 || line.substr(0, 4) != "Unit") return false;
+  if (close == std::string_view::npos || close + 1 < 13 || line.substr(0, 4) != "Unit")
+    return false;
   const size_t p = close + 1;
   unit = std::string(line.substr(5, p - 7 - 5));
   is_spec = line.substr(p - 6, 6) == "(spec)";
@@ -216,7 +221,8 @@ bool Is_Pragma_Unit_Name(std::string_view unit) {
     char c = unit[i];
     bool ok = c == '.' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '[' ||
               c == '\\' || c == ']' || c == '^' || c == '_' || (code >= 96 && code != 127);
-    if (!ok && c == '"') ok = (i > 0 && unit[i - 1] == '[') || (i + 1 < unit.size() && unit[i + 1] == ']');
+    if (!ok && c == '"')
+      ok = (i > 0 && unit[i - 1] == '[') || (i + 1 < unit.size() && unit[i + 1] == ']');
     if (!ok) return false;
   }
   return true;

@@ -15,10 +15,10 @@
 #include "core/process_services.h"
 #include "core/program.h"
 #include "core/version_info.h"
-#include "source/source_units.h"
 #include "make/switch.h"
 #include "make/temp_files.h"
 #include "make/vidorud.h"
+#include "source/source_units.h"
 #include "tools/name/file_globs.h"
 #include "tools/name/naming_pragmas.h"
 #include "tools/name/prj_makr.h"
@@ -132,7 +132,15 @@ bool Has_Patterns(const Naming_Section& section) {
   return !section.Naming_Globs.empty() || !section.Foreign_Globs.empty();
 }
 
-enum class Pending : uint8_t { None, Pragmas_File, Directory, Directory_File, Foreign, Project, Excluded };
+enum class Pending : uint8_t {
+  None,
+  Pragmas_File,
+  Directory,
+  Directory_File,
+  Foreign,
+  Project,
+  Excluded
+};
 
 void Take_Value(Pending kind, std::string_view value) {
   switch (kind) {
@@ -159,13 +167,20 @@ void Take_Value(Pending kind, std::string_view value) {
 
 std::string_view Missing_Message(Pending kind) {
   switch (kind) {
-    case Pending::Pragmas_File: return "configuration pragmas file name missing";
-    case Pending::Directory: return "directory name missing";
-    case Pending::Directory_File: return "directory list file name missing";
-    case Pending::Foreign: return "foreign pattern missing";
-    case Pending::Project: return "project file name missing";
-    case Pending::Excluded: return "excluded pattern missing";
-    case Pending::None: break;
+    case Pending::Pragmas_File:
+      return "configuration pragmas file name missing";
+    case Pending::Directory:
+      return "directory name missing";
+    case Pending::Directory_File:
+      return "directory list file name missing";
+    case Pending::Foreign:
+      return "foreign pattern missing";
+    case Pending::Project:
+      return "project file name missing";
+    case Pending::Excluded:
+      return "excluded pattern missing";
+    case Pending::None:
+      break;
   }
   return "";
 }
@@ -249,7 +264,8 @@ void Scan_Command_Line() {
   constexpr std::string_view Base = "vornname";
   if (own.size() > Base.size() + 1 && own.substr(own.size() - Base.size()) == Base)
     arguments.push_back("--target=" + std::string(own.substr(0, own.size() - Base.size() - 1)));
-  for (int i = 1; i < Program::Argument_Count; ++i) arguments.emplace_back(Program::Argument_Vector[i]);
+  for (int i = 1; i < Program::Argument_Count; ++i)
+    arguments.emplace_back(Program::Argument_Vector[i]);
   Output::Flush_Buffer();
   int status = Process_Services::Spawn_And_Wait(*program, arguments);
   Osint::Terminate_With_Code(status == 0 ? Osint::E_Success : Osint::E_Errors);

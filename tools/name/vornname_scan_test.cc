@@ -1,10 +1,9 @@
 // vornname over directories of sources, end to end with the stand-in
 // compiler: the classification of files by the three kinds of pattern, the
 // units listed, and the pragmas file that replaces an earlier one.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -22,11 +21,13 @@ using Files = std::vector<std::pair<std::string, std::string>>;
 
 class VornnameScanTest : public ::testing::Test {
  protected:
-  E2e::Run_Result Run(std::vector<std::string> args, Files files = {}, std::vector<std::string> env = {},
-                      std::string argv0 = "") {
+  E2e::Run_Result Run(std::vector<std::string> args, Files files = {},
+                      std::vector<std::string> env = {}, std::string argv0 = "") {
     env.push_back("ZQL_STANDIN_LOG=" + Dir / "zql.log");
-    return E2e::Run_Tool("vornname", {.Args = std::move(args), .Env = std::move(env),
-                                      .Argv0 = std::move(argv0), .Work_Dir = Dir.Path(),
+    return E2e::Run_Tool("vornname", {.Args = std::move(args),
+                                      .Env = std::move(env),
+                                      .Argv0 = std::move(argv0),
+                                      .Work_Dir = Dir.Path(),
                                       .Files = std::move(files)});
   }
   // The names in the work directory, sorted, without the compiler's log.
@@ -51,7 +52,9 @@ TEST_F(VornnameScanTest, ExcludedForeignAndUnmatchedFiles) {
   ASSERT_EQ(::mkdir((Dir / "sub.ads").c_str(), 0755), 0);
   E2e::Write_File(Dir / "vorn.adc", "pragma Old;\n");
   E2e::Run_Result r = Run({"-v", "-v", "*.ads", "-x", "*_x.ads", "-f*.c"},
-                          {{"a.c", "int a;\n"}, {"notes.txt", "x\n"}, {"skip_x.ads", "package S is end S;\n"},
+                          {{"a.c", "int a;\n"},
+                           {"notes.txt", "x\n"},
+                           {"skip_x.ads", "package S is end S;\n"},
                            {"sub.ads/inner.ads", "package I is end I;\n"}},
                           {}, "namer");
   EXPECT_EQ(r.Stdout, Banner +
@@ -70,7 +73,8 @@ TEST_F(VornnameScanTest, ExcludedForeignAndUnmatchedFiles) {
   EXPECT_EQ(r.Status, 0);
   // The earlier file is replaced by an empty one.
   EXPECT_EQ(E2e::Read_File(Dir / "vorn.adc"), "");
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"a.c", "notes.txt", "skip_x.ads", "sub.ads", "vorn.adc"}));
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{"a.c", "notes.txt", "skip_x.ads", "sub.ads", "vorn.adc"}));
   EXPECT_FALSE(E2e::File_Exists(Dir / "zql.log"));
 }
 
@@ -78,8 +82,8 @@ TEST_F(VornnameScanTest, DirectoriesOncePerSection) {
   // A directory named twice in a section is scanned once, and once more in
   // the next section; "src" and "src/" are two directories.  A section
   // without a directory scans ".".
-  E2e::Run_Result r = Run({"-v", "-d", "src", "-dsrc", "-d", "src/", "-f*.c", "--and", "-d", "src", "-f",
-                           "*.c", "--and", "-fnone"},
+  E2e::Run_Result r = Run({"-v", "-d", "src", "-dsrc", "-d", "src/", "-f*.c", "--and", "-d", "src",
+                           "-f", "*.c", "--and", "-fnone"},
                           {{"src/a.c", "int a;\n"}});
   EXPECT_EQ(r.Stdout, Banner +
                           "Processing directory \"src\"\n"
@@ -166,7 +170,6 @@ TEST_F(VornnameScanTest, PragmasFileInAReadOnlyDirectory) {
   EXPECT_EQ(E2e::Read_File(Dir / "ro/vorn.adc"), "old\n");
 }
 
-
 std::string Pragma(std::string_view unit, std::string_view kind, std::string_view file,
                    std::string_view index = "") {
   return "pragma Source_File_Name\n  (" + std::string(unit) + ",\n   " + std::string(kind) +
@@ -177,8 +180,9 @@ std::string Pragma(std::string_view unit, std::string_view kind, std::string_vie
 const Files Sources = {
     {"a.ads", "package A is\nend A;\n"},
     {"a.adb", "package body A is\nend A;\n"},
-    {"multi.ada", "--  two units\npackage P is\n   procedure Q;\nend P;\n\npackage body P is\n"
-                  "   procedure Q is null;\nend P;\n"},
+    {"multi.ada",
+     "--  two units\npackage P is\n   procedure Q;\nend P;\n\npackage body P is\n"
+     "   procedure Q is null;\nend P;\n"},
     {"broken.ads", "package Broken is\n   garbage here\n"},
     {"readme.txt", "not Ada\n"},
 };
@@ -209,26 +213,29 @@ TEST_F(VornnameScanTest, UnitsOfADirectory) {
   EXPECT_EQ(r.Stderr, "");
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(E2e::Read_File(Dir / "vorn.adc"),
-            Pragma("A", "Body", "a.adb") + Pragma("A", "Spec", "a.ads") + Pragma("A", "Spec", "link.ads") +
-                Pragma("P", "Spec", "multi.ada", "1") + Pragma("P", "Body", "multi.ada", "2"));
+            Pragma("A", "Body", "a.adb") + Pragma("A", "Spec", "a.ads") +
+                Pragma("A", "Spec", "link.ads") + Pragma("P", "Spec", "multi.ada", "1") +
+                Pragma("P", "Body", "multi.ada", "2"));
   // No temporary file is left behind.
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"a.adb", "a.ads", "broken.ads", "link.ads", "multi.ada",
-                                                 "readme.txt", "vorn.adc"}));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"a.adb", "a.ads", "broken.ads", "link.ads",
+                                                 "multi.ada", "readme.txt", "vorn.adc"}));
 }
 
 TEST_F(VornnameScanTest, SectionsAndTheCompilerArguments) {
   // Each section has its own patterns; a unit found in two sections gives
   // two identical pragmas.  Every compilation gets the same switches, the
   // preprocessor switches among them, and the file's path.
-  E2e::Run_Result r = Run({"-d", "src", "*.ads", "-vorneDX=1", "--and", "-dsrc", "-d", "other", "*.ad?",
-                           "-vornep=prep.txt", "-x", "*b"},
-                          {{"src/a.ads", "package A is\nend A;\n"}, {"src/a.adb", "package body A is\nend A;\n"},
+  E2e::Run_Result r = Run({"-d", "src", "*.ads", "-vorneDX=1", "--and", "-dsrc", "-d", "other",
+                           "*.ad?", "-vornep=prep.txt", "-x", "*b"},
+                          {{"src/a.ads", "package A is\nend A;\n"},
+                           {"src/a.adb", "package body A is\nend A;\n"},
                            {"other/b.ads", "package B is\nend B;\n"}});
   EXPECT_EQ(r.Stdout, "");
   EXPECT_EQ(r.Stderr, "");
   EXPECT_EQ(r.Status, 0);
-  EXPECT_EQ(E2e::Read_File(Dir / "vorn.adc"),
-            Pragma("A", "Spec", "a.ads") + Pragma("A", "Spec", "a.ads") + Pragma("B", "Spec", "b.ads"));
+  EXPECT_EQ(
+      E2e::Read_File(Dir / "vorn.adc"),
+      Pragma("A", "Spec", "a.ads") + Pragma("A", "Spec", "a.ads") + Pragma("B", "Spec", "b.ads"));
   std::string log = E2e::Read_File(Dir / "zql.log");
   std::vector<std::string> argvs;
   for (size_t start = 0; start < log.size();) {
@@ -238,7 +245,8 @@ TEST_F(VornnameScanTest, SectionsAndTheCompilerArguments) {
     argvs.push_back(args == std::string::npos ? line : line.substr(args + 2));
     start = end == std::string::npos ? log.size() : end + 1;
   }
-  const std::string fixed = "\"-c\",\"-vorns\",\"-vornu\",\"-vorneDX=1\",\"-vornep=prep.txt\",\"-x\",\"ada\",";
+  const std::string fixed =
+      "\"-c\",\"-vorns\",\"-vornu\",\"-vorneDX=1\",\"-vornep=prep.txt\",\"-x\",\"ada\",";
   EXPECT_EQ(argvs, (std::vector<std::string>{fixed + "\"src/a.ads\"]", fixed + "\"src/a.ads\"]",
                                              fixed + "\"other/b.ads\"]"}));
 }
@@ -247,8 +255,8 @@ TEST_F(VornnameScanTest, FileNamesThatCannotInjectPragmas) {
   // A double quote in a file name is doubled in the pragma's string; a file
   // whose name holds a control character is left out (with a note in very
   // verbose mode).
-  E2e::Run_Result r = Run({"-v", "-v", "*.ads"},
-                          {{"q\"x.ads", "package Q is\nend Q;\n"}, {"t\tab.ads", "package T is\nend T;\n"}});
+  E2e::Run_Result r = Run({"-v", "-v", "*.ads"}, {{"q\"x.ads", "package Q is\nend Q;\n"},
+                                                  {"t\tab.ads", "package T is\nend T;\n"}});
   EXPECT_EQ(r.Stdout, Banner +
                           "Processing directory \".\"\n"
                           "   Checking \"q\"x.ads\":\n" +

@@ -61,9 +61,7 @@ void Post_For(std::string_view message, Source_Ptr location, Name_Id symbol) {
   Err_Vars::Insert_Name_1 = symbol;
   Hooks.Post_Error(message, location);
 }
-inline bool At_Line_End() {
-  return Current_Token == TOK_END_OF_LINE || Current_Token == TOK_EOF;
-}
+inline bool At_Line_End() { return Current_Token == TOK_END_OF_LINE || Current_Token == TOK_EOF; }
 // Passes over the rest of the line, its scanner messages dropped.
 void Skip_Rest_Of_Line() {
   Hooks.Ignore_Errors(true);
@@ -71,9 +69,7 @@ void Skip_Rest_Of_Line() {
   Hooks.Ignore_Errors(false);
 }
 
-inline unsigned char Char_At(Source_Ptr p) {
-  return Sinput::Char_At(Sinput::Scanned_Text, p);
-}
+inline unsigned char Char_At(Source_Ptr p) { return Sinput::Char_At(Sinput::Scanned_Text, p); }
 std::string_view Source_Text(Source_Ptr from, Source_Ptr to) {  // from .. to inclusive
   if (to < from) return {};
   const Sinput::Source_Buffer& t = Sinput::Scanned_Text;
@@ -162,7 +158,12 @@ void Store_Symbol(const Symbol_Record& record) {
 
 void Keyword_As_Symbol() {
   switch (Current_Token) {
-    case TOK_IF: case TOK_ELSE: case TOK_ELSIF: case TOK_END: case TOK_AND: case TOK_OR:
+    case TOK_IF:
+    case TOK_ELSE:
+    case TOK_ELSIF:
+    case TOK_END:
+    case TOK_AND:
+    case TOK_OR:
     case TOK_THEN:
       return;
     default:
@@ -213,7 +214,8 @@ Symbol_Record Define_Symbol_From_Switch(std::string_view d) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (c == '_') {
       if (i + 1 == name.size()) Osint::Fail_Tool(quoted("symbol ", name, " end with a '_'"));
-      if (name[i + 1] == '_') Osint::Fail_Tool(quoted("symbol ", name, " contains consecutive '_'"));
+      if (name[i + 1] == '_')
+        Osint::Fail_Tool(quoted("symbol ", name, " contains consecutive '_'"));
     } else if (!Is_Letter(c) && !Is_Digit(c)) {
       Osint::Fail_Tool(quoted("symbol ", name, " contains illegal character(s)"));
     }
@@ -364,7 +366,9 @@ bool Strings_Equal_Ignoring_Case(String_Id left, String_Id right) {
 
 bool Integer_Value_Of(std::string_view text, int32_t& value) {
   size_t i = 0, n = text.size();
-  auto at = [&](size_t k) -> unsigned char { return k < n ? static_cast<unsigned char>(text[k]) : 0; };
+  auto at = [&](size_t k) -> unsigned char {
+    return k < n ? static_cast<unsigned char>(text[k]) : 0;
+  };
   while (at(i) == ' ') ++i;
   bool negative = false;
   if (at(i) == '+' || at(i) == '-') {
@@ -375,7 +379,7 @@ bool Integer_Value_Of(std::string_view text, int32_t& value) {
   // Digits of Base with single underscores between them.
   auto digits = [&](int64_t base, int64_t& result) {
     auto digit = [&](unsigned char c) -> int64_t {
-      int64_t d = Is_Digit(c) ? c - '0'
+      int64_t d = Is_Digit(c)              ? c - '0'
                   : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                   : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                            : 99;
@@ -487,7 +491,10 @@ bool Simple_Operand(bool evaluate) {
       Next();
       Post("number expected", Token_Position);
       return false;
-    case TOK_LESS: case TOK_LESS_EQUAL: case TOK_EQUAL: case TOK_GREATER:
+    case TOK_LESS:
+    case TOK_LESS_EQUAL:
+    case TOK_EQUAL:
+    case TOK_GREATER:
     case TOK_GREATER_EQUAL: {
       const Token_Kind relation = Current_Token;
       Next();
@@ -512,11 +519,21 @@ bool Simple_Operand(bool evaluate) {
             Post_For("symbol % value is not an integer", p, s);
           } else {
             switch (relation) {
-              case TOK_LESS: v = x < n; break;
-              case TOK_LESS_EQUAL: v = x <= n; break;
-              case TOK_EQUAL: v = x == n; break;
-              case TOK_GREATER: v = x > n; break;
-              default: v = x >= n; break;
+              case TOK_LESS:
+                v = x < n;
+                break;
+              case TOK_LESS_EQUAL:
+                v = x <= n;
+                break;
+              case TOK_EQUAL:
+                v = x == n;
+                break;
+              case TOK_GREATER:
+                v = x > n;
+                break;
+              default:
+                v = x >= n;
+                break;
             }
           }
         }
@@ -616,7 +633,9 @@ bool Evaluate_Condition(bool evaluate, bool complemented) {
     // operand of the chain around it.
     for (;;) {
       Chain& c = chains.back();
-      c.Result = c.Op == Connective::None ? v : c.Op == Connective::Or ? (c.Result || v) : (c.Result && v);
+      c.Result = c.Op == Connective::None ? v
+                 : c.Op == Connective::Or ? (c.Result || v)
+                                          : (c.Result && v);
       if (Current_Token == TOK_AND) {
         if (c.Complemented)
           Post("mixing NOT and AND is not allowed, parentheses are required", Token_Position);

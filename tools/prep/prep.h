@@ -25,14 +25,14 @@ using Types::Source_Ptr;
 using Types::String_Id;
 
 // --- Options (all false at start; the driver sets them from its switches).
-extern bool Replace_In_Comments;         // -C (acts in the scanner)
-extern bool Unix_Line_Ends;              // -T
-extern bool No_Deletion;                 // -a
-extern bool Blank_Deleted_Lines;         // -b (and -r without -c)
-extern bool Comment_Deleted_Lines;       // -c
-extern bool Source_Reference_Pragma;     // -r
-extern bool List_Preprocessing_Symbols;  // -s
-extern bool Undefined_Symbols_Are_False; // -u, -a
+extern bool Replace_In_Comments;          // -C (acts in the scanner)
+extern bool Unix_Line_Ends;               // -T
+extern bool No_Deletion;                  // -a
+extern bool Blank_Deleted_Lines;          // -b (and -r without -c)
+extern bool Comment_Deleted_Lines;        // -c
+extern bool Source_Reference_Pragma;      // -r
+extern bool List_Preprocessing_Symbols;   // -s
+extern bool Undefined_Symbols_Are_False;  // -u, -a
 
 // --- Symbols.
 struct Symbol_Record {

@@ -177,14 +177,27 @@ TEST_F(PrepTest, IntegerValues) {
     int32_t Value;
   };
   const Case cases[] = {
-      {"10", true, 10},         {" -1_000 ", true, -1000}, {"+7", true, 7},
-      {"16#A#", true, 10},      {"2#1010#e1", true, 20},   {"1e1", true, 10},
-      {"16:ff:", true, 255},    {"2147483647", true, 2147483647},
+      {"10", true, 10},
+      {" -1_000 ", true, -1000},
+      {"+7", true, 7},
+      {"16#A#", true, 10},
+      {"2#1010#e1", true, 20},
+      {"1e1", true, 10},
+      {"16:ff:", true, 255},
+      {"2147483647", true, 2147483647},
       {"-2147483648", true, INT32_MIN},
-      {"2147483648", false, 0}, {"10.0", false, 0},        {"1__0", false, 0},
-      {"_1", false, 0},         {"1_", false, 0},          {"17#1#", false, 0},
-      {"16#G#", false, 0},      {"16#1:", false, 0},       {"1e-1", false, 0},
-      {"", false, 0},           {"abc", false, 0},         {"1 2", false, 0},
+      {"2147483648", false, 0},
+      {"10.0", false, 0},
+      {"1__0", false, 0},
+      {"_1", false, 0},
+      {"1_", false, 0},
+      {"17#1#", false, 0},
+      {"16#G#", false, 0},
+      {"16#1:", false, 0},
+      {"1e-1", false, 0},
+      {"", false, 0},
+      {"abc", false, 0},
+      {"1 2", false, 0},
   };
   for (const Case& c : cases) {
     int32_t v = -99;
@@ -209,7 +222,8 @@ TEST_F(PrepTest, Conditions) {
       {"Undef", "F", {"unknown symbol % [undef] @1:5"}},
       {"Undef'Defined", "F", {}},
       {"T'Defined", "T", {}},
-      {"T'Size", "T",
+      {"T'Size",
+       "T",
        {"identifier `Defined` expected @1:7", "extraneous text on preprocessor line @1:7"}},
       {"Ten >= 10", "T", {}},
       {"Hex >= 10", "T", {}},
@@ -218,8 +232,7 @@ TEST_F(PrepTest, Conditions) {
       {"Real >= 10", "F", {"symbol % value is not an integer [real] @1:5"}},
       {"Str >= 10", "F", {"symbol % value is not integer [str] @1:5"}},
       {"Undef > 1", "F", {"unknown symbol % [undef] @1:5"}},
-      {"Ten /= 1", "F",
-       {"number expected @1:12", "extraneous text on preprocessor line @1:12"}},
+      {"Ten /= 1", "F", {"number expected @1:12", "extraneous text on preprocessor line @1:12"}},
       {"Ten > T", "F", {"number expected @1:11", "extraneous text on preprocessor line @1:11"}},
       {"Ten > 4294967296", "F", {"integer literal out of range @1:11"}},
       // Exponents too large for the scanner to compute the value.
@@ -227,7 +240,8 @@ TEST_F(PrepTest, Conditions) {
       {"Ten > 16#E#e99999", "F", {"integer literal out of range @1:11"}},
       {"Ten > 0_0e99999", "T", {}},
       {"Ten > 16#0#e99999", "T", {}},
-      {"Ten = (", "F",
+      {"Ten = (",
+       "F",
        {"literal integer, symbol or literal string expected @1:11",
         "extraneous text on preprocessor line @1:11"}},
       {"Str = \"ABC\"", "T", {}},
@@ -238,15 +252,15 @@ TEST_F(PrepTest, Conditions) {
       {"T and not F", "T", {}},
       {"not (T and F)", "T", {}},
       {"(not T) or T", "T", {}},
-      {"not T and F", "T",
-       {"mixing NOT and AND is not allowed, parentheses are required @1:11"}},
+      {"not T and F", "T", {"mixing NOT and AND is not allowed, parentheses are required @1:11"}},
       {"T and T or F", "T", {"mixing AND and OR is not allowed @1:13"}},
       {"F or T and T", "T", {"mixing OR and AND is not allowed @1:12"}},
       {"F and then Undef", "F", {}},
       {"T or else Undef", "T", {}},
       {"T and Undef", "F", {"unknown symbol % [undef] @1:11"}},
       {"type", "T", {}},
-      {"in", "F",
+      {"in",
+       "F",
        {"`(`, NOT or symbol expected @1:5", "extraneous text on preprocessor line @1:5"}},
       {"(T", "T", {"`)` expected @1:8"}},
       {"T extra", "T", {"extraneous text on preprocessor line @1:7"}},
@@ -254,8 +268,7 @@ TEST_F(PrepTest, Conditions) {
       {"not not F", "F", {}},
       {"((T and F) or (T)) and not (F or F)", "T", {}},
       {"(T or F) and (F or T and T)", "T", {"mixing OR and AND is not allowed @1:26"}},
-      {"not (F) and T", "T",
-       {"mixing NOT and AND is not allowed, parentheses are required @1:13"}},
+      {"not (F) and T", "T", {"mixing NOT and AND is not allowed, parentheses are required @1:13"}},
       {"F and then (Undef or not Undef)", "F", {}},
       {"T or else ((Undef))", "T", {}},
       {"(Undef) and then Undef", "F", {"unknown symbol % [undef] @1:6"}},
@@ -310,12 +323,8 @@ TEST_F(PrepTest, UndefinedSymbolsAreFalse) {
     std::vector<std::string> Messages;
   };
   const std::vector<Case> cases = {
-      {"U", "F", {}},
-      {"not U", "T", {}},
-      {"U'Defined", "F", {}},
-      {"U = V", "T", {}},
-      {"U = \"false\"", "T", {}},
-      {"U > 1", "F", {"unknown symbol % [u] @1:5"}},
+      {"U", "F", {}},     {"not U", "T", {}},         {"U'Defined", "F", {}},
+      {"U = V", "T", {}}, {"U = \"false\"", "T", {}}, {"U > 1", "F", {"unknown symbol % [u] @1:5"}},
   };
   for (const Case& c : cases) {
     Posted.clear();
@@ -362,7 +371,10 @@ TEST_F(PrepTest, Lines) {
       {"last line without terminator", "", "x := 1;", "x := 1;\n"},
       {"blanks kept", "", "  x  \n\n\tz\n", "  x  \n\n\tz\n"},
       {"nested, removed", "", nested, "a\nf\nh\n"},
-      {"nested, blank", "b", nested, "a\n\n\n\n\n\n\n\n\n\n\n" "f\n\n\n\n\n\n" "h\n"},
+      {"nested, blank", "b", nested,
+       "a\n\n\n\n\n\n\n\n\n\n\n"
+       "f\n\n\n\n\n\n"
+       "h\n"},
       {"nested, comment", "c", nested,
        "a\n--! #if F then\n--! b\n--! #if Undef then\n--! c\n--! #elsif T\n--! d\n--! #else\n"
        "--! e\n--! #end if;\n--! #elsif T then\nf\n--! #elsif T\n--! g\n--! #else\n--!\n"
@@ -372,31 +384,53 @@ TEST_F(PrepTest, Lines) {
       {"substitution", "", "v := $X$Y; w := $ X & $Z & \"$X\"; -- $X\n$S\n",
        "v := 12; w := $ X & $Z & \"$X\"; -- $X\n\"a\"\"b\"\n"},
       {"substitution in comments", "C", "x; -- see $X\n", "x; -- see 1\n"},
-      {"comments of directive lines stay comments", "C",
-       "#if T then -- $X\n-- $X\n#end if; -- x\n", "-- 1\n"},
+      {"comments of directive lines stay comments", "C", "#if T then -- $X\n-- $X\n#end if; -- x\n",
+       "-- 1\n"},
       {"substitution at the line end", "", "a $\n#if T\nb\n#end if;\n", "a $\nb\n"},
       {"no substitution in removed lines", "c", "#if F\n$X\n#end if;\n",
        "--! #if F\n--! $X\n--! #end if;\n"},
       {"CR LF", "", "a\r\n#if T then\r\nb\r\n#end if;\r\n", "a\nb\n"},
       {"VT and FF end lines", "", "a\vb\fc\n", "a\nb\nc\n"},
-      {"end of file character inside", "", "a\x1A" "b\n", "a\x1A" "b\n"},
-      {"based literal is no directive", "", "X : constant := 16#FF#;\n", "X : constant := 16#FF#;\n"},
+      {"end of file character inside", "",
+       "a\x1A"
+       "b\n",
+       "a\x1A"
+       "b\n"},
+      {"based literal is no directive", "", "X : constant := 16#FF#;\n",
+       "X : constant := 16#FF#;\n"},
       {"directive words in any case, blanks after #", "", "#  IF T Then\nx\n# END IF;\n", "x\n"},
-      {"elsif after else", "", "#if T\n#else\n#elsif T\n#end if;\n", "",
+      {"elsif after else",
+       "",
+       "#if T\n#else\n#elsif T\n#end if;\n",
+       "",
        {"no IF for this ELSIF @3:2"}},
-      {"duplicate else", "", "#if F\n#else\na\n#else\nb\n#end if;\n", "a\n",
+      {"duplicate else",
+       "",
+       "#if F\n#else\na\n#else\nb\n#end if;\n",
+       "a\n",
        {"duplicate ELSE line @4:2"}},
-      {"stray directives", "", "#else\n#elsif T\n#end if;\n#endif\n", "",
+      {"stray directives",
+       "",
+       "#else\n#elsif T\n#end if;\n#endif\n",
+       "",
        {"no IF for this ELSE @1:2", "no IF for this ELSIF @2:2", "no IF for this END @3:2",
         "IF expected @4:2"}},
       {"end without semicolon", "", "#if T\na\n#end if\nb\n", "a\nb\n", {"`;` Expected @3:8"}},
       {"end without if", "", "#if T\n#end\n", "", {"IF expected @2:5"}},
-      {"endif in a block", "", "#if T\n#endif\n#else\n#endif\n#end if;\n", "",
+      {"endif in a block",
+       "",
+       "#if T\n#endif\n#else\n#endif\n#end if;\n",
+       "",
        {"IF, ELSIF, ELSE, or `END IF` expected @2:2", "IF or `END IF` expected @4:2"}},
-      {"extraneous text", "", "#if T\n#else x\n#end if; x\n", "",
-       {"extraneous text on preprocessor line @2:7",
-        "extraneous text on preprocessor line @3:10"}},
-      {"unclosed blocks, inner first", "", "#if T\n#if F\n", "",
+      {"extraneous text",
+       "",
+       "#if T\n#else x\n#end if; x\n",
+       "",
+       {"extraneous text on preprocessor line @2:7", "extraneous text on preprocessor line @3:10"}},
+      {"unclosed blocks, inner first",
+       "",
+       "#if T\n#if F\n",
+       "",
        {"no `END IF` for this IF @2:2", "no `END IF` for this IF @1:2"}},
       {"no lookup in removed regions", "", "#if F\n#if Undef\n#elsif Undef\n#end if;\n#end if;\n",
        ""},
@@ -425,17 +459,18 @@ TEST_F(PrepTest, ScannerTokens) {
     std::vector<std::string> seen;
     for (VPrep::Scan_Preprocessor_Token(); Current_Token != TOK_EOF;
          VPrep::Scan_Preprocessor_Token())
-      seen.push_back(std::string(Token_Image(Current_Token)) + "@" +
-                     std::to_string(Token_Position - Sinput::Text_First_Of(Sinput::Scanned_Source)));
+      seen.push_back(
+          std::string(Token_Image(Current_Token)) + "@" +
+          std::to_string(Token_Position - Sinput::Text_First_Of(Sinput::Scanned_Source)));
     return seen;
   };
   EXPECT_EQ(tokens("-- see $X\n", true),
             (std::vector<std::string>{"TOK_COMMENT@0", "TOK_IDENTIFIER@3", "TOK_SPECIAL@7",
                                       "TOK_IDENTIFIER@8", "TOK_END_OF_LINE@9"}));
   EXPECT_EQ(tokens("-- see $X\n", false), (std::vector<std::string>{"TOK_END_OF_LINE@9"}));
-  EXPECT_EQ(tokens("16#FF#\r\n\x1A#", false),
-            (std::vector<std::string>{"TOK_INTEGER_LITERAL@0", "TOK_END_OF_LINE@6",
-                                      "TOK_SPECIAL@9"}));
+  EXPECT_EQ(
+      tokens("16#FF#\r\n\x1A#", false),
+      (std::vector<std::string>{"TOK_INTEGER_LITERAL@0", "TOK_END_OF_LINE@6", "TOK_SPECIAL@9"}));
   Prep::Replace_In_Comments = false;
 }
 

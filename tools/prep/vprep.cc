@@ -19,8 +19,8 @@
 #include "core/output.h"
 #include "core/program.h"
 #include "core/snames.h"
-#include "core/version_info.h"
 #include "core/unicode.h"
+#include "core/version_info.h"
 #include "core/widechar.h"
 #include "libinfo/checksum_scanner.h"
 #include "make/switch.h"
@@ -91,7 +91,8 @@ inline bool Is_Bidirectional(Types::Character_Code code) {
 // the last two positions of a plane.
 bool Is_Non_Graphic(Types::Character_Code code) {
   const Unicode::General_Category cat = Unicode::Category_Of(code);
-  return cat == Unicode::Cc || cat == Unicode::Co || cat == Unicode::Cs || (code & 0xFFFE) == 0xFFFE;
+  return cat == Unicode::Cc || cat == Unicode::Co || cat == Unicode::Cs ||
+         (code & 0xFFFE) == 0xFFFE;
 }
 
 // The wide character of a string or character literal at P (a sequence
@@ -193,7 +194,8 @@ void Check_Identifier_Wide_Chars(Source_Ptr first, Source_Ptr last) {
       previous = Previous::Punctuation;
     } else if (cat == Unicode::Nd || cat == Unicode::Mn || cat == Unicode::Mc) {
       if (p == first)
-        Post(cat == Unicode::Nd ? "identifier may not start with digit" : "identifier cannot start with mark character",
+        Post(cat == Unicode::Nd ? "identifier may not start with digit"
+                                : "identifier cannot start with mark character",
              p);
       previous = Previous::Other;
     } else if (cat == Unicode::Cf) {
@@ -240,7 +242,8 @@ void Check_String() {
       return;  // closed
     }
     if (Wide_Sequence_At(p)) {
-      Check_Literal_Wide_Char(p, "(Ada 2005) non-graphic character not permitted in string literal");
+      Check_Literal_Wide_Char(p,
+                              "(Ada 2005) non-graphic character not permitted in string literal");
       --p;
       continue;
     }
@@ -300,7 +303,8 @@ void Check_Numeric_Literal() {
     if (closed) ++p;
   }
   // The exponent, after the decimal digits or the closing delimiter.
-  if (Current_Token == TOK_INTEGER_LITERAL && p < end && (At(p) == 'e' || At(p) == 'E') && At(p + 1) == '-')
+  if (Current_Token == TOK_INTEGER_LITERAL && p < end && (At(p) == 'e' || At(p) == 'E') &&
+      At(p + 1) == '-')
     Post("negative exponent not allowed for integer literal", p + 1);
   if (Current_Token == TOK_REAL_LITERAL && At(end - 1) == '.')
     Post("real literal cannot end with point", end - 1);
@@ -346,8 +350,12 @@ void Check_Delimiter() {
     case TOK_RIGHT_PAREN:
       if (c == ']') Post("illegal character, replaced by \")\"", first);
       return;
-    case TOK_LESS_EQUAL: case TOK_BOX: case TOK_LESS_LESS: case TOK_GREATER_EQUAL:
-    case TOK_GREATER_GREATER: case TOK_DOT_DOT:
+    case TOK_LESS_EQUAL:
+    case TOK_BOX:
+    case TOK_LESS_LESS:
+    case TOK_GREATER_EQUAL:
+    case TOK_GREATER_GREATER:
+    case TOK_DOT_DOT:
       break;
     default:
       return;
@@ -365,7 +373,8 @@ void Check_Token() {
       return;
     case TOK_CHAR_LITERAL:
       if (Source_Ptr p = Token_Position + 1; Wide_Sequence_At(p))
-        Check_Literal_Wide_Char(p, "(Ada 2005) non-graphic character not permitted in character literal");
+        Check_Literal_Wide_Char(
+            p, "(Ada 2005) non-graphic character not permitted in character literal");
       return;
     case TOK_INTEGER_LITERAL:
     case TOK_REAL_LITERAL:
@@ -373,8 +382,7 @@ void Check_Token() {
       return;
     default:
       // "||" and "&&" give the kinds of or and and.
-      if (Reserved_Word_Name_Of(Current_Token) != Types::No_Name &&
-          Is_Letter(At(Token_Position))) {
+      if (Reserved_Word_Name_Of(Current_Token) != Types::No_Name && Is_Letter(At(Token_Position))) {
         Check_Identifier();
         return;
       }
@@ -390,7 +398,8 @@ void Check_Line_Length(Source_Ptr line, Source_Ptr end) {
   const int64_t length = int64_t{end} - line;
   if (length > 32'766) Post("this line is too long", line + 32'766);
   int64_t column = 1;
-  for (Source_Ptr p = line; p < end; ++p) column = At(p) == '\t' ? (column - 1) / 8 * 8 + 9 : column + 1;
+  for (Source_Ptr p = line; p < end; ++p)
+    column = At(p) == '\t' ? (column - 1) / 8 * 8 + 9 : column + 1;
   if (column - 1 <= 32'766) return;
   Post("this line is longer than 32766 characters", line);
   throw Line_Too_Long{};
@@ -521,7 +530,6 @@ bool Same_File(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-
 void Process_Preprocessed_Files() {
   const std::string input = Namet::Name_Text(Input_File_Name);
   const std::string output = Namet::Name_Text(Output_File_Name);
@@ -580,7 +588,8 @@ void Process_Preprocessed_Files() {
     Errutil::Finish_Error_Report("input");
     Osint::Fail_Tool(input + ": line too long");
   }
-  if (Opt::Verbose_Reasons && Errutil::Tool_Error_Count() == 0) Errutil::Finish_Error_Report("input");
+  if (Opt::Verbose_Reasons && Errutil::Tool_Error_Count() == 0)
+    Errutil::Finish_Error_Report("input");
 
   if (Errutil::Tool_Error_Count() == 0) {
     Flush_Output();
@@ -714,8 +723,7 @@ void Make_Output_File_Name() {
     }
     i = j;
   }
-  Output_File_Name =
-      Namet::Find_Name_For_Text(Namet::Name_Text(Output_Directory) + "/" + name);
+  Output_File_Name = Namet::Find_Name_For_Text(Namet::Name_Text(Output_Directory) + "/" + name);
 }
 
 void Initialize_Units() {
@@ -796,15 +804,32 @@ int Vornprep() {
           Prep::No_Deletion = true;
           Prep::Undefined_Symbols_Are_False = true;
           break;
-        case 'b': Prep::Blank_Deleted_Lines = true; break;
-        case 'c': Prep::Comment_Deleted_Lines = true; break;
-        case 'C': Prep::Replace_In_Comments = true; break;
-        case 'r': Prep::Source_Reference_Pragma = true; break;
-        case 's': Prep::List_Preprocessing_Symbols = true; break;
-        case 'T': Prep::Unix_Line_Ends = true; break;
-        case 'u': Prep::Undefined_Symbols_Are_False = true; break;
-        case 'v': Opt::Verbose_Reasons = true; break;
-        default: invalid(a.substr(k, 1));
+        case 'b':
+          Prep::Blank_Deleted_Lines = true;
+          break;
+        case 'c':
+          Prep::Comment_Deleted_Lines = true;
+          break;
+        case 'C':
+          Prep::Replace_In_Comments = true;
+          break;
+        case 'r':
+          Prep::Source_Reference_Pragma = true;
+          break;
+        case 's':
+          Prep::List_Preprocessing_Symbols = true;
+          break;
+        case 'T':
+          Prep::Unix_Line_Ends = true;
+          break;
+        case 'u':
+          Prep::Undefined_Symbols_Are_False = true;
+          break;
+        case 'v':
+          Opt::Verbose_Reasons = true;
+          break;
+        default:
+          invalid(a.substr(k, 1));
       }
     }
   }

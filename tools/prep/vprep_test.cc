@@ -54,46 +54,76 @@ const std::string Hint = "try \"vornprep --help\" for more information.\n";
 
 TEST(VornprepTest, CommandLines) {
   auto fail = [](const std::string& m) { return "vornprep: " + m + "\n"; };
-  E2e::Expect_Cases("vornprep", {
-      {.Name = "no argument", .Stdout = Banner + Usage},
-      {.Name = "verbose alone", .Args = {"-v"}, .Stdout = Banner, .Stderr = Hint},
-      {.Name = "no output file", .Args = {"in.adb"}, .Stderr = Hint},
-      {.Name = "version", .Args = {"-x", "--help", "--version"}, .Stdout = Version},
-      {.Name = "help after a bad switch", .Args = {"-x", "--help"}, .Stdout = Help},
-      {.Name = "bad switch", .Args = {"a", "-bx"}, .Stdout = "Invalid Switch: -x\n",
-       .Stderr = Hint, .Status = 1},
-      {.Name = "bad long switch", .Args = {"--xyz"}, .Stdout = "Invalid Switch: --xyz\n",
-       .Stderr = Hint, .Status = 1},
-      {.Name = "-D without its text", .Args = {"a", "b", "-D"}, .Stdout = "Invalid Switch: -D\n",
-       .Stderr = Hint, .Status = 1},
-      {.Name = "too many arguments", .Args = {"in.adb", "out.adb", "extra", "defs"},
-       .Stderr = fail("too many arguments specified"), .Status = 4},
-      {.Name = "-D row 1", .Args = {"-D=1"}, .Stderr = fail("invalid symbol definition \"=1\""),
-       .Status = 4},
-      {.Name = "-D row 2", .Args = {"-DX=a-b"}, .Stderr = fail("illegal value \"a-b\""),
-       .Status = 4},
-      {.Name = "-D row 3, digit", .Args = {"-D1X"},
-       .Stderr = fail("symbol \"1X\" does not start with a letter"), .Status = 4},
-      {.Name = "-D row 3, underline", .Args = {"-D", "_X"},
-       .Stderr = fail("symbol \"_X\" does not start with a letter"), .Status = 4},
-      {.Name = "-D row 4", .Args = {"-DX_"}, .Stderr = fail("symbol \"X_\" end with a '_'"),
-       .Status = 4},
-      {.Name = "-D row 5", .Args = {"-DX__Y=1"},
-       .Stderr = fail("symbol \"X__Y\" contains consecutive '_'"), .Status = 4},
-      {.Name = "-D row 6", .Args = {"-DX-Y"},
-       .Stderr = fail("symbol \"X-Y\" contains illegal character(s)"), .Status = 4},
-      {.Name = "missing input", .Args = {"nothere.adb", "out.adb"},
-       .Stderr = fail("unable to find input file \"nothere.adb\""), .Status = 4},
-      {.Name = "missing definition file", .Args = {"in.adb", "out.adb", "none.def"},
-       .Stderr = fail("unable to find definition file \"none.def\""), .Status = 4},
-  });
+  E2e::Expect_Cases(
+      "vornprep", {
+                      {.Name = "no argument", .Stdout = Banner + Usage},
+                      {.Name = "verbose alone", .Args = {"-v"}, .Stdout = Banner, .Stderr = Hint},
+                      {.Name = "no output file", .Args = {"in.adb"}, .Stderr = Hint},
+                      {.Name = "version", .Args = {"-x", "--help", "--version"}, .Stdout = Version},
+                      {.Name = "help after a bad switch", .Args = {"-x", "--help"}, .Stdout = Help},
+                      {.Name = "bad switch",
+                       .Args = {"a", "-bx"},
+                       .Stdout = "Invalid Switch: -x\n",
+                       .Stderr = Hint,
+                       .Status = 1},
+                      {.Name = "bad long switch",
+                       .Args = {"--xyz"},
+                       .Stdout = "Invalid Switch: --xyz\n",
+                       .Stderr = Hint,
+                       .Status = 1},
+                      {.Name = "-D without its text",
+                       .Args = {"a", "b", "-D"},
+                       .Stdout = "Invalid Switch: -D\n",
+                       .Stderr = Hint,
+                       .Status = 1},
+                      {.Name = "too many arguments",
+                       .Args = {"in.adb", "out.adb", "extra", "defs"},
+                       .Stderr = fail("too many arguments specified"),
+                       .Status = 4},
+                      {.Name = "-D row 1",
+                       .Args = {"-D=1"},
+                       .Stderr = fail("invalid symbol definition \"=1\""),
+                       .Status = 4},
+                      {.Name = "-D row 2",
+                       .Args = {"-DX=a-b"},
+                       .Stderr = fail("illegal value \"a-b\""),
+                       .Status = 4},
+                      {.Name = "-D row 3, digit",
+                       .Args = {"-D1X"},
+                       .Stderr = fail("symbol \"1X\" does not start with a letter"),
+                       .Status = 4},
+                      {.Name = "-D row 3, underline",
+                       .Args = {"-D", "_X"},
+                       .Stderr = fail("symbol \"_X\" does not start with a letter"),
+                       .Status = 4},
+                      {.Name = "-D row 4",
+                       .Args = {"-DX_"},
+                       .Stderr = fail("symbol \"X_\" end with a '_'"),
+                       .Status = 4},
+                      {.Name = "-D row 5",
+                       .Args = {"-DX__Y=1"},
+                       .Stderr = fail("symbol \"X__Y\" contains consecutive '_'"),
+                       .Status = 4},
+                      {.Name = "-D row 6",
+                       .Args = {"-DX-Y"},
+                       .Stderr = fail("symbol \"X-Y\" contains illegal character(s)"),
+                       .Status = 4},
+                      {.Name = "missing input",
+                       .Args = {"nothere.adb", "out.adb"},
+                       .Stderr = fail("unable to find input file \"nothere.adb\""),
+                       .Status = 4},
+                      {.Name = "missing definition file",
+                       .Args = {"in.adb", "out.adb", "none.def"},
+                       .Stderr = fail("unable to find definition file \"none.def\""),
+                       .Status = 4},
+                  });
 }
 
 // Runs vornprep in Dir with the fixture's input and definitions.
 E2e::Run_Result Run_In(const E2e::Temp_Dir& dir, std::vector<std::string> args,
                        std::vector<std::pair<std::string, std::string>> files = {}) {
-  return E2e::Run_Tool("vornprep", {.Args = std::move(args), .Work_Dir = dir.Path(),
-                                    .Files = std::move(files)});
+  return E2e::Run_Tool(
+      "vornprep", {.Args = std::move(args), .Work_Dir = dir.Path(), .Files = std::move(files)});
 }
 
 TEST(VornprepTest, DirectiveForms) {
@@ -102,9 +132,9 @@ TEST(VornprepTest, DirectiveForms) {
     std::string Expected;
   };
   const Case cases[] = {
-      {{}, "forms.out"},       {{"-b"}, "forms_b.out"},          {{"-c"}, "forms_c.out"},
-      {{"-r"}, "forms_r.out"}, {{"-r", "-c"}, "forms_c.out"},    {{"-C"}, "forms_comments.out"},
-      {{"-T"}, "forms.out"},   {{"-bc"}, "forms_b.out"},          {{"-a"}, "forms_a.out"},
+      {{}, "forms.out"},       {{"-b"}, "forms_b.out"},       {{"-c"}, "forms_c.out"},
+      {{"-r"}, "forms_r.out"}, {{"-r", "-c"}, "forms_c.out"}, {{"-C"}, "forms_comments.out"},
+      {{"-T"}, "forms.out"},   {{"-bc"}, "forms_b.out"},      {{"-a"}, "forms_a.out"},
   };
   for (const Case& c : cases) {
     E2e::Temp_Dir dir;
@@ -112,8 +142,8 @@ TEST(VornprepTest, DirectiveForms) {
     // Switches and file names interleave.
     args.insert(args.begin(), "forms.adb");
     args.insert(args.end(), {"out.adb", "-DVersion=2", "forms.def"});
-    E2e::Run_Result r =
-        Run_In(dir, args, {{"forms.adb", Fixture("forms.adb")}, {"forms.def", Fixture("forms.def")}});
+    E2e::Run_Result r = Run_In(
+        dir, args, {{"forms.adb", Fixture("forms.adb")}, {"forms.def", Fixture("forms.def")}});
     std::string expected = Fixture(c.Expected);
     if (c.Switches == std::vector<std::string>{"-r", "-c"})
       expected = "pragma Source_Reference (1, \"forms.adb\");\n" + expected;
@@ -126,8 +156,9 @@ TEST(VornprepTest, DirectiveForms) {
 
 TEST(VornprepTest, ListingAndVerbose) {
   E2e::Temp_Dir dir;
-  E2e::Run_Result r = Run_In(dir, {"-s", "-v", "-DVersion=2", "forms.adb", "out.adb", "forms.def"},
-                             {{"forms.adb", Fixture("forms.adb")}, {"forms.def", Fixture("forms.def")}});
+  E2e::Run_Result r =
+      Run_In(dir, {"-s", "-v", "-DVersion=2", "forms.adb", "out.adb", "forms.def"},
+             {{"forms.adb", Fixture("forms.adb")}, {"forms.def", Fixture("forms.def")}});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Stderr, "");
   EXPECT_EQ(r.Stdout, Banner +
@@ -149,48 +180,47 @@ TEST(VornprepTest, ListingAndVerbose) {
 TEST(VornprepTest, ErrorsDeleteTheOutput) {
   const std::string input =
       "#if X and Y or Z then\n"        // 1
-      "#if U\n"                         // 2
-      "#else\n"                         // 3
-      "#else\n"                         // 4
-      "#end if\n"                       // 5
-      "#elsif W\n"                      // 6
-      "#endif\n"                        // 7
-      "#if X > 99999999999 then\n"      // 8
-      "#end if; junk\n"                 // 9
-      "#if X = \"abc\n"                 // 10
-      "#end if;\n"                      // 11
-      "#if X == Y__Z then\n"            // 12
-      "#end if;\n"                      // 13
-      "#if X ? then\n"                  // 14
-      "#end if;\n"                      // 15
-      "#elsif X\n"                      // 16: the block of line 1
-      "#else\n"                         // 17
-      "#end if;\n"                      // 18
-      "#if (X then\n"                   // 19
-      "#end if;\n"                      // 20
-      "#if in\n"                        // 21
-      "#end if;\n"                      // 22
-      "#if X'Size\n"                    // 23
-      "#end if;\n"                      // 24
-      "#if X = (\n"                     // 25
-      "#end if;\n"                      // 26
-      "#if X /= 1\n"                    // 27
-      "#end if;\n"                      // 28
-      "#if not X or X\n"                // 29
-      "#end if;\n"                      // 30
-      "#if X or X and X\n"              // 31
-      "#end if;\n"                      // 32
-      "#if S\n"                         // 33
-      "#end if;\n"                      // 34
-      "#if S > 1 or I > 1 or N > 1\n"   // 35
-      "#end if;\n"                      // 36
-      "#if X = 16#F\n"                  // 37
-      "#end if;\n";                     // 38
+      "#if U\n"                        // 2
+      "#else\n"                        // 3
+      "#else\n"                        // 4
+      "#end if\n"                      // 5
+      "#elsif W\n"                     // 6
+      "#endif\n"                       // 7
+      "#if X > 99999999999 then\n"     // 8
+      "#end if; junk\n"                // 9
+      "#if X = \"abc\n"                // 10
+      "#end if;\n"                     // 11
+      "#if X == Y__Z then\n"           // 12
+      "#end if;\n"                     // 13
+      "#if X ? then\n"                 // 14
+      "#end if;\n"                     // 15
+      "#elsif X\n"                     // 16: the block of line 1
+      "#else\n"                        // 17
+      "#end if;\n"                     // 18
+      "#if (X then\n"                  // 19
+      "#end if;\n"                     // 20
+      "#if in\n"                       // 21
+      "#end if;\n"                     // 22
+      "#if X'Size\n"                   // 23
+      "#end if;\n"                     // 24
+      "#if X = (\n"                    // 25
+      "#end if;\n"                     // 26
+      "#if X /= 1\n"                   // 27
+      "#end if;\n"                     // 28
+      "#if not X or X\n"               // 29
+      "#end if;\n"                     // 30
+      "#if X or X and X\n"             // 31
+      "#end if;\n"                     // 32
+      "#if S\n"                        // 33
+      "#end if;\n"                     // 34
+      "#if S > 1 or I > 1 or N > 1\n"  // 35
+      "#end if;\n"                     // 36
+      "#if X = 16#F\n"                 // 37
+      "#end if;\n";                    // 38
   E2e::Temp_Dir dir;
   E2e::Write_File(dir / "out.adb", "an older output\n");
-  E2e::Run_Result r =
-      Run_In(dir, {"-DX", "-DY", "-DI=1.5", "e.adb", "out.adb", "d.def"},
-             {{"e.adb", input}, {"d.def", "S := \"x\"\nN := 17\n"}});
+  E2e::Run_Result r = Run_In(dir, {"-DX", "-DY", "-DI=1.5", "e.adb", "out.adb", "d.def"},
+                             {{"e.adb", input}, {"d.def", "S := \"x\"\nN := 17\n"}});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Stdout, "");
   EXPECT_EQ(r.Stderr,
@@ -263,7 +293,8 @@ TEST(VornprepTest, MoreMessages) {
       {"base", "#if N > 17#1#\n#end if;\n", "e.adb:1:09: base not 2-16\n"},
       {"digit of the base", "#if N > 2#12#\n#end if;\n", "e.adb:1:12: digit >= base\n"},
       {"digit after underline", "#if N > 1_\n#end if;\n", "e.adb:1:11: digit expected\n"},
-      {"point before a number", "#if N > .5\n#end if;\n", "e.adb:1:09: numeric literal cannot start with point\n"},
+      {"point before a number", "#if N > .5\n#end if;\n",
+       "e.adb:1:09: numeric literal cannot start with point\n"},
       {"point after a number", "#if N > 1.\n#end if;\n",
        "e.adb:1:09: number expected\ne.adb:1:10: real literal cannot end with point\n"},
       {"delimiters of a based number", "#if N > 16#F:\n#end if;\n",
@@ -281,22 +312,31 @@ TEST(VornprepTest, MoreMessages) {
        "e.adb:1:05: unknown symbol \"Xy\"\ne.adb:1:06: wide character not allowed in identifier\n"},
       {"malformed wide character in an identifier", "#if X[\"zz\"]\n#end if;\n",
        "e.adb:1:05: unknown symbol \"Xz\"\ne.adb:1:06: invalid wide character in identifier\n"},
-      {"punctuation first", "#if [\"203F\"]X\n#end if;\n", "e.adb:1:05: identifier cannot start with punctuation\n"},
+      {"punctuation first", "#if [\"203F\"]X\n#end if;\n",
+       "e.adb:1:05: identifier cannot start with punctuation\n"},
       {"punctuation last", "#if X[\"203F\"]\n#end if;\n",
-       "e.adb:1:05: unknown symbol \"X[\"203F\"]\"\ne.adb:1:06: identifier cannot end with punctuation character\n"},
+       "e.adb:1:05: unknown symbol \"X[\"203F\"]\"\ne.adb:1:06: identifier cannot end with "
+       "punctuation character\n"},
       {"punctuation and underline", "#if X[\"203F\"]_Y\n#end if;\n",
-       "e.adb:1:05: unknown symbol \"X[\"203F\"]y\"\ne.adb:1:14: underline cannot follow punctuation character\n"},
+       "e.adb:1:05: unknown symbol \"X[\"203F\"]y\"\ne.adb:1:14: underline cannot follow "
+       "punctuation character\n"},
       {"underline and punctuation", "#if X_[\"203F\"]Y\n#end if;\n",
-       "e.adb:1:05: unknown symbol \"X_Y\"\ne.adb:1:07: punctuation character cannot follow underline\n"},
+       "e.adb:1:05: unknown symbol \"X_Y\"\ne.adb:1:07: punctuation character cannot follow "
+       "underline\n"},
       {"two punctuations", "#if X[\"203F\"][\"2040\"]Y\n#end if;\n",
-       "e.adb:1:05: unknown symbol \"X[\"203F\"]y\"\ne.adb:1:14: two consecutive punctuation characters not permitted\n"},
-      {"mark first", "#if [\"0301\"]X\n#end if;\n", "e.adb:1:05: identifier cannot start with mark character\n"},
-      {"wide digit first", "#if [\"0661\"]X\n#end if;\n", "e.adb:1:05: identifier may not start with digit\n"},
+       "e.adb:1:05: unknown symbol \"X[\"203F\"]y\"\ne.adb:1:14: two consecutive punctuation "
+       "characters not permitted\n"},
+      {"mark first", "#if [\"0301\"]X\n#end if;\n",
+       "e.adb:1:05: identifier cannot start with mark character\n"},
+      {"wide digit first", "#if [\"0661\"]X\n#end if;\n",
+       "e.adb:1:05: identifier may not start with digit\n"},
       {"format character", "#if X[\"200D\"]Y\n#end if;\n",
-       "e.adb:1:05: unknown symbol \"Xy\"\ne.adb:1:06: identifier cannot contain other_format character\n"},
+       "e.adb:1:05: unknown symbol \"Xy\"\ne.adb:1:06: identifier cannot contain other_format "
+       "character\n"},
       {"malformed wide character before a token", "#if [\"zz\"] X\n#end if;\n",
        "e.adb:1:05: illegal wide character\n"},
-      {"wide symbol before a token", "#if [\"2211\"] X\n#end if;\n", "e.adb:1:05: illegal character\n"},
+      {"wide symbol before a token", "#if [\"2211\"] X\n#end if;\n",
+       "e.adb:1:05: illegal character\n"},
       {"malformed wide character in a string", "#if X = \"a[\"zz\"]\"\n#end if;\n",
        "e.adb:1:11: illegal wide character\n"},
       {"non-graphic character in a string", "#if X = \"a[\"0001\"]b\"\n#end if;\n",
@@ -310,7 +350,8 @@ TEST(VornprepTest, MoreMessages) {
   };
   for (const Case& c : cases) {
     E2e::Temp_Dir dir;
-    E2e::Run_Result r = Run_In(dir, {"-DX", "-DI=1.5", "-DN=7", "e.adb", "out.adb"}, {{"e.adb", c.Input}});
+    E2e::Run_Result r =
+        Run_In(dir, {"-DX", "-DI=1.5", "-DN=7", "e.adb", "out.adb"}, {{"e.adb", c.Input}});
     EXPECT_EQ(r.Status, 0) << c.Name;
     EXPECT_EQ(r.Stderr, c.Stderr) << c.Name;
     EXPECT_FALSE(E2e::File_Exists(dir / "out.adb")) << c.Name;
@@ -319,10 +360,10 @@ TEST(VornprepTest, MoreMessages) {
 
 TEST(VornprepTest, DefinitionFileErrors) {
   E2e::Temp_Dir dir;
-  E2e::Run_Result r =
-      Run_In(dir, {"-s", "in.adb", "out.adb", "bad.def"},
-             {{"in.adb", "x\n"},
-              {"bad.def", "if := 1\nX := a+b\nY := 1 2\nZ := abc--note\nW := \"[\"20AC\"]\"\nX = 1\n"}});
+  E2e::Run_Result r = Run_In(
+      dir, {"-s", "in.adb", "out.adb", "bad.def"},
+      {{"in.adb", "x\n"},
+       {"bad.def", "if := 1\nX := a+b\nY := 1 2\nZ := abc--note\nW := \"[\"20AC\"]\"\nX = 1\n"}});
   EXPECT_EQ(r.Status, 4);
   EXPECT_EQ(r.Stdout, "");  // no listing: the tool ends first
   EXPECT_EQ(r.Stderr,
@@ -391,8 +432,8 @@ TEST(VornprepTest, FilesRefused) {
 
 TEST(VornprepTest, SourceReferenceOfAQuotedName) {
   E2e::Temp_Dir dir;
-  E2e::Run_Result r = Run_In(dir, {"-r", "-DX", "a\"b.adb", "out.adb"},
-                             {{"a\"b.adb", "#if X\nx\n#end if;\n"}});
+  E2e::Run_Result r =
+      Run_In(dir, {"-r", "-DX", "a\"b.adb", "out.adb"}, {{"a\"b.adb", "#if X\nx\n#end if;\n"}});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(E2e::Read_File(dir / "out.adb"),
             "pragma Source_Reference (1, \"a\"\"b.adb\");\n\nx\n\n");
@@ -432,15 +473,16 @@ TEST(VornprepTest, OutputsThatAreNoRegularFiles) {
 
 TEST(VornprepTest, Trees) {
   E2e::Temp_Dir dir;
-  for (const char* d : {"src", "src/sub", "src/sub/deeper", "src/out", "bad"}) mkdir((dir / d).c_str(), 0777);
+  for (const char* d : {"src", "src/sub", "src/sub/deeper", "src/out", "bad"})
+    mkdir((dir / d).c_str(), 0777);
   E2e::Write_File(dir / "src/$V.ads", "#if X\nspec $V\n#end if;\n");
   E2e::Write_File(dir / "src/$S.ads", "s\n");
   E2e::Write_File(dir / "src/$Q$v1_$.adb", "q\n");  // a name ends at a digit or '_
   E2e::Write_File(dir / "src/sub/b.adb", "#if not X\nno\n#else\nb\n#end if;\n");
   E2e::Write_File(dir / "src/sub/deeper/c.adb", "c\n");
   ASSERT_EQ(symlink("..", (dir / "src/sub/loop").c_str()), 0);
-  E2e::Run_Result r = Run_In(dir, {"-DX", "-DV=spec", "src", "src/out", "d.def"},
-                             {{"d.def", "S := \"str\"\n"}});
+  E2e::Run_Result r =
+      Run_In(dir, {"-DX", "-DV=spec", "src", "src/out", "d.def"}, {{"d.def", "S := \"str\"\n"}});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Stdout, "");
   EXPECT_EQ(r.Stderr, "");
