@@ -19,6 +19,7 @@
 #include "bind/order/bindo.h"
 #include "core/core_units.h"
 #include "core/namet.h"
+#include "core/process_services.h"
 #include "libinfo/ali.h"
 #include "libinfo/libinfo_units.h"
 #include "source/source_units.h"
@@ -136,11 +137,13 @@ int main() {
   }
   double best_binder = -1;
 #ifdef VORN_STAGE_BIN
-  const std::string command =
-      "cd " + dir + " && " VORN_STAGE_BIN "/vornbind -x -c main.ali >/dev/null 2>&1";
+  Process_Services::Spawn_Options options;
+  options.Working_Directory = dir;
+  options.Stdout_File = options.Stderr_File = "/dev/null";
   for (int round = 0; round < rounds; ++round) {
     auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) {
+    if (Process_Services::Spawn_And_Wait(VORN_STAGE_BIN "/vornbind", {"-x", "-c", "main.ali"},
+                                         options) != 0) {
       std::fprintf(stderr, "bench_bindo: the binder failed on the closure\n");
       return 1;
     }

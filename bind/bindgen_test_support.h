@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "bind/bind_test_support.h"
 #include "core/namet.h"
 #include "core/osint.h"
+#include "core/process_services.h"
 #include "core/targparm.h"
 #include "libinfo/ali.h"
 #include "libinfo/ali_util.h"
@@ -34,11 +36,15 @@ inline std::string Testdata_Dir() {
   return here.substr(0, here.rfind('/')) + "/testdata";
 }
 
-// Runs a command line through the shell in the current directory; its
-// status.
-inline int Shell(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs PROGRAM with ARGUMENTS in the current directory, without PLMQ_ROOT
+// and with its output in OUTPUT when one is named; its status.
+inline int Run_Program(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& output = "") {
+  Process_Services::Spawn_Options options;
+  options.Environment_Changes = {"PLMQ_ROOT"};
+  options.Stdout_File = output;
+  options.Stderr_File = output;
+  return Process_Services::Spawn_And_Wait(program, arguments, options);
 }
 
 inline std::string Compiler() { return Stage_Dir() + "/bin/mipsel-linux-qob-zql-14"; }
@@ -67,21 +73,19 @@ inline std::vector<std::string> Object_List(const std::string& body) {
 // options, and runs the program: its output and status.
 inline std::pair<std::string, int> Link_And_Run(const std::string& body_file,
                                                 const std::string& program) {
-  std::string compiler = "env -u PLMQ_ROOT " + Compiler();
-  if (Shell(compiler + " -c '" + body_file + "'") != 0) return {"<compile failed>", -1};
-  std::string object = body_file.substr(0, body_file.size() - 4) + ".o";
-  std::string link = compiler + " '" + object + "'";
+  if (Run_Program(Compiler(), {"-c", body_file}) != 0) return {"<compile failed>", -1};
+  std::vector<std::string> link = {body_file.substr(0, body_file.size() - 4) + ".o"};
   // As the link driver takes them: the run-time kind becomes the compiler
   // driver's own switch.
   for (const std::string& item : Object_List(Read_File(body_file))) {
     if (item == "-shared")
-      link += " -shared-libzql";
+      link.push_back("-shared-libzql");
     else if (item != "-static")
-      link += " '" + item + "'";
+      link.push_back(item);
   }
-  link += " -o " + program;
-  if (Shell(link) != 0) return {"<link failed>", -1};
-  int status = Shell("./" + program + " > run.out 2>&1");
+  link.insert(link.end(), {"-o", program});
+  if (Run_Program(Compiler(), link) != 0) return {"<link failed>", -1};
+  int status = Run_Program("./" + program, {}, "run.out");
   return {Read_File("run.out"), status};
 }
 
@@ -126,8 +130,11 @@ class Generator_Fixture : public Binder_Fixture {
         for (const auto& other : sources) has_body = has_body || other.first == body;
         if (has_body) continue;
       }
-      ASSERT_EQ(Shell("env -u PLMQ_ROOT " + Compiler() + " -c " + switches + " " + name), 0)
-          << name;
+      std::vector<std::string> arguments = {"-c"};
+      std::istringstream words(switches);
+      for (std::string w; words >> w;) arguments.push_back(w);
+      arguments.push_back(name);
+      ASSERT_EQ(Run_Program(Compiler(), arguments), 0) << name;
     }
   }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/core_units.h"
@@ -73,7 +74,7 @@ class Make_Loop_Test : public ::testing::Test {
     Process_Services::Set_Runner(nullptr);
     Make::Max_Parallel_Compiles = 1;
     ASSERT_EQ(::chdir(Old_Dir.c_str()), 0);
-    std::system(("rm -rf " + Dir).c_str());
+    std::filesystem::remove_all(Dir);
   }
 
   static void Queue(std::initializer_list<const char*> names) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -266,7 +267,7 @@ TEST(VornmakeCommandLine, ProjectHandOver) {
   // Without the project builder on PATH.
   ASSERT_EQ(::mkdir((dir / "bin").c_str(), 0755), 0);
   const std::string copy = dir / "bin/vornmake";
-  ASSERT_EQ(std::system(("cp " + E2e::Stage_Program("vornmake") + " " + copy).c_str()), 0);
+  ASSERT_TRUE(std::filesystem::copy_file(E2e::Stage_Program("vornmake"), copy));
   r = E2e::Run(copy, {.Args = {"-Pprj"}, .Env = {"PATH=/usr/bin:/bin"}});
   EXPECT_EQ(r.Stderr,
             "vornmake: project files are no longer supported by vornmake; use wuxbuild instead\n");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bind/order/legacy_test_support.h"
+#include "core/process_services.h"
 
 namespace {
 
@@ -34,8 +35,9 @@ class Legacy_Standin : public Legacy_Test::Legacy_Order_Test {
     std::ofstream(Dir + "/" + name) << text;
   }
   void Compile(const std::string& source) {
-    const std::string command = "cd '" + Dir + "' && '" + Compiler + "' -c " + source;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Process_Services::Spawn_Options options;
+    options.Working_Directory = Dir;
+    ASSERT_EQ(Process_Services::Spawn_And_Wait(Compiler, {"-c", source}, options), 0) << source;
   }
   void Read_Library_File(const std::string& name) {
     std::ifstream in(Dir + "/" + name);
