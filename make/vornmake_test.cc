@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -892,10 +893,18 @@ TEST(VornmakeBuild, InterruptStopsTheCompilations) {
   Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait(
       E2e::Stage_Program("vornmake"), {"-q", "-c", "hello"}, options);
   ASSERT_NE(pid, Process_Services::Invalid_Pid);
-  // Until the compilation has started.
-  for (int i = 0; i < 200; ++i) {
+  // Until the compilation has started and catches interrupts (its status
+  // in /proc lists SIGINT among the caught signals).
+  for (int i = 0; i < 400; ++i) {
     E2e::Run_Result ps = E2e::Run("/usr/bin/pgrep", {.Args = {"-P", std::to_string(pid)}});
-    if (!ps.Stdout.empty()) break;
+    std::string child = ps.Stdout.substr(0, ps.Stdout.find('\n'));
+    if (!child.empty()) {
+      std::string status_text = E2e::Read_File("/proc/" + child + "/status");
+      size_t at = status_text.find("SigCgt:");
+      if (at != std::string::npos &&
+          (std::stoull(status_text.substr(at + 7), nullptr, 16) >> (SIGINT - 1) & 1) != 0)
+        break;
+    }
     ::usleep(20'000);
   }
   ASSERT_TRUE(Process_Services::Kill_Child(pid, false));
