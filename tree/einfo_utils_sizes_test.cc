@@ -261,9 +261,8 @@ TEST_F(EntityPropertiesTest, FloatModelValues) {
   Node_Id sub = Make(E_FLOATING_POINT_SUBTYPE, t);
   const struct {
     int Digits, Emax, Mantissa;  // 0 for No_Uint
-  } rows[] = {{1, 128, 24},    {6, 128, 24},    {7, 1024, 53},   {15, 1024, 53},
-              {16, 16384, 64}, {18, 16384, 64}, {19, 16384, 113}, {33, 16384, 113},
-              {0, 0, 0},       {34, 0, 0}};
+  } rows[] = {{1, 128, 24},    {6, 128, 24},     {7, 1024, 53},    {15, 1024, 53}, {16, 16384, 64},
+              {18, 16384, 64}, {19, 16384, 113}, {33, 16384, 113}, {0, 0, 0},      {34, 0, 0}};
   for (const auto& row : rows) {
     Set_Digits_Value(t, row.Digits == 0 ? No_Uint : Uint_Of_Int(row.Digits));
     if (row.Digits == 34) Set_Digits_Value(t, Uint_Of_Int(34));
@@ -282,16 +281,17 @@ TEST_F(EntityPropertiesTest, FloatModelValues) {
     EXPECT_TRUE(Uintp::Uint_Equal_Int(Float_Machine_Radix(sub), 2));
     // Safe_Last = (2 ** Mantissa - 1) x 2 ** (Emax - Mantissa), exactly.
     Ureal last = Float_Safe_Last(sub);
-    Types::Uint expected = Uintp::Uint_Times(Uintp::Uint_Minus_Int(Uintp::Int_Power_Int(2, row.Mantissa), 1),
-                                             Uintp::Int_Power_Int(2, row.Emax - row.Mantissa));
+    Types::Uint expected =
+        Uintp::Uint_Times(Uintp::Uint_Minus_Int(Uintp::Int_Power_Int(2, row.Mantissa), 1),
+                          Uintp::Int_Power_Int(2, row.Emax - row.Mantissa));
     EXPECT_TRUE(Urealp::Ureal_Equal(last, Urealp::Ureal_Of_Uint(expected))) << row.Digits;
     EXPECT_TRUE(Urealp::Ureal_Equal(Float_Safe_First(sub), Urealp::Ureal_Negated(last)));
     // Epsilon x 2 ** (Mantissa - 1) = 1 and Small x 2 ** (Emax - 2) = 1.
     Ureal epsilon = Urealp::Ureal_Times_Uint(Float_Model_Epsilon(sub),
                                              Uintp::Int_Power_Int(2, row.Mantissa - 1));
     EXPECT_TRUE(Urealp::Ureal_Equal(epsilon, Urealp::Ureal_One())) << row.Digits;
-    Ureal small = Urealp::Ureal_Times_Uint(Float_Model_Small(sub),
-                                           Uintp::Int_Power_Int(2, row.Emax - 2));
+    Ureal small =
+        Urealp::Ureal_Times_Uint(Float_Model_Small(sub), Uintp::Int_Power_Int(2, row.Emax - 2));
     EXPECT_TRUE(Urealp::Ureal_Equal(small, Urealp::Ureal_One())) << row.Digits;
   }
   EXPECT_EQ(Failure_Of([&] { Float_Machine_Emax(Make(E_SIGNED_INTEGER_TYPE)); }),

@@ -41,7 +41,9 @@ void Require(bool condition, const char* query) {
 Node_Id Walk_Limit() { return Atree::Highest_Node_Id() + 1; }
 constexpr int32_t Depth_Limit = 10'000;
 
-bool Is_Entity_Value(Node_Id n) { return n != Empty && Atree::Is_Node_Value(n) && Node_Is_Entity(n); }
+bool Is_Entity_Value(Node_Id n) {
+  return n != Empty && Atree::Is_Node_Value(n) && Node_Is_Entity(n);
+}
 Node_Id Parent_Or_Empty(Node_Id n) { return n == Empty ? Empty : Atree::Parent_Of(n); }
 Node_Id Standard() { return Stand::Package_Standard_Entity(); }
 Node_Id Entity_Of(Node_Id n) { return Entity_Or_Associated_Node(n); }
@@ -374,8 +376,7 @@ bool By_Reference(Node_Id t, int32_t depth) {
   if (Entity_Is_Array_Type(b)) {
     if (Entity_Is_Volatile(b)) return true;
     Node_Id ct = Component_Type(b);
-    if (By_Reference(ct, depth + 1) || (Is_Entity_Value(ct) && Entity_Is_Volatile(ct)))
-      return true;
+    if (By_Reference(ct, depth + 1) || (Is_Entity_Value(ct) && Entity_Is_Volatile(ct))) return true;
     return Has_Volatile_Components(b);
   }
   return false;
@@ -506,8 +507,7 @@ Node_Id Constant_Value_Of(Node_Id e) {
   Node_Kind_Type k = Nkind(d);
   if (k == N_OBJECT_RENAMING_DECLARATION) return Renamed_Object_Expression(e);
   if (k == N_COMPONENT_DECLARATION) return Empty;
-  if (Atree::Kind_Has_Field(d, Atree::F_Expression) && Expression(d) != Empty)
-    return Expression(d);
+  if (Atree::Kind_Has_Field(d, Atree::F_Expression) && Expression(d) != Empty) return Expression(d);
   if (Ekind(e) == E_CONSTANT && Full_View(e) != Empty) {
     Node_Id p = Atree::Parent_Of(Full_View(e));
     if (Nkind(p) == N_OBJECT_RENAMING_DECLARATION) return Name(p);
@@ -689,8 +689,7 @@ Node_Id Rep_Item_Of(Node_Id e, Name_Id name, bool check_parents) {
         break;
       }
       case N_ATTRIBUTE_DEFINITION_CLAUSE:
-        if (Names_Match(name, Chars(n)) &&
-            (check_parents || Entity_Or_Associated_Node(n) == e))
+        if (Names_Match(name, Chars(n)) && (check_parents || Entity_Or_Associated_Node(n) == e))
           return n;
         break;
       case N_ASPECT_SPECIFICATION:
