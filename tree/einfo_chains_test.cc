@@ -96,11 +96,11 @@ TEST_F(EntityChainsTest, Formals) {
   EXPECT_EQ(Last_Formal_Of(Make(E_ENUMERATION_LITERAL)), Empty);
 
   Node_Id p = Make(E_PROCEDURE);
-  std::vector<Node_Id> c = Chain(p, {E_IN_PARAMETER, E_VARIABLE, E_OUT_PARAMETER, E_CONSTANT,
-                                     E_IN_OUT_PARAMETER});
+  std::vector<Node_Id> c =
+      Chain(p, {E_IN_PARAMETER, E_VARIABLE, E_OUT_PARAMETER, E_CONSTANT, E_IN_OUT_PARAMETER});
   Set_Is_Internal(c[1], true);
   EXPECT_EQ(First_Formal_Of(p), c[0]);
-  EXPECT_EQ(Following_Formal(c[0]), c[2]);  // the internal entity is skipped
+  EXPECT_EQ(Following_Formal(c[0]), c[2]);   // the internal entity is skipped
   EXPECT_EQ(Following_Formal(c[2]), Empty);  // a local entity ends the formals
   EXPECT_EQ(Last_Formal_Of(p), c[2]);
   EXPECT_EQ(Formal_Count(p), 2);
@@ -131,9 +131,8 @@ TEST_F(EntityChainsTest, Formals) {
 
 TEST_F(EntityChainsTest, ComponentsDiscriminantsAndEntries) {
   Node_Id r = Make(E_RECORD_TYPE);
-  std::vector<Node_Id> c =
-      Chain(r, {E_DISCRIMINANT, E_VOID, E_DISCRIMINANT, E_DISCRIMINANT, E_COMPONENT,
-                E_DISCRIMINANT});
+  std::vector<Node_Id> c = Chain(
+      r, {E_DISCRIMINANT, E_VOID, E_DISCRIMINANT, E_DISCRIMINANT, E_COMPONENT, E_DISCRIMINANT});
   Set_Is_Itype(c[1], true);
   Set_Is_Completely_Hidden(c[2], true);
   EXPECT_EQ(First_Component_Of_Type(r), c[4]);
@@ -201,8 +200,11 @@ TEST_F(EntityChainsTest, SubprogramsOfAType) {
   const struct {
     const char* Name;
     bool Partial;
-  } names[] = {{"Partial_DIC", false}, {"T_Partial_DIC", true}, {"xPartial_DIC", true},
-               {"T_Partial_Dic", false}, {"T_DIC", false}};
+  } names[] = {{"Partial_DIC", false},
+               {"T_Partial_DIC", true},
+               {"xPartial_DIC", true},
+               {"T_Partial_Dic", false},
+               {"T_DIC", false}};
   for (const auto& row : names)
     EXPECT_EQ(Is_Partial_Dic_Name(Named(E_PROCEDURE, row.Name)), row.Partial) << row.Name;
   EXPECT_EQ(Failure_Of([&] { Is_Partial_Dic_Name(Make(E_VARIABLE)); }),
@@ -405,8 +407,8 @@ TEST_F(EntityChainsTest, DumpEntity) {
   std::string b = std::to_string(base);
   EXPECT_EQ(Output_Text(), "\n> Name " + b + " int " + b + "\n>    Kind    SIGNED_INTEGER_TYPE\n" +
                                ">    Type    " + b + " int\n>    Scope   " + p + " pkg\n" +
-                               "Bounds: Id = " + std::to_string(low) + " .. Id = " +
-                               std::to_string(high) + "\n");
+                               "Bounds: Id = " + std::to_string(low) +
+                               " .. Id = " + std::to_string(high) + "\n");
 
   Written.clear();
   Node_Id tagged = Named(E_RECORD_TYPE, "rec");
@@ -440,8 +442,8 @@ TEST_F(EntityChainsTest, DumpEntity) {
   EXPECT_EQ(Output_Text(), "\nName " + fs + " f " + fs + "\n   Kind    FUNCTION\n   Type    " + fs +
                                " f\n   Scope   0\n   Homonym   f   " + gs + "\n" + "\nName " + c +
                                " c " + c + "\n   Kind    COMPONENT\n   Type    " + c +
-                               " c\n   Scope   " + r + " rec\n   Original_Record_Component   " +
-                               c + " c " + c + "\n");
+                               " c\n   Scope   " + r + " rec\n   Original_Record_Component   " + c +
+                               " c " + c + "\n");
 }
 
 }  // namespace
