@@ -83,6 +83,18 @@ TEST_F(EntityChainsTest, ChainAndUnchain) {
     EXPECT_EQ(Scope(removed), s);
   }
 
+  // An entity that its scope's chain does not list: the Empty node is
+  // never written.
+  Node_Id stray = Make(E_VARIABLE);
+  Node_Id after = Make(E_VARIABLE);
+  Set_Scope(stray, s);
+  Set_Next_Entity(stray, after);
+  Node_Id empty_link = Next_Entity(Empty);
+  Unchain_Entity(stray);
+  EXPECT_EQ(Next_Entity(Empty), empty_link);
+  EXPECT_EQ(Prev_Entity(after), Empty);
+  EXPECT_EQ(First_Entity(s), c[2]);
+
   Node_Id a = Make(E_VARIABLE), b = Make(E_VARIABLE);
   Link_Entity_Pair(a, b);
   EXPECT_EQ(Prev_Entity(b), a);
@@ -146,6 +158,13 @@ TEST_F(EntityChainsTest, ComponentsDiscriminantsAndEntries) {
   EXPECT_EQ(Failure_Of([&] { Following_Discriminant(c[4]); }),
             "SYSTEM.ASSERTIONS.ASSERT_FAILURE: einfo-utils:1974");
   EXPECT_EQ(First_Component_Of_Type(Make(E_RECORD_TYPE)), Empty);
+  // A chain that loops back on itself ends.
+  Node_Id looped = Make(E_RECORD_TYPE);
+  std::vector<Node_Id> loop = Chain(looped, {E_DISCRIMINANT, E_VOID});
+  Set_Is_Itype(loop[1], true);
+  Set_Next_Entity(loop[1], loop[0]);
+  EXPECT_EQ(First_Component_Of_Type(looped), Empty);
+  EXPECT_EQ(Following_Discriminant(loop[0]), loop[0]);
   EXPECT_EQ(Failure_Of([&] { First_Component_Of_Type(Make(E_ARRAY_TYPE)); }),
             "SYSTEM.ASSERTIONS.ASSERT_FAILURE: einfo-utils:783");
 

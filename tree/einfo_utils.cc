@@ -728,18 +728,19 @@ void Unchain_Entity(Node_Id e) {
   Node_Id last = Last_Entity(s);
   Set_Prev_Entity(e, Empty);
   Set_Next_Entity(e, Empty);
+  // A broken chain (an entity that its scope does not list, or an end
+  // without a neighbour) never makes the store write into the Empty node.
   if (e == first && e == last) {
     Set_First_Entity(s, Empty);
     Set_Last_Entity(s, Empty);
   } else if (e == first) {
     Set_First_Entity(s, next);
-    Set_Prev_Entity(next, Empty);
+    if (next != Empty) Set_Prev_Entity(next, Empty);
   } else if (e == last) {
     Set_Last_Entity(s, prev);
-    Set_Next_Entity(prev, Empty);
+    if (prev != Empty) Set_Next_Entity(prev, Empty);
   } else {
     if (next != Empty) Set_Prev_Entity(next, prev);
-    // An entity outside its scope's chain has no predecessor to relink.
     if (prev != Empty) Set_Next_Entity(prev, next);
   }
 }

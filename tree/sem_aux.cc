@@ -437,7 +437,8 @@ bool Limited_Throughout(Node_Id t, int32_t depth) {
     if (Entity_Is_Private_Type(b)) {
       Node_Id parent = Etype(b);
       if (Type_Is_Derived(b) && Is_Entity_Value(parent) && Is_Generic_Type(parent)) {
-        if (Type_Is_Limited(parent) && Ekind(Scope(parent)) == E_GENERIC_PACKAGE)
+        if (Type_Is_Limited(parent) && Is_Entity_Value(Scope(parent)) &&
+            Ekind(Scope(parent)) == E_GENERIC_PACKAGE)
           return !In_Package_Body(Scope(b));
         return false;
       }
@@ -492,7 +493,8 @@ bool Type_Is_Limited_By_Declaration(Node_Id t) {
   if (!Entity_Is_Private_Type(b)) return Entity_Is_Concurrent_Type(b);
   Node_Id parent = Etype(b);
   if (Type_Is_Derived(b) && Is_Entity_Value(parent) && Is_Generic_Type(parent) &&
-      Type_Is_Limited(parent) && Ekind(Scope(parent)) == E_GENERIC_PACKAGE)
+      Type_Is_Limited(parent) && Is_Entity_Value(Scope(parent)) &&
+      Ekind(Scope(parent)) == E_GENERIC_PACKAGE)
     return !In_Package_Body(Scope(b));
   return false;
 }
