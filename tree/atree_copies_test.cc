@@ -552,4 +552,70 @@ TEST_F(AtreeCopiesTest, EntityKindChangesSkipFieldsHeldByTheBaseType) {
             std::string::npos);
 }
 
+TEST_F(AtreeCopiesTest, CopiesResetWhatANewNodeMustNotInherit) {
+  // A duplicate: not overloaded, no check of actuals, not inserted by a
+  // rewrite; an entity's ghost marks go.
+  Node_Id name = Create_Node(N_IDENTIFIER, 1);
+  Set_Is_Overloaded(name, true);
+  Set_Check_Actuals(name, true);
+  Set_Rewrite_Ins(name, true);
+  Set_Comes_From_Source(name, true);
+  Node_Id copy = Duplicate_Node(name);
+  EXPECT_FALSE(Is_Overloaded(copy));
+  EXPECT_FALSE(Check_Actuals(copy));
+  EXPECT_FALSE(Rewrite_Ins(copy));
+  EXPECT_TRUE(Comes_From_Source(copy));
+  EXPECT_TRUE(Is_Overloaded(name));
+  Node_Id e = Create_Entity(N_DEFINING_IDENTIFIER, 2);
+  Einfo::Entities::Set_Is_Checked_Ghost_Entity(e, true);
+  Einfo::Entities::Set_Is_Ignored_Ghost_Entity(e, true);
+  Node_Id e_copy = Duplicate_Node(e);
+  EXPECT_FALSE(Einfo::Entities::Is_Checked_Ghost_Entity(e_copy));
+  EXPECT_FALSE(Einfo::Entities::Is_Ignored_Ghost_Entity(e_copy));
+  EXPECT_TRUE(Einfo::Entities::Is_Checked_Ghost_Entity(e));
+
+  // A node given a fresh kind keeps its place and marks, not its fields;
+  // its parenthesis count stays while it is an expression.
+  Node_Id first = Create_Node(N_IDENTIFIER, 3);
+  Node_Id second = Create_Node(N_IDENTIFIER, 4);
+  List_Id l = Nlists::New_List_Of(first, second);
+  Set_Chars(first, 12);
+  Set_Comes_From_Source(first, true);
+  Set_Error_Posted(first, true);
+  Set_Analyzed(first, true);
+  Store_Paren_Count(first, 2);
+  Reinitialize_Node_As(first, N_OP_ADD);
+  EXPECT_EQ(Nkind(first), N_OP_ADD);
+  EXPECT_EQ(Sloc(first), 3);
+  EXPECT_TRUE(In_List(first));
+  EXPECT_EQ(Nlists::Enclosing_List(first), l);
+  EXPECT_EQ(Nlists::Next_In_List(first), second);
+  EXPECT_TRUE(Comes_From_Source(first));
+  EXPECT_TRUE(Error_Posted(first));
+  EXPECT_FALSE(Analyzed(first));
+  EXPECT_EQ(Paren_Count(first), 2);
+  EXPECT_EQ(Left_Opnd(first), Empty);
+  Reinitialize_Node_As(first, N_NULL_STATEMENT);
+  EXPECT_EQ(Small_Paren_Count_Of(first), 0u);
+  EXPECT_TRUE(Is_Internal_Check(Failure_Of([&] { Reinitialize_Node_As(e, N_NULL); })));
+  EXPECT_TRUE(
+      Is_Internal_Check(Failure_Of([&] { Reinitialize_Node_As(second, N_DEFINING_IDENTIFIER); })));
+
+  // A replaced node keeps its own error and source marks and becomes the
+  // parent of the new node's children.
+  Node_Id old_node = Create_Node(N_IDENTIFIER, 5);
+  Set_Error_Posted(old_node, true);
+  Node_Id sum = Create_Node(N_OP_ADD, 6);
+  Node_Id left = Create_Node(N_IDENTIFIER, 7);
+  Set_Left_Opnd(sum, left);
+  Set_Comes_From_Source(sum, true);
+  Replace_Node(old_node, sum);
+  EXPECT_EQ(Nkind(old_node), N_OP_ADD);
+  EXPECT_TRUE(Error_Posted(old_node));
+  EXPECT_FALSE(Comes_From_Source(old_node));
+  EXPECT_EQ(Left_Opnd(old_node), left);
+  EXPECT_EQ(Parent_Of(left), old_node);
+  EXPECT_TRUE(Is_Internal_Check(Failure_Of([&] { Replace_Node(second, second); })));
+}
+
 }  // namespace
