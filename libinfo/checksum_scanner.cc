@@ -611,8 +611,10 @@ void Scan_Numeric_Literal() {
       exponent = e.Is_Big() || e.Small > INT32_MAX ? INT32_MAX : static_cast<int64_t>(e.Small);
     }
     if (Literal.Is_Real) {
+      // Kept within -(2**31 - 1) .. 2**31 - 1, so that its negation, the
+      // denominator below, is a 32-bit value too.
       int64_t scale = Literal.Scale + (negative ? -exponent : exponent);
-      Literal.Scale = static_cast<int32_t>(scale < INT32_MIN   ? INT32_MIN
+      Literal.Scale = static_cast<int32_t>(scale < -INT32_MAX  ? -INT32_MAX
                                            : scale > INT32_MAX ? INT32_MAX
                                                                : scale);
     }

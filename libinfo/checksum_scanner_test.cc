@@ -303,6 +303,8 @@ TEST_F(ChecksumScannerTest, NumericLiteralValues) {
       {"12.25e-1", true, "1225", 10, -3, ""},
       {"16#F.8#", true, "248", 16, -1, ""},
       {"3.", true, "3", 10, 0, ""},
+      {"1.0E-2147483647", true, "10", 10, -2'147'483'647, ""},
+      {"1.0E99999999999", true, "10", 10, 2'147'483'646, ""},
   };
   for (const Case& c : cases) {
     Start(c.Text);
