@@ -57,46 +57,50 @@ int main() {
   std::vector<uint32_t> ids(Nodes);
   for (int i = 0; i < Nodes; ++i) ids[i] = static_cast<uint32_t>(i);
 
-  double checked = 0, plain_checked = 0, unchecked = 0, plain_unchecked = 0;
-  constexpr int Rounds = 5;
+  // Each figure is the best of its rounds, so that a round slowed down by
+  // other work on the machine does not count; the four loops take turns.
+  double checked = 1e9, plain_checked = 1e9, unchecked = 1e9, plain_unchecked = 1e9;
+  auto keep_best = [](double& best, double t) { best = t < best ? t : best; };
+  constexpr int Rounds = 11;
   for (int round = 0; round < Rounds; ++round) {
-    checked += Seconds([&] {
-      int64_t sum = 0;
-      for (int p = 0; p < Passes; ++p)
-        for (Types::Node_Id n : nodes) sum += Sinfo::Nodes::Chars(n);
-      Sink = sum;
-    });
-    plain_checked += Seconds([&] {
-      int64_t sum = 0;
-      for (int p = 0; p < Passes; ++p)
-        for (uint32_t n : ids) {
-          const uint32_t* h = &headers[n * 4];
-          sum += static_cast<int32_t>(slots[h[3] + 6]) + (h[0] & 0);
-          sum += (h[0] >> 31);
-        }
-      Sink = sum;
-    });
-    unchecked += Seconds([&] {
-      int64_t sum = 0;
-      for (int p = 0; p < Passes; ++p)
-        for (Types::Node_Id n : nodes) sum += Sinfo::Nodes::Etype(n);
-      Sink = sum;
-    });
-    plain_unchecked += Seconds([&] {
-      int64_t sum = 0;
-      for (int p = 0; p < Passes; ++p)
-        for (uint32_t n : ids) sum += static_cast<int32_t>(slots[headers[n * 4 + 3] + 5]);
-      Sink = sum;
-    });
+    keep_best(checked, Seconds([&] {
+                int64_t sum = 0;
+                for (int p = 0; p < Passes; ++p)
+                  for (Types::Node_Id n : nodes) sum += Sinfo::Nodes::Chars(n);
+                Sink = sum;
+              }));
+    // The same words: the node's kind word, its slot base and the slot.
+    keep_best(plain_checked, Seconds([&] {
+                int64_t sum = 0;
+                for (int p = 0; p < Passes; ++p)
+                  for (uint32_t n : ids) {
+                    const uint32_t* h = &headers[n * 4];
+                    sum += static_cast<int32_t>(slots[h[3] + 6]) + (h[0] & 0);
+                    sum += (h[0] >> 31);
+                  }
+                Sink = sum;
+              }));
+    keep_best(unchecked, Seconds([&] {
+                int64_t sum = 0;
+                for (int p = 0; p < Passes; ++p)
+                  for (Types::Node_Id n : nodes) sum += Sinfo::Nodes::Etype(n);
+                Sink = sum;
+              }));
+    keep_best(plain_unchecked, Seconds([&] {
+                int64_t sum = 0;
+                for (int p = 0; p < Passes; ++p)
+                  for (uint32_t n : ids) sum += static_cast<int32_t>(slots[headers[n * 4 + 3] + 5]);
+                Sink = sum;
+              }));
   }
   const double calls = double{Nodes} * Passes;
   std::printf(
       "tree: %.0f checked getter calls %.2f ms, plain vectors %.2f ms: ratio %.2f (goal: at most "
       "2.00)\n",
-      calls, checked * 1e3 / Rounds, plain_checked * 1e3 / Rounds, checked / plain_checked);
+      calls, checked * 1e3, plain_checked * 1e3, checked / plain_checked);
   std::printf(
       "tree: %.0f unchecked getter calls %.2f ms, plain vectors %.2f ms: ratio %.2f (goal: at most "
       "2.00)\n",
-      calls, unchecked * 1e3 / Rounds, plain_unchecked * 1e3 / Rounds, unchecked / plain_unchecked);
+      calls, unchecked * 1e3, plain_unchecked * 1e3, unchecked / plain_unchecked);
   return 0;
 }

@@ -52,6 +52,7 @@ const uint32_t Checksum_Table[256] = {
 bool Comments_As_Tokens = false;
 char Last_Special_Character = ' ';
 bool Line_Width_Checked = true;
+bool Further_Points_Ignored = false;
 
 namespace {
 
@@ -531,6 +532,12 @@ void Scan_Numeric_Literal() {
     ++Scan_Position;
     Literal.Is_Real = true;
     if (Is_Digit(At(Scan_Position))) Literal.Scale = -Scan_Decimal_Digits(Literal.Mantissa);
+    // A further point before a digit, when asked for, is passed over: the
+    // literal goes on with the digits after it (1.2.3 reads as 1.23).
+    while (Further_Points_Ignored && At(Scan_Position) == '.' && Is_Digit(At(Scan_Position + 1))) {
+      ++Scan_Position;
+      Literal.Scale -= Scan_Decimal_Digits(Literal.Mantissa);
+    }
   } else if (c == '#') {
     delimiter = '#';
   } else if (c == ':') {
@@ -604,8 +611,10 @@ void Scan_Numeric_Literal() {
       exponent = e.Is_Big() || e.Small > INT32_MAX ? INT32_MAX : static_cast<int64_t>(e.Small);
     }
     if (Literal.Is_Real) {
+      // Kept within -(2**31 - 1) .. 2**31 - 1, so that its negation, the
+      // denominator below, is a 32-bit value too.
       int64_t scale = Literal.Scale + (negative ? -exponent : exponent);
-      Literal.Scale = static_cast<int32_t>(scale < INT32_MIN   ? INT32_MIN
+      Literal.Scale = static_cast<int32_t>(scale < -INT32_MAX  ? -INT32_MAX
                                            : scale > INT32_MAX ? INT32_MAX
                                                                : scale);
     }
@@ -874,6 +883,7 @@ void Initialize() {
   Comments_As_Tokens = false;
   Last_Special_Character = ' ';
   Line_Width_Checked = true;
+  Further_Points_Ignored = false;
 }
 
 void Reset_Special_Characters() {

@@ -60,6 +60,11 @@ extern char Last_Special_Character;
 // True at start: a line wider than 32,766 columns raises Unrecoverable_Error
 // ("line too long").  A scanner that checks its lines itself clears it.
 extern bool Line_Width_Checked;
+// Off at start: a decimal literal ends before a second point (1.2.3 is 1.2,
+// '.' and 3).  On, a further point that a digit follows is passed over and
+// the literal goes on (1.2.3 is one real literal, 1.23), for a scanner that
+// reports such points itself.
+extern bool Further_Points_Ignored;
 
 // The checksum of a whole text held in a buffer as described above.
 Checksum_Word Compute_Text_Checksum(const char* text, Types::Source_Ptr first,

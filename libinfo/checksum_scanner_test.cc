@@ -116,6 +116,12 @@ TEST_F(ChecksumScannerTest, BytesAddedByToken) {
       {"1E5 1e+5 2.5E-3", B("1e5\0"
                             "1e+5\0"
                             "2.5e-3\1")},
+      // A second point ends a decimal literal; a based one takes it in.
+      {"1.2.3", B("1.2\1.3\0")},
+      {"1.2.3E1", B("1.2\1.3e1\0")},
+      {"16#1.2.3#", B("16#1.2.3#\1")},
+      {"1E2147483648 2.0E-99999999999", B("1e2147483648\0"
+                                          "2.0e-99999999999\1")},
       {"2:1010:", B("2:1010:\0")},
       {"2#1010:", B("2#1010\0")},
       {".5", B(".5\0")},
@@ -297,6 +303,8 @@ TEST_F(ChecksumScannerTest, NumericLiteralValues) {
       {"12.25e-1", true, "1225", 10, -3, ""},
       {"16#F.8#", true, "248", 16, -1, ""},
       {"3.", true, "3", 10, 0, ""},
+      {"1.0E-2147483647", true, "10", 10, -2'147'483'647, ""},
+      {"1.0E99999999999", true, "10", 10, 2'147'483'646, ""},
   };
   for (const Case& c : cases) {
     Start(c.Text);
@@ -476,6 +484,28 @@ TEST_F(ChecksumScannerTest, OptionalModes) {
   EXPECT_EQ(Tokens("$"), std::vector<Token>{});
   ALI::Util::Set_End_Of_Line_As_Token(false);
   EXPECT_EQ(Tokens("a\vb"), (std::vector<Token>{{TOK_IDENTIFIER, 0}, {TOK_IDENTIFIER, 2}}));
+}
+
+TEST_F(ChecksumScannerTest, FurtherPointsCanBePassedOver) {
+  const std::string text = "X := 1.2.3 + 1.2..3 + 1.2.;";
+  const Checksum_Word checksum = Checksum(text);
+  ALI::Util::Further_Points_Ignored = true;
+  EXPECT_EQ(Tokens("1.2_5.3.4e1 1.2..3 1.2."), (std::vector<Token>{{TOK_REAL_LITERAL, 0},
+                                                                   {TOK_REAL_LITERAL, 12},
+                                                                   {TOK_DOT_DOT, 15},
+                                                                   {TOK_INTEGER_LITERAL, 17},
+                                                                   {TOK_REAL_LITERAL, 19},
+                                                                   {TOK_DOT, 22}}));
+  Start("1.2_5.3.4e1");
+  ALI::Util::Scan_Token();
+  ALI::Util::Numeric_Literal_Parts parts = ALI::Util::Last_Numeric_Literal();
+  EXPECT_EQ(parts.Mantissa, "12534");
+  EXPECT_EQ(parts.Scale, -3);
+  // The checksum scan itself starts with the mode off.
+  Libinfo_Units::Initialize();
+  EXPECT_FALSE(ALI::Util::Further_Points_Ignored);
+  EXPECT_EQ(Checksum(text), checksum);
+  EXPECT_EQ(Checksum(text), Checksum("X := 1.2 . 3 + 1.2 .. 3 + 1.2 . ;"));
 }
 
 TEST_F(ChecksumScannerTest, LineWidthCheckCanBeLeftToTheCaller) {

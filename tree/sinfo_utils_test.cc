@@ -119,4 +119,90 @@ TEST_F(SinfoUtilsTest, NodeWatchReport) {
                                "\n");
 }
 
+TEST_F(SinfoUtilsTest, SteppersFollowTheirChains) {
+  struct Case {
+    const char* Name;
+    Node_Kind_Type Kind;
+    void (*Link)(Node_Id, Node_Id);
+    void (*Step)(Node_Id&);
+    const char* Failure;  // on a node without the field; null: no check
+  } cases[] = {
+      {"entity", N_DEFINING_IDENTIFIER, Set_Next_Entity, Advance_To_Next_Entity, nullptr},
+      {"named actual", N_PARAMETER_ASSOCIATION, Set_Next_Named_Actual, Advance_To_Next_Named_Actual,
+       nullptr},
+      {"rep item", N_PRAGMA, Set_Next_Rep_Item, Advance_To_Next_Rep_Item,
+       "SYSTEM.ASSERTIONS.ASSERT_FAILURE: failed precondition from sinfo-nodes:5140"},
+      {"use clause", N_USE_TYPE_CLAUSE, Set_Next_Use_Clause, Advance_To_Next_Use_Clause,
+       "SYSTEM.ASSERTIONS.ASSERT_FAILURE: failed precondition from sinfo-nodes:5155"},
+  };
+  for (const Case& c : cases) {
+    auto make = [&] {
+      return Is_Defining_Kind(c.Kind) ? Create_Entity(c.Kind, 0) : Create_Node(c.Kind, 0);
+    };
+    Node_Id a = make(), b = make();
+    c.Link(a, b);
+    Node_Id n = a;
+    c.Step(n);
+    EXPECT_EQ(n, b) << c.Name;
+    c.Step(n);
+    EXPECT_EQ(n, Empty) << c.Name;
+    if (c.Failure == nullptr) continue;
+    Node_Id other = Create_Node(N_IDENTIFIER, 0);
+    EXPECT_EQ(Failure_Of([&] { c.Step(other); }), c.Failure) << c.Name;
+  }
+}
+
+TEST_F(SinfoUtilsTest, CheckedSlotsReadHeaderAndFieldSlotsInsideTheNode) {
+  Node_Id n = Create_Node(N_IDENTIFIER, 77);
+  Set_Comes_From_Source(n, true);
+  EXPECT_EQ(Checked_Slot_Value(n, 0), Node_Offsets[n].Header_Slots[0]);
+  EXPECT_EQ(Checked_Slot_Value(n, 0) & 0xFF, static_cast<uint32_t>(N_IDENTIFIER));
+  EXPECT_EQ(Checked_Slot_Value(n, 3), 77u);  // Sloc
+  Set_Checked_Slot_Value(n, 2, 5);
+  EXPECT_EQ(Node_Offsets[n].Header_Slots[2], 5u);
+  Node_Id next = Create_Node(N_IDENTIFIER, 88);
+  const int32_t last = Node_Slot_Count(n) - 1;
+  Set_Checked_Slot_Value(n, last, 9);
+  EXPECT_EQ(Sloc(next), 88);
+  for (int32_t bad : {-1, last + 1}) {
+    EXPECT_NE(Failure_Of([&] { Checked_Slot_Value(n, bad); }), "no failure") << bad;
+    EXPECT_NE(Failure_Of([&] { Set_Checked_Slot_Value(n, bad, 1); }), "no failure") << bad;
+  }
+  EXPECT_NE(Failure_Of([&] { Checked_Slot_Value(next + 1, 0); }), "no failure");
+  EXPECT_EQ(Sloc(next), 88);
+  // The walk's field kinds: the ids and numbers, and Union_Id.
+  for (int k = 0; k < 20; ++k) {
+    bool expected = (k >= Node_Id_Field && k <= Ureal_Field) || k == Union_Id_Field;
+    EXPECT_EQ(Is_Id_Or_Number_Field_Kind(static_cast<Field_Kind>(k)), expected) << k;
+  }
+}
+
+TEST_F(SinfoUtilsTest, NodeLinesAndTheWatchedNodeAlone) {
+  Node_Id standard = Create_Node(N_IDENTIFIER, -2);
+  Node_Id literal = Create_Entity(N_DEFINING_CHARACTER_LITERAL, -1);
+  Node_Id op = Create_Entity(N_DEFINING_OPERATOR_SYMBOL, -1);
+  Write_Node_Line("Here", standard);
+  Write_Node_Line("", literal);
+  Write_Node_Line("X", op);
+  EXPECT_EQ(Output_Text(), "Here node Id = " + std::to_string(standard) +
+                               "  <standard location>  N_IDENTIFIER\n"
+                               " entity Id = " +
+                               std::to_string(literal) +
+                               "  <no location>  N_DEFINING_CHARACTER_LITERAL\n"
+                               "X entity Id = " +
+                               std::to_string(op) +
+                               "  <no location>  N_DEFINING_OPERATOR_SYMBOL\n");
+  Tree_Testing::Written.clear();
+  // Without the debug flag only the watched node is reported.
+  Watched_Node = literal;
+  Node_Watch_Report(standard);
+  Node_Watch_Report(literal);
+  Write_Watched_Node_Line();
+  Watched_Node = -1;
+  const std::string watched = "Watched node " + std::to_string(literal) + "\n";
+  EXPECT_EQ(Output_Text(), "Node entity Id = " + std::to_string(literal) +
+                               "  <no location>  N_DEFINING_CHARACTER_LITERAL\n" + watched +
+                               watched);
+}
+
 }  // namespace

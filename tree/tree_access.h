@@ -58,16 +58,18 @@ inline const Atree::Node_Header_Entry* Entry_Of(Node_Id n) {
 }
 
 // Slot SLOT of the node of ENTRY; the slot index, computed in 64 bits, must
-// lie inside the Slots table.
+// lie inside the Slots table.  The checked 64-bit index is the one used for
+// the load, so that it folds into the address (no second, 32-bit index).
 template <int32_t Slot>
 inline uint32_t Slot_Of(const Atree::Node_Header_Entry& entry) {
   if constexpr (Slot <= 2) {
     return entry.Header_Slots[Slot];
   } else {
-    int64_t index = int64_t{entry.Slots_Base} + Slot;
-    if (static_cast<uint64_t>(index - 1) >= static_cast<uint64_t>(Atree::Slots.Last_Index()))
+    const int64_t index = int64_t{entry.Slots_Base} + Slot;
+    constexpr int64_t low = decltype(Atree::Slots)::Low;
+    if (static_cast<uint64_t>(index - low) >= static_cast<uint64_t>(Atree::Slots.Count()))
       Atree::Fail_Store_Check(__LINE__);
-    return Atree::Slots[static_cast<int32_t>(index)];
+    return Atree::Slots.Data()[index - low];
   }
 }
 

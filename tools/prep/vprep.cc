@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -282,8 +283,14 @@ void Check_Numeric_Literal() {
       return;
     }
     bool closed = false;
+    bool point_seen = false;
     for (++p; p < end; ++p) {
       unsigned char c = At(p);
+      if (c == '.') {
+        if (point_seen) Post("duplicate point ignored", p);
+        point_seen = true;
+        continue;
+      }
       if (c == delimiter) {
         closed = true;
         break;
@@ -301,11 +308,28 @@ void Check_Numeric_Literal() {
     }
     if (!closed) Post(delimiter == '#' ? "missing '#" : "missing ':", end);
     if (closed) ++p;
+  } else {
+    // The fraction of a decimal literal; the scanner passes over a second
+    // point that a digit follows.
+    bool point_seen = false;
+    for (; p < end && (Is_Digit(At(p)) || At(p) == '_' || At(p) == '.'); ++p) {
+      if (At(p) != '.') continue;
+      if (point_seen) Post("duplicate point ignored", p);
+      point_seen = true;
+    }
   }
   // The exponent, after the decimal digits or the closing delimiter.
-  if (Current_Token == TOK_INTEGER_LITERAL && p < end && (At(p) == 'e' || At(p) == 'E') &&
-      At(p + 1) == '-')
-    Post("negative exponent not allowed for integer literal", p + 1);
+  if (p < end && (At(p) == 'e' || At(p) == 'E')) {
+    Source_Ptr q = p + 1;
+    if (At(q) == '-' && Current_Token == TOK_INTEGER_LITERAL)
+      Post("negative exponent not allowed for integer literal", q);
+    if (At(q) == '+' || At(q) == '-') ++q;
+    // An exponent must fit in 32 bits (the scanner's exponent value).
+    int64_t exponent = 0;
+    for (; q < end && (Is_Digit(At(q)) || At(q) == '_'); ++q)
+      if (At(q) != '_' && exponent <= INT32_MAX) exponent = exponent * 10 + (At(q) - '0');
+    if (exponent > INT32_MAX) Post("exponent too large", q);
+  }
   if (Current_Token == TOK_REAL_LITERAL && At(end - 1) == '.')
     Post("real literal cannot end with point", end - 1);
   for (p = first; p < end; ++p)
@@ -756,6 +780,7 @@ int Vornprep() {
   });
   ALI::Util::Set_End_Of_Line_As_Token(true);
   ALI::Util::Line_Width_Checked = false;
+  ALI::Util::Further_Points_Ignored = true;
   ALI::Util::Reset_Special_Characters();
   ALI::Util::Set_Special_Character('#');
   ALI::Util::Set_Special_Character('$');

@@ -302,6 +302,14 @@ TEST(VornprepTest, MoreMessages) {
       {"no extended digit", "#if N > 16#G#\n#end if;\n", "e.adb:1:12: extended digit expected\n"},
       {"negative exponent", "#if N > 16#F#e-1\n#end if;\n",
        "e.adb:1:15: negative exponent not allowed for integer literal\n"},
+      {"second point", "#if N > 1.2.3\n#end if;\n",
+       "e.adb:1:09: number expected\ne.adb:1:12: duplicate point ignored\n"},
+      {"second point of a based number", "#if N > 16#1.2.3#\n#end if;\n",
+       "e.adb:1:09: number expected\ne.adb:1:15: duplicate point ignored\n"},
+      {"exponent beyond 32 bits", "#if N > 0E2147483648\n#end if;\n",
+       "e.adb:1:21: exponent too large\n"},
+      {"negative exponent beyond 32 bits", "#if N > 1.0e-2_147_483_648 then\n#end if;\n",
+       "e.adb:1:09: number expected\ne.adb:1:27: exponent too large\n"},
       {"percent string", "#if X = %abc%\n#end if;\n",
        "e.adb:1:09: strings are delimited by double quote character\n"},
       {"at sign", "#if X and @\n#end if;\n",
@@ -356,6 +364,28 @@ TEST(VornprepTest, MoreMessages) {
     EXPECT_EQ(r.Stderr, c.Stderr) << c.Name;
     EXPECT_FALSE(E2e::File_Exists(dir / "out.adb")) << c.Name;
   }
+}
+
+TEST(VornprepTest, NumericLiteralsAtTheirLimits) {
+  // The largest exponent passes; literals in ordinary lines are copied
+  // unchecked; in a definition file a second point is an error.
+  E2e::Temp_Dir dir;
+  E2e::Run_Result r = Run_In(dir, {"-DN=7", "in.adb", "out.adb"},
+                             {{"in.adb",
+                               "#if N > 0E2_147_483_647 then\n"
+                               "X := 1.2.3 + 16#1.2.3# + 1E2147483648;\n"
+                               "#end if;\n"}});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(E2e::Read_File(dir / "out.adb"), "X := 1.2.3 + 16#1.2.3# + 1E2147483648;\n");
+
+  r = Run_In(dir, {"in.adb", "out2.adb", "v.def"}, {{"v.def", "V := 1.2.3\nW := 1E9999999999\n"}});
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(r.Stderr,
+            "v.def:1:09: duplicate point ignored\n"
+            "v.def:2:18: exponent too large\n"
+            "vornprep: errors in definition file \"v.def\"\n");
+  EXPECT_FALSE(E2e::File_Exists(dir / "out2.adb"));
 }
 
 TEST(VornprepTest, DefinitionFileErrors) {
