@@ -14,6 +14,7 @@
 #include "tree/einfo_entities.h"
 #include "tree/nlists.h"
 #include "tree/sinfo_nodes.h"
+#include "tree/stand.h"
 
 namespace Lib {
 
@@ -37,7 +38,6 @@ Entity_Id Main_Entity = Empty;
 Front_End_States Front_End_State = Parsing;
 bool Parsing_In_Main_Unit = false;
 bool Switch_Recording = false;
-Entity_Id Standard_Package_Entity = Empty;
 
 namespace {
 
@@ -147,7 +147,6 @@ void Initialize() {
   Front_End_State = Parsing;
   Parsing_In_Main_Unit = false;
   Switch_Recording = false;
-  Standard_Package_Entity = Empty;
 }
 
 // ---- Field access ----
@@ -242,7 +241,7 @@ bool Entity_In_Main_Unit(Entity_Id e) {
   // walk can only be a cycle.
   int64_t steps = int64_t{Atree::Highest_Node_Id()} + 1;
   for (Entity_Id s = Scope(e); steps-- > 0; s = Scope(s)) {
-    if (s == Empty || s == Standard_Package_Entity) return false;
+    if (s == Empty || s == Stand::Package_Standard_Entity()) return false;
     if (s == Main_Entity) return true;
     if (Einfo::Entities::Ekind(s) == Einfo::Entities::E_PACKAGE &&
         Einfo::Entities::Is_Child_Unit(s))

@@ -94,9 +94,6 @@ extern Entity_Id Main_Entity;
 extern Front_End_States Front_End_State;
 extern bool Parsing_In_Main_Unit;
 extern bool Switch_Recording;
-// The entity of package Standard, at which the scope walk of
-// Entity_In_Main_Unit stops; Empty while no front end has made it.
-extern Entity_Id Standard_Package_Entity;
 
 // Allocates every table at its initial size, empties the name map and
 // resets the state above.

@@ -22,6 +22,7 @@
 #include "tree/einfo_entities.h"
 #include "tree/nlists.h"
 #include "tree/sinfo_nodes.h"
+#include "tree/standard_entities_test_support.h"
 #include "tree/tree_test_support.h"
 
 namespace {
@@ -329,13 +330,14 @@ TEST_F(LibTest, EntityInMainUnitWalksTheScopes) {
   Node_Id in_main = entity(E_PROCEDURE, entity(E_BLOCK, main));
   Node_Id in_child = entity(E_VARIABLE, child);
   Node_Id elsewhere = entity(E_VARIABLE, entity(E_PACKAGE, standard));
-  Standard_Package_Entity = standard;
+  Tree_Testing::Set_Standard_Entity(Stand::S_STANDARD, standard);
   Main_Entity = main;
   EXPECT_TRUE(Entity_In_Main_Unit(in_main));
   EXPECT_TRUE(Entity_In_Main_Unit(child));  // a child's scope is the main unit
   EXPECT_FALSE(Entity_In_Main_Unit(in_child));
   EXPECT_FALSE(Entity_In_Main_Unit(elsewhere));
-  Standard_Package_Entity = Empty;  // as in the tools: the walk ends at Empty
+  Tree_Testing::Set_Standard_Entity(Stand::S_STANDARD,
+                                    Empty);  // as in the tools: the walk ends at Empty
   EXPECT_FALSE(Entity_In_Main_Unit(elsewhere));
   Node_Id a = entity(E_PACKAGE, Empty), b = entity(E_PACKAGE, a);
   Set_Scope(a, b);  // a cycle of scopes ends the walk too
