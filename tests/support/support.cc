@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "core/csets.h"
 #include "core/debug.h"
@@ -79,6 +81,11 @@ std::string Read_File(const std::string& path) {
   return text;
 }
 
+bool File_Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 void Start_Basic_Units() {
   Opt::Initialize();
   Debug::Initialize();
@@ -86,6 +93,37 @@ void Start_Basic_Units() {
   Csets::Initialize();
   Csets::Build_Character_Tables();
   Namet::Initialize();
+}
+
+bool Catches_Signal(int pid, int signal) {
+  std::string status = Read_File("/proc/" + std::to_string(pid) + "/status");
+  size_t at = status.find("\nSigCgt:");
+  if (at == std::string::npos) return false;
+  unsigned long long caught = std::strtoull(status.c_str() + at + 8, nullptr, 16);
+  return (caught >> (signal - 1) & 1) != 0;
+}
+
+std::vector<int> Children_Of(int pid) {
+  std::vector<int> children;
+  const std::string id = std::to_string(pid);
+  std::istringstream in(Read_File("/proc/" + id + "/task/" + id + "/children"));
+  for (int child; in >> child;) children.push_back(child);
+  return children;
+}
+
+std::string Command_Of(int pid) {
+  std::string name = Read_File("/proc/" + std::to_string(pid) + "/comm");
+  if (name == "<missing>") return "";
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+bool Wait_Until(const std::function<bool()>& condition, int timeout_ms) {
+  for (int waited = 0;; waited += 10) {
+    if (condition()) return true;
+    if (waited >= timeout_ms) return false;
+    ::usleep(10'000);
+  }
 }
 
 }  // namespace Test_Support
