@@ -81,6 +81,26 @@ std::string Read_File(const std::string& path) {
   return text;
 }
 
+void Env_Guard::Set(const std::string& name, const std::optional<std::string>& value) {
+  if (Saved.find(name) == Saved.end()) {
+    const char* old = std::getenv(name.c_str());
+    Saved[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+  }
+  if (value)
+    ::setenv(name.c_str(), value->c_str(), 1);
+  else
+    ::unsetenv(name.c_str());
+}
+
+Env_Guard::~Env_Guard() {
+  for (const auto& [name, value] : Saved) {
+    if (value)
+      ::setenv(name.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(name.c_str());
+  }
+}
+
 bool File_Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;

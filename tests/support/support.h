@@ -5,6 +5,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,20 @@ std::string Write_File(const std::string& path, std::string_view text);
 std::string Read_File(const std::string& path);
 // Whether PATH names a file of any kind (a link counts, whatever it names).
 bool File_Exists(const std::string& path);
+
+// Environment settings of the test's own process, undone when the guard
+// goes.  A value of nullopt removes the variable.
+class Env_Guard {
+ public:
+  Env_Guard() = default;
+  Env_Guard(const Env_Guard&) = delete;
+  Env_Guard& operator=(const Env_Guard&) = delete;
+  ~Env_Guard();
+  void Set(const std::string& name, const std::optional<std::string>& value);
+
+ private:
+  std::map<std::string, std::optional<std::string>> Saved;
+};
 
 // Starts Opt, Debug, Output, Csets (with its character tables) and Namet,
 // in unit order: the units nearly every test stands on.
