@@ -213,7 +213,8 @@ TEST_F(Standin, CompilesMainWithPackageIntoLibraryFiles) {
   EXPECT_EQ(r.Err, "");
   std::string ali = Read_File(Path("main.ali"));
   EXPECT_EQ(ali.substr(0, ali.find('\n', ali.find("\nR ") + 1) + 1),
-            "V \"VORN Lib v14\"\nM P W=b\nP\nR " + std::string(110, 'n') + "\n");
+            std::string(Test_Support::Library_Version_Line) + "M P W=b\nP\nR " +
+                std::string(110, 'n') + "\n");
   EXPECT_EQ(Lines_Of(ali, 'U'),
             std::vector<std::string>{"U main%b main.adb " +
                                      Hex(Model_Checksum(Read_File(Path("main.adb")))) + " NE SU"});
