@@ -13,11 +13,9 @@
 #include "bind/bind_files.h"
 #include "bind/bind_opt.h"
 #include "bind/bindgen.h"
-#include "core/core_units.h"
+#include "bind/vornbind.h"
 #include "core/csets.h"
 #include "core/osint_test_support.h"
-#include "libinfo/libinfo_units.h"
-#include "source/source_units.h"
 #include "tests/support/support.h"
 
 namespace Bind_Test {
@@ -32,14 +30,9 @@ class Binder_Fixture : public ::testing::Test {
     env.Set("VORN_FILE_NAME_CASE_SENSITIVE", std::nullopt);
     env.Set("PLMQ_ROOT", "/nonexistent-root");
     Osint_Test::Set_Command_Name("vornbind");
-    Core_Units::Initialize();
+    Vornbind::Initialize_Units();  // the binder's units, in its order
     Csets::Build_Character_Tables();
-    Source_Units::Initialize();
-    Libinfo_Units::Initialize();
-    Bind_Opt::Initialize();
-    Bind_Files::Initialize();
     Bind_Files::Current_Main_File_Index = 0;
-    Bindgen::Initialize();
     temp.emplace("bind-test");
     dir = temp->Path();
     char here[4096];
