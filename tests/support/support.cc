@@ -1,7 +1,7 @@
 #include "tests/support/support.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,10 +37,23 @@ std::string Temp_Dir::operator/(std::string_view name) const {
 }
 
 void Remove_Tree(const std::string& root) {
-  ::nftw(
-      root.c_str(),
-      [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 16,
-      FTW_DEPTH | FTW_PHYS);
+  struct stat st;
+  if (::lstat(root.c_str(), &st) != 0) return;
+  if (!S_ISDIR(st.st_mode)) {
+    ::unlink(root.c_str());
+    return;
+  }
+  // A directory a test made read-only is opened up first, so that its
+  // entries can go for a user other than root too.
+  ::chmod(root.c_str(), (st.st_mode & 07777) | S_IRWXU);
+  if (DIR* d = ::opendir(root.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") Remove_Tree(root + "/" + name);
+    }
+    ::closedir(d);
+  }
+  ::rmdir(root.c_str());
 }
 
 void Make_Dirs(const std::string& path) {
