@@ -1,4 +1,4 @@
-// What the unit tests share: temporary directories that go with the test,
+// What the tests share: temporary directories that go with the test,
 // file writers that fail the test when a write fails, the start-up of the
 // basic units, the first line of a library file, and what /proc tells of
 // a running child, so that a test waits for a state instead of a time.
@@ -33,7 +33,8 @@ class Temp_Dir {
   std::string Root;
 };
 
-// Removes a tree (links are removed, never followed).
+// Removes a tree (links are removed, never followed; directories made
+// read-only are opened up first).
 void Remove_Tree(const std::string& root);
 // Makes the directory and its missing parents.
 void Make_Dirs(const std::string& path);
@@ -64,7 +65,8 @@ class Env_Guard {
 void Start_Basic_Units();
 
 // Whether process PID catches signal SIGNAL (its status in /proc lists the
-// signal among the caught ones): its handler is installed.
+// signal among the caught ones): its handler is installed.  A child that is
+// still between its fork and its exec shows its parent's handlers.
 bool Catches_Signal(int pid, int signal);
 // The process ids of PID's children, from /proc.
 std::vector<int> Children_Of(int pid);
