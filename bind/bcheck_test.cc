@@ -95,12 +95,14 @@ TEST(BcheckTest, LibraryVersions) {
 }
 
 TEST(BcheckTest, DuplicateSubunitNameEndsTheBinder) {
-  const std::string main = "V \"VORN Lib v14\"\nM P W=b\nP\n" + Bind_E2e::No_Restrictions() +
+  const std::string main = std::string(Test_Support::Library_Version_Line) + "M P W=b\nP\n" +
+                           Bind_E2e::No_Restrictions() +
                            "U main%b main.adb 11111111 NE SU\n"
                            "W main.sub%s main-sub.ads main-sub.ali\n"
                            "D main.adb 20200101000000 11111111 main%b\n"
                            "D main-sub.adb 20200101000000 33333333 main.sub\n";
-  const std::string child = "V \"VORN Lib v14\"\nP\n" + Bind_E2e::No_Restrictions() +
+  const std::string child = std::string(Test_Support::Library_Version_Line) + "P\n" +
+                            Bind_E2e::No_Restrictions() +
                             "U main.sub%s main-sub.ads 44444444 NE PK\n"
                             "D main-sub.ads 20200101000000 44444444 main.sub%s\n";
   Expect_Check({.Name = "subunit",

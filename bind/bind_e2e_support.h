@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/support/support.h"
 
 namespace Bind_E2e {
 
@@ -19,7 +20,7 @@ inline std::string No_Restrictions() { return "R " + std::string(110, 'n') + "\n
 
 // The pieces of a hand-written library file that the tests vary.
 struct Ali_Parts {
-  std::string Version = "VORN Lib v14";
+  std::string Version = "";      // empty: the compiler's own version line
   std::string P_Codes = "";      // " QF", " NC", ...
   std::string R_Lines = "";      // empty: No_Restrictions ()
   std::string Extra_Lines = "";  // I and S lines
@@ -27,7 +28,8 @@ struct Ali_Parts {
 };
 
 inline std::string Head(const Ali_Parts& p, bool main) {
-  std::string text = "V \"" + p.Version + "\"\n";
+  std::string text = p.Version.empty() ? std::string(Test_Support::Library_Version_Line)
+                                       : "V \"" + p.Version + "\"\n";
   if (main) text += "M P W=b\n";
   text += "P" + p.P_Codes + "\n";
   text += p.R_Lines.empty() ? No_Restrictions() : p.R_Lines;

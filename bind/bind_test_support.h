@@ -6,17 +6,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "bind/bind_env.h"
 #include "bind/bind_files.h"
 #include "bind/bind_opt.h"
 #include "bind/bindgen.h"
-#include "core/core_units.h"
+#include "bind/vornbind.h"
 #include "core/csets.h"
 #include "core/osint_test_support.h"
-#include "libinfo/libinfo_units.h"
-#include "source/source_units.h"
+#include "tests/support/support.h"
 
 namespace Bind_Test {
 
@@ -30,15 +30,11 @@ class Binder_Fixture : public ::testing::Test {
     env.Set("VORN_FILE_NAME_CASE_SENSITIVE", std::nullopt);
     env.Set("PLMQ_ROOT", "/nonexistent-root");
     Osint_Test::Set_Command_Name("vornbind");
-    Core_Units::Initialize();
+    Vornbind::Initialize_Units();  // the binder's units, in its order
     Csets::Build_Character_Tables();
-    Source_Units::Initialize();
-    Libinfo_Units::Initialize();
-    Bind_Opt::Initialize();
-    Bind_Files::Initialize();
     Bind_Files::Current_Main_File_Index = 0;
-    Bindgen::Initialize();
-    dir = Osint_Test::Make_Temp_Dir();
+    temp.emplace("bind-test");
+    dir = temp->Path();
     char here[4096];
     old_dir = ::getcwd(here, sizeof here) != nullptr ? here : "/";
     ASSERT_EQ(::chdir(dir.c_str()), 0);
@@ -47,9 +43,10 @@ class Binder_Fixture : public ::testing::Test {
     Bind_Files::Close_Listing_File();
     Output::Clear_Output_Hook();
     if (::chdir(old_dir.c_str()) != 0) ADD_FAILURE() << "cannot return to " << old_dir;
-    Osint_Test::Remove_Tree(dir);
+    temp.reset();
   }
   Osint_Test::Env_Guard env;
+  std::optional<Test_Support::Temp_Dir> temp;
   std::string dir;
   std::string old_dir;
 };

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,17 +17,14 @@
 #include "bind/bind_test_support.h"
 #include "core/namet.h"
 #include "core/osint.h"
-#include "core/process_services.h"
 #include "core/targparm.h"
 #include "libinfo/ali.h"
 #include "libinfo/ali_util.h"
+#include "tests/e2e/harness.h"
 
 namespace Bind_Test {
 
-inline std::string Stage_Dir() {
-  const char* stage = std::getenv("VORN_STAGE_DIR");
-  return stage != nullptr ? stage : "";
-}
+using E2e::Stage_Dir;
 inline std::string Run_Time_Dir() { return Stage_Dir() + "/lib/zql/mipsel-linux-qob/14"; }
 
 inline std::string Testdata_Dir() {
@@ -36,18 +32,21 @@ inline std::string Testdata_Dir() {
   return here.substr(0, here.rfind('/')) + "/testdata";
 }
 
-// Runs PROGRAM with ARGUMENTS in the current directory, without PLMQ_ROOT
-// and with its output in OUTPUT when one is named; its status.
-inline int Run_Program(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::string& output = "") {
-  Process_Services::Spawn_Options options;
-  options.Environment_Changes = {"PLMQ_ROOT"};
-  options.Stdout_File = output;
-  options.Stderr_File = output;
-  return Process_Services::Spawn_And_Wait(program, arguments, options);
+// Runs PROGRAM (relative to the current directory) with ARGUMENTS in the
+// current directory through the end-to-end harness: its standard output
+// and standard error, and its status.
+inline std::pair<std::string, int> Run_Program(const std::string& program,
+                                               const std::vector<std::string>& arguments) {
+  char here[4096];
+  E2e::Run_Result r = E2e::Run(
+      program,
+      {.Args = arguments, .Work_Dir = ::getcwd(here, sizeof here) != nullptr ? here : "."});
+  EXPECT_EQ(r.Error, "") << program;
+  EXPECT_FALSE(r.Timed_Out) << program;
+  return {r.Stdout + r.Stderr, r.Status};
 }
 
-inline std::string Compiler() { return Stage_Dir() + "/bin/mipsel-linux-qob-zql-14"; }
+inline std::string Compiler() { return E2e::Stage_Program("mipsel-linux-qob-zql-14"); }
 
 // The items of the generated body's object and option list.
 inline std::vector<std::string> Object_List(const std::string& body) {
@@ -73,7 +72,7 @@ inline std::vector<std::string> Object_List(const std::string& body) {
 // options, and runs the program: its output and status.
 inline std::pair<std::string, int> Link_And_Run(const std::string& body_file,
                                                 const std::string& program) {
-  if (Run_Program(Compiler(), {"-c", body_file}) != 0) return {"<compile failed>", -1};
+  if (Run_Program(Compiler(), {"-c", body_file}).second != 0) return {"<compile failed>", -1};
   std::vector<std::string> link = {body_file.substr(0, body_file.size() - 4) + ".o"};
   // As the link driver takes them: the run-time kind becomes the compiler
   // driver's own switch.
@@ -84,16 +83,14 @@ inline std::pair<std::string, int> Link_And_Run(const std::string& body_file,
       link.push_back(item);
   }
   link.insert(link.end(), {"-o", program});
-  if (Run_Program(Compiler(), link) != 0) return {"<link failed>", -1};
-  int status = Run_Program("./" + program, {}, "run.out");
-  return {Read_File("run.out"), status};
+  if (Run_Program(Compiler(), link).second != 0) return {"<link failed>", -1};
+  return Run_Program("./" + program, {});
 }
 
 class Generator_Fixture : public Binder_Fixture {
  protected:
   void SetUp() override {
     Binder_Fixture::SetUp();
-    if (Stage_Dir().empty()) GTEST_SKIP() << "VORN_STAGE_DIR is not set";
     env.Set("PATH", Stage_Dir() + "/bin:/usr/bin:/bin");
     Use_Target({});
   }
@@ -134,7 +131,8 @@ class Generator_Fixture : public Binder_Fixture {
       std::istringstream words(switches);
       for (std::string w; words >> w;) arguments.push_back(w);
       arguments.push_back(name);
-      ASSERT_EQ(Run_Program(Compiler(), arguments), 0) << name;
+      std::pair<std::string, int> r = Run_Program(Compiler(), arguments);
+      ASSERT_EQ(r.second, 0) << name << ": " << r.first;
     }
   }
 

@@ -402,7 +402,7 @@ TEST_F(VornbindTest, MissingAndMalformedMainFiles) {
   EXPECT_EQ(r.Stderr, Fatal("Cannot find: nothere.ali"));
   EXPECT_EQ(r.Status, 4);
 
-  E2e::Write_File(dir / "bad.ali", "V \"VORN Lib v14\"\nQ\n");
+  E2e::Write_File(dir / "bad.ali", std::string(Test_Support::Library_Version_Line) + "Q\n");
   r = Bind(dir, {"-c", "bad.ali"});
   EXPECT_EQ(r.Stderr.rfind("fatal error: file bad.ali is incorrectly formatted\n", 0), 0u)
       << r.Stderr;

@@ -19,12 +19,13 @@ namespace {
 class FileServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = Make_Temp_Dir();
+    temp.emplace("osint-test");
+    dir = temp->Path();
     OS_Services::Initialize();
   }
   void TearDown() override {
     File_Services::Set_File_System(nullptr);
-    Remove_Tree(dir);
+    temp.reset();
   }
   // The names in the directory (the temporary files left behind, if any).
   std::vector<std::string> Names() {
@@ -39,6 +40,7 @@ class FileServicesTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  std::optional<Test_Support::Temp_Dir> temp;
   std::string dir;
   File_Services::Fake_File_System fake;
 };

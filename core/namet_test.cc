@@ -46,7 +46,7 @@ TEST_F(NametTest, OneCharacterNamesAreNeverEntered) {
   EXPECT_EQ(Namet::Name_Count(), 256);
   EXPECT_EQ(Namet::Name_View(First_Name_Id + 'q'), "q");
   EXPECT_EQ(Namet::Name_View(First_Name_Id), std::string_view("\0", 1));
-  EXPECT_EQ(Namet::First_Name_In_Chain(Namet::Name_Hash("a")), Types::No_Name);
+  EXPECT_EQ(Namet::First_Name_In_Chain(0x61), Types::No_Name);  // the bucket of "a"
   EXPECT_FALSE(Namet::Is_Valid_Name_Id(Types::No_Name));
   EXPECT_FALSE(Namet::Is_Valid_Name_Id(Types::Error_Name));
   EXPECT_FALSE(Namet::Is_Valid_Name_Id(First_Name_Id + 256));
@@ -81,6 +81,23 @@ TEST_F(NametTest, FindAndEnter) {
   EXPECT_EQ(Namet::Name_View(a).data()[5], '\0');
 }
 
+// The hash by its rule: each character's code xored into the 16-bit value
+// rotated left by 7.
+uint16_t Model_Hash(std::string_view text) {
+  uint16_t h = 0;
+  for (unsigned char c : text) h = static_cast<uint16_t>(((h << 7) | (h >> 9)) ^ c);
+  return h;
+}
+
+TEST_F(NametTest, HashOfTheRule) {
+  EXPECT_EQ(Namet::Name_Hash("ab"), 0x30E2);
+  EXPECT_EQ(Namet::Name_Hash("abc"), 0x717B);  // the bits rotated out come back at the right
+  for (std::string_view text :
+       {"x", "standard_library", "ada.strings.wide_wide_unbounded%s", "\xff\xfe\x80\x01",
+        "a_rather_longer_name_that_rotates_every_bit_round_the_value_several_times"})
+    EXPECT_EQ(Namet::Name_Hash(text), Model_Hash(text)) << text;
+}
+
 TEST_F(NametTest, HashChainsLinkNewNamesAtTheEnd) {
   // The hash of "ab" is (16#61# rotated left by 7) xor 16#62#; flipping bit
   // 0 of the first character and bit 7 of the second keeps it.
@@ -107,13 +124,13 @@ TEST_F(NametTest, HashChainsHoldTheNamesEnteredBeforeAndAfterTheFirstWalk) {
   EXPECT_EQ(Namet::Next_Name_In_Chain(ab), Types::No_Name);
   Name_Id second = Namet::Find_Name_For_Text(twin);  // linked once the chains exist
   EXPECT_EQ(Namet::Next_Name_In_Chain(ab), second);
-  EXPECT_EQ(Namet::First_Name_In_Chain(Namet::Name_Hash("cd")), cd);
+  EXPECT_EQ(Namet::First_Name_In_Chain(0x31E4), cd);  // (16#63# rotated by 7) xor 16#64#
 
   // A reset table reuses the ids; no link survives from before.
   Namet::Reset_Name_Table();
   Name_Id twin_first = Namet::Find_Name_For_Text(twin);
   Name_Id ab_second = Namet::Find_Name_For_Text("ab");
-  EXPECT_EQ(Namet::First_Name_In_Chain(Namet::Name_Hash("cd")), Types::No_Name);
+  EXPECT_EQ(Namet::First_Name_In_Chain(0x31E4), Types::No_Name);
   EXPECT_EQ(Namet::First_Name_In_Chain(0x30E2), twin_first);
   EXPECT_EQ(Namet::Next_Name_In_Chain(twin_first), ab_second);
   EXPECT_EQ(Namet::Next_Name_In_Chain(ab_second), Types::No_Name);

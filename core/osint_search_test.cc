@@ -20,7 +20,8 @@ class SearchTest : public ::testing::Test {
          {"ADA_INCLUDE_PATH", "ADA_OBJECTS_PATH", "ADA_PRJ_INCLUDE_FILE", "ADA_PRJ_OBJECTS_FILE",
           "SOURCE_DATE_EPOCH", "ZQL_ROOT", "VORN_FILE_NAME_CASE_SENSITIVE"})
       env.Set(v, std::nullopt);
-    dir = Make_Temp_Dir();
+    temp.emplace("osint-test");
+    dir = temp->Path();
     env.Set("PLMQ_ROOT", dir + "/root");
     Set_Command_Name("vornmake");
     Start_Units();
@@ -33,7 +34,7 @@ class SearchTest : public ::testing::Test {
     Output::Clear_Output_Hook();
     OS_Services::Reset_Services();
     File_Services::Set_File_System(nullptr);
-    Remove_Tree(dir);
+    temp.reset();
   }
   std::vector<std::string> Source_Dirs() {
     std::vector<std::string> dirs;
@@ -49,6 +50,7 @@ class SearchTest : public ::testing::Test {
   }
   std::string Rts() { return dir + "/root/lib/zql/mipsel-linux-qob/14/"; }
   Env_Guard env;
+  std::optional<Test_Support::Temp_Dir> temp;
   std::string dir, saved_cwd;
 };
 

@@ -21,14 +21,16 @@ class OsintTest : public ::testing::Test {
     env.Set("ZQL_ROOT", std::nullopt);
     Set_Command_Name("vornmake");
     Start_Units();
-    dir = Make_Temp_Dir();
+    temp.emplace("osint-test");
+    dir = temp->Path();
   }
   void TearDown() override {
     OS_Services::Reset_Services();
     File_Services::Set_File_System(nullptr);
-    Remove_Tree(dir);
+    temp.reset();
   }
   Env_Guard env;
+  std::optional<Test_Support::Temp_Dir> temp;
   std::string dir;
 };
 

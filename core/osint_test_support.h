@@ -29,12 +29,6 @@
 
 namespace Osint_Test {
 
-inline std::string Make_Temp_Dir() {
-  char pattern[] = "/tmp/osint-test-XXXXXX";
-  char* dir = ::mkdtemp(pattern);
-  return dir != nullptr ? std::string(dir) : std::string();
-}
-
 using Test_Support::Make_Dirs;
 using Test_Support::Read_File;
 using Test_Support::Remove_Tree;
@@ -61,31 +55,7 @@ inline time_t Utc(int year, int month, int day, int hour, int minute, int second
   return ::timegm(&t);
 }
 
-// Environment settings, undone when the guard goes.
-class Env_Guard {
- public:
-  void Set(const std::string& name, const std::optional<std::string>& value) {
-    if (Saved.find(name) == Saved.end()) {
-      const char* old = std::getenv(name.c_str());
-      Saved[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value)
-      ::setenv(name.c_str(), value->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-  ~Env_Guard() {
-    for (auto& [name, value] : Saved) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> Saved;
-};
+using Test_Support::Env_Guard;
 
 // Argument 0 of the fake command line.
 inline std::string Command_Name_Storage;
@@ -144,14 +114,16 @@ class Unit_Fixture : public ::testing::Test {
     env.Set("PLMQ_ROOT", "/nonexistent-root");
     Set_Command_Name("vornmake");
     Start_Units();
-    dir = Make_Temp_Dir();
+    temp.emplace("osint-test");
+    dir = temp->Path();
   }
   void TearDown() override {
     Output::Clear_Output_Hook();
     File_Services::Set_File_System(nullptr);
-    Remove_Tree(dir);
+    temp.reset();
   }
   Env_Guard env;
+  std::optional<Test_Support::Temp_Dir> temp;
   std::string dir;
 };
 

@@ -17,11 +17,12 @@ class PathRelocationTest : public ::testing::Test {
   void SetUp() override {
     Path_Relocation::Initialize();
     env.Set("ZQL_ROOT", std::nullopt);
-    dir = Make_Temp_Dir();
+    temp.emplace("osint-test");
+    dir = temp->Path();
   }
   void TearDown() override {
     Path_Relocation::Initialize();
-    Remove_Tree(dir);
+    temp.reset();
   }
   static std::string Relocate(const std::string& path, const char* key) {
     char* r = Path_Relocation::relocate_prefixed_path(path.c_str(), key);
@@ -36,6 +37,7 @@ class PathRelocationTest : public ::testing::Test {
     return s;
   }
   Env_Guard env;
+  std::optional<Test_Support::Temp_Dir> temp;
   std::string dir;
 };
 

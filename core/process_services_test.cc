@@ -3,30 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "core/fake_process_runner.h"
+#include "tests/support/support.h"
 
 namespace {
 
 using Process_Services::Spawn_Options;
 using Process_Services::Wait_Result;
 
-std::string Temp_Dir() {
-  char templ[] = "/tmp/vorn-ps-XXXXXX";
-  char* dir = ::mkdtemp(templ);
-  EXPECT_NE(dir, nullptr);
-  return dir != nullptr ? dir : "/tmp";
-}
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Test_Support::Read_File;
 
 TEST(ProcessServices, SpawnAndWaitGivesTheExitStatus) {
   EXPECT_EQ(Process_Services::Spawn_And_Wait("/bin/sh", {"-c", "exit 0"}), 0);
@@ -47,8 +32,10 @@ TEST(ProcessServices, AProgramThatCannotRunEndsWithStatusOne) {
 }
 
 TEST(ProcessServices, OptionsReachTheChild) {
-  std::string dir = Temp_Dir();
-  ::setenv("VORN_PS_REMOVED", "x", 1);
+  Test_Support::Temp_Dir temp("vorn-ps");
+  const std::string& dir = temp.Path();
+  Test_Support::Env_Guard env;
+  env.Set("VORN_PS_REMOVED", "x");
   Spawn_Options options;
   options.Environment_Changes = {"VORN_PS_SET=hello world", "VORN_PS_REMOVED"};
   options.Stdout_File = dir + "/out.txt";
@@ -59,29 +46,30 @@ TEST(ProcessServices, OptionsReachTheChild) {
       "/bin/sh",
       {"-c", "echo \"$0|$VORN_PS_SET|${VORN_PS_REMOVED-unset}|$(pwd)\"; echo oops >&2", "x"},
       options);
-  ::unsetenv("VORN_PS_REMOVED");
   EXPECT_EQ(status, 0);
   char real[4096];
   ASSERT_NE(::realpath(dir.c_str(), real), nullptr);
-  EXPECT_EQ(Read(dir + "/out.txt"), std::string("x|hello world|unset|") + real + "\n");
-  EXPECT_EQ(Read(dir + "/err.txt"), "oops\n");
+  EXPECT_EQ(Read_File(dir + "/out.txt"), std::string("x|hello world|unset|") + real + "\n");
+  EXPECT_EQ(Read_File(dir + "/err.txt"), "oops\n");
 }
 
 TEST(ProcessServices, StandardErrorCanShareTheOutputFile) {
-  std::string dir = Temp_Dir();
+  Test_Support::Temp_Dir temp("vorn-ps");
+  const std::string& dir = temp.Path();
   Spawn_Options options;
   options.Stdout_File = dir + "/both.txt";
   options.Stderr_File = options.Stdout_File;
   EXPECT_EQ(
       Process_Services::Spawn_And_Wait("/bin/sh", {"-c", "echo a; echo b >&2; echo c"}, options),
       0);
-  EXPECT_EQ(Read(dir + "/both.txt"), "a\nb\nc\n");
+  EXPECT_EQ(Read_File(dir + "/both.txt"), "a\nb\nc\n");
 }
 
 TEST(ProcessServices, OtherDescriptorsAreClosedInTheChild) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);  // not close-on-exec
-  std::string dir = Temp_Dir();
+  Test_Support::Temp_Dir temp("vorn-ps");
+  const std::string& dir = temp.Path();
   Spawn_Options options;
   options.Stdout_File = dir + "/fds.txt";
   std::string probe = "if [ -e /proc/self/fd/" + std::to_string(fds[1]) +
@@ -89,16 +77,15 @@ TEST(ProcessServices, OtherDescriptorsAreClosedInTheChild) {
   EXPECT_EQ(Process_Services::Spawn_And_Wait("/bin/sh", {"-c", probe}, options), 0);
   ::close(fds[0]);
   ::close(fds[1]);
-  EXPECT_EQ(Read(dir + "/fds.txt"), "closed\n");
+  EXPECT_EQ(Read_File(dir + "/fds.txt"), "closed\n");
 }
 
 TEST(ProcessServices, StandardInputAndAWholeEnvironment) {
-  std::string dir = Temp_Dir();
-  {
-    std::ofstream in(dir + "/in.txt");
-    in << "from the file\n";
-  }
-  ::setenv("VORN_PS_PARENT", "x", 1);
+  Test_Support::Temp_Dir temp("vorn-ps");
+  const std::string& dir = temp.Path();
+  Test_Support::Write_File(dir + "/in.txt", "from the file\n");
+  Test_Support::Env_Guard env;
+  env.Set("VORN_PS_PARENT", "x");
   Spawn_Options options;
   options.Stdin_File = dir + "/in.txt";
   options.Stdout_File = dir + "/out.txt";
@@ -108,8 +95,7 @@ TEST(ProcessServices, StandardInputAndAWholeEnvironment) {
       Process_Services::Spawn_And_Wait(
           "/bin/sh", {"-c", "read line; echo \"$line|$ONLY|${VORN_PS_PARENT-unset}\""}, options),
       0);
-  ::unsetenv("VORN_PS_PARENT");
-  EXPECT_EQ(Read(dir + "/out.txt"), "from the file|1|unset\n");
+  EXPECT_EQ(Read_File(dir + "/out.txt"), "from the file|1|unset\n");
 
   options.Stdin_File = dir + "/missing.txt";  // cannot be opened: status 1
   EXPECT_EQ(Process_Services::Spawn_And_Wait("/bin/sh", {"-c", "exit 0"}, options), 1);

@@ -231,7 +231,8 @@ TEST_F(TargparmTest, TruncatedBinaryAndOverlongTexts) {
 }
 
 TEST_F(TargparmTest, ReadsSystemAlongTheSourcePathOnce) {
-  std::string dir = Make_Temp_Dir();
+  Test_Support::Temp_Dir temp("targparm");
+  const std::string& dir = temp.Path();
   Write_File(dir + "/system.ads", "   Denorm : constant Boolean := True;\n" + Tail);
   Osint::Add_To_Source_Path(dir);
   Targparm::Read_Target_Parameters();
@@ -239,11 +240,11 @@ TEST_F(TargparmTest, ReadsSystemAlongTheSourcePathOnce) {
   Write_File(dir + "/system.ads", "garbage without end");
   Targparm::Read_Target_Parameters();  // read already: nothing happens
   EXPECT_TRUE(Targparm::Value_Of(Targparm::Denorm));
-  Remove_Tree(dir);
 }
 
 TEST_F(TargparmTest, MissingSystemIsFatal) {
-  std::string dir = Make_Temp_Dir();
+  Test_Support::Temp_Dir temp("targparm");
+  const std::string& dir = temp.Path();
   Osint::Add_To_Source_Path(dir);
   Opt::No_Standard_Source_Dirs = true;
   try {
@@ -255,7 +256,6 @@ TEST_F(TargparmTest, MissingSystemIsFatal) {
   EXPECT_EQ(Captured_Text(),
             "fatal error, run-time library not installed correctly\n"
             "cannot locate file system.ads\n");
-  Remove_Tree(dir);
 }
 
 TEST_F(TargparmTest, StandInRunTimeSystemParsesCleanly) {

@@ -30,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, ALI_Fast_Path, testing::Bool(),
                            return info.param ? "GeneralPathOnly" : "AsTheReaderGoes";
                          });
 
-const std::string Head = "V \"VORN Lib v14\"\nP\nR " + std::string(110, 'n') + "\n";
+const std::string Head =
+    std::string(Test_Support::Library_Version_Line) + "P\nR " + std::string(110, 'n') + "\n";
 const std::string Unit_And_Dep = "U pkg%b pkg.adb\nD pkg.adb 20240101120000 0123abcd\n";
 
 TEST_P(ALI_Fast_Path, SignatureHashIsTheHashOfTheAssembledText) {

@@ -19,7 +19,8 @@ class ALI_Memory : public Ali_Test::Reader_Test {
  protected:
   std::string File(const std::string& units, const std::string& graph,
                    const std::string& deps = "D pkg.adb 20240101120000 0123abcd\n") {
-    return "V \"VORN Lib v14\"\nP\nR " + std::string(110, 'n') + "\n" + units + deps + graph;
+    return std::string(Test_Support::Library_Version_Line) + "P\nR " + std::string(110, 'n') +
+           "\n" + units + deps + graph;
   }
 
   std::string Signature(IS_Id id) {

@@ -17,7 +17,7 @@ using Ali_Test::Captured;
 using Ali_Test::Fatal_End;
 
 const std::string Positional_R = "R " + std::string(110, 'n') + "\n";
-const std::string Head = "V \"VORN Lib v14\"\nP\n" + Positional_R;
+const std::string Head = std::string(Test_Support::Library_Version_Line) + "P\n" + Positional_R;
 const std::string Body_Unit = "U pkg%b pkg.adb 1a2b3c4d\n";
 const std::string Dep = "D pkg.adb 20240101120000 0123abcd\n";
 

@@ -12,6 +12,7 @@
 #include "core/opt.h"
 #include "core/output.h"
 #include "libinfo/ali.h"
+#include "tests/support/support.h"
 
 namespace Ali_Test {
 
@@ -28,10 +29,7 @@ inline void Capture(std::string_view piece) { Captured() += piece; }
 class Reader_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    Opt::Initialize();
-    Debug::Initialize();
-    Output::Initialize();
-    Namet::Initialize();
+    Test_Support::Start_Basic_Units();
     ALI::Initialize();
     Captured().clear();
     Output::Set_Output_Hook(Capture);

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 #include "core/csets.h"
 #include "core/fmap.h"
 #include "core/osint.h"
+#include "core/osint_test_support.h"
 #include "core/snames.h"
 #include "core/widechar.h"
 #include "libinfo/ali_test_support.h"
@@ -18,6 +18,7 @@
 #include "source/stringt.h"
 #include "source/uintp.h"
 #include "source/urealp.h"
+#include "tests/support/support.h"
 #include "tree/tree_messages.h"
 
 namespace {
@@ -46,36 +47,26 @@ class Source_Records : public Ali_Test::Reader_Test {
     ALI::Util::Initialize();
     Binderr::Initialize();
     Initialize_Source_Records();
-    char tmpl[] = "/tmp/ali_util_test_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    Dir = tmpl;
     Osint::Add_To_Source_Path(Dir);
     Osint::Add_Library_Dir(Dir);
   }
   void TearDown() override {
-    for (const std::string& f : Made) ::unlink((Dir + "/" + f).c_str());
-    ::rmdir(Dir.c_str());
     Sinput::Clear_Source_Files();  // the sources loaded for checksums
     Reader_Test::TearDown();
   }
 
   void Make_File(const std::string& name, const std::string& text) {
-    std::ofstream(Dir + "/" + name) << text;
-    Made.push_back(name);
-  }
-
-  std::string Stamp_On_Disk(const std::string& name) {
-    return std::string(Osint::File_Stamp_Of_Path(Dir + "/" + name).View());
+    Test_Support::Write_File(Dir + "/" + name, text);
   }
 
   static std::string Library_Text(const std::string& unit, const std::string& deps,
                                   const std::string& withs = "", const std::string& p = "P") {
-    return "V \"VORN Lib v14\"\n" + p + "\nR " + std::string(110, 'n') + "\nU " + unit + " " +
-           unit.substr(0, unit.size() - 2) + ".adb\n" + withs + deps;
+    return std::string(Test_Support::Library_Version_Line) + p + "\nR " + std::string(110, 'n') +
+           "\nU " + unit + " " + unit.substr(0, unit.size() - 2) + ".adb\n" + withs + deps;
   }
 
-  std::string Dir;
-  std::vector<std::string> Made;
+  Test_Support::Temp_Dir Temp{"ali-util"};
+  const std::string Dir = Temp.Path();
 };
 
 TEST_F(Source_Records, StampsWithinTwoSecondsAgreeAndChecksumsAreCompared) {
@@ -106,11 +97,12 @@ TEST_F(Source_Records, StampsWithinTwoSecondsAgreeAndChecksumsAreCompared) {
 
 TEST_F(Source_Records, StaleMissingAndChecksumModeSources) {
   Make_File("s.adb", "procedure S is begin null; end S;\n");
-  std::string on_disk = Stamp_On_Disk("s.adb");
-  Checksum_Word sum = Compute_File_Checksum(Namet::Find_Name_For_Text("s.adb"));
-  ASSERT_NE(sum, No_Checksum);
-  char hex[9];
-  std::snprintf(hex, sizeof hex, "%08x", sum);
+  Osint_Test::Set_Mtime(Dir + "/s.adb", Osint_Test::Utc(2024, 3, 7, 9, 5, 1));
+  const std::string on_disk = "20240307090501";
+  // The CRC of "procedure", 5, "s", 5, "is", 5, "begin", 5, "null", 5, ";",
+  // "end", 5, "s", 5, ";" (each word in lower case and ended by the byte 5).
+  EXPECT_EQ(Compute_File_Checksum(Namet::Find_Name_For_Text("s.adb")), 0x94d8'a2fau);
+  const std::string hex = "94d8a2fa";
 
   // Up to date, then a different stamp, then a missing source.
   std::string current = "D s.adb " + on_disk + " " + hex + "\n";

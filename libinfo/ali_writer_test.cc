@@ -1,13 +1,13 @@
 #include "libinfo/ali_writer.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/fake_file_system.h"
 #include "tests/support/support.h"
@@ -18,32 +18,35 @@ const std::string Version_Line(Test_Support::Library_Version_Line);
 
 using namespace Ali_Writer;
 
-std::string Temp_Dir() {
-  char tmpl[] = "/tmp/ali_writer_test_XXXXXX";
-  char* dir = ::mkdtemp(tmpl);
-  EXPECT_NE(dir, nullptr);
-  return dir ? dir : "/tmp";
+using Test_Support::Read_File;
+
+// The names in a directory, sorted.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+        names.push_back(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-std::string Read_File(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-TEST(AliWriter, MinimalFileHasVersionConfigurationRestrictionsAndUnit) {
+// A library file of one unit, and its text.
+Library_File Minimal_File() {
   Library_File f;
   Unit_Line u;
   u.Unit_Name = "hello%b";
   u.Source_File = "hello.adb";
   f.Units.push_back(u);
-  EXPECT_EQ(Render_Library_File(f), Version_Line +
-                                        "P\n"
-                                        "R " +
-                                        std::string(90, 'n') + std::string(20, 'n') +
-                                        "\n"
-                                        "U hello%b hello.adb 00000000\n");
+  return f;
+}
+const std::string Minimal_Text =
+    Version_Line + "P\nR " + std::string(110, 'n') + "\nU hello%b hello.adb 00000000\n";
+
+TEST(AliWriter, MinimalFileHasVersionConfigurationRestrictionsAndUnit) {
+  EXPECT_EQ(Render_Library_File(Minimal_File()), Minimal_Text);
 }
 
 TEST(AliWriter, EveryLineKindInFormatOrder) {
@@ -192,35 +195,27 @@ TEST(AliWriter, FragmentsQuoteAndEscape) {
 }
 
 TEST(AliWriter, WritesThroughRenameAndReplacesOldFile) {
-  std::string dir = Temp_Dir();
-  std::string path = dir + "/x.ali";
-  Library_File f;
+  Test_Support::Temp_Dir dir;
+  std::string path = Test_Support::Write_File(dir / "x.ali", "old");
   std::string error;
-  {
-    std::ofstream old(path);
-    old << "old";
-  }
-  ASSERT_TRUE(Write_Library_File(path, f, error)) << error;
-  EXPECT_EQ(Read_File(path), Render_Library_File(f));
-  EXPECT_EQ(::rmdir(dir.c_str()), -1);  // only the file is there
-  ::unlink(path.c_str());
-  EXPECT_EQ(::rmdir(dir.c_str()), 0);
+  ASSERT_TRUE(Write_Library_File(path, Minimal_File(), error)) << error;
+  EXPECT_EQ(Read_File(path), Minimal_Text);
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"x.ali"});  // only the file is there
 }
 
 TEST(AliWriter, FinalNameAtTheLengthLimit) {
   // The temporary file's name must not be longer than the final one.
-  std::string dir = Temp_Dir();
-  std::string path = dir + "/" + std::string(251, 'n') + ".ali";
-  Library_File f;
+  Test_Support::Temp_Dir dir;
+  const std::string name = std::string(251, 'n') + ".ali";
   std::string error;
-  ASSERT_TRUE(Write_Library_File(path, f, error)) << error;
-  EXPECT_EQ(Read_File(path), Render_Library_File(f));
-  ::unlink(path.c_str());
-  EXPECT_EQ(::rmdir(dir.c_str()), 0);
+  ASSERT_TRUE(Write_Library_File(dir / name, Minimal_File(), error)) << error;
+  EXPECT_EQ(Read_File(dir / name), Minimal_Text);
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{name});
 }
 
 TEST(AliWriter, FailureLeavesNothingBehind) {
-  std::string dir = Temp_Dir();
+  Test_Support::Temp_Dir temp;
+  const std::string& dir = temp.Path();
   std::string error;
   Library_File f;
   EXPECT_FALSE(Write_Library_File(dir + "/missing/x.ali", f, error));
@@ -231,14 +226,13 @@ TEST(AliWriter, FailureLeavesNothingBehind) {
   ASSERT_EQ(::mkdir((blocked + "/inner").c_str(), 0755), 0);
   EXPECT_FALSE(Write_Library_File(blocked, f, error));
   EXPECT_NE(error.find("cannot rename"), std::string::npos);
-  ::rmdir((blocked + "/inner").c_str());
-  ::rmdir(blocked.c_str());
-  EXPECT_EQ(::rmdir(dir.c_str()), 0);
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"blocked.ali"});
+  EXPECT_EQ(Entries(blocked), std::vector<std::string>{"inner"});
 }
 
 TEST(AliWriter, FullDiskKeepsTheOldFile) {
-  std::string dir = Temp_Dir();
-  std::string path = dir + "/p.ali";
+  Test_Support::Temp_Dir dir;
+  std::string path = dir / "p.ali";
   Library_File f;
   std::string error;
   ASSERT_TRUE(Write_File_Atomically(path, "old\n", error)) << error;
@@ -250,8 +244,8 @@ TEST(AliWriter, FullDiskKeepsTheOldFile) {
   EXPECT_FALSE(written);
   EXPECT_EQ(error, "cannot write " + path + ": No space left on device");
   EXPECT_EQ(Read_File(path), "old\n");
-  ::unlink(path.c_str());
-  EXPECT_EQ(::rmdir(dir.c_str()), 0) << "a temporary file was left behind";
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"p.ali"})
+      << "a temporary file was left behind";
 }
 
 }  // namespace

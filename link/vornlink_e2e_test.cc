@@ -9,6 +9,7 @@
 
 #include "core/process_services.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -292,10 +293,18 @@ TEST_F(HelloLink, InterruptedLinkLeavesNoResponseFile) {
       E2e::Stage_Program("vornlink"),
       {"-f", "hello.ali", std::string("--ZQL=") + VORN_E2E_PROBE + " sleep:3"}, options);
   ASSERT_NE(pid, Process_Services::Invalid_Pid);
-  for (int i = 0; i < 250 && Response_Files(Dir.Path()).empty(); ++i) ::usleep(20000);
+  // Until the link driver catches interrupts and has written its response
+  // file for the compilation.
+  EXPECT_TRUE(Test_Support::Wait_Until([&] {
+    return Test_Support::Catches_Signal(pid, SIGINT) && !Response_Files(Dir.Path()).empty();
+  }));
   EXPECT_EQ(Response_Files(Dir.Path()).size(), 1u);
   EXPECT_TRUE(Process_Services::Kill_Child(pid, false));
-  Process_Services::Wait_Result r = Process_Services::Wait_Any_Child();
+  Process_Services::Wait_Result r = Process_Services::Wait_Child(pid, 60'000);
+  if (r.Timed_Out) {
+    Process_Services::Kill_Child(pid, true);
+    Process_Services::Wait_Child(pid);
+  }
   EXPECT_EQ(r.Pid, pid);
   EXPECT_EQ(r.Status, 128 + SIGINT);
   EXPECT_EQ(Response_Files(Dir.Path()), Strings{});

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "core/osint.h"
-#include "tests/e2e/harness.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ TEST_F(VornlinkTest, SwitchesWithoutArguments) {
 }
 
 TEST_F(VornlinkTest, NameWithoutSuffixBecomesTheMainWhenItsLibraryFileExists) {
-  E2e::Temp_Dir dir;
-  E2e::Write_File(dir / "prog.ali", "");
+  Test_Support::Temp_Dir dir;
+  Test_Support::Write_File(dir / "prog.ali", "");
   Scan_Result r = Scan({dir / "prog", dir / "other"});
   EXPECT_EQ(r.Main, dir / "prog.ali");
   EXPECT_EQ(r.Linker_Options, Strings({dir / "other"}));
@@ -121,8 +121,8 @@ Strings Classify(const Strings& lines) {
 }
 
 TEST_F(VornlinkTest, OptionLines) {
-  E2e::Temp_Dir dir;
-  E2e::Write_File(dir / "libvorn.a", "!<arch>\n");
+  Test_Support::Temp_Dir dir;
+  Test_Support::Write_File(dir / "libvorn.a", "!<arch>\n");
   std::string l = "-L" + dir.Path();
   EXPECT_EQ(Classify({"-Xlinker", "-static", "-L/x", l, "-lvorn", "-lplovd-14", "-lother"}),
             Strings({"-Xlinker", "-static", "-L/x", l, "-lplovd-14", "-lother"}));
@@ -198,11 +198,11 @@ class BinderListTest : public VornlinkTest {
     std::string text = before + std::string(Vornlink::Begin_List_Line) + "\n";
     for (const std::string& i : items) text += "   --   " + i + "\n";
     text += std::string(Vornlink::End_List_Line) + "\r\n\nend ada_main;\n";
-    E2e::Write_File(Dir / "b~main.adb", text);
+    Test_Support::Write_File(Dir / "b~main.adb", text);
     Link_State.Binder_Body_Name = "b~main.adb";
     Vornlink::Binder_Output_Reader();
   }
-  E2e::Temp_Dir Dir;
+  Test_Support::Temp_Dir Dir;
   std::string Saved_Dir;
 };
 
@@ -239,7 +239,7 @@ TEST_F(BinderListTest, ResponseFileBeyondTheLimit) {
     if (extra == 1) {
       EXPECT_EQ(Link_State.Response_File_Name.size(), 11u);
       EXPECT_EQ(Link_State.Response_File_Name.substr(0, 5), "VORN-");
-      EXPECT_EQ(E2e::Read_File(Dir / Link_State.Response_File_Name), object + "\n");
+      EXPECT_EQ(Test_Support::Read_File(Dir / Link_State.Response_File_Name), object + "\n");
       EXPECT_EQ(Vornlink::Table_Strings(Vornlink::Linker_Objects),
                 Strings({"-Wl,@" + Link_State.Response_File_Name}));
       Vornlink::Delete_Response_File();
@@ -252,14 +252,15 @@ TEST_F(BinderListTest, ForcedResponseFileReplacesOnlyTheBinderObjects) {
   Vornlink::Append(Vornlink::Linker_Objects, "cmd.o");
   Read({"dir name/a.o", "b\\.o"});
   ASSERT_FALSE(Link_State.Response_File_Name.empty());
-  EXPECT_EQ(E2e::Read_File(Dir / Link_State.Response_File_Name), "dir\\ name/a.o\nb\\\\.o\n");
+  EXPECT_EQ(Test_Support::Read_File(Dir / Link_State.Response_File_Name),
+            "dir\\ name/a.o\nb\\\\.o\n");
   EXPECT_EQ(Vornlink::Table_Strings(Vornlink::Linker_Objects),
             Strings({"cmd.o", "-Wl,@" + Link_State.Response_File_Name}));
   EXPECT_EQ(Vornlink::Table_Strings(Vornlink::Response_File_Objects),
             Strings({"dir name/a.o", "b\\.o"}));
   std::string name = Link_State.Response_File_Name;
   Vornlink::Delete_Response_File();
-  EXPECT_FALSE(E2e::File_Exists(Dir / name));
+  EXPECT_FALSE(Test_Support::File_Exists(Dir / name));
 }
 
 TEST_F(BinderListTest, NoBinderObjectMakesNoResponseFile) {

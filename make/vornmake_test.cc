@@ -19,6 +19,7 @@
 
 #include "core/process_services.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -893,20 +894,16 @@ TEST(VornmakeBuild, InterruptStopsTheCompilations) {
   Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait(
       E2e::Stage_Program("vornmake"), {"-q", "-c", "hello"}, options);
   ASSERT_NE(pid, Process_Services::Invalid_Pid);
-  // Until the compilation has started and catches interrupts (its status
-  // in /proc lists SIGINT among the caught signals).
-  for (int i = 0; i < 400; ++i) {
-    E2e::Run_Result ps = E2e::Run("/usr/bin/pgrep", {.Args = {"-P", std::to_string(pid)}});
-    std::string child = ps.Stdout.substr(0, ps.Stdout.find('\n'));
-    if (!child.empty()) {
-      std::string status_text = E2e::Read_File("/proc/" + child + "/status");
-      size_t at = status_text.find("SigCgt:");
-      if (at != std::string::npos &&
-          (std::stoull(status_text.substr(at + 7), nullptr, 16) >> (SIGINT - 1) & 1) != 0)
-        break;
-    }
-    ::usleep(20'000);
-  }
+  // Until the compilation has started and catches interrupts: a child that
+  // runs the compiler driver, not one still between its fork and its exec
+  // (which holds the build tool's handler).
+  EXPECT_TRUE(Test_Support::Wait_Until([&] {
+    for (int child : Test_Support::Children_Of(pid))
+      if (Test_Support::Command_Of(child).rfind("mipsel-linux", 0) == 0 &&
+          Test_Support::Catches_Signal(child, SIGINT))
+        return true;
+    return false;
+  }));
   ASSERT_TRUE(Process_Services::Kill_Child(pid, false));
   int status = -1;
   for (;;) {
@@ -921,11 +918,10 @@ TEST(VornmakeBuild, InterruptStopsTheCompilations) {
   EXPECT_EQ(E2e::Read_File(dir / "stderr"), "*** Interrupted ***\n");
   // The compilation was interrupted too (it logs that before it ends).
   std::string log;
-  for (int i = 0; i < 100 && log.find(" interrupted ") == std::string::npos; ++i) {
-    ::usleep(20'000);
+  EXPECT_TRUE(Test_Support::Wait_Until([&] {
     log = E2e::Read_File(dir / "zql.log");
-  }
-  EXPECT_NE(log.find(" interrupted "), std::string::npos) << log;
+    return log.find(" interrupted ") != std::string::npos;
+  })) << log;
 }
 
 }  // namespace

@@ -3,18 +3,16 @@
 #include "standin/host.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "tests/e2e/harness.h"
+#include "tests/support/support.h"
 
 namespace {
 
 TEST(StandinHost, TextChecksumIsTheFileChecksum) {
   Standin_Host::Initialize();
-  E2e::Temp_Dir dir;
+  Test_Support::Temp_Dir dir;
   const std::string texts[] = {
       "",
       "package P is\nend P;\n",
@@ -29,7 +27,7 @@ TEST(StandinHost, TextChecksumIsTheFileChecksum) {
   int n = 0;
   for (const std::string& text : texts) {
     std::string path = dir / ("t" + std::to_string(n++) + ".ads");
-    E2e::Write_File(path, text);
+    Test_Support::Write_File(path, text);
     EXPECT_EQ(Standin_Host::Text_Checksum(text), Standin_Host::Source_Checksum(path)) << text;
   }
 }

@@ -9,11 +9,12 @@
 #include <utime.h>
 
 #include <algorithm>
-#include <climits>
+#include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <ctime>
 #include <map>
 #include <set>
 #include <sstream>
@@ -24,22 +25,16 @@
 #include "core/output.h"
 #include "core/process_services.h"
 #include "libinfo/ali.h"
-#include "libinfo/ali_writer.h"
-#include "libinfo/checksum_scanner.h"
+#include "libinfo/ali_util.h"
 #include "standin/host.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/support.h"
 
 namespace {
 
-std::string Stage_Dir() {
-  if (const char* s = std::getenv("VORN_STAGE_DIR"); s && *s) return s;
-  char exe[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string self = n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
-  return self.substr(0, self.rfind("/tests/")) + "/stage";
-}
+using E2e::Stage_Dir;
 
-std::string Zql() { return Stage_Dir() + "/bin/mipsel-linux-qob-zql-14"; }
+std::string Zql() { return E2e::Stage_Program("mipsel-linux-qob-zql-14"); }
 std::string Adalib() { return Stage_Dir() + "/lib/zql/mipsel-linux-qob/14/adalib/"; }
 std::string Adainclude() { return Stage_Dir() + "/lib/zql/mipsel-linux-qob/14/adainclude/"; }
 
@@ -48,29 +43,16 @@ struct Run_Result {
   std::string Out, Err;
 };
 
-std::string Read(const std::string& path) {
-  std::string text;
-  Standin_Host::Read_File(path, text);
-  return text;
-}
-
-bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+using E2e::File_Exists;
+using E2e::Read_File;  // "" for a missing file
 
 class Standin : public ::testing::Test {
  protected:
-  std::string Dir;
-  void SetUp() override {
-    Standin_Host::Initialize();
-    char tmpl[] = "/tmp/standin_e2e_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    Dir = tmpl;
-  }
-  void TearDown() override { E2e::Remove_Tree(Dir); }
+  E2e::Temp_Dir Work;
+  const std::string Dir = Work.Path();
+  void SetUp() override { Standin_Host::Initialize(); }
   void Write(const std::string& name, const std::string& text) {
-    for (size_t slash = name.find('/'); slash != std::string::npos;
-         slash = name.find('/', slash + 1))
-      ::mkdir((Dir + "/" + name.substr(0, slash)).c_str(), 0755);
-    E2e::Write_File(Dir + "/" + name, text);
+    Test_Support::Write_File(Path(name), text);
   }
   std::string Path(const std::string& name) { return Dir + "/" + name; }
 
@@ -125,9 +107,102 @@ std::vector<std::string> Lines_Of(const std::string& text, char key) {
   return out;
 }
 
+// The checksum of a source worked out from the rule for the kinds of token
+// that the sources of these tests hold: the CRC-32 (start all ones, no
+// final inversion) of each identifier or reserved word in lower case
+// followed by the byte 5, each decimal literal without its underscores
+// followed by 0 (integer) or 1 (real), each string literal as written, and
+// each delimiter; blanks, line ends and comments add nothing.  A source
+// with any other kind of token fails the test.
+uint32_t Model_Checksum(const std::string& text) {
+  auto at = [&](size_t i) { return i < text.size() ? text[i] : '\0'; };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  auto word_char = [&](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  std::string bytes;
+  bool after_name = false;  // an apostrophe there starts an attribute
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    bool name = false;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++i;
+      continue;
+    } else if (c == '-' && at(i + 1) == '-') {
+      i = std::min(text.find('\n', i), text.size());
+      continue;
+    } else if (std::isalpha(static_cast<unsigned char>(c))) {
+      for (; word_char(at(i)); ++i)
+        bytes += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+      bytes += '\5';
+      name = true;
+    } else if (digit(c)) {
+      for (; digit(at(i)) || at(i) == '_'; ++i)
+        if (at(i) != '_') bytes += text[i];
+      bool real = at(i) == '.' && digit(at(i + 1));
+      if (real) {
+        bytes += text[i++];
+        for (; digit(at(i)) || at(i) == '_'; ++i)
+          if (at(i) != '_') bytes += text[i];
+      }
+      if (std::isalpha(static_cast<unsigned char>(at(i))) || at(i) == '#') {
+        ADD_FAILURE() << "the checksum model has no rule for the literal before '" << at(i) << "'";
+        return 0;
+      }
+      bytes += real ? '\1' : '\0';
+    } else if (c == '"') {
+      size_t end = i + 1;
+      while (end < text.size() && (text[end] != '"' || at(end + 1) == '"'))
+        end += text[end] == '"' ? 2 : 1;
+      bytes += text.substr(i, end + 1 - i);
+      i = end + 1;
+    } else if (c == '\'' && after_name) {
+      bytes += text[i++];
+    } else if (std::strchr(";:,.()&=<>+-*/", c) != nullptr) {
+      bytes += text[i++];
+      name = c == ')';
+    } else {
+      ADD_FAILURE() << "the checksum model has no rule for '" << c << "'";
+      return 0;
+    }
+    after_name = name;
+  }
+  uint32_t crc = 0xFFFF'FFFF;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB8'8320u ^ (crc >> 1) : crc >> 1;
+  }
+  return crc;
+}
+
+// A checksum as a library file writes it: eight lower-case hexadecimal digits.
+std::string Hex(uint32_t checksum) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", checksum);
+  return text;
+}
+
+// The modification time of a file as a library file writes it (UTC).
+std::string Stamp(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return "<no file " + path + ">";
+  struct tm parts;
+  ::gmtime_r(&st.st_mtime, &parts);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &parts);
+  return text;
+}
+
+// The D line a library file holds for a source, from the file's own
+// contents and time.
 std::string D_Line(const std::string& file, const std::string& path, const std::string& unit) {
+  return "D " + file + " " + Stamp(path) + " " + Hex(Model_Checksum(Read_File(path))) + " " + unit;
+}
+
+// The D line of a run-time source as the tools compute it (their stamp and
+// their checksum scanner): the staged run time's library files must agree
+// with what the tools see of its sources.
+std::string Tool_D_Line(const std::string& file, const std::string& path) {
   return "D " + file + " " + std::string(Osint::File_Stamp_Of_Path(path).View()) + " " +
-         Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(path)) + " " + unit;
+         Hex(ALI::Util::Compute_Source_Checksum(path));
 }
 
 TEST_F(Standin, CompilesMainWithPackageIntoLibraryFiles) {
@@ -136,14 +211,13 @@ TEST_F(Standin, CompilesMainWithPackageIntoLibraryFiles) {
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Out, "");
   EXPECT_EQ(r.Err, "");
-  std::string ali = Read(Path("main.ali"));
+  std::string ali = Read_File(Path("main.ali"));
   EXPECT_EQ(ali.substr(0, ali.find('\n', ali.find("\nR ") + 1) + 1),
-            "V \"VORN Lib v14\"\nM P W=b\nP\nR " + std::string(110, 'n') + "\n");
+            std::string(Test_Support::Library_Version_Line) + "M P W=b\nP\nR " +
+                std::string(110, 'n') + "\n");
   EXPECT_EQ(Lines_Of(ali, 'U'),
-            std::vector<std::string>{
-                "U main%b main.adb " +
-                Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(Path("main.adb"))) +
-                " NE SU"});
+            std::vector<std::string>{"U main%b main.adb " +
+                                     Hex(Model_Checksum(Read_File(Path("main.adb")))) + " NE SU"});
   EXPECT_EQ(Lines_Of(ali, 'W'),
             (std::vector<std::string>{"W greet%s greet.adb greet.ali", "W say%b say.adb say.ali"}));
   EXPECT_EQ(Lines_Of(ali, 'D'),
@@ -153,20 +227,16 @@ TEST_F(Standin, CompilesMainWithPackageIntoLibraryFiles) {
                 D_Line("greet.ads", Path("greet.ads"), "greet%s"),
                 D_Line("main.adb", Path("main.adb"), "main%b"),
                 D_Line("say.adb", Path("say.adb"), "say%b")}));
-  EXPECT_TRUE(Exists(Path("main.o")));
+  EXPECT_TRUE(File_Exists(Path("main.o")));
 
   r = Zql_Run({"-c", "greet.adb"});
   EXPECT_EQ(r.Status, 0) << r.Err;
-  ali = Read(Path("greet.ali"));
+  ali = Read_File(Path("greet.ali"));
   EXPECT_EQ(
       Lines_Of(ali, 'U'),
       (std::vector<std::string>{
-          "U greet%b greet.adb " +
-              Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(Path("greet.adb"))) +
-              " PK",
-          "U greet%s greet.ads " +
-              Ali_Writer::Render_Checksum(ALI::Util::Compute_Source_Checksum(Path("greet.ads"))) +
-              " NE PK"}));
+          "U greet%b greet.adb " + Hex(Model_Checksum(Read_File(Path("greet.adb")))) + " PK",
+          "U greet%s greet.ads " + Hex(Model_Checksum(Read_File(Path("greet.ads")))) + " NE PK"}));
   EXPECT_EQ(Lines_Of(ali, 'W'),
             std::vector<std::string>{"W ada.text_io%s a-textio.adb a-textio.ali"});
   EXPECT_EQ(Lines_Of(ali, 'D'),
@@ -186,7 +256,7 @@ void Capture_Reader_Message(std::string_view text) { Reader_Messages += text; }
 // The library files the stand-in writes are read by the tools' reader in
 // strict mode (no message, no tolerated error), and each D line carries the
 // OS interface's stamp of its source (clamped to SOURCE_DATE_EPOCH when that
-// is set) and the checksum scanner's checksum of it.
+// is set) and the checksum that the rule gives for it.
 TEST_F(Standin, LibraryFilesReadStrictlyWithMatchingStampsAndChecksums) {
   Write_Program();
   struct utimbuf future = {2000000000, 2000000000};  // 2033-05-18 03:33:20
@@ -205,7 +275,7 @@ TEST_F(Standin, LibraryFilesReadStrictlyWithMatchingStampsAndChecksums) {
     Output::Set_Output_Hook(Capture_Reader_Message);
     std::map<std::string, ALI::ALI_Index> read;
     for (const char* lib : {"main.ali", "greet.ali", "say.ali"}) {
-      std::string text = Read(Path(lib)) + '\x1A';
+      std::string text = Read_File(Path(lib)) + '\x1A';
       ALI::ALI_Index id = 0;
       EXPECT_NO_THROW(
           id = ALI::Scan_ALI(Namet::Find_Name_For_Text(lib), text, {.Directly_Named = true}))
@@ -216,9 +286,9 @@ TEST_F(Standin, LibraryFilesReadStrictlyWithMatchingStampsAndChecksums) {
       ASSERT_LE(entry.First_Sdep_Index, entry.Last_Sdep_Index) << lib;
       for (ALI::Sdep_Index d = entry.First_Sdep_Index; d <= entry.Last_Sdep_Index; ++d) {
         std::string file = Namet::Name_Text(ALI::Sdep[d].Sfile);
-        std::string path = Exists(Path(file)) ? Path(file) : Adainclude() + file;
+        std::string path = File_Exists(Path(file)) ? Path(file) : Adainclude() + file;
         SCOPED_TRACE(std::string(lib) + ": " + file);
-        EXPECT_EQ(ALI::Sdep[d].Source_Checksum, ALI::Util::Compute_Source_Checksum(path));
+        EXPECT_EQ(ALI::Sdep[d].Source_Checksum, Model_Checksum(Read_File(path)));
         EXPECT_EQ(ALI::Sdep[d].Time_Stamp.View(), Osint::File_Stamp_Of_Path(path).View());
         if (file == "greet.ads") {
           EXPECT_EQ(ALI::Sdep[d].Time_Stamp.View(), *epoch ? "20231114221320" : "20330518033320");
@@ -243,11 +313,11 @@ TEST_F(Standin, StampsAreClampedToSourceDateEpoch) {
   ASSERT_EQ(::utime(Path("p.ads").c_str(), &times), 0);
   Run_Result r = Zql_Run({"-c", "p.ads"}, {{"SOURCE_DATE_EPOCH", "1700000000"}});
   EXPECT_EQ(r.Status, 0) << r.Err;
-  std::vector<std::string> d = Lines_Of(Read(Path("p.ali")), 'D');
+  std::vector<std::string> d = Lines_Of(Read_File(Path("p.ali")), 'D');
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0].substr(0, 22), "D p.ads 20231114221320");
   r = Zql_Run({"-c", "p.ads"}, {{"SOURCE_DATE_EPOCH", ""}});
-  EXPECT_EQ(Lines_Of(Read(Path("p.ali")), 'D')[0].substr(0, 22), "D p.ads 20330518033320");
+  EXPECT_EQ(Lines_Of(Read_File(Path("p.ali")), 'D')[0].substr(0, 22), "D p.ads 20330518033320");
 }
 
 TEST_F(Standin, OutputNamesAndUnitIndex) {
@@ -255,22 +325,22 @@ TEST_F(Standin, OutputNamesAndUnitIndex) {
   ::mkdir(Path("obj").c_str(), 0755);
   Run_Result r = Zql_Run({"-c", "-o", "obj/x.o", "src/x.ads"});
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_TRUE(Exists(Path("obj/x.ali")));
-  EXPECT_TRUE(Exists(Path("obj/x.o")));
-  EXPECT_FALSE(Exists(Path("x.ali")));
+  EXPECT_TRUE(File_Exists(Path("obj/x.ali")));
+  EXPECT_TRUE(File_Exists(Path("obj/x.o")));
+  EXPECT_FALSE(File_Exists(Path("x.ali")));
 
   Write("multi.adb", "package A is\nend A;\nwith A;\nprocedure B is\nbegin\n   null;\nend B;\n");
   r = Zql_Run({"-c", "-vorneI2", "multi.adb"});
   EXPECT_EQ(r.Status, 0) << r.Err;
-  std::string ali = Read(Path("multi~2.ali"));
-  EXPECT_TRUE(Exists(Path("multi~2.o")));
+  std::string ali = Read_File(Path("multi~2.ali"));
+  EXPECT_TRUE(File_Exists(Path("multi~2.o")));
   EXPECT_NE(ali.find("M P W=b\n"), std::string::npos);
   EXPECT_NE(ali.find("U b%b multi.adb "), std::string::npos);
   EXPECT_EQ(Lines_Of(ali, 'W'), std::vector<std::string>{"W a%s multi.adb multi~1.ali"});
   ::unlink(Path("multi~2.ali").c_str());
   r = Zql_Run({"-c", "-vorneI=2", "multi.adb"});
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_TRUE(Exists(Path("multi~2.ali")));
+  EXPECT_TRUE(File_Exists(Path("multi~2.ali")));
   r = Zql_Run({"-c", "-vorneI99999999999999", "multi.adb"});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Err, "multi.adb:1:1: error: unit index 999999999 not found in file\n");
@@ -297,8 +367,8 @@ TEST_F(Standin, OutputNamesAndUnitIndex) {
   for (const char* objects : {"", "empty"}) {
     r = Zql_Run({"-c", unit + ".ads"}, {{"ZQL_STANDIN_OBJECTS", objects}});
     EXPECT_EQ(r.Status, 0) << objects << ": " << r.Err;
-    EXPECT_TRUE(Exists(Path(unit + ".ali"))) << objects;
-    EXPECT_TRUE(Exists(Path(unit + ".o"))) << objects;
+    EXPECT_TRUE(File_Exists(Path(unit + ".ali"))) << objects;
+    EXPECT_TRUE(File_Exists(Path(unit + ".o"))) << objects;
     ::unlink(Path(unit + ".ali").c_str());
     ::unlink(Path(unit + ".o").c_str());
   }
@@ -309,7 +379,7 @@ TEST_F(Standin, RecordsNormalisedSwitchesButNotFileOrBracketSwitches) {
   Run_Result r = Zql_Run({"-vornea", "-c", "-O2", "-I./", "-vorng", "-g", "-x", "ada", "-vornwa",
                           "-vorneI0", "-o", "p.o", "-vornem=map", "p.ads", "-I-", "-vornez"});
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(Lines_Of(Read(Path("p.ali")), 'A'),
+  EXPECT_EQ(Lines_Of(Read_File(Path("p.ali")), 'A'),
             (std::vector<std::string>{"A -O2", "A -g", "A -vornwa"}));
 
   // The switches a build passes on to the compiler are recorded as their
@@ -319,7 +389,7 @@ TEST_F(Standin, RecordsNormalisedSwitchesButNotFileOrBracketSwitches) {
   r = Zql_Run({"-c", "-vornwae", "-Wall", "-w", "-pg", "-nostdinc", "-vornaJ", "-fstack-check",
                "-vorng83", rts, "-vornR2s", "p.ads"});
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(Lines_Of(Read(Path("p.ali")), 'A'),
+  EXPECT_EQ(Lines_Of(Read_File(Path("p.ali")), 'A'),
             (std::vector<std::string>{"A -vornwa", "A -vornwe", "A -vornwa", "A -Wall", "A -vornws",
                                       "A -w", "A -p", "A -fstack-check=specific", "A -vorng",
                                       "A -vorn83", "A " + rts, "A -vornR2s"}));
@@ -365,15 +435,15 @@ TEST_F(Standin, ErrorsWriteNothing) {
   Write("e8.ads", "package E8 is\n" + comment_line(32'765) + "end E8;\n");
   Run_Result accepted = Zql_Run({"-c", "e8.ads"});
   EXPECT_EQ(accepted.Status, 0) << accepted.Err;
-  EXPECT_TRUE(Exists(Path("e8.ali")));
+  EXPECT_TRUE(File_Exists(Path("e8.ali")));
   for (const Case& c : cases) {
     Write(c.file, c.text);
     Run_Result r = Zql_Run({"-c", c.file});
     EXPECT_EQ(r.Status, 1) << c.file;
     EXPECT_EQ(r.Err, c.message);
     std::string stem = std::string(c.file).substr(0, 2);
-    EXPECT_FALSE(Exists(Path(stem + ".ali"))) << c.file;
-    EXPECT_FALSE(Exists(Path(stem + ".o"))) << c.file;
+    EXPECT_FALSE(File_Exists(Path(stem + ".ali"))) << c.file;
+    EXPECT_FALSE(File_Exists(Path(stem + ".o"))) << c.file;
   }
 }
 
@@ -387,7 +457,7 @@ TEST_F(Standin, FilesFoundByTheNamingRules) {
   Write("n1.adb", "with A.B;\nwith Ada.Calendar;\nprocedure N1 is\nbegin\n   null;\nend N1;\n");
   Run_Result r = Zql_Run({"-c", "n1.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
   ASSERT_EQ(r.Status, 0) << r.Err;
-  std::string ali = Read(Path("n1.ali"));
+  std::string ali = Read_File(Path("n1.ali"));
   EXPECT_EQ(Lines_Of(ali, 'W'),
             (std::vector<std::string>{"W a.b%s a~b.ads a~b.ali",
                                       "W ada.calendar%s a-calend.ads a-calend.ali"}));
@@ -404,9 +474,9 @@ TEST_F(Standin, FilesFoundByTheNamingRules) {
   Write("second_copy_of_a.ads", "package A is\nend A;\n");
   r = Zql_Run({"-c", "second_copy_of_a.ads"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
   ASSERT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(Lines_Of(Read(Path("second_copy_of_a.ali")), 'U')[0].substr(0, 27),
+  EXPECT_EQ(Lines_Of(Read_File(Path("second_copy_of_a.ali")), 'U')[0].substr(0, 27),
             "U a%s second_copy_of_a.ads ");
-  EXPECT_FALSE(Exists(Path("a.ali")));
+  EXPECT_FALSE(File_Exists(Path("a.ali")));
 
   // Explicit names of "vorn.adc", for a unit, its subunit and a unit of a
   // file of several units; -vornA leaves the file unread.
@@ -420,14 +490,14 @@ TEST_F(Standin, FilesFoundByTheNamingRules) {
   Write("n2.adb", "with Util;\nprocedure N2 is\nbegin\n   Util.Sub;\nend N2;\n");
   r = Zql_Run({"-c", "n2.adb"});
   ASSERT_EQ(r.Status, 0) << r.Err;
-  ali = Read(Path("n2.ali"));
+  ali = Read_File(Path("n2.ali"));
   EXPECT_EQ(Lines_Of(ali, 'W'), std::vector<std::string>{"W util%s util_body.ada util_body.ali"});
   EXPECT_EQ(Lines_Of(ali, 'D'),
             (std::vector<std::string>{D_Line("n2.adb", Path("n2.adb"), "n2%b"),
                                       D_Line("util_spec.ada", Path("util_spec.ada"), "util%s")}));
   r = Zql_Run({"-c", "-x", "ada", "util_body.ada"});
   ASSERT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(Lines_Of(Read(Path("util_body.ali")), 'D'),
+  EXPECT_EQ(Lines_Of(Read_File(Path("util_body.ali")), 'D'),
             (std::vector<std::string>{D_Line("util_body.ada", Path("util_body.ada"), "util%b"),
                                       D_Line("util_spec.ada", Path("util_spec.ada"), "util%s"),
                                       D_Line("util_sub.ada", Path("util_sub.ada"), "util.sub")}));
@@ -444,7 +514,7 @@ TEST_F(Standin, FilesFoundByTheNamingRules) {
   Write("n5.adb", "with P.Q;\nwith Ada.Text_IO;\nprocedure N5 is\nbegin\n   null;\nend N5;\n");
   r = Zql_Run({"-c", "n5.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
   ASSERT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(Lines_Of(Read(Path("n5.ali")), 'W'),
+  EXPECT_EQ(Lines_Of(Read_File(Path("n5.ali")), 'W'),
             (std::vector<std::string>{"W ada.text_io%s a-textio.adb a-textio.ali",
                                       "W p.q%s p__q_s.ada p__q_s.ali"}));
   ::unlink(Path("vorn.adc").c_str());
@@ -455,7 +525,7 @@ TEST_F(Standin, FilesFoundByTheNamingRules) {
   Write("n3.adb", "with Mapped;\nprocedure N3 is\nbegin\n   null;\nend N3;\n");
   r = Zql_Run({"-c", "-vornem=map", "n3.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
   ASSERT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(Lines_Of(Read(Path("n3.ali")), 'W'),
+  EXPECT_EQ(Lines_Of(Read_File(Path("n3.ali")), 'W'),
             std::vector<std::string>{"W mapped%s mapped_spec.txt mapped_spec.ali"});
 
   // A predefined unit that the run time does not hold is missing like any
@@ -464,7 +534,7 @@ TEST_F(Standin, FilesFoundByTheNamingRules) {
   r = Zql_Run({"-c", "n4.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Err, "n4.adb:1:6: error: file \"a-notthe.ads\" not found\n");
-  EXPECT_FALSE(Exists(Path("n4.ali")));
+  EXPECT_FALSE(File_Exists(Path("n4.ali")));
   Write("vorn.adc", "pragma Source_File_Name (Util, Spec_File_Name => 3);\n");
   r = Zql_Run({"-c", "n1.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
   EXPECT_EQ(r.Status, 1);
@@ -500,7 +570,7 @@ TEST_F(Standin, GenericUnitsLeadOnToWhatTheyNeed) {
   std::map<std::string, std::string> empty = {{"ZQL_STANDIN_OBJECTS", "empty"}};
   Run_Result r = Zql_Run({"-c", "main.adb"}, empty);
   ASSERT_EQ(r.Status, 0) << r.Err;
-  std::string ali = Read(Path("main.ali"));
+  std::string ali = Read_File(Path("main.ali"));
   EXPECT_EQ(
       Lines_Of(ali, 'W'),
       (std::vector<std::string>{"W deep%s deep.ads deep.ali", "W helper%s helper.adb helper.ali",
@@ -526,11 +596,11 @@ TEST_F(Standin, GenericUnitsLeadOnToWhatTheyNeed) {
     r = Zql_Run({"-c", source}, empty);
     ASSERT_EQ(r.Status, 0) << source << ": " << r.Err;
     std::string lib = source.substr(0, source.rfind('.')) + ".ali";
-    for (const std::string& w : Lines_Of(Read(Path(lib)), 'W')) {
+    for (const std::string& w : Lines_Of(Read_File(Path(lib)), 'W')) {
       std::istringstream fields(w);
       std::string key, unit, file;
       fields >> key >> unit >> file;
-      if (!file.empty() && Exists(Path(file))) queue.push_back(file);
+      if (!file.empty() && File_Exists(Path(file))) queue.push_back(file);
     }
   }
   EXPECT_EQ(compiled, (std::set<std::string>{"deep.ads", "helper.adb", "lib.adb", "main.adb"}));
@@ -539,12 +609,12 @@ TEST_F(Standin, SemanticsAndSyntaxOnly) {
   Write("p.ads", "package P is\nend P;\n");
   Run_Result r = Zql_Run({"-c", "-vornc", "p.ads"});
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_NE(Read(Path("p.ali")).find("\nP NO\n"), std::string::npos);
-  EXPECT_FALSE(Exists(Path("p.o")));
+  EXPECT_NE(Read_File(Path("p.ali")).find("\nP NO\n"), std::string::npos);
+  EXPECT_FALSE(File_Exists(Path("p.o")));
   ::unlink(Path("p.ali").c_str());
   r = Zql_Run({"-c", "-vorns", "p.ads"});
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_FALSE(Exists(Path("p.ali")));
+  EXPECT_FALSE(File_Exists(Path("p.ali")));
 }
 
 TEST_F(Standin, EmptyObjectsSkipWhatFollowsTheHeaders) {
@@ -559,11 +629,11 @@ TEST_F(Standin, EmptyObjectsSkipWhatFollowsTheHeaders) {
   Run_Result r =
       Zql_Run({"-c", "big.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}, {"PATH", "/nonexistent"}});
   EXPECT_EQ(r.Status, 0) << r.Err;
-  std::string object = Read(Path("big.o"));
+  std::string object = Read_File(Path("big.o"));
   EXPECT_EQ(object.substr(0, 4),
             "\x7f"
             "ELF");
-  std::string ali = Read(Path("big.ali"));
+  std::string ali = Read_File(Path("big.ali"));
   EXPECT_NE(ali.find("U big%b big.adb "), std::string::npos);
   EXPECT_NE(ali.find(" GE NE PK\n"), std::string::npos);
   EXPECT_NE(ali.find(D_Line("big-s.adb", Path("big-s.adb"), "big.s")), std::string::npos);
@@ -589,7 +659,7 @@ TEST_F(Standin, LogAndInterrupt) {
   std::string log = Path("log");
   Run_Result r = Zql_Run({"-c", "p.ads"}, {{"ZQL_STANDIN_LOG", log}});
   EXPECT_EQ(r.Status, 0) << r.Err;
-  std::string text = Read(log);
+  std::string text = Read_File(log);
   std::string pid_and_times = text.substr(0, text.find(" compile "));
   EXPECT_NE(text.find(" compile [\"" + Zql() + "\",\"-c\",\"p.ads\"]\n"), std::string::npos)
       << text;
@@ -609,25 +679,34 @@ TEST_F(Standin, LogAndInterrupt) {
   struct Case {
     const char* what;
     std::vector<std::string> env;
+    bool slow_child;  // the interrupt comes while the host compiler runs
   } cases[] = {
-      {"delay", {"ZQL_STANDIN_DELAY_MS=5000", "ZQL_STANDIN_OBJECTS=empty"}},
-      {"slow host compiler", {"PATH=" + Path("slow") + ":/usr/bin:/bin", "ZQL_STANDIN_OBJECTS"}},
+      {"delay", {"ZQL_STANDIN_DELAY_MS=5000", "ZQL_STANDIN_OBJECTS=empty"}, false},
+      {"slow host compiler",
+       {"PATH=" + Path("slow") + ":/usr/bin:/bin", "ZQL_STANDIN_OBJECTS"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ::unlink(log.c_str());
     ::unlink(Path("p.ali").c_str());
     ::unlink(Path("p.o").c_str());
+    // The harness's environment with the case's changes.
     Process_Services::Spawn_Options options;
-    options.Environment_Changes = {"ZQL_STANDIN_LOG=" + log, "TMPDIR=" + Path("tmp")};
-    options.Environment_Changes.insert(options.Environment_Changes.end(), c.env.begin(),
-                                       c.env.end());
+    options.Replace_Environment = true;
+    options.Environment_Changes = E2e::Base_Environment(Dir);
+    std::vector<std::string> changes = {"ZQL_STANDIN_LOG=" + log, "TMPDIR=" + Path("tmp")};
+    changes.insert(changes.end(), c.env.begin(), c.env.end());
+    for (const std::string& change : changes) {
+      std::string name = change.substr(0, change.find('='));
+      std::erase_if(options.Environment_Changes,
+                    [&](const std::string& e) { return e.substr(0, e.find('=')) == name; });
+      if (change != name) options.Environment_Changes.push_back(change);
+    }
     options.Working_Directory = Dir;
     Process_Services::Process_Id child =
         Process_Services::Spawn_No_Wait(Zql(), {"-c", "p.ads"}, options);
     ASSERT_NE(child, Process_Services::Invalid_Pid);
-    // Until the object's temporary exists (made before the host compiler
-    // starts, or before the delay ends).
     auto temporaries = [&] {
       std::vector<std::string> found;
       for (const std::string& dir : {Dir, Path("tmp")})
@@ -640,17 +719,28 @@ TEST_F(Standin, LogAndInterrupt) {
         }
       return found;
     };
-    if (std::string(c.what) != "delay")
-      for (int i = 0; i < 500 && temporaries().size() < 2; ++i) ::usleep(10000);
-    else
-      ::usleep(300000);
-    ::usleep(100000);
-    ASSERT_TRUE(Process_Services::Kill_Child(child, false));
-    Process_Services::Wait_Result w = Process_Services::Current_Runner().Wait(child);
+    // The interrupt is sent once the compilation catches it, and with the
+    // slow host compiler once that compiler has made its output and waits.
+    bool ready = Test_Support::Wait_Until([&] {
+      if (!Test_Support::Catches_Signal(child, SIGINT)) return false;
+      if (!c.slow_child) return true;
+      for (int grandchild : Test_Support::Children_Of(child))
+        if (Test_Support::Command_Of(grandchild) == "sleep") return true;
+      return false;
+    });
+    EXPECT_TRUE(ready) << "the compilation did not get there";
+    ASSERT_TRUE(Process_Services::Kill_Child(child, !ready));
+    Process_Services::Wait_Result w = Process_Services::Wait_Child(child, 60'000);
+    if (w.Timed_Out) {
+      Process_Services::Kill_Child(child, true);
+      Process_Services::Wait_Child(child);
+    }
+    ASSERT_EQ(w.Outcome, Process_Services::Wait_Result::Child_Ended) << "no end on the interrupt";
+    if (!ready) continue;
     EXPECT_EQ(w.Status, 130);
-    EXPECT_NE(Read(log).find(" interrupted ["), std::string::npos);
-    EXPECT_FALSE(Exists(Path("p.ali")));
-    EXPECT_FALSE(Exists(Path("p.o")));
+    EXPECT_NE(Read_File(log).find(" interrupted ["), std::string::npos);
+    EXPECT_FALSE(File_Exists(Path("p.ali")));
+    EXPECT_FALSE(File_Exists(Path("p.o")));
     EXPECT_EQ(temporaries(), std::vector<std::string>{});
   }
 }
@@ -677,7 +767,7 @@ TEST_F(Standin, ObjectNeverOlderThanItsLibraryFile) {
 TEST_F(Standin, LinkFailureHook) {
   Run_Result r = Zql_Run({"x.o", "-o", "prog"}, {{"ZQL_STANDIN_LINK_FAIL", "prog"}});
   EXPECT_EQ(r.Status, 1);
-  EXPECT_FALSE(Exists(Path("prog")));
+  EXPECT_FALSE(File_Exists(Path("prog")));
 }
 
 // The binder's generated body for the program of Write_Program, as the binder
@@ -793,7 +883,7 @@ TEST_F(Standin, CompilesBindsLinksAndRuns) {
   Run_Result r = Zql_Run({"-c", "-vornA", "-vornWb", "-vorniw", "-vornws", Path("b~main.adb")});
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Err, "");
-  ASSERT_TRUE(Exists(Path("b~main.o")));
+  ASSERT_TRUE(File_Exists(Path("b~main.o")));
   r = Zql_Run({"-c", "b~main.adb", "-o", "none/b~main.o"});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Out + r.Err,
@@ -821,7 +911,8 @@ TEST_F(Standin, RelocatedTreeFindsItsOwnRunTime) {
   ASSERT_TRUE(S_ISREG(st.st_mode));
   // A unit that only the copy's run time holds, and a run-time source whose
   // stamp differs from the staged one.
-  std::ofstream(tree_rts + "adainclude/only_here.ads") << "package Only_Here is\nend Only_Here;\n";
+  Test_Support::Write_File(tree_rts + "adainclude/only_here.ads",
+                           "package Only_Here is\nend Only_Here;\n");
   struct utimbuf times = {1600000000, 1600000000};
   ASSERT_EQ(::utime((tree_rts + "adainclude/a-textio.ads").c_str(), &times), 0);
   ::mkdir(Path("empty").c_str(), 0755);
@@ -859,12 +950,12 @@ TEST_F(Standin, RelocatedTreeFindsItsOwnRunTime) {
     if (!c.errors.empty()) {
       EXPECT_EQ(r.Status, 1);
       EXPECT_EQ(r.Err, c.errors);
-      EXPECT_FALSE(Exists(Path("main.ali")));
+      EXPECT_FALSE(File_Exists(Path("main.ali")));
       continue;
     }
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out + r.Err, "");
-    std::vector<std::string> d = Lines_Of(Read(Path("main.ali")), 'D');
+    std::vector<std::string> d = Lines_Of(Read_File(Path("main.ali")), 'D');
     EXPECT_EQ(d,
               (std::vector<std::string>{
                   D_Line("a-textio.ads", tree_rts + "adainclude/a-textio.ads", "ada.text_io%s"),
@@ -930,7 +1021,7 @@ TEST_F(Standin, SourceSearchOrder) {
       continue;
     }
     EXPECT_EQ(r.Status, 0) << r.Err;
-    std::vector<std::string> d = Lines_Of(Read(Path("main.ali")), 'D');
+    std::vector<std::string> d = Lines_Of(Read_File(Path("main.ali")), 'D');
     EXPECT_EQ(d, (std::vector<std::string>{D_Line("a.ads", Path(c.found_a), "a%s"),
                                            D_Line("b.ads", Path("lib2/b.ads"), "b%s"),
                                            D_Line("main.adb", Path("src/main.adb"), "main%b")}));
@@ -971,10 +1062,10 @@ TEST_F(Standin, RunTimeSelectedByRtsSwitch) {
     EXPECT_EQ(r.Status, c.status) << r.Err;
     if (c.status != 0) {
       EXPECT_EQ(r.Err, c.text_io);
-      EXPECT_FALSE(Exists(Path("p.ali")));
+      EXPECT_FALSE(File_Exists(Path("p.ali")));
       continue;
     }
-    std::vector<std::string> d = Lines_Of(Read(Path("p.ali")), 'D');
+    std::vector<std::string> d = Lines_Of(Read_File(Path("p.ali")), 'D');
     ASSERT_EQ(d.size(), 3u);
     EXPECT_EQ(d[0], D_Line("a-textio.ads", c.text_io, "ada.text_io%s"));
   }
@@ -996,16 +1087,14 @@ TEST_F(Standin, RunTimeLibraryFilesAreReadOnlyAndCurrent) {
   for (const std::string& stem : stems) {
     std::string ali = Adalib() + stem + ".ali";
     EXPECT_NO_THROW(
-        EXPECT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(ali), Read(ali) + '\x1A', {}), 0))
+        EXPECT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(ali), Read_File(ali) + '\x1A', {}), 0))
         << ali;
     struct stat st;
     ASSERT_EQ(::stat(ali.c_str(), &st), 0) << ali;
     EXPECT_EQ(st.st_mode & 0222, 0u) << ali;
-    for (const std::string& d : Lines_Of(Read(ali), 'D')) {
+    for (const std::string& d : Lines_Of(Read_File(ali), 'D')) {
       std::string file = d.substr(2, d.find(' ', 2) - 2);
-      EXPECT_EQ(d.substr(0, d.rfind(' ')),
-                D_Line(file, Adainclude() + file, "").substr(0, d.rfind(' ')))
-          << ali;
+      EXPECT_EQ(d.substr(0, d.rfind(' ')), Tool_D_Line(file, Adainclude() + file)) << ali;
     }
   }
   ALI::Fatal_Exit = nullptr;
@@ -1065,7 +1154,7 @@ TEST_F(Standin, OrdinaryProgramsWithThePredefinedUnits) {
   Write("all.adb", text + "procedure All_Units is\nbegin\n   null;\nend All_Units;\n");
   Run_Result r = Zql_Run({"-c", "all.adb"}, {{"ZQL_STANDIN_OBJECTS", "empty"}});
   ASSERT_EQ(r.Status, 0) << r.Err;
-  std::string ali = Read(Path("all.ali"));
+  std::string ali = Read_File(Path("all.ali"));
   std::set<std::string> generic_units = {"ada.direct_io%s",
                                          "ada.sequential_io%s",
                                          "ada.unchecked_conversion%s",
@@ -1091,8 +1180,8 @@ TEST_F(Standin, OrdinaryProgramsWithThePredefinedUnits) {
       continue;
     }
     ++with_files;
-    EXPECT_TRUE(Exists(Adainclude() + source));
-    EXPECT_TRUE(Exists(Adalib() + lib));
+    EXPECT_TRUE(File_Exists(Adainclude() + source));
+    EXPECT_TRUE(File_Exists(Adalib() + lib));
   }
   EXPECT_GE(with_files, units.size() - generic_units.size());
   std::vector<std::string> w = Lines_Of(ali, 'W');
@@ -1104,8 +1193,7 @@ TEST_F(Standin, OrdinaryProgramsWithThePredefinedUnits) {
   for (const std::string& d : Lines_Of(ali, 'D')) {
     std::string file = d.substr(2, d.find(' ', 2) - 2);
     if (file == "all.adb") continue;
-    EXPECT_EQ(d.substr(0, d.rfind(' ')),
-              D_Line(file, Adainclude() + file, "").substr(0, d.rfind(' ')));
+    EXPECT_EQ(d.substr(0, d.rfind(' ')), Tool_D_Line(file, Adainclude() + file));
   }
 }
 
@@ -1116,7 +1204,7 @@ TEST_F(Standin, CompanionLogsAndTakesItsStatus) {
                       {"STANDIN_STATUS", "3"},
                       {"VORN_DRIVER_COMMAND_LINE", "vorn list -Pprj"}});
   EXPECT_EQ(r.Status, 3);
-  EXPECT_EQ(Read(log), "wuxls [\"wuxls\",\"-Pprj\",\"a b\"] \"vorn list -Pprj\"\n");
+  EXPECT_EQ(Read_File(log), "wuxls [\"wuxls\",\"-Pprj\",\"a b\"] \"vorn list -Pprj\"\n");
   struct stat a, b;
   ASSERT_EQ(::lstat((Stage_Dir() + "/bin/wuxclean").c_str(), &a), 0);
   EXPECT_TRUE(S_ISREG(a.st_mode));

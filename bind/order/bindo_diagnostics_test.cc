@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "bind/order/bindo_test_support.h"
@@ -110,11 +109,7 @@ TEST_F(Diagnostics, ElaborateCycleThroughTheWithedBody) {
 TEST_F(Diagnostics, ForcedCycle) {
   Read("a.ali", {{"a%s", "a.ads", "", {"b%s b.ads b.ali"}}});
   Read("b.ali", {{"b%s", "b.ads", "", {}}});
-  std::string file = ::testing::TempDir() + "bindo_diag_forced.txt";
-  {
-    std::ofstream f(file);
-    f << "a (spec)\nb (spec)\n";
-  }
+  std::string file = Write("forced.txt", "a (spec)\nb (spec)\n");
   Butil::Forced_Order_File_Name = file.c_str();
   EXPECT_EQ(Fail(),
             Head + "info:      unit \"b (spec)\" depends on its own elaboration\n" + Middle +
@@ -127,7 +122,6 @@ TEST_F(Diagnostics, ForcedCycle) {
                 "info:      remove switch -f\n"
                 "info:\n");
   EXPECT_EQ(Out(), "a (spec) <-- b (spec)\n");
-  std::remove(file.c_str());
 }
 
 const std::string Invocation_Circle_Start =

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -340,11 +339,7 @@ TEST_F(Listings, DependencyReasonsOfEveryKind) {
   Read("b.ali", {{"b%s", "b.ads", "", {}}});
   Read("c.ali", {{"c%s", "c.ads", "", {}}}, "G c Z s s [g c 3 4 none]\n");
   Read("d.ali", {{"d%s", "d.ads", "", {}}});
-  std::string file = ::testing::TempDir() + "bindo_forced.txt";
-  {
-    std::ofstream f(file);
-    f << "a (spec)\nd (spec)\n";
-  }
+  std::string file = Write("forced.txt", "a (spec)\nd (spec)\n");
   Butil::Forced_Order_File_Name = file.c_str();
   Bind_Opt::Elab_Dependency_Output = true;
   Bind_Opt::Zero_Formatting = true;
@@ -363,7 +358,6 @@ TEST_F(Listings, DependencyReasonsOfEveryKind) {
             "     reason: unit \"a (spec)\" invokes a construct of unit \"c (spec)\" at "
             "elaboration time\n");
   EXPECT_EQ(Names(order), "b%s c%s a%s d%s");
-  std::remove(file.c_str());
 }
 
 TEST_F(Listings, ForcedOrderFileNamesAndDuplicates) {
@@ -372,11 +366,9 @@ TEST_F(Listings, ForcedOrderFileNamesAndDuplicates) {
   Read("c.ali", {{"c%s", "c.ads", "", {}}});
   Read("ada.ali", {{"ada%s", "ada.ads", "", {}}});
   Read("lib.ali", {{"lib%s", "lib.ads", "", {}}}, "", "P SL");
-  std::string file = ::testing::TempDir() + "bindo_forced_dup.txt";
-  {
-    std::ofstream f(file);
-    f << "nosuch\nada (spec)\nc (spec)\n-- a comment\nb (spec)\nc (spec)\nlib (spec)\na (spec)\n";
-  }
+  std::string file = Write("forced.txt",
+                           "nosuch\nada (spec)\nc (spec)\n-- a comment\nb (spec)\nc (spec)\n"
+                           "lib (spec)\na (spec)\n");
   Bind_Opt::Force_Elab_Order_File = file;
   Bindo::Elaboration_Order order;
   ASSERT_TRUE(Bind(order));
@@ -389,7 +381,6 @@ TEST_F(Listings, ForcedOrderFileNamesAndDuplicates) {
   EXPECT_EQ(Err(), "error: " + file + ":6: duplicate unit name \"c (spec)\" from line 3\n");
   EXPECT_EQ(Binderr::Binder_Error_Count(), 1);
   EXPECT_EQ(Names(order), "ada%s c%s b%s a%s");
-  std::remove(file.c_str());
 }
 
 TEST_F(Listings, ReferencedSources) {

@@ -22,6 +22,7 @@
 #include "core/output.h"
 #include "libinfo/ali.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -107,10 +108,8 @@ class Realistic_Order : public ::testing::Test {
   // The library files of the project and of the run time, read into the
   // tables of this process.
   void Read_Library_Files() {
-    Opt::Initialize();
-    Output::Initialize();
+    Test_Support::Start_Basic_Units();
     Output::Set_Output_Hook(Ignore_Output);
-    Namet::Initialize();
     ALI::Initialize();
     std::string adalib = E2e::Stage_Dir() + "/lib/zql/mipsel-linux-qob/14/adalib/";
     for (const std::string& dir : {Work / "obj/", adalib}) {

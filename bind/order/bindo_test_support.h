@@ -1,6 +1,7 @@
 // Shared set-up of the elaboration-order tests: the units initialised, the
 // library tables filled from small hand-written library files, standard
-// output and standard error captured apart.
+// output and standard error captured apart, and a temporary directory for
+// the files a test hands the binder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "libinfo/ali.h"
 #include "libinfo/binderr.h"
 #include "libinfo/butil.h"
+#include "tests/support/support.h"
 
 namespace Bindo_Test {
 
@@ -45,7 +47,8 @@ struct Unit_Line {
 // lines, for instance) after its D line.
 inline std::string Library_File(const std::vector<Unit_Line>& units, const std::string& tail = "",
                                 const std::string& p_line = "P") {
-  std::string t = "V \"VORN Lib v14\"\n" + p_line + "\nR " + std::string(110, 'n') + "\n";
+  std::string t = std::string(Test_Support::Library_Version_Line) + p_line + "\nR " +
+                  std::string(110, 'n') + "\n";
   for (const Unit_Line& u : units) {
     t += "U " + u.Name + " " + u.File + " 00000000";
     if (!u.Attrs.empty()) t += " " + u.Attrs;
@@ -61,10 +64,7 @@ inline std::string Library_File(const std::vector<Unit_Line>& units, const std::
 class Order_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    Opt::Initialize();
-    Debug::Initialize();
-    Output::Initialize();
-    Namet::Initialize();
+    Test_Support::Start_Basic_Units();
     ALI::Initialize();
     Binderr::Initialize();
     Binderr::Reset_Binder_Counts();
@@ -77,6 +77,11 @@ class Order_Test : public ::testing::Test {
   void TearDown() override {
     Butil::Forced_Order_File_Name = nullptr;
     Output::Initialize();
+  }
+
+  // Writes TEXT as the file NAME of the test's directory; its path.
+  std::string Write(const std::string& name, const std::string& text) {
+    return Test_Support::Write_File(Dir / name, text);
   }
 
   // Reads one library file into the tables.
@@ -125,6 +130,8 @@ class Order_Test : public ::testing::Test {
     Err() = err;
     return first;
   }
+
+  Test_Support::Temp_Dir Dir{"bindo-test"};
 };
 
 }  // namespace Bindo_Test

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "bind/order/legacy_test_support.h"
@@ -18,11 +17,6 @@ using Legacy_Test::Out;
 
 class Legacy_Graph : public Legacy_Test::Legacy_Order_Test {
  protected:
-  void TearDown() override {
-    if (!Forced_File.empty()) std::remove(Forced_File.c_str());
-    Legacy_Order_Test::TearDown();
-  }
-
   static std::string Name(U_Id u) { return Namet::Name_Text(ALI::Unit[u].Full_Unit_Name); }
 
   // Builds one pass's graph.
@@ -58,8 +52,7 @@ class Legacy_Graph : public Legacy_Test::Legacy_Order_Test {
   }
 
   void Force(const std::string& text) {
-    Forced_File = testing::TempDir() + "legacy_forced_" + std::to_string(::getpid()) + ".txt";
-    std::ofstream(Forced_File) << text;
+    Forced_File = Test_Support::Write_File(Dir / "forced.txt", text);
     Bind_Opt::Force_Elab_Order_File = Forced_File;
   }
 
@@ -211,7 +204,7 @@ TEST_F(Legacy_Graph, ForcedOrderDecidesTheOrderAndIsWrittenOnce) {
   SetUp();
   Read("a.ali", "U a%s a.ads\n");
   Read("b.ali", "U b%s b.ads\n");
-  Bind_Opt::Force_Elab_Order_File = testing::TempDir() + "legacy_no_such_file.txt";
+  Bind_Opt::Force_Elab_Order_File = Dir / "no_such_file.txt";
   Bind_Opt::Pessimistic_Elaboration_Order = true;
   EXPECT_EQ(Run().Order, "b%s a%s");
   EXPECT_EQ(Out(), "");

@@ -1,16 +1,12 @@
 // The legacy order on library files written by the stand-in compiler.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "bind/order/legacy_test_support.h"
-#include "core/process_services.h"
+#include "tests/e2e/harness.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -18,38 +14,22 @@ using Legacy_Test::Err;
 
 class Legacy_Standin : public Legacy_Test::Legacy_Order_Test {
  protected:
-  void SetUp() override {
-    Legacy_Order_Test::SetUp();
-    const char* stage = std::getenv("VORN_STAGE_DIR");
-    if (stage == nullptr) GTEST_SKIP() << "VORN_STAGE_DIR not set";
-    Compiler = std::string(stage) + "/bin/mipsel-linux-qob-zql-14";
-    Dir = testing::TempDir() + "legacy_standin_" + std::to_string(::getpid());
-    std::filesystem::create_directories(Dir);
-  }
-  void TearDown() override {
-    if (!Dir.empty()) std::filesystem::remove_all(Dir);
-    Legacy_Order_Test::TearDown();
-  }
-
   void Write(const std::string& name, const std::string& text) {
-    std::ofstream(Dir + "/" + name) << text;
+    Test_Support::Write_File(Dir / name, text);
   }
+  // Compiles SOURCE in the test's directory with the staged stand-in.
   void Compile(const std::string& source) {
-    Process_Services::Spawn_Options options;
-    options.Working_Directory = Dir;
-    ASSERT_EQ(Process_Services::Spawn_And_Wait(Compiler, {"-c", source}, options), 0) << source;
+    E2e::Run_Result r = E2e::Run(E2e::Stage_Program("mipsel-linux-qob-zql-14"),
+                                 {.Args = {"-c", source}, .Work_Dir = Dir.Path()});
+    ASSERT_EQ(r.Status, 0) << source << ": " << r.Stderr;
   }
   void Read_Library_File(const std::string& name) {
-    std::ifstream in(Dir + "/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    ASSERT_FALSE(text.str().empty()) << name;
-    std::string whole = text.str() + '\x1A';
-    EXPECT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(name), whole, {.Skip_Keys = "X"}), 0) << name;
+    std::string text = Test_Support::Read_File(Dir / name);
+    ASSERT_NE(text, "<missing>") << name;
+    ASSERT_FALSE(text.empty()) << name;
+    EXPECT_NE(ALI::Scan_ALI(Namet::Find_Name_For_Text(name), text + '\x1A', {.Skip_Keys = "X"}), 0)
+        << name;
   }
-
-  std::string Compiler;
-  std::string Dir;
 };
 
 TEST_F(Legacy_Standin, ElaborateBodyAndElaborateAll) {

@@ -21,6 +21,7 @@
 #include "libinfo/ali.h"
 #include "libinfo/binderr.h"
 #include "libinfo/butil.h"
+#include "tests/support/support.h"
 
 namespace Legacy_Test {
 
@@ -38,10 +39,7 @@ struct Run_Result {
 class Legacy_Order_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    Opt::Initialize();
-    Debug::Initialize();
-    Output::Initialize();
-    Namet::Initialize();
+    Test_Support::Start_Basic_Units();
     ALI::Initialize();
     Binderr::Initialize();
     Butil::Initialize();
@@ -63,7 +61,8 @@ class Legacy_Order_Test : public ::testing::Test {
   // Reads one library file made of the common head and UNITS (its U, W, Y
   // and D lines).
   static void Read(std::string_view file, std::string_view units) {
-    std::string text = "V \"VORN Lib v14\"\nP\nR " + std::string(110, 'n') + "\n";
+    std::string text =
+        std::string(Test_Support::Library_Version_Line) + "P\nR " + std::string(110, 'n') + "\n";
     text += units;
     text += '\x1A';
     ALI::ALI_Index a = 0;
@@ -100,6 +99,9 @@ class Legacy_Order_Test : public ::testing::Test {
   static void Debug_Flags(std::string_view letters) {
     for (char c : letters) Debug::Store_Debug_Flag(c, true);
   }
+
+  // The files a test hands the binder or compiles.
+  Test_Support::Temp_Dir Dir{"legacy-test"};
 };
 
 }  // namespace Legacy_Test

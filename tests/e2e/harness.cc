@@ -1,6 +1,5 @@
 #include "tests/e2e/harness.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -169,37 +168,6 @@ void Expect_Cases(std::string_view tool, const std::vector<Case>& cases) {
   for (const Case& c : cases) Expect_Case(tool, c);
 }
 
-Temp_Dir::Temp_Dir() : Path_(Make_Temp_Dir()) {}
-
-Temp_Dir::~Temp_Dir() {
-  if (!Path_.empty()) Remove_Tree(Path_);
-}
-
-std::string Temp_Dir::operator/(std::string_view name) const {
-  return Path_ + "/" + std::string(name);
-}
-
-void Write_File(const std::string& path, std::string_view contents) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    ADD_FAILURE() << "cannot create " << path << ": " << std::strerror(errno);
-    return;
-  }
-  const char* p = contents.data();
-  size_t left = contents.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ADD_FAILURE() << "cannot write " << path;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  ::close(fd);
-}
-
 std::string Read_File(const std::string& path) {
   std::string text;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -213,29 +181,6 @@ std::string Read_File(const std::string& path) {
   }
   ::close(fd);
   return text;
-}
-
-bool File_Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-void Remove_Tree(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    ::chmod(path.c_str(), st.st_mode | S_IRWXU);  // read-only trees too
-    if (DIR* d = ::opendir(path.c_str())) {
-      while (dirent* e = ::readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") Remove_Tree(path + "/" + name);
-      }
-      ::closedir(d);
-    }
-    ::rmdir(path.c_str());
-  } else {
-    ::unlink(path.c_str());
-  }
 }
 
 }  // namespace E2e

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/support.h"
+
 namespace E2e {
 
 // The root of the staged tree ($VORN_STAGE_DIR) and a program in its bin
@@ -92,26 +94,13 @@ struct Case {
 void Expect_Case(std::string_view tool, const Case& c);
 void Expect_Cases(std::string_view tool, const std::vector<Case>& cases);
 
-// A fresh temporary directory (mkdtemp under TMPDIR or /tmp), removed with
-// everything in it when the object goes away.
-class Temp_Dir {
- public:
-  Temp_Dir();
-  ~Temp_Dir();
-  Temp_Dir(const Temp_Dir&) = delete;
-  Temp_Dir& operator=(const Temp_Dir&) = delete;
-  const std::string& Path() const { return Path_; }
-  std::string operator/(std::string_view name) const;
-
- private:
-  std::string Path_;
-};
-
-// Small file helpers for tests (abort the test on failure with an
-// expectation; Read_File gives "" for a missing file).
-void Write_File(const std::string& path, std::string_view contents);
+// The temporary directories and file helpers of the test support
+// (tests/support/support.h), but for Read_File, which gives "" for a
+// missing file here.
+using Test_Support::File_Exists;
+using Test_Support::Remove_Tree;
+using Test_Support::Temp_Dir;
+using Test_Support::Write_File;
 std::string Read_File(const std::string& path);
-bool File_Exists(const std::string& path);
-void Remove_Tree(const std::string& path);
 
 }  // namespace E2e

@@ -1,13 +1,15 @@
 #include "tests/support/support.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "core/csets.h"
 #include "core/debug.h"
@@ -35,10 +37,23 @@ std::string Temp_Dir::operator/(std::string_view name) const {
 }
 
 void Remove_Tree(const std::string& root) {
-  ::nftw(
-      root.c_str(),
-      [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 16,
-      FTW_DEPTH | FTW_PHYS);
+  struct stat st;
+  if (::lstat(root.c_str(), &st) != 0) return;
+  if (!S_ISDIR(st.st_mode)) {
+    ::unlink(root.c_str());
+    return;
+  }
+  // A directory a test made read-only is opened up first, so that its
+  // entries can go for a user other than root too.
+  ::chmod(root.c_str(), (st.st_mode & 07777) | S_IRWXU);
+  if (DIR* d = ::opendir(root.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") Remove_Tree(root + "/" + name);
+    }
+    ::closedir(d);
+  }
+  ::rmdir(root.c_str());
 }
 
 void Make_Dirs(const std::string& path) {
@@ -79,6 +94,31 @@ std::string Read_File(const std::string& path) {
   return text;
 }
 
+void Env_Guard::Set(const std::string& name, const std::optional<std::string>& value) {
+  if (Saved.find(name) == Saved.end()) {
+    const char* old = std::getenv(name.c_str());
+    Saved[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+  }
+  if (value)
+    ::setenv(name.c_str(), value->c_str(), 1);
+  else
+    ::unsetenv(name.c_str());
+}
+
+Env_Guard::~Env_Guard() {
+  for (const auto& [name, value] : Saved) {
+    if (value)
+      ::setenv(name.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(name.c_str());
+  }
+}
+
+bool File_Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 void Start_Basic_Units() {
   Opt::Initialize();
   Debug::Initialize();
@@ -86,6 +126,37 @@ void Start_Basic_Units() {
   Csets::Initialize();
   Csets::Build_Character_Tables();
   Namet::Initialize();
+}
+
+bool Catches_Signal(int pid, int signal) {
+  std::string status = Read_File("/proc/" + std::to_string(pid) + "/status");
+  size_t at = status.find("\nSigCgt:");
+  if (at == std::string::npos) return false;
+  unsigned long long caught = std::strtoull(status.c_str() + at + 8, nullptr, 16);
+  return (caught >> (signal - 1) & 1) != 0;
+}
+
+std::vector<int> Children_Of(int pid) {
+  std::vector<int> children;
+  const std::string id = std::to_string(pid);
+  std::istringstream in(Read_File("/proc/" + id + "/task/" + id + "/children"));
+  for (int child; in >> child;) children.push_back(child);
+  return children;
+}
+
+std::string Command_Of(int pid) {
+  std::string name = Read_File("/proc/" + std::to_string(pid) + "/comm");
+  if (name == "<missing>") return "";
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+bool Wait_Until(const std::function<bool()>& condition, int timeout_ms) {
+  for (int waited = 0;; waited += 10) {
+    if (condition()) return true;
+    if (waited >= timeout_ms) return false;
+    ::usleep(10'000);
+  }
 }
 
 }  // namespace Test_Support

@@ -1,10 +1,15 @@
-// What the unit tests share: temporary directories that go with the test,
+// What the tests share: temporary directories that go with the test,
 // file writers that fail the test when a write fails, the start-up of the
-// basic units, and the first line of a library file.
+// basic units, the first line of a library file, and what /proc tells of
+// a running child, so that a test waits for a state instead of a time.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Test_Support {
 
@@ -28,7 +33,8 @@ class Temp_Dir {
   std::string Root;
 };
 
-// Removes a tree (links are removed, never followed).
+// Removes a tree (links are removed, never followed; directories made
+// read-only are opened up first).
 void Remove_Tree(const std::string& root);
 // Makes the directory and its missing parents.
 void Make_Dirs(const std::string& path);
@@ -37,9 +43,37 @@ void Make_Dirs(const std::string& path);
 std::string Write_File(const std::string& path, std::string_view text);
 // The whole file, "<missing>" when it cannot be read.
 std::string Read_File(const std::string& path);
+// Whether PATH names a file of any kind (a link counts, whatever it names).
+bool File_Exists(const std::string& path);
+
+// Environment settings of the test's own process, undone when the guard
+// goes.  A value of nullopt removes the variable.
+class Env_Guard {
+ public:
+  Env_Guard() = default;
+  Env_Guard(const Env_Guard&) = delete;
+  Env_Guard& operator=(const Env_Guard&) = delete;
+  ~Env_Guard();
+  void Set(const std::string& name, const std::optional<std::string>& value);
+
+ private:
+  std::map<std::string, std::optional<std::string>> Saved;
+};
 
 // Starts Opt, Debug, Output, Csets (with its character tables) and Namet,
 // in unit order: the units nearly every test stands on.
 void Start_Basic_Units();
+
+// Whether process PID catches signal SIGNAL (its status in /proc lists the
+// signal among the caught ones): its handler is installed.  A child that is
+// still between its fork and its exec shows its parent's handlers.
+bool Catches_Signal(int pid, int signal);
+// The process ids of PID's children, from /proc.
+std::vector<int> Children_Of(int pid);
+// The command name of process PID ("" when there is none).
+std::string Command_Of(int pid);
+// Polls CONDITION every 10 ms until it holds, for at most TIMEOUT_MS
+// milliseconds; whether it held.
+bool Wait_Until(const std::function<bool()>& condition, int timeout_ms = 20000);
 
 }  // namespace Test_Support

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/harness.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -111,9 +111,9 @@ TEST(Vornchop_Listing, Parse_Listing) {
        "",
        true},
   };
-  E2e::Temp_Dir dir;
+  Test_Support::Temp_Dir dir;
   const std::string path = dir / "f.ada";
-  E2e::Write_File(path, Input);
+  Test_Support::Write_File(path, Input);
   for (const Listing_Case& c : cases) {
     Vornchop::Reset_State();
     State.Config_Mode = c.Config_Mode;
@@ -165,9 +165,9 @@ namespace {
 // An input that became shorter than its listing said: the text that would
 // run past it is not read, and the write phase ends.
 TEST(Vornchop_Write, Text_Beyond_The_Input) {
-  E2e::Temp_Dir dir;
+  Test_Support::Temp_Dir dir;
   const std::string path = dir / "f.ada";
-  E2e::Write_File(path, "package A is end A;\n");
+  Test_Support::Write_File(path, "package A is end A;\n");
   Vornchop::Reset_State();
   State.Quiet = true;
   State.Input_Files.push_back({path, ""});
@@ -182,7 +182,7 @@ TEST(Vornchop_Write, Text_Beyond_The_Input) {
   EXPECT_FALSE(Vornchop::Write_Input_File(1));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read " + path + "\n");
   EXPECT_EQ(State.Exit_Status, 1);
-  EXPECT_FALSE(E2e::File_Exists(dir / "a.ads"));
+  EXPECT_FALSE(Test_Support::File_Exists(dir / "a.ads"));
 }
 
 }  // namespace

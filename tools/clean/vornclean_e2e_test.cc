@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "tests/e2e/harness.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -481,7 +482,7 @@ TEST_F(Project, ReadOnlyLibraryFileLeavesItsClosureAlone) {
 TEST_F(Project, MalformedLibraryFileIsDeletedButNotFollowed) {
   // Its withs are not followed, and with no main program read from it the
   // executable stays; the binder's files go by name.
-  Write("hello.ali", "V \"VORN Lib v14\"\nthis is no library file\n");
+  Write("hello.ali", std::string(Test_Support::Library_Version_Line) + "this is no library file\n");
   Run_Result r = Clean({"hello"});
   EXPECT_EQ(r.Status, 0);
   const std::string c = Cwd();

@@ -1,8 +1,9 @@
 #include "tools/ls/prj_path.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
+
+#include "tests/support/support.h"
 
 namespace {
 
@@ -10,12 +11,13 @@ class Project_Path : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"WUX_PROJECT_PATH_FILE", "WUX_PROJECT_PATH", "ADA_PROJECT_PATH"})
-      ::unsetenv(name);
+      Env.Set(name, std::nullopt);
     char buffer[4096];
     ASSERT_NE(::getcwd(buffer, sizeof buffer), nullptr);
     Cwd = buffer;
   }
   std::string Cwd;
+  Test_Support::Env_Guard Env;
 };
 
 TEST_F(Project_Path, AppendMarksThePathIncomplete) {
@@ -25,13 +27,13 @@ TEST_F(Project_Path, AppendMarksThePathIncomplete) {
 }
 
 TEST_F(Project_Path, TargetOfAHyphenAddsNoDefaultsAndCompletionHappensOnce) {
-  ::setenv("ADA_PROJECT_PATH", "/a/./b/../c::rel", 1);
+  Env.Set("ADA_PROJECT_PATH", "/a/./b/../c::rel");
   std::string p = Prj_Path::Build_Project_Search_Path(std::string("#:/x/y/.."), "-", "");
   EXPECT_EQ(p, ".:/x:/a/c:" + Cwd + "/rel");
   // A complete path comes back as it is, the environment not added again.
   EXPECT_EQ(Prj_Path::Build_Project_Search_Path(p, "-", ""), p);
   EXPECT_EQ(Prj_Path::Build_Project_Search_Path(std::nullopt, "-", ""), ".:/a/c:" + Cwd + "/rel");
-  ::setenv("ADA_PROJECT_PATH", "-", 1);
+  Env.Set("ADA_PROJECT_PATH", "-");
   EXPECT_EQ(Prj_Path::Build_Project_Search_Path(std::nullopt, "-", ""), ".:");
 }
 

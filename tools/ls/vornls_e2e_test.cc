@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "tests/e2e/harness.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -522,16 +523,17 @@ TEST(VornlsE2e, RealisticProjectAfterAFullBuild) {
 // unit without its dependency line, a malformed file.
 TEST(VornlsE2e, HandWrittenLibraryFiles) {
   E2e::Temp_Dir dir;
-  E2e::Write_File(
-      dir / "pkg.ali",
-      "V \"VORN Lib v14\"\nP NO\nRN\nRR NO_IO\nRR MAX_TASKS=5\nRV MAX_TASKS=4\nRV NO_DELAY\n"
-      "F a line of a later version\n"
-      "U pkg%b pkg.adb 1a2b3c4d PU PR EB\nU pkg%s pkg.ads 1a2b3c4d PU PR\n"
-      "D pkg.adb 20240101120000 0123abcd\nD pkg.ads 20240101120000 0123abcd\n");
-  E2e::Write_File(dir / "bad.ali",
-                  "V \"VORN Lib v14\"\nP\nRN\nU bad%b bad.adb 1a2b3c4d\n"
-                  "D other.adb 20240101120000 0123abcd\n");
-  E2e::Write_File(dir / "mal.ali", "V \"VORN Lib v14\"\nP\nRN\nU mal%b\n");
+  E2e::Write_File(dir / "pkg.ali",
+                  std::string(Test_Support::Library_Version_Line) +
+                      "P NO\nRN\nRR NO_IO\nRR MAX_TASKS=5\nRV MAX_TASKS=4\nRV NO_DELAY\n"
+                      "F a line of a later version\n"
+                      "U pkg%b pkg.adb 1a2b3c4d PU PR EB\nU pkg%s pkg.ads 1a2b3c4d PU PR\n"
+                      "D pkg.adb 20240101120000 0123abcd\nD pkg.ads 20240101120000 0123abcd\n");
+  E2e::Write_File(dir / "bad.ali", std::string(Test_Support::Library_Version_Line) +
+                                       "P\nRN\nU bad%b bad.adb 1a2b3c4d\n"
+                                       "D other.adb 20240101120000 0123abcd\n");
+  E2e::Write_File(dir / "mal.ali",
+                  std::string(Test_Support::Library_Version_Line) + "P\nRN\nU mal%b\n");
   auto ls = [&](const Strings& args) {
     return E2e::Run_Tool("vornls", {.Args = args, .Work_Dir = dir.Path()});
   };

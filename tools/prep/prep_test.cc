@@ -14,7 +14,7 @@
 #include "source/scans.h"
 #include "source/sinput.h"
 #include "source/stringt.h"
-#include "tests/e2e/harness.h"
+#include "tests/support/support.h"
 #include "tools/prep/vprep.h"
 
 namespace {
@@ -66,7 +66,7 @@ class PrepTest : public ::testing::Test {
 
   Types::Source_Index Load(std::string_view text, const std::string& name = "t.adb") {
     std::string path = Dir / name;
-    E2e::Write_File(path, text);
+    Test_Support::Write_File(path, text);
     Types::Source_Index s = Sinput::C::Load_File(path);
     EXPECT_NE(s, Sinput::No_Source);
     ALI::Util::Start_Scanning_Source(s);
@@ -94,7 +94,7 @@ class PrepTest : public ::testing::Test {
     return (r.Value_Is_String ? "S:" : "") + Stringt::String_To_Text(r.Value);
   }
 
-  E2e::Temp_Dir Dir;
+  Test_Support::Temp_Dir Dir;
 };
 
 TEST_F(PrepTest, SwitchDefinitions) {
