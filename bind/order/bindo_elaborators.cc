@@ -1,6 +1,7 @@
 #include "bind/order/bindo_elaborators.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -21,6 +22,38 @@
 namespace Bindo {
 
 namespace {
+
+// A name to sort by: its first sixteen characters as two numbers that
+// compare as the texts do (a shorter text padded with zeros), the text
+// itself for the names that these do not tell apart.
+struct Name_Sort_Key {
+  uint64_t High;
+  uint64_t Low;
+  std::string_view Text;
+  LGV_Id Vertex;
+};
+
+uint64_t Big_Endian_Word(std::string_view text, size_t from) {
+  uint64_t word = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    unsigned char c = from + i < text.size() ? static_cast<unsigned char>(text[from + i]) : 0;
+    word = word << 8 | c;
+  }
+  return word;
+}
+
+Name_Sort_Key Sort_Key_Of(std::string_view text, LGV_Id v) {
+  return {Big_Endian_Word(text, 0), Big_Endian_Word(text, 8), text, v};
+}
+
+// The order of the texts: where the numbers differ, the first character
+// that differs (or the end of the shorter text, padded by a zero that no
+// character lies below) lies within them.
+bool Name_Sort_Less(const Name_Sort_Key& a, const Name_Sort_Key& b) {
+  if (a.High != b.High) return a.High < b.High;
+  if (a.Low != b.Low) return a.Low < b.Low;
+  return a.Text < b.Text;
+}
 
 // The elaboration of one library graph.
 //
@@ -111,13 +144,14 @@ Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
   Bits.assign(static_cast<size_t>(n) + 1, 0);
   // The names in their order, every one distinct.
   // (Unit_Name_Less on the stored texts, looked up once.)
-  std::vector<std::pair<std::string_view, LGV_Id>> by_name;
+  std::vector<Name_Sort_Key> by_name;
   by_name.reserve(static_cast<size_t>(n));
-  for (LGV_Id v = 1; v <= n; ++v) by_name.emplace_back(Namet::Name_View(G.Unit_Name_Of(v)), v);
-  std::sort(by_name.begin(), by_name.end());
+  for (LGV_Id v = 1; v <= n; ++v)
+    by_name.push_back(Sort_Key_Of(Namet::Name_View(G.Unit_Name_Of(v)), v));
+  std::sort(by_name.begin(), by_name.end(), Name_Sort_Less);
   std::vector<int32_t> name_rank(static_cast<size_t>(n) + 1, 0);
   for (size_t i = 0; i < by_name.size(); ++i)
-    name_rank[static_cast<size_t>(by_name[i].second)] = static_cast<int32_t>(i) + 1;
+    name_rank[static_cast<size_t>(by_name[i].Vertex)] = static_cast<int32_t>(i) + 1;
   // The body of an Elaborate_Body pair takes the place right after its spec
   // (no name lies between the names of the two parts of a unit), so that
   // the spec of the pair always comes first.
