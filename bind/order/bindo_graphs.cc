@@ -18,15 +18,6 @@ uint64_t Pair_Key(int32_t a, int32_t b) {
 
 const ALI::Unit_Entry& Unit_Entry_Of(U_Id u) { return ALI::Unit[u]; }
 
-enum Fact_Bit : uint8_t {
-  Elaborate_Body_Fact = 1,
-  No_Elab_Code_Fact = 2,
-  Dynamic_Elab_Fact = 4,
-  Internal_Fact = 8,
-  Predefined_Fact = 16,
-  Preelaborated_Fact = 32,
-};
-
 }  // namespace
 
 std::string_view Image(Library_Edge_Kind kind) {
@@ -246,40 +237,13 @@ void Library_Graph::Set_Corresponding_Item(LGV_Id vertex, LGV_Id item) {
   Vertices[static_cast<size_t>(vertex)].Corresponding_Item = item;
 }
 
-void Library_Graph::Mark_In_Order(LGV_Id vertex) {
-  Types::Internal_Check(Present_Vertex(vertex), "bindo_graphs.cc: absent vertex");
-  Vertices[static_cast<size_t>(vertex)].In_Elaboration_Order = true;
-}
-
 void Library_Graph::Mark_Task_Activation(LGE_Id edge) {
   Types::Internal_Check(Present_Edge(edge), "bindo_graphs.cc: absent edge");
   Edges[static_cast<size_t>(edge)].Passes_Task_Activation = true;
 }
 
-void Library_Graph::Decrement_Pending(LGV_Id vertex, LGE_Id edge) {
-  Library_Vertex_Record& r = Vertices[static_cast<size_t>(vertex)];
-  if (Kind(edge) == Invocation_Edge)
-    --r.Pending_Weak_Predecessors;
-  else
-    --r.Pending_Strong_Predecessors;
-}
-
-void Library_Graph::Decrement_Pending_Of_Component(Comp_Id comp, LGE_Id edge) {
-  Types::Internal_Check(comp > 0 && comp <= Component_Count(), "bindo_graphs.cc: component");
-  Component_Record& r = Components[static_cast<size_t>(comp)];
-  if (Kind(edge) == Invocation_Edge)
-    --r.Pending_Weak_Predecessors;
-  else
-    --r.Pending_Strong_Predecessors;
-}
-
 // ---------------------------------------------------------------------------
 // Vertices.
-
-LGV_Id Library_Graph::Vertex_Of_Unit(U_Id unit) const {
-  if (unit <= 0 || static_cast<size_t>(unit) >= Unit_Vertex_Map.size()) return 0;
-  return Unit_Vertex_Map[static_cast<size_t>(unit)];
-}
 
 Types::Name_Id Library_Graph::Unit_Name_Of(LGV_Id v) const {
   return Unit_Entry_Of(Unit(v)).Full_Unit_Name;
@@ -341,9 +305,6 @@ bool Library_Graph::Forms_Elaborate_Body_Pair(LGV_Id spec, LGV_Id body) const {
 
 bool Library_Graph::Lacks_Elaboration_Code(LGV_Id v) const {
   return (Facts_Of(v).Flags & No_Elab_Code_Fact) != 0;
-}
-bool Library_Graph::Uses_Dynamic_Model(LGV_Id v) const {
-  return (Facts_Of(v).Flags & Dynamic_Elab_Fact) != 0;
 }
 bool Library_Graph::Is_Internal_Vertex(LGV_Id v) const {
   return (Facts_Of(v).Flags & Internal_Fact) != 0;
