@@ -24,12 +24,11 @@ namespace Bindo {
 namespace {
 
 // A name to sort by: its first sixteen characters as two numbers that
-// compare as the texts do (a shorter text padded with zeros), the text
-// itself for the names that these do not tell apart.
+// compare as the texts do (a shorter text padded with zeros); the texts
+// themselves are compared only for the names that these do not tell apart.
 struct Name_Sort_Key {
   uint64_t High;
   uint64_t Low;
-  std::string_view Text;
   LGV_Id Vertex;
 };
 
@@ -42,18 +41,17 @@ uint64_t Big_Endian_Word(std::string_view text, size_t from) {
   return word;
 }
 
-Name_Sort_Key Sort_Key_Of(std::string_view text, LGV_Id v) {
-  return {Big_Endian_Word(text, 0), Big_Endian_Word(text, 8), text, v};
-}
-
-// The order of the texts: where the numbers differ, the first character
-// that differs (or the end of the shorter text, padded by a zero that no
-// character lies below) lies within them.
-bool Name_Sort_Less(const Name_Sort_Key& a, const Name_Sort_Key& b) {
-  if (a.High != b.High) return a.High < b.High;
-  if (a.Low != b.Low) return a.Low < b.Low;
-  return a.Text < b.Text;
-}
+// Where the numbers differ, the first character that differs (or the end
+// of the shorter text, padded by a zero that no character lies below) lies
+// within them, so that they order the names as the texts do.
+struct Name_Sort_Less {
+  const Library_Graph& G;
+  bool operator()(const Name_Sort_Key& a, const Name_Sort_Key& b) const {
+    if (a.High != b.High) return a.High < b.High;
+    if (a.Low != b.Low) return a.Low < b.Low;
+    return Namet::Name_View(G.Unit_Name_Of(a.Vertex)) < Namet::Name_View(G.Unit_Name_Of(b.Vertex));
+  }
+};
 
 // The elaboration of one library graph.
 //
@@ -143,12 +141,14 @@ Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
   const int32_t n = G.Vertex_Count();
   Bits.assign(static_cast<size_t>(n) + 1, 0);
   // The names in their order, every one distinct.
-  // (Unit_Name_Less on the stored texts, looked up once.)
+  // (Unit_Name_Less on the stored texts.)
   std::vector<Name_Sort_Key> by_name;
   by_name.reserve(static_cast<size_t>(n));
-  for (LGV_Id v = 1; v <= n; ++v)
-    by_name.push_back(Sort_Key_Of(Namet::Name_View(G.Unit_Name_Of(v)), v));
-  std::sort(by_name.begin(), by_name.end(), Name_Sort_Less);
+  for (LGV_Id v = 1; v <= n; ++v) {
+    std::string_view text = Namet::Name_View(G.Unit_Name_Of(v));
+    by_name.push_back({Big_Endian_Word(text, 0), Big_Endian_Word(text, 8), v});
+  }
+  std::sort(by_name.begin(), by_name.end(), Name_Sort_Less{G});
   std::vector<int32_t> name_rank(static_cast<size_t>(n) + 1, 0);
   for (size_t i = 0; i < by_name.size(); ++i)
     name_rank[static_cast<size_t>(by_name[i].Vertex)] = static_cast<int32_t>(i) + 1;
