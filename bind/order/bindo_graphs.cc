@@ -203,7 +203,10 @@ LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Ki
   Edges.push_back(record);
   Edge_Live.push_back(true);
   LGE_Id id = Last_Edge_Id();
-  Out_Edges[static_cast<size_t>(pred)].push_back(id);
+  std::vector<LGE_Id>& out = Out_Edges[static_cast<size_t>(pred)];
+  // Room for a few edges at once: a withed spec has several.
+  if (out.capacity() == 0) out.reserve(8);
+  out.push_back(id);
   Library_Vertex_Record& s = Vertices[static_cast<size_t>(succ)];
   if (kind == Invocation_Edge)
     ++s.Pending_Weak_Predecessors;
