@@ -400,15 +400,18 @@ void Library_Graph::Discover_Components() {
   // after the edges leaving a body, a step from the body to its spec, as
   // if an edge from the body to the spec were added last.  (Such a step
   // along a pair already joined changes nothing.)
+  // (The walk reads the tables directly: every id it meets is one of the
+  // graph's own.)
   auto pair_step = [this](LGV_Id v) -> LGV_Id {
-    return Facts_Of(v).Part == ALI::Is_Body ? Corresponding_Item(v) : 0;
+    const size_t i = static_cast<size_t>(v);
+    return Facts[i].Part == ALI::Is_Body ? Vertices[i].Corresponding_Item : 0;
   };
 
   // Tarjan's algorithm with an explicit stack: vertices in id order, the
   // edges of each in their order.
   const size_t n = static_cast<size_t>(Vertex_Count()) + 1;
   std::vector<int32_t> index(n, 0), low(n, 0);
-  std::vector<bool> on_stack(n, false);
+  std::vector<uint8_t> on_stack(n, 0);
   std::vector<LGV_Id> stack;
   struct Frame {
     LGV_Id V;
@@ -421,20 +424,20 @@ void Library_Graph::Discover_Components() {
     frames.push_back({root, 0});
     index[static_cast<size_t>(root)] = low[static_cast<size_t>(root)] = ++counter;
     stack.push_back(root);
-    on_stack[static_cast<size_t>(root)] = true;
+    on_stack[static_cast<size_t>(root)] = 1;
     while (!frames.empty()) {
       Frame& f = frames.back();
       const size_t fv = static_cast<size_t>(f.V);
       const std::vector<LGE_Id>& out = Out_Edges[fv];
       LGV_Id step = pair_step(f.V);
       if (f.Next < out.size() + (step != 0 ? 1 : 0)) {
-        LGV_Id w = f.Next < out.size() ? Successor(out[f.Next]) : step;
+        LGV_Id w = f.Next < out.size() ? Edges[static_cast<size_t>(out[f.Next])].Successor : step;
         ++f.Next;
         const size_t wi = static_cast<size_t>(w);
         if (index[wi] == 0) {
           index[wi] = low[wi] = ++counter;
           stack.push_back(w);
-          on_stack[wi] = true;
+          on_stack[wi] = 1;
           frames.push_back({w, 0});
         } else if (on_stack[wi]) {
           low[fv] = std::min(low[fv], index[wi]);
@@ -455,7 +458,7 @@ void Library_Graph::Discover_Components() {
         for (;;) {
           LGV_Id w = stack.back();
           stack.pop_back();
-          on_stack[static_cast<size_t>(w)] = false;
+          on_stack[static_cast<size_t>(w)] = 0;
           Component_Of_Vertex[static_cast<size_t>(w)] = c;
           members.push_back(w);
           if (w == v) break;
@@ -467,11 +470,12 @@ void Library_Graph::Discover_Components() {
 
   for (LGE_Id e = 1; e <= Last_Edge_Id(); ++e) {
     if (!Edge_Live[static_cast<size_t>(e)]) continue;
-    Comp_Id pc = Component(Predecessor(e));
-    Comp_Id sc = Component(Successor(e));
+    const Library_Edge_Record& edge = Edges[static_cast<size_t>(e)];
+    Comp_Id pc = Component_Of_Vertex[static_cast<size_t>(edge.Predecessor)];
+    Comp_Id sc = Component_Of_Vertex[static_cast<size_t>(edge.Successor)];
     if (pc == sc) continue;
     Component_Record& r = Components[static_cast<size_t>(sc)];
-    if (Kind(e) == Invocation_Edge)
+    if (edge.Kind == Invocation_Edge)
       ++r.Pending_Weak_Predecessors;
     else
       ++r.Pending_Strong_Predecessors;

@@ -18,7 +18,8 @@ TEST_F(Name_Order, IndependentUnitsByName) {
   };
   const Case cases[] = {
       {"short names", {"b%s", "c%s", "a%s"}, "a%s b%s c%s"},
-      {"a name the start of another", {"pkg_10%s", "pkg_1%s", "pkg_100%s"},
+      {"a name the start of another",
+       {"pkg_10%s", "pkg_1%s", "pkg_100%s"},
        "pkg_1%s pkg_10%s pkg_100%s"},
       {"differing beyond the sixteenth character",
        {"long_common_prefix_z%s", "long_common_prefix_a%s", "long_common_prefix_m%s"},
