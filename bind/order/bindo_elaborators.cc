@@ -130,6 +130,7 @@ class Elaborator {
   std::vector<LGV_Id> Vertex_Of_Rank;
   std::vector<LGV_Id> Partners;  // by vertex: its bound partner or 0
   std::vector<bool> Pair_Spec;   // by vertex: the spec of its pair
+  std::vector<uint8_t> Dynamic;  // by vertex: whether it uses the dynamic model
   Vertex_Set Global_Elaborable{1, false, {}, 0, {}};
   Vertex_Set Global_Waiting{2, true, {}, 0, {}};
   Vertex_Set Component_Elaborable{4, false, {}, 0, {}};
@@ -161,9 +162,11 @@ Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
   Weak_Key.assign(static_cast<size_t>(n) + 1, -1);
   Partners.assign(static_cast<size_t>(n) + 1, 0);
   Pair_Spec.assign(static_cast<size_t>(n) + 1, false);
+  Dynamic.assign(static_cast<size_t>(n) + 1, 0);
   for (LGV_Id v = 1; v <= n; ++v) {
     Partners[static_cast<size_t>(v)] = G.Bound_Partner(v);
     Pair_Spec[static_cast<size_t>(v)] = G.Is_Elaborate_Body_Spec(v);
+    Dynamic[static_cast<size_t>(v)] = G.Uses_Dynamic_Model(v) ? 1 : 0;
   }
   for (LGV_Id v = 1; v <= n; ++v) {
     LGV_Id own = v;
@@ -213,7 +216,8 @@ int64_t Elaborator::Weak_Key_Now(LGV_Id v) const {
 }
 
 void Elaborator::Refresh(LGV_Id v) {
-  if (v == 0) return;
+  // A vertex of the static model never has a weak key.
+  if (v == 0 || !Dynamic[static_cast<size_t>(v)]) return;
   int64_t now = Weak_Key_Now(v);
   int64_t& kept = Weak_Key[static_cast<size_t>(v)];
   if (now == kept) return;
