@@ -7,6 +7,7 @@
 // texts.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,12 @@ class Memo {
   // The same, with Hash_Of (Text) already known.
   void Add(std::string_view text, uint32_t h, const Value& value) {
     if (Chars.size() + text.size() > Most_Characters || Entries.size() >= Most_Entries) Clear();
+    if (Entries.capacity() == 0) {
+      // Room for many texts at once, so that the store is seldom copied as
+      // it grows (storage not written to costs nothing).
+      Entries.reserve(std::min(Most_Entries, size_t{1} << 14));
+      Chars.reserve(std::min(Most_Characters, size_t{1} << 20));
+    }
     if (Slots.empty() || (Entries.size() + 1) * 2 > Slots.size()) Grow();
     Entries.push_back(
         Entry{static_cast<uint32_t>(Chars.size()), static_cast<uint32_t>(text.size()), h, value});
