@@ -97,6 +97,8 @@ class Elaborator {
   }
   LGV_Id Top(Vertex_Set& set, bool weak);
   LGV_Id Partner(LGV_Id v) const { return Partners[static_cast<size_t>(v)]; }
+  Comp_Id Component(LGV_Id v) const { return Comp[static_cast<size_t>(v)]; }
+  bool In_Order(LGV_Id v) const { return Placed[static_cast<size_t>(v)] != 0; }
   Library_Graph::Pending_Counts Pending(LGV_Id v) const;
   void Refresh(LGV_Id v);
 
@@ -131,6 +133,10 @@ class Elaborator {
   std::vector<LGV_Id> Partners;  // by vertex: its bound partner or 0
   std::vector<bool> Pair_Spec;   // by vertex: the spec of its pair
   std::vector<uint8_t> Dynamic;  // by vertex: whether it uses the dynamic model
+  // By vertex, beside the graph's own: its component, and whether it is in
+  // the order (the elaborator alone places vertices).
+  std::vector<Comp_Id> Comp;
+  std::vector<uint8_t> Placed;
   Vertex_Set Global_Elaborable{1, false, {}, 0, {}};
   Vertex_Set Global_Waiting{2, true, {}, 0, {}};
   Vertex_Set Component_Elaborable{4, false, {}, 0, {}};
@@ -163,7 +169,11 @@ Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
   Partners.assign(static_cast<size_t>(n) + 1, 0);
   Pair_Spec.assign(static_cast<size_t>(n) + 1, false);
   Dynamic.assign(static_cast<size_t>(n) + 1, 0);
+  Comp.assign(static_cast<size_t>(n) + 1, 0);
+  Placed.assign(static_cast<size_t>(n) + 1, 0);
   for (LGV_Id v = 1; v <= n; ++v) {
+    Comp[static_cast<size_t>(v)] = G.Component(v);
+    Placed[static_cast<size_t>(v)] = G.In_Elaboration_Order(v) ? 1 : 0;
     Partners[static_cast<size_t>(v)] = G.Bound_Partner(v);
     Pair_Spec[static_cast<size_t>(v)] = G.Is_Elaborate_Body_Spec(v);
     Dynamic[static_cast<size_t>(v)] = G.Uses_Dynamic_Model(v) ? 1 : 0;
@@ -258,24 +268,24 @@ Library_Graph::Pending_Counts Elaborator::Pending(LGV_Id v) const {
   const Library_Vertex_Record& p = G.Vertex(partner);
   LGV_Id spec = Pair_Spec[static_cast<size_t>(v)] ? v : partner;
   int32_t strong = r.Pending_Strong_Predecessors + p.Pending_Strong_Predecessors;
-  if (!G.In_Elaboration_Order(spec)) --strong;
+  if (!In_Order(spec)) --strong;
   return {strong, r.Pending_Weak_Predecessors + p.Pending_Weak_Predecessors};
 }
 
 bool Elaborator::Can_Elaborate_Vertex(LGV_Id v) const {
-  if (G.In_Elaboration_Order(v)) return false;
+  if (In_Order(v)) return false;
   LGV_Id partner = Partner(v);
-  if (partner != 0 && G.In_Elaboration_Order(partner)) return false;
-  if (!G.Is_Free_Component(G.Component(v))) return false;
+  if (partner != 0 && In_Order(partner)) return false;
+  if (!G.Is_Free_Component(Component(v))) return false;
   Library_Graph::Pending_Counts p = Pending(v);
   return p.Strong == 0 && p.Weak == 0;
 }
 
 bool Elaborator::Can_Weakly_Elaborate_Vertex(LGV_Id v) const {
-  if (!G.Uses_Dynamic_Model(v) || G.In_Elaboration_Order(v)) return false;
+  if (!G.Uses_Dynamic_Model(v) || In_Order(v)) return false;
   LGV_Id partner = Partner(v);
-  if (partner != 0 && G.In_Elaboration_Order(partner)) return false;
-  if (!G.Is_Free_Component(G.Component(v))) return false;
+  if (partner != 0 && In_Order(partner)) return false;
+  if (!G.Is_Free_Component(Component(v))) return false;
   Library_Graph::Pending_Counts p = Pending(v);
   return p.Strong == 0 && p.Weak >= 1;
 }
@@ -340,7 +350,7 @@ bool Elaborator::Elaborate() {
     LGV_Id candidate = Choose_Best_Elaborable_Vertex(Global_Elaborable, 0);
     if (candidate == 0) candidate = Choose_Best_Weakly_Elaborable_Vertex(Global_Waiting, 0);
     if (candidate == 0) break;
-    Order_Component_Vertices(G.Component(candidate));
+    Order_Component_Vertices(Component(candidate));
   }
   return Global_Waiting.Size == 0;
 }
@@ -381,6 +391,7 @@ void Elaborator::Put_Vertex_In_Order(LGV_Id v, int32_t indent) {
     Delete(Global_Waiting, v);
     Delete(Component_Waiting, v);
     G.Mark_In_Order(v);
+    Placed[static_cast<size_t>(v)] = 1;
     Order.push_back(G.Unit(v));
     Refresh(v);
     Refresh(Partner(v));
@@ -388,7 +399,7 @@ void Elaborator::Put_Vertex_In_Order(LGV_Id v, int32_t indent) {
     for (LGE_Id e : G.Edges_Of(v)) Release_Successor(e, indent + 2);
     // Body_Ready_After_Spec.
     LGV_Id body = G.Is_Spec_Of_Pair(v) ? G.Corresponding_Item(v) : 0;
-    if (body == 0 || G.In_Elaboration_Order(body)) return;
+    if (body == 0 || In_Order(body)) return;
     if (!G.Is_Elaborate_Body_Spec(v) && !Can_Elaborate_Vertex(body)) return;
     v = body;
   }
@@ -397,8 +408,8 @@ void Elaborator::Put_Vertex_In_Order(LGV_Id v, int32_t indent) {
 void Elaborator::Release_Successor(LGE_Id e, int32_t indent) {
   LGV_Id p = G.Predecessor(e);
   LGV_Id s = G.Successor(e);
-  Comp_Id pc = G.Component(p);
-  Comp_Id sc = G.Component(s);
+  Comp_Id pc = Component(p);
+  Comp_Id sc = Component(s);
   if (Tracing) Trace_Vertex_Step("updating successor", s, indent);
   G.Decrement_Pending(s, e);
   bool freed = false;
