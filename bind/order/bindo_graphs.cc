@@ -151,18 +151,13 @@ Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate) {
   Out_Edges.emplace_back();
   Edges.reserve(static_cast<size_t>(edge_estimate) + 1);
   Edges.emplace_back();
+  Edge_Live.reserve(static_cast<size_t>(edge_estimate) + 1);
   Edge_Live.push_back(false);
   Known_Pairs.Reserve(static_cast<size_t>(edge_estimate));
   Cycle_Table.emplace_back();
   Components.emplace_back();
   Component_Vertices.emplace_back();
   Unit_Vertex_Map.assign(static_cast<size_t>(ALI::Units_Last_Used()) + 1, 0);
-}
-
-void Library_Graph::Reserve_Edges(int32_t count) {
-  Edges.reserve(static_cast<size_t>(count) + 1);
-  Edge_Live.reserve(static_cast<size_t>(count) + 1);
-  Known_Pairs.Reserve(static_cast<size_t>(count));
 }
 
 void Library_Graph::Add_Library_Vertex(U_Id unit) {

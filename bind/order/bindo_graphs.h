@@ -122,8 +122,6 @@ class Library_Graph {
 
   // --- Building.
   void Add_Library_Vertex(U_Id unit);
-  // Room for COUNT edges in all.
-  void Reserve_Edges(int32_t count);
   // Returns the new edge, or 0 when P and S are already joined in this
   // direction (the existing edge then gets the task-activation mark when
   // asked for, keeping its kind).
