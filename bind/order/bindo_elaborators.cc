@@ -49,7 +49,11 @@ struct Name_Sort_Less {
   bool operator()(const Name_Sort_Key& a, const Name_Sort_Key& b) const {
     if (a.High != b.High) return a.High < b.High;
     if (a.Low != b.Low) return a.Low < b.Low;
-    return Namet::Name_View(G.Unit_Name_Of(a.Vertex)) < Namet::Name_View(G.Unit_Name_Of(b.Vertex));
+    const int c = Namet::Name_View(G.Unit_Name_Of(a.Vertex))
+                      .compare(Namet::Name_View(G.Unit_Name_Of(b.Vertex)));
+    // Two records of one unit (read from two library files of the same
+    // source) keep the order of their vertices.
+    return c != 0 ? c < 0 : a.Vertex < b.Vertex;
   }
 };
 
