@@ -4,8 +4,9 @@
 // of them, and a main that withs them all.  Reported beside a plain read of
 // the same library files in the same run: the order computed here on the
 // tables read, and the staged binder run as the build tool runs it
-// ("vornbind -x -c" on the main's library file); goal: the binder's run at
-// most 2 times the plain read.
+// ("vornbind -x -c" on the main's library file), and the same run on a
+// closure of one unit (what a run costs whatever the closure); goal: the
+// binder's run at most 2 times the plain read.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -103,6 +104,16 @@ int main() {
     std::fclose(f);
   }
 
+  {
+    // A closure of one unit: what the binder's run costs besides the
+    // closure's size (start-up, the run-time's library file, the checks).
+    std::string tiny = "V \"VORN Lib v14\"\nM P W=b\nP\nR " + std::string(110, 'n') + "\n";
+    tiny += "U tiny%b tiny.adb 11111111 SU\nD tiny.adb 20240102030405 11111111\n";
+    FILE* f = std::fopen((dir + "/tiny.ali").c_str(), "w");
+    if (f == nullptr || std::fwrite(tiny.data(), 1, tiny.size(), f) != tiny.size()) return 1;
+    std::fclose(f);
+  }
+
   std::string text;
   double best_plain = 1e9, best_scan = 1e9, best_order = 1e9;
   size_t checked = 0, units = 0;
@@ -135,11 +146,21 @@ int main() {
     best_order = std::min(best_order, Seconds_Since(start));
     units = order.size();
   }
-  double best_binder = -1;
+  double best_binder = -1, best_tiny = -1;
 #ifdef VORN_STAGE_BIN
   Process_Services::Spawn_Options options;
   options.Working_Directory = dir;
   options.Stdout_File = options.Stderr_File = "/dev/null";
+  for (int round = 0; round < rounds; ++round) {
+    auto start = std::chrono::steady_clock::now();
+    if (Process_Services::Spawn_And_Wait(VORN_STAGE_BIN "/vornbind", {"-x", "-c", "tiny.ali"},
+                                         options) != 0) {
+      std::fprintf(stderr, "bench_bindo: the binder failed on the one-unit closure\n");
+      return 1;
+    }
+    double t = Seconds_Since(start);
+    if (best_tiny < 0 || t < best_tiny) best_tiny = t;
+  }
   for (int round = 0; round < rounds; ++round) {
     auto start = std::chrono::steady_clock::now();
     if (Process_Services::Spawn_And_Wait(VORN_STAGE_BIN "/vornbind", {"-x", "-c", "main.ali"},
@@ -153,6 +174,7 @@ int main() {
 #endif
   for (const std::string& p : paths) ::unlink(p.c_str());
   ::unlink((dir + "/main.ali").c_str());
+  ::unlink((dir + "/tiny.ali").c_str());
   ::rmdir(dir.c_str());
 
   std::printf("bench_bindo: %d library files, %zu units ordered\n", Unit_Count, units);
@@ -161,6 +183,9 @@ int main() {
   std::printf("  elaboration order:      %8.2f ms\n", best_order * 1e3);
   std::printf("  scan and order:         %8.2f x the plain read\n",
               (best_scan + best_order) / best_plain);
+  if (best_tiny >= 0)
+    std::printf("  vornbind on one unit:   %8.2f ms, %.2f x the plain read\n", best_tiny * 1e3,
+                best_tiny / best_plain);
   if (best_binder >= 0)
     std::printf("  vornbind -x -c:         %8.2f ms, %.2f x the plain read (goal <= 2)\n",
                 best_binder * 1e3, best_binder / best_plain);

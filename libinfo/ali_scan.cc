@@ -203,6 +203,7 @@ class Reader {
   struct Line_Place {
     int32_t Start = 0;
     int32_t End = 0;
+    uint32_t Hash = 0;  // of the line's text, when End is not 0
   };
   // Whether the line whose key was just read is known to Memo (strict
   // reading only, with file names as they are written): then what it gave
@@ -213,7 +214,9 @@ class Reader {
     line.Start = P - 1;
     if (General_Only || Tolerate || !Osint::Case_Sensitive_File_Names) return false;
     line.End = Line_End_From(T, P, Last);
-    const auto* known = memo.Find({T + line.Start, static_cast<size_t>(line.End - line.Start)});
+    const std::string_view text{T + line.Start, static_cast<size_t>(line.End - line.Start)};
+    line.Hash = memo.Hash_Of(text);
+    const auto* known = memo.Find(text, line.Hash);
     if (known == nullptr) return false;
     table.Add_Item(*known);
     P = line.End;
@@ -224,7 +227,7 @@ class Reader {
   template <class Memo, class Entry>
   void Remember_Line(Memo& memo, const Line_Place& line, const Entry& entry) {
     if (!General_Only && line.End != 0 && P == line.End) {
-      memo.Add({T + line.Start, static_cast<size_t>(line.End - line.Start)}, entry);
+      memo.Add({T + line.Start, static_cast<size_t>(line.End - line.Start)}, line.Hash, entry);
     }
   }
 
@@ -1357,12 +1360,13 @@ IS_Id Reader::Read_Signature() {
   if (close == nullptr) return Read_New_Signature();
   const int32_t end = static_cast<int32_t>(static_cast<const char*>(close) - T) + 1;
   const std::string_view text{T + start, static_cast<size_t>(end - start)};
-  if (const IS_Id* known = Signatures.Find(text)) {
+  const uint32_t hash = Signatures.Hash_Of(text);
+  if (const IS_Id* known = Signatures.Find(text, hash)) {
     P = end;
     return *known;
   }
   IS_Id id = Read_New_Signature();
-  if (P == end) Signatures.Add(text, id);
+  if (P == end) Signatures.Add(text, hash, id);
   return id;
 }
 

@@ -7,6 +7,7 @@
 // texts.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,10 @@ class Memo {
 
   // The value kept for Text, or null.  The pointer is good until the next
   // Add or Clear.
-  const Value* Find(std::string_view text) const {
+  const Value* Find(std::string_view text) const { return Find(text, Hash_Of(text)); }
+  // The same, with Hash_Of (Text) already known.
+  const Value* Find(std::string_view text, uint32_t h) const {
     if (Slots.empty()) return nullptr;
-    const uint32_t h = Word_Compare::Hash(text);
     for (uint32_t i = h & Mask;; i = (i + 1) & Mask) {
       const Slot& s = Slots[i];
       if (s.Entry == 0) return nullptr;
@@ -39,14 +41,24 @@ class Memo {
   }
 
   // Keeps Value for Text, which Find does not know.
-  void Add(std::string_view text, const Value& value) {
+  void Add(std::string_view text, const Value& value) { Add(text, Hash_Of(text), value); }
+  // The same, with Hash_Of (Text) already known.
+  void Add(std::string_view text, uint32_t h, const Value& value) {
     if (Chars.size() + text.size() > Most_Characters || Entries.size() >= Most_Entries) Clear();
+    if (Entries.capacity() == 0) {
+      // Room for many texts at once, so that the store is seldom copied as
+      // it grows (storage not written to costs nothing).
+      Entries.reserve(std::min(Most_Entries, size_t{1} << 14));
+      Chars.reserve(std::min(Most_Characters, size_t{1} << 20));
+    }
     if (Slots.empty() || (Entries.size() + 1) * 2 > Slots.size()) Grow();
     Entries.push_back(
-        Entry{static_cast<uint32_t>(Chars.size()), static_cast<uint32_t>(text.size()), value});
+        Entry{static_cast<uint32_t>(Chars.size()), static_cast<uint32_t>(text.size()), h, value});
     Chars.insert(Chars.end(), text.begin(), text.end());
-    Insert(static_cast<uint32_t>(Entries.size()), Word_Compare::Hash(text));
+    Insert(static_cast<uint32_t>(Entries.size()), h);
   }
+
+  static uint32_t Hash_Of(std::string_view text) { return Word_Compare::Hash(text); }
 
   void Clear() {
     Entries.clear();
@@ -61,6 +73,7 @@ class Memo {
   struct Entry {
     uint32_t Offset;
     uint32_t Length;
+    uint32_t Hash;  // so that the slots are rebuilt without reading the texts
     Value Kept;
   };
   struct Slot {
@@ -78,10 +91,7 @@ class Memo {
     size_t size = Slots.empty() ? 256 : Slots.size() * 2;
     Slots.assign(size, Slot{0, 0});
     Mask = static_cast<uint32_t>(size - 1);
-    for (uint32_t k = 0; k < Entries.size(); ++k) {
-      const Entry& e = Entries[k];
-      Insert(k + 1, Word_Compare::Hash({Chars.data() + e.Offset, e.Length}));
-    }
+    for (uint32_t k = 0; k < Entries.size(); ++k) Insert(k + 1, Entries[k].Hash);
   }
 
   std::vector<Entry> Entries;

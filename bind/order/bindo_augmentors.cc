@@ -23,20 +23,22 @@ bool Is_Internal_Controlled(ALI::Relation_Kind kind) {
 // the order a recursive walk would.
 // VISITED holds, for each vertex, the number of the last walk that visited
 // it: a walk's visited set is made empty by taking a new number.
+// One step of a walk: an invoker reached and the next of its edges.
+struct Frame {
+  IGV_Id Invoker;
+  LGV_Id Vertex;  // the invoker's body vertex
+  bool Task;
+  bool Controlled;
+  int32_t Length;
+  size_t Next;
+};
+
+// FRAMES: the walk's stack, empty, kept from walk to walk.
 void Augment_From_Root(Invocation_Graph& g, IGV_Id root, std::vector<int32_t>& visited,
-                       int32_t walk) {
+                       int32_t walk, std::vector<Frame>& frames) {
   Library_Graph& lg = g.Owner_Library_Graph();
   LGV_Id b = g.Body_Vertex(root);
   if (lg.Lacks_Elaboration_Code(b)) return;
-  struct Frame {
-    IGV_Id Invoker;
-    LGV_Id Vertex;  // the invoker's body vertex
-    bool Task;
-    bool Controlled;
-    int32_t Length;
-    size_t Next;
-  };
-  std::vector<Frame> frames;
   auto visit = [&](IGV_Id invoker, LGV_Id previous, bool task, bool controlled, int32_t length) {
     if (visited[static_cast<size_t>(invoker)] == walk) return;
     visited[static_cast<size_t>(invoker)] = walk;
@@ -71,7 +73,9 @@ void Library_Graph_Augmentation(Invocation_Graph* graph) {
   Longest_Path = 0;
   std::vector<int32_t> visited(static_cast<size_t>(graph->Vertex_Count()) + 1, 0);
   int32_t walk = 0;
-  for (IGV_Id root : graph->Elaboration_Roots()) Augment_From_Root(*graph, root, visited, ++walk);
+  std::vector<Frame> frames;
+  for (IGV_Id root : graph->Elaboration_Roots())
+    Augment_From_Root(*graph, root, visited, ++walk, frames);
   if (Debug::Underscore_Flag('L')) {
     Output::Put_String_Line("Library Graph Augmentation");
     Output::Put_Line_End();

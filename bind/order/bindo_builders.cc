@@ -139,14 +139,14 @@ LGV_Id Placement_Vertex(const Library_Graph& graph, LGV_Id vertex, ALI::Placemen
 std::unique_ptr<Library_Graph> Construct_Library_Graph() {
   Phase_Start_Text(Library_Graph_Construction);
   int32_t n = Number_Of_Elaborable_Units();
-  auto g = std::make_unique<Library_Graph>(n, n);
   int32_t withs = 0;
   for (U_Id u : Units_To_Elaborate()) {
     const ALI::Unit_Entry& entry = ALI::Unit[u];
     if (entry.First_With_Index != 0 && entry.Last_With_Index >= entry.First_With_Index)
       withs += entry.Last_With_Index - entry.First_With_Index + 1;
   }
-  g->Reserve_Edges(n + withs);
+  // Room for the edges at once: a pair's edge and one for each with.
+  auto g = std::make_unique<Library_Graph>(n, n + withs);
   Add_Vertices_And_Pairs(*g);
   Add_With_Edges(*g);
   Add_Forced_Edges(*g);

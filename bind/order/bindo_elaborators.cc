@@ -1,6 +1,7 @@
 #include "bind/order/bindo_elaborators.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -21,6 +22,40 @@
 namespace Bindo {
 
 namespace {
+
+// A name to sort by: its first sixteen characters as two numbers that
+// compare as the texts do (a shorter text padded with zeros); the texts
+// themselves are compared only for the names that these do not tell apart.
+struct Name_Sort_Key {
+  uint64_t High;
+  uint64_t Low;
+  LGV_Id Vertex;
+};
+
+uint64_t Big_Endian_Word(std::string_view text, size_t from) {
+  uint64_t word = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    unsigned char c = from + i < text.size() ? static_cast<unsigned char>(text[from + i]) : 0;
+    word = word << 8 | c;
+  }
+  return word;
+}
+
+// Where the numbers differ, the first character that differs (or the end
+// of the shorter text, padded by a zero that no character lies below) lies
+// within them, so that they order the names as the texts do.
+struct Name_Sort_Less {
+  const Library_Graph& G;
+  bool operator()(const Name_Sort_Key& a, const Name_Sort_Key& b) const {
+    if (a.High != b.High) return a.High < b.High;
+    if (a.Low != b.Low) return a.Low < b.Low;
+    const int c = Namet::Name_View(G.Unit_Name_Of(a.Vertex))
+                      .compare(Namet::Name_View(G.Unit_Name_Of(b.Vertex)));
+    // Two records of one unit (read from two library files of the same
+    // source) keep the order of their vertices.
+    return c != 0 ? c < 0 : a.Vertex < b.Vertex;
+  }
+};
 
 // The elaboration of one library graph.
 //
@@ -66,6 +101,8 @@ class Elaborator {
   }
   LGV_Id Top(Vertex_Set& set, bool weak);
   LGV_Id Partner(LGV_Id v) const { return Partners[static_cast<size_t>(v)]; }
+  Comp_Id Component(LGV_Id v) const { return Comp[static_cast<size_t>(v)]; }
+  bool In_Order(LGV_Id v) const { return Placed[static_cast<size_t>(v)] != 0; }
   Library_Graph::Pending_Counts Pending(LGV_Id v) const;
   void Refresh(LGV_Id v);
 
@@ -99,6 +136,11 @@ class Elaborator {
   std::vector<LGV_Id> Vertex_Of_Rank;
   std::vector<LGV_Id> Partners;  // by vertex: its bound partner or 0
   std::vector<bool> Pair_Spec;   // by vertex: the spec of its pair
+  std::vector<uint8_t> Dynamic;  // by vertex: whether it uses the dynamic model
+  // By vertex, beside the graph's own: its component, and whether it is in
+  // the order (the elaborator alone places vertices).
+  std::vector<Comp_Id> Comp;
+  std::vector<uint8_t> Placed;
   Vertex_Set Global_Elaborable{1, false, {}, 0, {}};
   Vertex_Set Global_Waiting{2, true, {}, 0, {}};
   Vertex_Set Component_Elaborable{4, false, {}, 0, {}};
@@ -110,14 +152,17 @@ Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
   const int32_t n = G.Vertex_Count();
   Bits.assign(static_cast<size_t>(n) + 1, 0);
   // The names in their order, every one distinct.
-  // (Unit_Name_Less on the stored texts, looked up once.)
-  std::vector<std::pair<std::string_view, LGV_Id>> by_name;
+  // (Unit_Name_Less on the stored texts.)
+  std::vector<Name_Sort_Key> by_name;
   by_name.reserve(static_cast<size_t>(n));
-  for (LGV_Id v = 1; v <= n; ++v) by_name.emplace_back(Namet::Name_View(G.Unit_Name_Of(v)), v);
-  std::sort(by_name.begin(), by_name.end());
+  for (LGV_Id v = 1; v <= n; ++v) {
+    std::string_view text = Namet::Name_View(G.Unit_Name_Of(v));
+    by_name.push_back({Big_Endian_Word(text, 0), Big_Endian_Word(text, 8), v});
+  }
+  std::sort(by_name.begin(), by_name.end(), Name_Sort_Less{G});
   std::vector<int32_t> name_rank(static_cast<size_t>(n) + 1, 0);
   for (size_t i = 0; i < by_name.size(); ++i)
-    name_rank[static_cast<size_t>(by_name[i].second)] = static_cast<int32_t>(i) + 1;
+    name_rank[static_cast<size_t>(by_name[i].Vertex)] = static_cast<int32_t>(i) + 1;
   // The body of an Elaborate_Body pair takes the place right after its spec
   // (no name lies between the names of the two parts of a unit), so that
   // the spec of the pair always comes first.
@@ -127,9 +172,15 @@ Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
   Weak_Key.assign(static_cast<size_t>(n) + 1, -1);
   Partners.assign(static_cast<size_t>(n) + 1, 0);
   Pair_Spec.assign(static_cast<size_t>(n) + 1, false);
+  Dynamic.assign(static_cast<size_t>(n) + 1, 0);
+  Comp.assign(static_cast<size_t>(n) + 1, 0);
+  Placed.assign(static_cast<size_t>(n) + 1, 0);
   for (LGV_Id v = 1; v <= n; ++v) {
+    Comp[static_cast<size_t>(v)] = G.Component(v);
+    Placed[static_cast<size_t>(v)] = G.In_Elaboration_Order(v) ? 1 : 0;
     Partners[static_cast<size_t>(v)] = G.Bound_Partner(v);
     Pair_Spec[static_cast<size_t>(v)] = G.Is_Elaborate_Body_Spec(v);
+    Dynamic[static_cast<size_t>(v)] = G.Uses_Dynamic_Model(v) ? 1 : 0;
   }
   for (LGV_Id v = 1; v <= n; ++v) {
     LGV_Id own = v;
@@ -179,7 +230,8 @@ int64_t Elaborator::Weak_Key_Now(LGV_Id v) const {
 }
 
 void Elaborator::Refresh(LGV_Id v) {
-  if (v == 0) return;
+  // A vertex of the static model never has a weak key.
+  if (v == 0 || !Dynamic[static_cast<size_t>(v)]) return;
   int64_t now = Weak_Key_Now(v);
   int64_t& kept = Weak_Key[static_cast<size_t>(v)];
   if (now == kept) return;
@@ -220,24 +272,24 @@ Library_Graph::Pending_Counts Elaborator::Pending(LGV_Id v) const {
   const Library_Vertex_Record& p = G.Vertex(partner);
   LGV_Id spec = Pair_Spec[static_cast<size_t>(v)] ? v : partner;
   int32_t strong = r.Pending_Strong_Predecessors + p.Pending_Strong_Predecessors;
-  if (!G.In_Elaboration_Order(spec)) --strong;
+  if (!In_Order(spec)) --strong;
   return {strong, r.Pending_Weak_Predecessors + p.Pending_Weak_Predecessors};
 }
 
 bool Elaborator::Can_Elaborate_Vertex(LGV_Id v) const {
-  if (G.In_Elaboration_Order(v)) return false;
+  if (In_Order(v)) return false;
   LGV_Id partner = Partner(v);
-  if (partner != 0 && G.In_Elaboration_Order(partner)) return false;
-  if (!G.Is_Free_Component(G.Component(v))) return false;
+  if (partner != 0 && In_Order(partner)) return false;
+  if (!G.Is_Free_Component(Component(v))) return false;
   Library_Graph::Pending_Counts p = Pending(v);
   return p.Strong == 0 && p.Weak == 0;
 }
 
 bool Elaborator::Can_Weakly_Elaborate_Vertex(LGV_Id v) const {
-  if (!G.Uses_Dynamic_Model(v) || G.In_Elaboration_Order(v)) return false;
+  if (!G.Uses_Dynamic_Model(v) || In_Order(v)) return false;
   LGV_Id partner = Partner(v);
-  if (partner != 0 && G.In_Elaboration_Order(partner)) return false;
-  if (!G.Is_Free_Component(G.Component(v))) return false;
+  if (partner != 0 && In_Order(partner)) return false;
+  if (!G.Is_Free_Component(Component(v))) return false;
   Library_Graph::Pending_Counts p = Pending(v);
   return p.Strong == 0 && p.Weak >= 1;
 }
@@ -302,7 +354,7 @@ bool Elaborator::Elaborate() {
     LGV_Id candidate = Choose_Best_Elaborable_Vertex(Global_Elaborable, 0);
     if (candidate == 0) candidate = Choose_Best_Weakly_Elaborable_Vertex(Global_Waiting, 0);
     if (candidate == 0) break;
-    Order_Component_Vertices(G.Component(candidate));
+    Order_Component_Vertices(Component(candidate));
   }
   return Global_Waiting.Size == 0;
 }
@@ -343,6 +395,7 @@ void Elaborator::Put_Vertex_In_Order(LGV_Id v, int32_t indent) {
     Delete(Global_Waiting, v);
     Delete(Component_Waiting, v);
     G.Mark_In_Order(v);
+    Placed[static_cast<size_t>(v)] = 1;
     Order.push_back(G.Unit(v));
     Refresh(v);
     Refresh(Partner(v));
@@ -350,7 +403,7 @@ void Elaborator::Put_Vertex_In_Order(LGV_Id v, int32_t indent) {
     for (LGE_Id e : G.Edges_Of(v)) Release_Successor(e, indent + 2);
     // Body_Ready_After_Spec.
     LGV_Id body = G.Is_Spec_Of_Pair(v) ? G.Corresponding_Item(v) : 0;
-    if (body == 0 || G.In_Elaboration_Order(body)) return;
+    if (body == 0 || In_Order(body)) return;
     if (!G.Is_Elaborate_Body_Spec(v) && !Can_Elaborate_Vertex(body)) return;
     v = body;
   }
@@ -359,8 +412,8 @@ void Elaborator::Put_Vertex_In_Order(LGV_Id v, int32_t indent) {
 void Elaborator::Release_Successor(LGE_Id e, int32_t indent) {
   LGV_Id p = G.Predecessor(e);
   LGV_Id s = G.Successor(e);
-  Comp_Id pc = G.Component(p);
-  Comp_Id sc = G.Component(s);
+  Comp_Id pc = Component(p);
+  Comp_Id sc = Component(s);
   if (Tracing) Trace_Vertex_Step("updating successor", s, indent);
   G.Decrement_Pending(s, e);
   bool freed = false;

@@ -18,15 +18,6 @@ uint64_t Pair_Key(int32_t a, int32_t b) {
 
 const ALI::Unit_Entry& Unit_Entry_Of(U_Id u) { return ALI::Unit[u]; }
 
-enum Fact_Bit : uint8_t {
-  Elaborate_Body_Fact = 1,
-  No_Elab_Code_Fact = 2,
-  Dynamic_Elab_Fact = 4,
-  Internal_Fact = 8,
-  Predefined_Fact = 16,
-  Preelaborated_Fact = 32,
-};
-
 }  // namespace
 
 std::string_view Image(Library_Edge_Kind kind) {
@@ -160,18 +151,13 @@ Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate) {
   Out_Edges.emplace_back();
   Edges.reserve(static_cast<size_t>(edge_estimate) + 1);
   Edges.emplace_back();
+  Edge_Live.reserve(static_cast<size_t>(edge_estimate) + 1);
   Edge_Live.push_back(false);
   Known_Pairs.Reserve(static_cast<size_t>(edge_estimate));
   Cycle_Table.emplace_back();
   Components.emplace_back();
   Component_Vertices.emplace_back();
   Unit_Vertex_Map.assign(static_cast<size_t>(ALI::Units_Last_Used()) + 1, 0);
-}
-
-void Library_Graph::Reserve_Edges(int32_t count) {
-  Edges.reserve(static_cast<size_t>(count) + 1);
-  Edge_Live.reserve(static_cast<size_t>(count) + 1);
-  Known_Pairs.Reserve(static_cast<size_t>(count));
 }
 
 void Library_Graph::Add_Library_Vertex(U_Id unit) {
@@ -212,7 +198,10 @@ LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Ki
   Edges.push_back(record);
   Edge_Live.push_back(true);
   LGE_Id id = Last_Edge_Id();
-  Out_Edges[static_cast<size_t>(pred)].push_back(id);
+  std::vector<LGE_Id>& out = Out_Edges[static_cast<size_t>(pred)];
+  // Room for a few edges at once: a withed spec has several.
+  if (out.capacity() == 0) out.reserve(8);
+  out.push_back(id);
   Library_Vertex_Record& s = Vertices[static_cast<size_t>(succ)];
   if (kind == Invocation_Edge)
     ++s.Pending_Weak_Predecessors;
@@ -246,40 +235,13 @@ void Library_Graph::Set_Corresponding_Item(LGV_Id vertex, LGV_Id item) {
   Vertices[static_cast<size_t>(vertex)].Corresponding_Item = item;
 }
 
-void Library_Graph::Mark_In_Order(LGV_Id vertex) {
-  Types::Internal_Check(Present_Vertex(vertex), "bindo_graphs.cc: absent vertex");
-  Vertices[static_cast<size_t>(vertex)].In_Elaboration_Order = true;
-}
-
 void Library_Graph::Mark_Task_Activation(LGE_Id edge) {
   Types::Internal_Check(Present_Edge(edge), "bindo_graphs.cc: absent edge");
   Edges[static_cast<size_t>(edge)].Passes_Task_Activation = true;
 }
 
-void Library_Graph::Decrement_Pending(LGV_Id vertex, LGE_Id edge) {
-  Library_Vertex_Record& r = Vertices[static_cast<size_t>(vertex)];
-  if (Kind(edge) == Invocation_Edge)
-    --r.Pending_Weak_Predecessors;
-  else
-    --r.Pending_Strong_Predecessors;
-}
-
-void Library_Graph::Decrement_Pending_Of_Component(Comp_Id comp, LGE_Id edge) {
-  Types::Internal_Check(comp > 0 && comp <= Component_Count(), "bindo_graphs.cc: component");
-  Component_Record& r = Components[static_cast<size_t>(comp)];
-  if (Kind(edge) == Invocation_Edge)
-    --r.Pending_Weak_Predecessors;
-  else
-    --r.Pending_Strong_Predecessors;
-}
-
 // ---------------------------------------------------------------------------
 // Vertices.
-
-LGV_Id Library_Graph::Vertex_Of_Unit(U_Id unit) const {
-  if (unit <= 0 || static_cast<size_t>(unit) >= Unit_Vertex_Map.size()) return 0;
-  return Unit_Vertex_Map[static_cast<size_t>(unit)];
-}
 
 Types::Name_Id Library_Graph::Unit_Name_Of(LGV_Id v) const {
   return Unit_Entry_Of(Unit(v)).Full_Unit_Name;
@@ -341,9 +303,6 @@ bool Library_Graph::Forms_Elaborate_Body_Pair(LGV_Id spec, LGV_Id body) const {
 
 bool Library_Graph::Lacks_Elaboration_Code(LGV_Id v) const {
   return (Facts_Of(v).Flags & No_Elab_Code_Fact) != 0;
-}
-bool Library_Graph::Uses_Dynamic_Model(LGV_Id v) const {
-  return (Facts_Of(v).Flags & Dynamic_Elab_Fact) != 0;
 }
 bool Library_Graph::Is_Internal_Vertex(LGV_Id v) const {
   return (Facts_Of(v).Flags & Internal_Fact) != 0;
@@ -436,15 +395,18 @@ void Library_Graph::Discover_Components() {
   // after the edges leaving a body, a step from the body to its spec, as
   // if an edge from the body to the spec were added last.  (Such a step
   // along a pair already joined changes nothing.)
+  // (The walk reads the tables directly: every id it meets is one of the
+  // graph's own.)
   auto pair_step = [this](LGV_Id v) -> LGV_Id {
-    return Facts_Of(v).Part == ALI::Is_Body ? Corresponding_Item(v) : 0;
+    const size_t i = static_cast<size_t>(v);
+    return Facts[i].Part == ALI::Is_Body ? Vertices[i].Corresponding_Item : 0;
   };
 
   // Tarjan's algorithm with an explicit stack: vertices in id order, the
   // edges of each in their order.
   const size_t n = static_cast<size_t>(Vertex_Count()) + 1;
   std::vector<int32_t> index(n, 0), low(n, 0);
-  std::vector<bool> on_stack(n, false);
+  std::vector<uint8_t> on_stack(n, 0);
   std::vector<LGV_Id> stack;
   struct Frame {
     LGV_Id V;
@@ -457,20 +419,20 @@ void Library_Graph::Discover_Components() {
     frames.push_back({root, 0});
     index[static_cast<size_t>(root)] = low[static_cast<size_t>(root)] = ++counter;
     stack.push_back(root);
-    on_stack[static_cast<size_t>(root)] = true;
+    on_stack[static_cast<size_t>(root)] = 1;
     while (!frames.empty()) {
       Frame& f = frames.back();
       const size_t fv = static_cast<size_t>(f.V);
       const std::vector<LGE_Id>& out = Out_Edges[fv];
       LGV_Id step = pair_step(f.V);
       if (f.Next < out.size() + (step != 0 ? 1 : 0)) {
-        LGV_Id w = f.Next < out.size() ? Successor(out[f.Next]) : step;
+        LGV_Id w = f.Next < out.size() ? Edges[static_cast<size_t>(out[f.Next])].Successor : step;
         ++f.Next;
         const size_t wi = static_cast<size_t>(w);
         if (index[wi] == 0) {
           index[wi] = low[wi] = ++counter;
           stack.push_back(w);
-          on_stack[wi] = true;
+          on_stack[wi] = 1;
           frames.push_back({w, 0});
         } else if (on_stack[wi]) {
           low[fv] = std::min(low[fv], index[wi]);
@@ -491,7 +453,7 @@ void Library_Graph::Discover_Components() {
         for (;;) {
           LGV_Id w = stack.back();
           stack.pop_back();
-          on_stack[static_cast<size_t>(w)] = false;
+          on_stack[static_cast<size_t>(w)] = 0;
           Component_Of_Vertex[static_cast<size_t>(w)] = c;
           members.push_back(w);
           if (w == v) break;
@@ -503,11 +465,12 @@ void Library_Graph::Discover_Components() {
 
   for (LGE_Id e = 1; e <= Last_Edge_Id(); ++e) {
     if (!Edge_Live[static_cast<size_t>(e)]) continue;
-    Comp_Id pc = Component(Predecessor(e));
-    Comp_Id sc = Component(Successor(e));
+    const Library_Edge_Record& edge = Edges[static_cast<size_t>(e)];
+    Comp_Id pc = Component_Of_Vertex[static_cast<size_t>(edge.Predecessor)];
+    Comp_Id sc = Component_Of_Vertex[static_cast<size_t>(edge.Successor)];
     if (pc == sc) continue;
     Component_Record& r = Components[static_cast<size_t>(sc)];
-    if (Kind(e) == Invocation_Edge)
+    if (edge.Kind == Invocation_Edge)
       ++r.Pending_Weak_Predecessors;
     else
       ++r.Pending_Strong_Predecessors;

@@ -106,14 +106,22 @@ struct Cycle_Record {
   std::vector<LGE_Id> Path;  // starts with the cycle's most significant edge
 };
 
+// The facts of a vertex's unit that the order asks for, as bits.
+enum Fact_Bit : uint8_t {
+  Elaborate_Body_Fact = 1,
+  No_Elab_Code_Fact = 2,
+  Dynamic_Elab_Fact = 4,
+  Internal_Fact = 8,
+  Predefined_Fact = 16,
+  Preelaborated_Fact = 32,
+};
+
 class Library_Graph {
  public:
   Library_Graph(int32_t vertex_estimate, int32_t edge_estimate);
 
   // --- Building.
   void Add_Library_Vertex(U_Id unit);
-  // Room for COUNT edges in all.
-  void Reserve_Edges(int32_t count);
   // Returns the new edge, or 0 when P and S are already joined in this
   // direction (the existing edge then gets the task-activation mark when
   // asked for, keeping its kind).
@@ -340,6 +348,37 @@ inline const std::vector<LGE_Id>& Library_Graph::Edges_Of(LGV_Id v) const {
 inline const Component_Record& Library_Graph::Component_Of(Comp_Id c) const {
   Types::Internal_Check(c > 0 && c <= Component_Count(), "bindo_graphs.h: absent component");
   return Components[static_cast<size_t>(c)];
+}
+
+inline LGV_Id Library_Graph::Vertex_Of_Unit(U_Id unit) const {
+  if (unit <= 0 || static_cast<size_t>(unit) >= Unit_Vertex_Map.size()) return 0;
+  return Unit_Vertex_Map[static_cast<size_t>(unit)];
+}
+
+inline bool Library_Graph::Uses_Dynamic_Model(LGV_Id v) const {
+  return (Facts_Of(v).Flags & Dynamic_Elab_Fact) != 0;
+}
+
+inline void Library_Graph::Mark_In_Order(LGV_Id vertex) {
+  Types::Internal_Check(Present_Vertex(vertex), "bindo_graphs.cc: absent vertex");
+  Vertices[static_cast<size_t>(vertex)].In_Elaboration_Order = true;
+}
+
+inline void Library_Graph::Decrement_Pending(LGV_Id vertex, LGE_Id edge) {
+  Library_Vertex_Record& r = Vertices[static_cast<size_t>(vertex)];
+  if (Kind(edge) == Invocation_Edge)
+    --r.Pending_Weak_Predecessors;
+  else
+    --r.Pending_Strong_Predecessors;
+}
+
+inline void Library_Graph::Decrement_Pending_Of_Component(Comp_Id comp, LGE_Id edge) {
+  Types::Internal_Check(comp > 0 && comp <= Component_Count(), "bindo_graphs.cc: component");
+  Component_Record& r = Components[static_cast<size_t>(comp)];
+  if (Kind(edge) == Invocation_Edge)
+    --r.Pending_Weak_Predecessors;
+  else
+    --r.Pending_Strong_Predecessors;
 }
 
 inline bool Library_Graph::Is_Free_Component(Comp_Id c) const {
