@@ -1,10 +1,13 @@
 #include "core/file_services.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "core/os_services.h"
 
@@ -71,6 +74,24 @@ constinit File_System* Installed = nullptr;
 
 bool Has_Nul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
+// The descriptors that wait to be closed, and how many may wait: a small
+// share of the descriptor limit, so that waiting ones never make an open
+// fail (0 until worked out, -1 when none may wait).
+constinit std::vector<int> Waiting;
+constinit int Waiting_Limit = 0;
+
+int Limit_Of_Waiting() {
+  if (Waiting_Limit == 0) {
+    struct rlimit limit;
+    Waiting_Limit = -1;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur >= 256)
+      Waiting_Limit = limit.rlim_cur == RLIM_INFINITY
+                          ? 64
+                          : static_cast<int>(std::min<rlim_t>(64, limit.rlim_cur / 16));
+  }
+  return Waiting_Limit;
+}
+
 }  // namespace
 
 File_System& Platform_File_System() {
@@ -109,6 +130,30 @@ int Create_Beside(const std::string& path, int mode, std::string& temporary) {
   return Current().Create_Beside(path, mode, temporary);
 }
 bool Close(int fd) { return Current().Close(fd); }
+
+void Close_After_Reading(int fd) {
+  if (Installed != nullptr || Limit_Of_Waiting() < 0) {
+    Close(fd);
+    return;
+  }
+  Waiting.push_back(fd);
+  if (static_cast<int>(Waiting.size()) >= Waiting_Limit) Close_Waiting_Descriptors();
+}
+
+void Close_Waiting_Descriptors() {
+  std::sort(Waiting.begin(), Waiting.end());
+  size_t first = 0;
+  while (first < Waiting.size()) {
+    size_t last = first;
+    while (last + 1 < Waiting.size() && Waiting[last + 1] == Waiting[last] + 1) ++last;
+    if (last == first || ::close_range(static_cast<unsigned>(Waiting[first]),
+                                       static_cast<unsigned>(Waiting[last]), 0) != 0) {
+      for (size_t i = first; i <= last; ++i) ::close(Waiting[i]);
+    }
+    first = last + 1;
+  }
+  Waiting.clear();
+}
 bool Rename(const std::string& from, const std::string& to) { return Current().Rename(from, to); }
 bool Remove(const std::string& path) { return Current().Remove(path); }
 

@@ -3,10 +3,12 @@
 #include "core/file_services.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <set>
 
 #include "core/fake_file_system.h"
 #include "core/os_services.h"
@@ -113,6 +115,56 @@ TEST_F(FileServicesTest, CreationMaskIsReadOnceAtStartUp) {
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+}  // namespace
+
+namespace {
+
+bool Is_Open(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+
+// Descriptors released after reading may stay open for a while, but never
+// past Close_Waiting_Descriptors, never so many that opens would fail, and
+// not at all under a test's file system; runs of neighbouring numbers and
+// lone ones are closed alike.
+TEST_F(FileServicesTest, DescriptorsReleasedAfterReadingAreAllClosed) {
+  std::string path = dir + "/f";
+  ASSERT_TRUE(File_Services::Write_Whole_File(path, "text\n").Ok());
+  std::vector<int> fds, kept;
+  for (int i = 0; i < 300; ++i) {
+    fds.push_back(File_Services::Open_For_Reading(path));
+    ASSERT_GE(fds.back(), 0);
+    // Every seventh one stays open a while, so that the released ones do
+    // not all neighbour each other.
+    if (i % 7 == 0) {
+      kept.push_back(File_Services::Open_For_Reading(path));
+      ASSERT_GE(kept.back(), 0);
+    }
+    File_Services::Close_After_Reading(fds.back());
+  }
+  // (A number released and closed early may have been taken again by one
+  // of those kept, or by a later one.)
+  auto released = [&](int fd) { return std::find(kept.begin(), kept.end(), fd) == kept.end(); };
+  // At most 64 wait at any time.
+  std::set<int> waiting;
+  for (int fd : fds)
+    if (released(fd) && Is_Open(fd)) waiting.insert(fd);
+  EXPECT_LE(waiting.size(), 64u);
+  File_Services::Close_Waiting_Descriptors();
+  for (int fd : fds) {
+    if (!released(fd)) continue;
+    EXPECT_FALSE(Is_Open(fd)) << fd;
+  }
+  for (int fd : kept) {
+    EXPECT_TRUE(Is_Open(fd)) << fd;
+    File_Services::Close(fd);
+  }
+
+  File_Services::Set_File_System(&fake);
+  int fd = File_Services::Open_For_Reading(path);
+  ASSERT_GE(fd, 0);
+  File_Services::Close_After_Reading(fd);
+  EXPECT_FALSE(Is_Open(fd));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/types.h"
 
+#include <cstring>
+
 namespace Types {
 
 void Raise(const Exception_Id& id, std::string message) {
@@ -67,7 +69,8 @@ Time_Stamp_Fields Decompose_Time_Stamp(const Time_Stamp_Text& t) {
 }
 
 bool Stamps_Match(const Time_Stamp_Text& left, const Time_Stamp_Text& right) {
-  if (left == right) return true;
+  // The usual answer, identical stamps, in two word compares.
+  if (std::memcmp(left.Chars, right.Chars, sizeof left.Chars) == 0) return true;
   if (left.Chars[0] == ' ' || right.Chars[0] == ' ') return false;
   int32_t d = Second_Of_Day(left) - Second_Of_Day(right);
   if (d > 2 || d < -2) return false;
