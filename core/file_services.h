@@ -21,6 +21,9 @@ struct File_Status {
   int64_t Length = 0;
   int64_t Modification_Time = 0;  // seconds since the epoch
   int Permissions = 0;            // the permission bits (07777)
+  // From Status_Of only: the status alone shows that the process may write
+  // the file, as Accessible (W_OK) would answer; false when it cannot tell.
+  bool Surely_Writable = false;
 };
 
 // The seam behind the operations below.  Descriptors are the system's.

@@ -168,3 +168,42 @@ TEST_F(FileServicesTest, DescriptorsReleasedAfterReadingAreAllClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A status shows a file writable only where access () says so: a file of the
+// process's own user with the owner's write bit (the answer the status
+// gives, on the file systems the status trusts), one without that bit
+// (which root may still write: only access () can tell), one of another
+// user, a directory, a file of the process file system, and one that the
+// test's file system makes unwritable.
+TEST_F(FileServicesTest, StatusShowsAFileWritableOnlyWhereAccessAgrees) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool other_user;
+  } cases[] = {{"own", 0644, false}, {"no-write-bit", 0444, false}, {"other", 0666, true}};
+  for (const Case& c : cases) {
+    std::string path = dir + "/" + c.name;
+    ASSERT_TRUE(File_Services::Write_Whole_File(path, "x").Ok());
+    ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.mode)), 0);
+    if (c.other_user && ::chown(path.c_str(), ::getuid() + 4242, ::getgid()) != 0) continue;
+    File_Services::File_Status status;
+    ASSERT_TRUE(File_Services::Status_Of(path, status));
+    EXPECT_TRUE(std::string(c.name) == "own" || !status.Surely_Writable) << c.name;
+    EXPECT_TRUE(!status.Surely_Writable || File_Services::Accessible(path, W_OK)) << c.name;
+  }
+  for (const std::string& path : {dir, std::string("/proc/self/status")}) {
+    File_Services::File_Status status;
+    ASSERT_TRUE(File_Services::Status_Of(path, status));
+    EXPECT_FALSE(status.Surely_Writable) << path;
+  }
+  fake.Unwritable.insert(dir + "/own");
+  File_Services::Set_File_System(&fake);
+  File_Services::File_Status status;
+  ASSERT_TRUE(File_Services::Status_Of(dir + "/own", status));
+  EXPECT_FALSE(status.Surely_Writable);
+  EXPECT_FALSE(File_Services::Accessible(dir + "/own", W_OK));
+}
+
+}  // namespace

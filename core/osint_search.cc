@@ -123,6 +123,8 @@ void Query_Status(std::string_view path, File_Attributes& attr) {
   attr.Directory = st.Directory ? 1 : 0;
   attr.Modification_Time = st.Modification_Time;
   attr.Length = st.Length;
+  // The status may already show what the writability query would answer.
+  if (st.Surely_Writable && attr.Writable == -2) attr.Writable = 1;
 }
 
 bool Query_Access(std::string_view path, int8_t& field, int mode) {
