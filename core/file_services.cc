@@ -95,15 +95,15 @@ bool Security_Modules_Leave_Access_Alone() {
       start = end + 1;
     }
   }
-  // No module keeps attributes of the process: neither SELinux nor Smack.
-  Kernel_Text("/proc/self/attr/current", error);
+  // The process's attributes come from the one module of SELinux, Smack and
+  // AppArmor that may be at work (they exclude each other): from none, or
+  // from AppArmor, which leaves access alone.
+  std::string current = Kernel_Text("/proc/self/attr/current", error);
   if (error == EINVAL) return true;
   if (error != 0) return false;  // no process file system: nothing can be told
-  for (const char* path : {"/proc/self/attr/selinux/current", "/proc/self/attr/smack/current"}) {
-    Kernel_Text(path, error);
-    if (error != ENOENT && error != EINVAL) return false;  // built in and at work
-  }
-  return true;
+  int apparmor_error;
+  std::string apparmor = Kernel_Text("/proc/self/attr/apparmor/current", apparmor_error);
+  return apparmor_error == 0 && apparmor == current;
 }
 
 const Process_Facts& The_Process_Facts() {
