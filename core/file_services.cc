@@ -234,7 +234,11 @@ File_System& Platform_File_System() {
 }
 
 File_System& Current() { return Installed != nullptr ? *Installed : Platform_File_System(); }
-void Set_File_System(File_System* file_system) { Installed = file_system; }
+void Set_File_System(File_System* file_system) {
+  // The descriptors that wait belong to the file system being replaced.
+  Close_Waiting_Descriptors();
+  Installed = file_system;
+}
 
 // A name holding a NUL names no file (the system would take only the part
 // in front of it): the operations on names refuse it.
