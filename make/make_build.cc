@@ -285,9 +285,12 @@ void Initialize() {
   Compiler_Program = Osint::Program_Name("zql", "vornmake");
   Binder_Program = Osint::Program_Name("vornbind", "vornmake");
   Linker_Program = Osint::Program_Name("vornlink", "vornmake");
-  Compiler_Path = Locate(Compiler_Program);
-  Binder_Path = Locate(Binder_Program);
-  Linker_Path = Locate(Linker_Program);
+  // Their paths are looked up on PATH when the run settles its run time,
+  // after the command line has given the names and PATH their final form
+  // and before any of them is started: a search here would only be replaced.
+  Compiler_Path.clear();
+  Binder_Path.clear();
+  Linker_Path.clear();
   Temp_Mapping_Names.clear();
   Free_Mapping_Indexes.clear();
 }
