@@ -275,7 +275,9 @@ bool Compilations() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  // Eleven no-op runs of each by default: the medians of fewer move with
+  // whatever else the machine runs.
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
   if (Run("/", "ninja", {"--version"}).Seconds < 0) {
     std::fprintf(stderr,
                  "bench_make: ninja is not installed (scripts/bench.sh installs ninja-build)\n");
