@@ -8,8 +8,10 @@
 //    nothing to do against ninja's no-op on the equivalent graph (each unit a
 //    stamp file depending on exactly the sources its library file lists),
 //    alternately in the same run; the goal is a ratio of at most 1.0 at both
-//    sizes, with a cost per unit that does not grow.  The build tool's peak
-//    resident memory is printed too (goal: under 100 MB at 10,000 units).
+//    sizes, with a cost per unit that does not grow.  The processor times of
+//    the same runs (user and system) are compared too, being less shaken by
+//    other work on the machine, and the build tool's peak resident memory is
+//    printed (goal: under 100 MB at 10,000 units).
 // 2. Compilations: a build of 300 sources one at a time against the same
 //    compilations started directly one after another (the difference is the
 //    build tool's own cost per compilation); and "-j15" over 1,500 sources whose
@@ -41,6 +43,7 @@ const std::string Stage_Bin = VORN_STAGE_BIN;
 
 struct Run_Figures {
   double Seconds = -1;
+  double Cpu_Seconds = -1;  // user and system time of the process
   long Max_Rss_Kb = 0;
 };
 
@@ -76,6 +79,8 @@ Run_Figures Run(const std::string& dir, const std::string& program, std::vector<
   auto end = std::chrono::steady_clock::now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return figures;
   figures.Seconds = std::chrono::duration<double>(end - start).count();
+  figures.Cpu_Seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   figures.Max_Rss_Kb = usage.ru_maxrss;
   return figures;
 }
@@ -169,7 +174,7 @@ bool No_Op(int count, int runs) {
     std::fprintf(stderr, "bench_make: ninja failed in %s\n", dir.c_str());
     return false;
   }
-  std::vector<double> make_times, ninja_times;
+  std::vector<double> make_times, ninja_times, make_cpu, ninja_cpu;
   long rss = 0;
   for (int r = 0; r < runs; ++r) {
     Run_Figures m = Run(dir, make, {"-q", "-c", "main.adb"}, env);
@@ -180,13 +185,20 @@ bool No_Op(int count, int runs) {
     }
     make_times.push_back(m.Seconds);
     ninja_times.push_back(n.Seconds);
+    make_cpu.push_back(m.Cpu_Seconds);
+    ninja_cpu.push_back(n.Cpu_Seconds);
     rss = std::max(rss, m.Max_Rss_Kb);
   }
   double m = Median(make_times), n = Median(ninja_times);
+  // The processor time of the same runs: on a machine shared with other
+  // work it varies less than the elapsed time.
+  double mc = Median(make_cpu), nc = Median(ninja_cpu);
   std::printf(
       "no-op build, %5d units: vornmake %8.1f ms (%6.2f us/unit), ninja %8.1f ms, ratio %.2f "
-      "(goal <= 1.0); vornmake peak memory %.1f MB (goal < 100)\n",
-      count, m * 1e3, m * 1e6 / count, n * 1e3, m / n, static_cast<double>(rss) / 1024.0);
+      "(goal <= 1.0); processor time %.1f ms against %.1f ms, ratio %.2f; vornmake peak memory "
+      "%.1f MB (goal < 100)\n",
+      count, m * 1e3, m * 1e6 / count, n * 1e3, m / n, mc * 1e3, nc * 1e3, nc > 0 ? mc / nc : 0.0,
+      static_cast<double>(rss) / 1024.0);
   Remove_Dir(dir);
   return true;
 }
@@ -263,7 +275,9 @@ bool Compilations() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  // Eleven no-op runs of each by default: the medians of fewer move with
+  // whatever else the machine runs.
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
   if (Run("/", "ninja", {"--version"}).Seconds < 0) {
     std::fprintf(stderr,
                  "bench_make: ninja is not installed (scripts/bench.sh installs ninja-build)\n");

@@ -53,7 +53,9 @@ class Fake_File_System : public File_System {
     return fd;
   }
   bool Status_Of(const std::string& path, File_Status& status) override {
-    return Real.Status_Of(path, status);
+    bool found = Real.Status_Of(path, status);
+    if (Unwritable.count(path) != 0) status.Surely_Writable = false;
+    return found;
   }
   bool Link_Status_Of(const std::string& path, File_Status& status) override {
     return Real.Link_Status_Of(path, status);

@@ -1,10 +1,17 @@
 #include "core/file_services.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "core/os_services.h"
 
@@ -21,15 +28,144 @@ void Fill(const struct stat& st, File_Status& status) {
   status.Permissions = static_cast<int>(st.st_mode & 07777);
 }
 
+// --- Writable by its status alone.
+//
+// A library file is asked whether it may be written before it is read, and
+// on a build with nothing to do that question would be one system call in
+// seven.  Its status answers it, exactly as access (W_OK) would, for the
+// usual case: a regular file that the process's real user owns with the
+// owner's write bit set.  For the owner the permission bits decide and ACLs
+// do not count; what else could still refuse the write is checked as well:
+// an immutable file, a user or group that the mount does not map (shown as
+// the overflow ids), a read-only mount, a file system that checks
+// permissions its own way (only ext2/3/4, XFS and tmpfs are trusted), and a
+// security module that checks each access (SELinux, Smack, or any module
+// the kernel lists that is not known to leave access alone).  Whenever one
+// of these cannot be told, the status shows nothing and access () is asked.
+
+// What holds for the whole process, worked out on first need.
+struct Process_Facts {
+  bool Known = false;
+  bool Usable = false;  // the owner's bits may be trusted at all
+  uid_t Real_User = 0;
+  unsigned long Overflow_Group = 0;
+};
+constinit Process_Facts Facts;
+
+// The mounts seen so far, by the id that the status gives.
+struct Mount_Fact {
+  uint64_t Id;
+  bool Trusted;  // writable, and of a file system that checks the bits alone
+};
+constinit std::vector<Mount_Fact> Mounts;
+
+// The text of a small file of the kernel's, "" when it cannot be read;
+// Error receives the errno of a failure.
+std::string Kernel_Text(const char* path, int& error) {
+  error = 0;
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return "";
+  }
+  char text[512];
+  ssize_t got = ::read(fd, text, sizeof text - 1);
+  if (got < 0) error = errno;
+  ::close(fd);
+  return got > 0 ? std::string(text, static_cast<size_t>(got)) : "";
+}
+
+// True unless a security module may refuse a write that the bits allow.
+bool Security_Modules_Leave_Access_Alone() {
+  int error;
+  // The modules the kernel lists, when its security file system shows them.
+  std::string list = Kernel_Text("/sys/kernel/security/lsm", error);
+  if (error == 0) {
+    static constexpr std::string_view Harmless[] = {
+        "capability", "lockdown",  "yama", "landlock", "apparmor",
+        "loadpin",    "safesetid", "ima",  "evm",      "integrity"};
+    size_t start = 0;
+    while (start < list.size()) {
+      size_t end = list.find_first_of(",\n", start);
+      if (end == std::string::npos) end = list.size();
+      std::string_view name(list.data() + start, end - start);
+      if (!name.empty() &&
+          std::find(std::begin(Harmless), std::end(Harmless), name) == std::end(Harmless))
+        return false;
+      start = end + 1;
+    }
+  }
+  // The process's attributes come from the one module of SELinux, Smack and
+  // AppArmor that may be at work (they exclude each other): from none, or
+  // from AppArmor, which leaves access alone.
+  std::string current = Kernel_Text("/proc/self/attr/current", error);
+  if (error == EINVAL) return true;
+  if (error != 0) return false;  // no process file system: nothing can be told
+  int apparmor_error;
+  std::string apparmor = Kernel_Text("/proc/self/attr/apparmor/current", apparmor_error);
+  return apparmor_error == 0 && apparmor == current;
+}
+
+const Process_Facts& The_Process_Facts() {
+  if (!Facts.Known) {
+    Facts.Known = true;
+    Facts.Real_User = ::getuid();
+    int error;
+    std::string overflow = Kernel_Text("/proc/sys/kernel/overflowgid", error);
+    char* end = nullptr;
+    Facts.Overflow_Group = std::strtoul(overflow.c_str(), &end, 10);
+    Facts.Usable = error == 0 && end != overflow.c_str() && Security_Modules_Leave_Access_Alone();
+  }
+  return Facts;
+}
+
+bool Mount_Trusted(uint64_t id, const std::string& path) {
+  for (const Mount_Fact& m : Mounts)
+    if (m.Id == id) return m.Trusted;
+  constexpr unsigned long Ext_Magic = 0xEF53, Xfs_Magic = 0x58465342, Tmpfs_Magic = 0x01021994;
+  struct statfs fs;
+  struct statx again;
+  bool trusted = ::statfs(path.c_str(), &fs) == 0 && (fs.f_flags & ST_RDONLY) == 0 &&
+                 (static_cast<unsigned long>(fs.f_type) == Ext_Magic ||
+                  static_cast<unsigned long>(fs.f_type) == Xfs_Magic ||
+                  static_cast<unsigned long>(fs.f_type) == Tmpfs_Magic);
+  // The path must still lead to that mount for its answer to hold.
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &again) != 0 ||
+      (again.stx_mask & STATX_MNT_ID) == 0 || again.stx_mnt_id != id)
+    return false;
+  Mounts.push_back({id, trusted});
+  return trusted;
+}
+
+bool Surely_Writable(const struct statx& st, const std::string& path) {
+  constexpr unsigned Needed = STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_MNT_ID;
+  if ((st.stx_mask & Needed) != Needed || !S_ISREG(st.stx_mode) || (st.stx_mode & S_IWUSR) == 0)
+    return false;
+  if ((st.stx_attributes_mask & STATX_ATTR_IMMUTABLE) == 0 ||
+      (st.stx_attributes & STATX_ATTR_IMMUTABLE) != 0)
+    return false;
+  const Process_Facts& facts = The_Process_Facts();
+  if (!facts.Usable || st.stx_uid != facts.Real_User || st.stx_gid == facts.Overflow_Group)
+    return false;
+  return Mount_Trusted(st.stx_mnt_id, path);
+}
+
 class Platform : public File_System {
  public:
   int Open_For_Reading(const std::string& path) override {
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   }
   bool Status_Of(const std::string& path, File_Status& status) override {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    Fill(st, status);
+    struct statx st;
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_MNT_ID, &st) != 0)
+      return false;
+    status.Regular = S_ISREG(st.stx_mode);
+    status.Directory = S_ISDIR(st.stx_mode);
+    status.Symbolic_Link = S_ISLNK(st.stx_mode);
+    status.Length = static_cast<int64_t>(st.stx_size);
+    status.Modification_Time = st.stx_mtime.tv_sec;
+    status.Permissions = static_cast<int>(st.stx_mode & 07777);
+    status.Surely_Writable = Surely_Writable(st, path);
     return true;
   }
   bool Link_Status_Of(const std::string& path, File_Status& status) override {
@@ -71,6 +207,24 @@ constinit File_System* Installed = nullptr;
 
 bool Has_Nul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
+// The descriptors that wait to be closed, and how many may wait: a small
+// share of the descriptor limit, so that waiting ones never make an open
+// fail (0 until worked out, -1 when none may wait).
+constinit std::vector<int> Waiting;
+constinit int Waiting_Limit = 0;
+
+int Limit_Of_Waiting() {
+  if (Waiting_Limit == 0) {
+    struct rlimit limit;
+    Waiting_Limit = -1;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur >= 256)
+      Waiting_Limit = limit.rlim_cur == RLIM_INFINITY
+                          ? 64
+                          : static_cast<int>(std::min<rlim_t>(64, limit.rlim_cur / 16));
+  }
+  return Waiting_Limit;
+}
+
 }  // namespace
 
 File_System& Platform_File_System() {
@@ -80,7 +234,11 @@ File_System& Platform_File_System() {
 }
 
 File_System& Current() { return Installed != nullptr ? *Installed : Platform_File_System(); }
-void Set_File_System(File_System* file_system) { Installed = file_system; }
+void Set_File_System(File_System* file_system) {
+  // The descriptors that wait belong to the file system being replaced.
+  Close_Waiting_Descriptors();
+  Installed = file_system;
+}
 
 // A name holding a NUL names no file (the system would take only the part
 // in front of it): the operations on names refuse it.
@@ -109,6 +267,30 @@ int Create_Beside(const std::string& path, int mode, std::string& temporary) {
   return Current().Create_Beside(path, mode, temporary);
 }
 bool Close(int fd) { return Current().Close(fd); }
+
+void Close_After_Reading(int fd) {
+  if (Installed != nullptr || Limit_Of_Waiting() < 0) {
+    Close(fd);
+    return;
+  }
+  Waiting.push_back(fd);
+  if (static_cast<int>(Waiting.size()) >= Waiting_Limit) Close_Waiting_Descriptors();
+}
+
+void Close_Waiting_Descriptors() {
+  std::sort(Waiting.begin(), Waiting.end());
+  size_t first = 0;
+  while (first < Waiting.size()) {
+    size_t last = first;
+    while (last + 1 < Waiting.size() && Waiting[last + 1] == Waiting[last] + 1) ++last;
+    if (last == first || ::close_range(static_cast<unsigned>(Waiting[first]),
+                                       static_cast<unsigned>(Waiting[last]), 0) != 0) {
+      for (size_t i = first; i <= last; ++i) ::close(Waiting[i]);
+    }
+    first = last + 1;
+  }
+  Waiting.clear();
+}
 bool Rename(const std::string& from, const std::string& to) { return Current().Rename(from, to); }
 bool Remove(const std::string& path) { return Current().Remove(path); }
 

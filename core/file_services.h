@@ -21,6 +21,9 @@ struct File_Status {
   int64_t Length = 0;
   int64_t Modification_Time = 0;  // seconds since the epoch
   int Permissions = 0;            // the permission bits (07777)
+  // From Status_Of only: the status alone shows that the process may write
+  // the file, as Accessible (W_OK) would answer; false when it cannot tell.
+  bool Surely_Writable = false;
 };
 
 // The seam behind the operations below.  Descriptors are the system's.
@@ -69,6 +72,14 @@ bool Read(int fd, char* into, int64_t length, int64_t& got);
 bool Write(int fd, const char* data, size_t length);
 int Create_Beside(const std::string& path, int mode, std::string& temporary);
 bool Close(int fd);
+// Closes a descriptor that was only read from, now or a little later:
+// descriptors so released are gathered and closed a run at a time, one
+// system call for each run of neighbouring numbers, since nothing waits on
+// their closing (they are opened close-on-exec, so no child inherits one).
+// Under a test's file system each is closed at once.
+void Close_After_Reading(int fd);
+// Closes every descriptor that waits so.
+void Close_Waiting_Descriptors();
 bool Rename(const std::string& from, const std::string& to);
 bool Remove(const std::string& path);
 

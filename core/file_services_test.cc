@@ -3,10 +3,12 @@
 #include "core/file_services.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <set>
 
 #include "core/fake_file_system.h"
 #include "core/os_services.h"
@@ -115,6 +117,95 @@ TEST_F(FileServicesTest, CreationMaskIsReadOnceAtStartUp) {
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+}  // namespace
+
+namespace {
+
+bool Is_Open(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+
+// Descriptors released after reading may stay open for a while, but never
+// past Close_Waiting_Descriptors, never so many that opens would fail, and
+// not at all under a test's file system; runs of neighbouring numbers and
+// lone ones are closed alike.
+TEST_F(FileServicesTest, DescriptorsReleasedAfterReadingAreAllClosed) {
+  std::string path = dir + "/f";
+  ASSERT_TRUE(File_Services::Write_Whole_File(path, "text\n").Ok());
+  std::vector<int> fds, kept;
+  for (int i = 0; i < 300; ++i) {
+    fds.push_back(File_Services::Open_For_Reading(path));
+    ASSERT_GE(fds.back(), 0);
+    // Every seventh one stays open a while, so that the released ones do
+    // not all neighbour each other.
+    if (i % 7 == 0) {
+      kept.push_back(File_Services::Open_For_Reading(path));
+      ASSERT_GE(kept.back(), 0);
+    }
+    File_Services::Close_After_Reading(fds.back());
+  }
+  // (A number released and closed early may have been taken again by one
+  // of those kept, or by a later one.)
+  auto released = [&](int fd) { return std::find(kept.begin(), kept.end(), fd) == kept.end(); };
+  // At most 64 wait at any time.
+  std::set<int> waiting;
+  for (int fd : fds)
+    if (released(fd) && Is_Open(fd)) waiting.insert(fd);
+  EXPECT_LE(waiting.size(), 64u);
+  File_Services::Close_Waiting_Descriptors();
+  for (int fd : fds) {
+    if (!released(fd)) continue;
+    EXPECT_FALSE(Is_Open(fd)) << fd;
+  }
+  for (int fd : kept) {
+    EXPECT_TRUE(Is_Open(fd)) << fd;
+    File_Services::Close(fd);
+  }
+
+  File_Services::Set_File_System(&fake);
+  int fd = File_Services::Open_For_Reading(path);
+  ASSERT_GE(fd, 0);
+  File_Services::Close_After_Reading(fd);
+  EXPECT_FALSE(Is_Open(fd));
+}
+
+}  // namespace
+
+namespace {
+
+// A status shows a file writable only where access () says so: a file of the
+// process's own user with the owner's write bit (the answer the status
+// gives, on the file systems the status trusts), one without that bit
+// (which root may still write: only access () can tell), one of another
+// user, a directory, a file of the process file system, and one that the
+// test's file system makes unwritable.
+TEST_F(FileServicesTest, StatusShowsAFileWritableOnlyWhereAccessAgrees) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool other_user;
+  } cases[] = {{"own", 0644, false}, {"no-write-bit", 0444, false}, {"other", 0666, true}};
+  for (const Case& c : cases) {
+    std::string path = dir + "/" + c.name;
+    ASSERT_TRUE(File_Services::Write_Whole_File(path, "x").Ok());
+    ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.mode)), 0);
+    if (c.other_user && ::chown(path.c_str(), ::getuid() + 4242, ::getgid()) != 0) continue;
+    File_Services::File_Status status;
+    ASSERT_TRUE(File_Services::Status_Of(path, status));
+    EXPECT_TRUE(std::string(c.name) == "own" || !status.Surely_Writable) << c.name;
+    EXPECT_TRUE(!status.Surely_Writable || File_Services::Accessible(path, W_OK)) << c.name;
+  }
+  for (const std::string& path : {dir, std::string("/proc/self/status")}) {
+    File_Services::File_Status status;
+    ASSERT_TRUE(File_Services::Status_Of(path, status));
+    EXPECT_FALSE(status.Surely_Writable) << path;
+  }
+  fake.Unwritable.insert(dir + "/own");
+  File_Services::Set_File_System(&fake);
+  File_Services::File_Status status;
+  ASSERT_TRUE(File_Services::Status_Of(dir + "/own", status));
+  EXPECT_FALSE(status.Surely_Writable);
+  EXPECT_FALSE(File_Services::Accessible(dir + "/own", W_OK));
 }
 
 }  // namespace

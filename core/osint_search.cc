@@ -123,6 +123,8 @@ void Query_Status(std::string_view path, File_Attributes& attr) {
   attr.Directory = st.Directory ? 1 : 0;
   attr.Modification_Time = st.Modification_Time;
   attr.Length = st.Length;
+  // The status may already show what the writability query would answer.
+  if (st.Surely_Writable && attr.Writable == -2) attr.Writable = 1;
 }
 
 bool Query_Access(std::string_view path, int8_t& field, int mode) {
@@ -625,7 +627,7 @@ Source_Text_Buffer Load_Library(Path_Name_Id full_path, File_Attributes& attr, b
   Source_Text_Buffer buffer = New_Text_Buffer(0, length);
   int64_t got;
   bool ok = File_Services::Read(fd, buffer->Chars, length, got);
-  File_Services::Close(fd);
+  File_Services::Close_After_Reading(fd);
   if (!ok) {
     Free_Text_Buffer(buffer);
     if (fatal) Fail_Tool("Cannot open: " + path);
@@ -661,11 +663,24 @@ Time_Stamp_Text Stamp_Of_Time(OS_Time time) {
   constexpr OS_Time Earliest = -62'167'219'200;  // 0000-01-01 00:00:00
   if (time > Latest) time = Latest;
   if (time < Earliest) time = Earliest;
-  time_t t = static_cast<time_t>(time);
-  struct tm parts;
-  if (::gmtime_r(&t, &parts) == nullptr) return Empty_Time_Stamp;
-  return Compose_Time_Stamp(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                            parts.tm_min, parts.tm_sec);
+  // Days and seconds since 1970-01-01, then the proleptic Gregorian date of
+  // the day by whole 400-year eras (146,097 days each, starting on March 1 so
+  // that the leap day ends a year): what gmtime gives, without its time-zone
+  // machinery, at every stamp taken.
+  OS_Time days = time >= 0 ? time / 86400 : -((-time + 86399) / 86400);
+  int32_t second_of_day = static_cast<int32_t>(time - days * 86400);
+  days += 719468;  // from 0000-03-01
+  OS_Time era = (days >= 0 ? days : days - 146096) / 146097;
+  int32_t day_of_era = static_cast<int32_t>(days - era * 146097);
+  int32_t year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  int32_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  int32_t shifted_month = (5 * day_of_year + 2) / 153;  // 0 is March
+  int32_t day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
+  int32_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+  int32_t year = static_cast<int32_t>(year_of_era + era * 400) + (month <= 2 ? 1 : 0);
+  return Compose_Time_Stamp(year, month, day, second_of_day / 3600, second_of_day / 60 % 60,
+                            second_of_day % 60);
 }
 
 Time_Stamp_Text File_Stamp_Of_Path(std::string_view path) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "core/fake_file_system.h"
 #include "core/fmap.h"
 #include "core/osint_test_support.h"
@@ -465,6 +467,30 @@ TEST_F(SearchTest, StampsFromModificationTimesInUtc) {
   EXPECT_EQ(T(Osint::Find_Source_With_Stamp(N("s.adb"),
                                             Osint::Compose_Time_Stamp(2023, 11, 14, 22, 13, 23))),
             "<none>");
+}
+
+// Stamps are worked out without the C library's broken-down time: they must
+// agree with it at the ends of the four-digit years, around leap days and
+// century years, before 1970, and at times spread over the whole range.
+TEST_F(SearchTest, StampsAgreeWithTheBrokenDownUtcTime) {
+  auto expected = [](int64_t time) {
+    time_t t = static_cast<time_t>(time);
+    struct tm parts;
+    EXPECT_NE(::gmtime_r(&t, &parts), nullptr);
+    return Osint::Compose_Time_Stamp(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                                     parts.tm_hour, parts.tm_min, parts.tm_sec);
+  };
+  constexpr int64_t Latest = 253'402'300'799, Earliest = -62'167'219'200;
+  for (int64_t t : {Earliest, Earliest + 1, int64_t{-86401}, int64_t{-86400}, int64_t{-2},
+                    int64_t{0}, int64_t{1}, int64_t{86399}, int64_t{951'782'400},
+                    int64_t{951'868'799}, int64_t{4'107'542'400}, Latest - 1, Latest})
+    EXPECT_EQ(Osint::Stamp_Of_Time(t), expected(t)) << t;
+  for (int64_t t = Earliest; t <= Latest; t += 31'622'399)
+    EXPECT_EQ(Osint::Stamp_Of_Time(t), expected(t)) << t;
+  for (int64_t t = -400 * 86400; t <= 800 * 86400; t += 86'399)
+    EXPECT_EQ(Osint::Stamp_Of_Time(t), expected(t)) << t;
+  EXPECT_EQ(Osint::Stamp_Of_Time(Latest + 100).View(), "99991231235959");
+  EXPECT_EQ(Osint::Stamp_Of_Time(Earliest - 100).View(), "00000101000000");
 }
 
 TEST_F(SearchTest, StampComparisons) {

@@ -1,5 +1,7 @@
 #include "core/types.h"
 
+#include <cstring>
+
 namespace Types {
 
 void Raise(const Exception_Id& id, std::string message) {
@@ -47,17 +49,32 @@ int32_t Second_Of_Day(const Time_Stamp_Text& t) {
   return Digits_At(t, 8, 2) * 3600 + Digits_At(t, 10, 2) * 60 + Digits_At(t, 12, 2);
 }
 
+// Two digits of a field from 0 to 99 (every field but the year's high part).
+void Put_Two_Digits(char* at, int32_t value) {
+  if (value < 0 || value > 99) {
+    Put_Digits(at, value, 2);
+    return;
+  }
+  at[0] = static_cast<char>('0' + value / 10);
+  at[1] = static_cast<char>('0' + value % 10);
+}
+
 }  // namespace
 
 Time_Stamp_Text Compose_Time_Stamp(int32_t year, int32_t month, int32_t day, int32_t hour,
                                    int32_t minute, int32_t second) {
   Time_Stamp_Text t;
-  Put_Digits(t.Chars, year, 4);
-  Put_Digits(t.Chars + 4, month, 2);
-  Put_Digits(t.Chars + 6, day, 2);
-  Put_Digits(t.Chars + 8, hour, 2);
-  Put_Digits(t.Chars + 10, minute, 2);
-  Put_Digits(t.Chars + 12, second, 2);
+  if (year >= 0 && year <= 9999) {
+    Put_Two_Digits(t.Chars, year / 100);
+    Put_Two_Digits(t.Chars + 2, year % 100);
+  } else {
+    Put_Digits(t.Chars, year, 4);
+  }
+  Put_Two_Digits(t.Chars + 4, month);
+  Put_Two_Digits(t.Chars + 6, day);
+  Put_Two_Digits(t.Chars + 8, hour);
+  Put_Two_Digits(t.Chars + 10, minute);
+  Put_Two_Digits(t.Chars + 12, second);
   return t;
 }
 
@@ -67,7 +84,8 @@ Time_Stamp_Fields Decompose_Time_Stamp(const Time_Stamp_Text& t) {
 }
 
 bool Stamps_Match(const Time_Stamp_Text& left, const Time_Stamp_Text& right) {
-  if (left == right) return true;
+  // The usual answer, identical stamps, in two word compares.
+  if (std::memcmp(left.Chars, right.Chars, sizeof left.Chars) == 0) return true;
   if (left.Chars[0] == ' ' || right.Chars[0] == ' ') return false;
   int32_t d = Second_Of_Day(left) - Second_Of_Day(right);
   if (d > 2 || d < -2) return false;

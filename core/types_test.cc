@@ -65,6 +65,10 @@ TEST(TimeStampTest, ComposeAndDecompose) {
   EXPECT_EQ(f.Minute, 5);
   EXPECT_EQ(f.Second, 1);
   EXPECT_EQ(Types::Empty_Time_Stamp.View(), Blank);
+  // The ends of the four-digit years, and one-digit fields.
+  EXPECT_EQ(Types::Compose_Time_Stamp(0, 1, 1, 0, 0, 0).View(), "00000101000000");
+  EXPECT_EQ(Types::Compose_Time_Stamp(9999, 12, 31, 23, 59, 59).View(), "99991231235959");
+  EXPECT_EQ(Types::Compose_Time_Stamp(1905, 10, 9, 8, 7, 6).View(), "19051009080706");
 }
 
 TEST(TypesTest, HexImageAndCharacterCodes) {

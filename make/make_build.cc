@@ -73,6 +73,17 @@ std::string Compiler_Path, Binder_Path, Linker_Path;
 // The Obsoleted set: simple file names of the sources compiled in this run.
 Id_Maps::Id_Map<Name_Id, bool> Obsoleted;
 
+// Whether a file name is that of an internal file, worked out once a name:
+// every with-line of every library file asks.
+Id_Maps::Id_Map<Name_Id, bool> Internal_Files;
+
+bool Is_Internal_File(Name_Id name) {
+  if (const bool* known = Internal_Files.Find(name)) return *known;
+  bool internal = File_Name_Kinds::Names_Internal_File(name);
+  Internal_Files.Set(name, internal);
+  return internal;
+}
+
 Name_Id Simple_Name(Name_Id n) {
   std::string_view text = Namet::Name_View(n);
   size_t slash = text.rfind('/');
@@ -234,7 +245,7 @@ void Queue_Good_Dependencies() {
             Output::Put_Line_End();
           }
         } else if (!Recompile_Readonly_Libraries && !Force_Named_Sources &&
-                   File_Name_Kinds::Names_Internal_File(with.Sfile)) {
+                   Is_Internal_File(with.Sfile)) {
           if (Debug::Plain_Flag('w')) {
             Output::Put_String("   ... Skipping internal file: ");
             Namet::Put_Name(with.Sfile);
@@ -270,12 +281,16 @@ void Initialize() {
   Dependencies.clear();
   Temp_File_Paths.clear();
   Obsoleted_Reset();
+  Internal_Files.Clear();
   Compiler_Program = Osint::Program_Name("zql", "vornmake");
   Binder_Program = Osint::Program_Name("vornbind", "vornmake");
   Linker_Program = Osint::Program_Name("vornlink", "vornmake");
-  Compiler_Path = Locate(Compiler_Program);
-  Binder_Path = Locate(Binder_Program);
-  Linker_Path = Locate(Linker_Program);
+  // Their paths are looked up on PATH when the run settles its run time,
+  // after the command line has given the names and PATH their final form
+  // and before any of them is started: a search here would only be replaced.
+  Compiler_Path.clear();
+  Binder_Path.clear();
+  Linker_Path.clear();
   Temp_Mapping_Names.clear();
   Free_Mapping_Indexes.clear();
 }
@@ -430,7 +445,7 @@ bool Start_Next_Compilation(const std::vector<std::string>& switches) {
     return false;
   }
   if (!Recompile_Readonly_Libraries && !Force_Named_Sources && full_lib_file != Types::No_Name &&
-      File_Name_Kinds::Names_Internal_File(file)) {
+      Is_Internal_File(file)) {
     if (Force_Recompilation)
       Osint::Fail_Tool(
           "not allowed to compile \"" + Namet::Name_Text(file) +

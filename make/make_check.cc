@@ -84,10 +84,11 @@ bool Switches_Differ(ALI::ALI_Index a) {
 }  // namespace
 
 bool Has_New_Spec(Name_Id unit, Name_Id& spec_file) {
-  std::string name = Namet::Name_Text(unit);
-  Types::Internal_Check(name.size() >= 3 && name[name.size() - 2] == '%',
+  std::string_view view = Namet::Name_View(unit);
+  Types::Internal_Check(view.size() >= 3 && view[view.size() - 2] == '%',
                         "make: malformed unit name");
-  if (name.back() != 'b') return false;
+  if (view.back() != 'b') return false;
+  std::string name(view);
   name.back() = 's';
   Name_Id spec = Fname::UF::Unit_File_Name_With_Mapping(Namet::Find_Name_For_Text(name));
   spec_file = spec;

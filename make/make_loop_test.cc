@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/core_units.h"
+#include "core/fake_file_system.h"
 #include "core/fake_process_runner.h"
 #include "core/namet.h"
 #include "core/os_services.h"
@@ -184,6 +185,31 @@ TEST_F(Make_Loop_Test, InterruptSignalsEveryRunningCompilation) {
   EXPECT_EQ(Namet::Name_Text(data.Full_Source), "b.adb");
   EXPECT_TRUE(Make::Wait_For_Compilation(data));
   EXPECT_EQ(Make::Outstanding_Compiles, 0);
+}
+
+// A library file that may not be written is left alone: its source is
+// neither checked nor compiled.  One that may (told by its status here: the
+// test's own file with the owner's write bit) is checked, and this one,
+// malformed, makes its source compiled.
+TEST_F(Make_Loop_Test, ReadOnlyLibraryFileIsLeftAlone) {
+  FILE* f = std::fopen("a.ali", "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("not a library file\n", f);
+  std::fclose(f);
+  File_Services::Fake_File_System file_system;
+  file_system.Unwritable.insert("a.ali");
+  for (bool writable : {true, false}) {
+    Fake.Starts.clear();
+    Make::Bad_Compilation.clear();
+    Vidorud::Queue_Init(true);
+    Vidorud::Reset_Queued_Set();
+    if (!writable) File_Services::Set_File_System(&file_system);
+    Make::Compile_Sources();
+    File_Services::Set_File_System(nullptr);
+    EXPECT_EQ(Fake.Starts.size(), writable ? 1u : 0u) << writable;
+  }
+  // Left alone, it is no failure either.
+  EXPECT_TRUE(Make::Bad_Compilation.empty());
 }
 
 TEST_F(Make_Loop_Test, QueueAndNames) {

@@ -333,6 +333,7 @@ void Set_Ignore_Tool_Messages(bool value) { Errutil::Ignore_Tool_Messages = valu
 
 int32_t Unit_Index_Of_File_Name(Name_Id n) {
   std::string_view text = Namet::Name_View(n);
+  if (text.find('~') == std::string_view::npos) return 0;  // the usual name
   size_t dot = text.rfind('.');
   if (text.empty() || dot == std::string_view::npos) return 0;
   size_t start = dot;
