@@ -1,7 +1,6 @@
 #include "bind/bcheck.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
@@ -512,16 +511,6 @@ void Check_Library_Versions() {
   }
 }
 
-namespace {
-
-// Stamps that match: most often they are the same text, which needs no
-// closer look.
-bool Matching_Stamps(const Osint::Time_Stamp_Text& a, const Osint::Time_Stamp_Text& b) {
-  return std::memcmp(a.Chars, b.Chars, sizeof a.Chars) == 0 || Osint::Stamps_Match(a, b);
-}
-
-}  // namespace
-
 void Check_Source_Stamps() {
   using ALI::Util::Source;
   const int32_t last_source = Source.Last_Index();
@@ -538,7 +527,7 @@ void Check_Source_Stamps() {
     if (!Valid(dep.Sfile) || dep.Dummy_Stamp) continue;
     int32_t s = Namet::Name_Int_Info(dep.Sfile);
     if (s <= 0 || s > last_source) continue;
-    if (!Matching_Stamps(dep.Time_Stamp, Source[s].Time_Stamp)) stamp_differs[s] = true;
+    if (!Osint::Stamps_Match(dep.Time_Stamp, Source[s].Time_Stamp)) stamp_differs[s] = true;
   }
   for (int32_t s = 1; s <= last_source; ++s) {
     ALI::Util::Source_Entry& e = Source[s];
@@ -558,7 +547,7 @@ void Check_Source_Stamps() {
       int32_t s = Namet::Name_Int_Info(dep.Sfile);
       if (s <= 0 || s > last_source) continue;
       const ALI::Util::Source_Entry& e = Source[s];
-      if (Matching_Stamps(dep.Time_Stamp, e.Time_Stamp) || e.Checksums_Agree) continue;
+      if (Osint::Stamps_Match(dep.Time_Stamp, e.Time_Stamp) || e.Checksums_Agree) continue;
 
       const File_Name_Id lib_path = Library_Path(ALIs[a].Lib_Info_File);
       Set_Files(ALIs[a].Sfile, dep.Sfile);
