@@ -81,7 +81,8 @@ struct Option_State {
   int32_t File_Name_Length_Limit = 2'147'483'647;
   int32_t Maximum_Message_Count = 9999;
   bool Ignore_Unknown_Switch_Letters = false;
-  bool Quillmap_Mode = false;  // "-vorncC": analysis-tool compilation mode
+  bool Quillmap_Mode = false;          // "-vorncC": analysis-tool compilation mode
+  int32_t Instantiation_Limit = 8000;  // the most instantiations a compilation may make
   Operating_Mode_Kind Front_End_Mode = Generate_Code;
   bool No_Standard_Object_Dirs = false;  // "-nostdlib"
   bool Terse_Output = false;             // the build tool's "-q"
@@ -153,6 +154,7 @@ constinit inline int32_t& File_Name_Length_Limit = State.File_Name_Length_Limit;
 constinit inline int32_t& Maximum_Message_Count = State.Maximum_Message_Count;
 constinit inline bool& Ignore_Unknown_Switch_Letters = State.Ignore_Unknown_Switch_Letters;
 constinit inline bool& Quillmap_Mode = State.Quillmap_Mode;
+constinit inline int32_t& Instantiation_Limit = State.Instantiation_Limit;
 constinit inline Operating_Mode_Kind& Front_End_Mode = State.Front_End_Mode;
 constinit inline bool& No_Standard_Object_Dirs = State.No_Standard_Object_Dirs;
 constinit inline bool& Terse_Output = State.Terse_Output;

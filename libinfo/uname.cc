@@ -1,6 +1,8 @@
 #include "libinfo/uname.h"
 
 #include "core/output.h"
+#include "source/sinput.h"
+#include "tree/lib.h"
 
 namespace Uname {
 
@@ -46,9 +48,27 @@ Unit_Name_Id Parent_With_Suffix(Unit_Name_Id name, const char* suffix) {
   return Enter_With_Suffix(text.substr(0, dot), suffix);
 }
 
+// The identifier casing of the main unit's source, as the units table
+// records it; Unknown when the main unit has no source (a source index of
+// 0, which is what the empty table reads).
+Letter_Case::Letter_Casing Casing_Of_Main_Source() {
+  Types::Source_Index source = Lib::Unit_Source_Index(Lib::Main_Unit_Index);
+  if (source < 1 || source > Sinput::Source_Count()) return Letter_Case::Unknown;
+  uint8_t casing = Sinput::Identifier_Case_Of(source);
+  return casing <= Letter_Case::Unknown ? static_cast<Letter_Case::Letter_Casing>(casing)
+                                        : Letter_Case::Unknown;
+}
+
+void Append_Display_Name_With_Kind(Namet::Name_Builder& buffer, Unit_Name_Id name, bool with_kind) {
+  Append_Unit_Display_Name(buffer, name, with_kind);
+}
+
 }  // namespace
 
-void Initialize() { Casing_Source = nullptr; }
+void Initialize() {
+  Casing_Source = nullptr;
+  Lib::Set_Unit_Name_Services({Append_Display_Name_With_Kind, Unit_Name_Precedes});
+}
 
 void Set_Main_Unit_Casing_Source(Main_Unit_Casing_Source source) { Casing_Source = source; }
 
@@ -174,7 +194,7 @@ void Append_Unit_Display_Name(Namet::Name_Builder& buffer, Unit_Name_Id name, bo
   buffer.Current_Length = n - 2;
 
   Letter_Case::Letter_Casing casing =
-      Casing_Source != nullptr ? Casing_Source() : Letter_Case::Unknown;
+      Casing_Source != nullptr ? Casing_Source() : Casing_Of_Main_Source();
   if (casing == Letter_Case::Unknown) casing = Letter_Case::Mixed_Case;
   Letter_Case::Set_Buffer_Casing(buffer, casing);
 

@@ -19,7 +19,9 @@ namespace Uname {
 using Types::Name_Id;
 using Types::Unit_Name_Id;
 
-void Initialize();  // no state of its own beyond the casing source below
+// No state of its own beyond the casing source below; installs the display
+// form and the order of unit names as the units table's name services.
+void Initialize();
 
 // Suffix tests: true when the text is longer than 2 characters and ends in
 // "%b" (or "%s").
@@ -74,9 +76,10 @@ void Write_Unit_Name(Unit_Name_Id name);
 // Write_Unit_Name for a valid name id, else the name's debug image.
 void Write_Unit_Name_Debug(Name_Id id);
 
-// Where the display form takes its casing from: the identifier casing of the
-// main unit's source, which the units table of the tree store knows.  Until
-// a source is set, the casing is Unknown (so mixed case is used).
+// Where the display form takes its casing from: by default the identifier
+// casing of the main unit's source, read from the units table of the tree
+// store (Unknown, so mixed case, when the main unit has no source); a test
+// may install a source of its own, and Initialize removes it.
 using Main_Unit_Casing_Source = Letter_Case::Letter_Casing (*)();
 void Set_Main_Unit_Casing_Source(Main_Unit_Casing_Source source);
 

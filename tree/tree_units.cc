@@ -5,6 +5,7 @@
 #include "tree/einfo_entities.h"
 #include "tree/einfo_utils.h"
 #include "tree/elists.h"
+#include "tree/lib.h"
 #include "tree/nlists.h"
 #include "tree/sinfo_nodes.h"
 #include "tree/sinfo_utils.h"
@@ -22,6 +23,7 @@ void Initialize() {
   Atree::Initialize_Body();
   Einfo::Utils::Initialize();
   Atree::Initialize_Copies();
+  Lib::Initialize();
   Tree_Messages::Initialize();
 }
 
