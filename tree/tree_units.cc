@@ -7,8 +7,10 @@
 #include "tree/elists.h"
 #include "tree/lib.h"
 #include "tree/nlists.h"
+#include "tree/sem_aux.h"
 #include "tree/sinfo_nodes.h"
 #include "tree/sinfo_utils.h"
+#include "tree/stand.h"
 #include "tree/tree_messages.h"
 
 namespace Tree_Units {
@@ -21,8 +23,10 @@ void Initialize() {
   Nlists::Initialize();
   Sinfo::Utils::Initialize();
   Atree::Initialize_Body();
+  Stand::Initialize();
   Einfo::Utils::Initialize();
   Atree::Initialize_Copies();
+  Sem_Aux::Initialize();
   Lib::Initialize();
   Tree_Messages::Initialize();
 }
