@@ -18,7 +18,10 @@
 #include "source/sinput.h"
 #include "tree/atree.h"
 #include "tree/einfo_entities.h"
+#include "tree/einfo_utils.h"
 #include "tree/errout_internal.h"
+#include "tree/errout_spans.h"
+#include "tree/lib.h"
 #include "tree/nlists.h"
 #include "tree/sinfo_nodes.h"
 
@@ -70,30 +73,46 @@ void Initialize() {
 }
 
 // ---------------------------------------------------------------------------
-// Units-table queries.  The units table is empty in every program of this
-// tool set (no compilation unit is ever entered), so a location lies in the
-// extended main unit and the main unit has no compilation-unit node; the
-// fatal-error state of a unit has no entry to change.
+// Units-table queries.  With no unit recorded (the tools record none) every
+// location counts as the main unit's and no unit state is changed.
 
-bool In_Extended_Main_Source_Unit(Source_Ptr) { return true; }
-bool In_Extended_Main_Code_Unit(Source_Ptr) { return true; }
-bool Main_Unit_Has_No_Node() { return true; }
-void Note_Unit_Error_Detected(Source_Ptr) {}
-void Note_Unit_Error_Ignored(Source_Ptr) {}
+namespace {
+bool No_Units() {
+  return Lib::Last_Unit_Index() < Lib::Main_Unit_Index ||
+         Lib::Compilation_Unit_Node(Lib::Main_Unit_Index) == Atree::Empty;
+}
 
-// Extents of constructs: the flag of a node stands for its whole extent,
-// and no entity carries a representation clause, until the spans of
-// constructs and the representation-item queries are at hand.
-Source_Ptr Node_First_Location(Node_Id n) { return Atree::Sloc_Of(n); }
-Source_Ptr Node_Last_Location(Node_Id n) { return Atree::Sloc_Of(n); }
-Source_Ptr Node_First_Flag(Node_Id n) { return Atree::Sloc_Of(n); }
-bool Has_Size_Clause(Node_Id) { return false; }
+void Set_Unit_State(Source_Ptr location, uint8_t state, bool only_when_none) {
+  if (Lib::Last_Unit_Index() < Lib::Main_Unit_Index || location < 0) return;
+  Lib::Unit_Index u = Lib::Source_Unit_Of_Location(location);
+  if (u < Lib::Main_Unit_Index || u > Lib::Last_Unit_Index()) return;
+  if (only_when_none && Lib::Unit_Error_State(u) != Unit_Error_None) return;
+  Lib::Set_Unit_Error_State(u, state);
+}
+}  // namespace
 
-// The syntactic tree of N, N first.  Only N itself is visited until the
-// field lists' child walk is at hand.
-void Traverse_Syntactic_Tree(Node_Id n, const std::function<void(Node_Id)>& visit) {
-  if (n == Atree::Empty || !Atree::Is_Node_Value(n)) return;
-  visit(n);
+bool In_Extended_Main_Source_Unit(Source_Ptr location) {
+  return No_Units() || Lib::Location_In_Extended_Main_Source_Unit(location);
+}
+bool In_Extended_Main_Code_Unit(Source_Ptr location) {
+  return No_Units() || Lib::Location_In_Extended_Main_Code_Unit(location);
+}
+bool Main_Unit_Has_No_Node() { return No_Units(); }
+void Note_Unit_Error_Detected(Source_Ptr location) {
+  Set_Unit_State(location, Unit_Error_Detected, false);
+}
+void Note_Unit_Error_Ignored(Source_Ptr location) {
+  Set_Unit_State(location, Unit_Error_Ignored, true);
+}
+
+Source_Ptr Node_First_Flag(Node_Id n) { return Atree::Sloc_Of(First_Node_Of(n)); }
+
+bool Has_Size_Clause(Node_Id e) {
+  for (const char* a : {"size", "object_size", "value_size"})
+    if (Einfo::Utils::Find_Attribute_Clause(
+            e, Snames::Attribute_Id_Of(Namet::Find_Name_For_Text(a))) != Atree::Empty)
+      return true;
+  return false;
 }
 
 void Rebuild_Chain_Index() {
@@ -173,10 +192,9 @@ Message_Id Chain_Place(const Message_Entry& e) {
   }
   // Every message of a smaller source or an earlier flag, then those of the
   // same flag that were asked for at or before the new one's original flag.
-  Message_Id p =
-      e.Sptr.Ptr == INT32_MIN ? No_Message : Chain_Predecessor(e.Sfile, e.Sptr.Ptr - 1);
-  if (p != No_Message && (Error[p].Sfile > e.Sfile ||
-                          (Error[p].Sfile == e.Sfile && Error[p].Sptr.Ptr >= e.Sptr.Ptr)))
+  Message_Id p = e.Sptr.Ptr == INT32_MIN ? No_Message : Chain_Predecessor(e.Sfile, e.Sptr.Ptr - 1);
+  if (p != No_Message &&
+      (Error[p].Sfile > e.Sfile || (Error[p].Sfile == e.Sfile && Error[p].Sptr.Ptr >= e.Sptr.Ptr)))
     p = No_Message;
   for (Message_Id q = p == No_Message ? First_Message : Error[p].Next; q != No_Message;
        q = Error[q].Next) {
@@ -237,8 +255,8 @@ void Kill_Unless_Continuation() {
 // ---------------------------------------------------------------------------
 // Storing one message.
 
-void Store_Tree_Message(std::string_view text, Location_Span s, Location_Span o,
-                        bool continuation, Node_Id node) {
+void Store_Tree_Message(std::string_view text, Location_Span s, Location_Span o, bool continuation,
+                        Node_Id node) {
   Types::Internal_Check(!text.empty() && text.front() != ' ' && text.back() != ' ', "errout:1012");
   if (Insert.Raise_On_Error_Count != 0) Types::Raise(Err_Vars::Error_Msg_Exception, "errout:1015");
   // The checksum scanner's posts stop being stored at the limit.
@@ -266,7 +284,7 @@ void Store_Tree_Message(std::string_view text, Location_Span s, Location_Span o,
       State.Current_Message = No_Message;
       return;
     }
-    bool keep = In_Extended_Main_Source_Unit(s.Ptr) || Main_Unit_Has_No_Node() ||
+    bool keep = Main_Unit_Has_No_Node() || In_Extended_Main_Source_Unit(s.Ptr) ||
                 (In_Extended_Main_Code_Unit(s.Ptr) && State.Warn_On_Instance) ||
                 Debug::Plain_Flag('G') || Kind_Double_Bang;
     if (!keep) {
@@ -343,8 +361,7 @@ void Store_Tree_Message(std::string_view text, Location_Span s, Location_Span o,
   } else {
     Message_Id p = Chain_Place(Error[id]);
     if (p != No_Message && Error[p].Line == e.Line && Error[p].Sfile == e.Sfile &&
-        Options.Front_End_Phase == 0 && !Options.Report_All_Errors && !e.Uncond &&
-        !e.Msg_Cont) {
+        Options.Front_End_Phase == 0 && !Options.Report_All_Errors && !e.Uncond && !e.Msg_Cont) {
       bool p_warning = Error[p].Warn || Error[p].Style;
       bool new_warning = e.Warn || e.Style;
       if (!(p_warning && !new_warning)) {
@@ -424,8 +441,7 @@ void Post_Tree_Message(std::string_view text, Location_Span span, Node_Id node) 
   }
 
   if (Kind_Warning && Warning_Suppression_Reason(original) != Stringt::Absent_String) return;
-  if (Kind_Style && Opt::Maximum_Message_Count != 0 &&
-      Warning_Count >= Opt::Maximum_Message_Count)
+  if (Kind_Style && Opt::Maximum_Message_Count != 0 && Warning_Count >= Opt::Maximum_Message_Count)
     return;
   if (Kind_Warning && node != Atree::Empty && In_Warning_Free_Loop(node)) return;
 
@@ -607,9 +623,7 @@ bool Accepts_Messages(Node_Id n) {
 }
 
 Location_Span Node_Span(Node_Id n, Source_Ptr flag) {
-  Source_Ptr first = Node_First_Location(n);
-  Source_Ptr last = Node_Last_Location(n);
-  return {flag, first, last};
+  return {flag, Node_Start_Location(n), Node_End_Location(n)};
 }
 }  // namespace
 
@@ -618,8 +632,7 @@ void Post_On_Node_With_Span(std::string_view text, Node_Id n, Node_Id e, Locatio
     if (Opt::Quillmap_Mode) return;
     if (Is_Entity_Node(n) && Is_Entity_Node(e) && Einfo::Entities::Is_Frozen(e) &&
         Serious_Error_Count > 0 && Nkind(n) != N_COMPONENT_CLAUSE &&
-        (Atree::Parent_Of(n) == Atree::Empty ||
-         Nkind(Atree::Parent_Of(n)) != N_COMPONENT_CLAUSE) &&
+        (Atree::Parent_Of(n) == Atree::Empty || Nkind(Atree::Parent_Of(n)) != N_COMPONENT_CLAUSE) &&
         !Has_Size_Clause(e))
       return;
   }
@@ -678,8 +691,7 @@ void Post_KORAL_Message_On_Node(std::string_view text, Node_Id node) {
   if (Opt::Koral_Mode != 1 && !KORAL_Mode_Pragma_Ignored()) Post_On_Node(text, node);
 }
 
-void Post_KORAL_Message_On_Node_With_Entity(std::string_view text, Node_Id node,
-                                            Node_Id entity) {
+void Post_KORAL_Message_On_Node_With_Entity(std::string_view text, Node_Id node, Node_Id entity) {
   if (Opt::Koral_Mode != 1 && !KORAL_Mode_Pragma_Ignored())
     Post_On_Node_With_Entity(text, node, entity);
 }
@@ -902,10 +914,9 @@ void Remove_Warnings_Under_Node(Node_Id node) {
   Traverse_Syntactic_Tree(node, [](Node_Id v) {
     Remove_At(Atree::Sloc_Of(v));
     if (Nkind(v) == N_RAISE_CONSTRAINT_ERROR && Atree::Is_Rewritten(v) &&
-        Condition(v) == Atree::Empty) {
-      Traverse_Syntactic_Tree(Atree::Original_Of(v),
-                              [](Node_Id w) { Remove_At(Atree::Sloc_Of(w)); });
-    }
+        Condition(v) == Atree::Empty)
+      Remove_Warnings_Under_Node(Atree::Original_Of(v));
+    return Traverse_Result::Descend;
   });
 }
 

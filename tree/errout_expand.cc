@@ -18,6 +18,7 @@
 #include "tree/errout_internal.h"
 #include "tree/sinfo_nodes.h"
 #include "tree/sinfo_utils.h"
+#include "tree/stand.h"
 
 namespace Errout {
 
@@ -25,12 +26,12 @@ using namespace Erroutc;
 using namespace Sinfo::Nodes;
 
 namespace {
-// The entities of package Standard: none is ever created in this tool set,
-// so every one of them is Empty.
-constexpr Node_Id Package_Standard_Entity = Atree::Empty;
+// The entities of package Standard that the insertions compare with; no
+// front end of this tool set creates them, so they are all Empty here.
 constexpr Node_Id Void_Type_Entity = Atree::Empty;
 constexpr Node_Id Exception_Type_Entity = Atree::Empty;
-constexpr Node_Id Any_Type_Entity = Atree::Empty;
+Node_Id Package_Standard_Entity() { return Stand::Package_Standard_Entity(); }
+Node_Id Any_Type_Entity() { return Stand::Any_Type_Entity(); }
 
 bool Is_Entity(Node_Id n) {
   return n != Atree::Empty && Atree::Is_Node_Value(n) && Node_Is_Entity(n);
@@ -100,8 +101,8 @@ void Add_Node_Name(Node_Id n) {
   } else if (Is_Chars_Bearing_Kinds(n)) {
     name = Chars(n);
     Node_Id o = Atree::Original_Of(n);
-    if (Namet::Is_Generated_Name(name) && o != n && o != Atree::Empty && Is_Chars_Bearing_Kinds(o) &&
-        !Namet::Is_Generated_Name(Chars(o))) {
+    if (Namet::Is_Generated_Name(name) && o != n && o != Atree::Empty &&
+        Is_Chars_Bearing_Kinds(o) && !Namet::Is_Generated_Name(Chars(o))) {
       name = Chars(o);
       location = Atree::Sloc_Of(o);
     }
@@ -112,8 +113,7 @@ void Add_Node_Name(Node_Id n) {
   while (b.Current_Length > 1 && b.Characters[b.Current_Length - 1] >= 'A' &&
          b.Characters[b.Current_Length - 1] <= 'Z')
     --b.Current_Length;
-  if (b.Current_Length > 4 && std::strncmp(b.Characters, "any ", 4) == 0)
-    State.Kill_Message = true;
+  if (b.Current_Length > 4 && std::strncmp(b.Characters, "any ", 4) == 0) State.Kill_Message = true;
   if (Namet::Is_Generated_Name_In_Buffer()) State.Kill_Message = true;
   Copy_Source_Casing(location);
   Add_Name_Buffer();
@@ -122,8 +122,7 @@ void Add_Node_Name(Node_Id n) {
 
 void Add_Scope_Qualification(int32_t level, Node_Id e) {
   Node_Id s = Scope(e);
-  if (level != 1 && Scope(s) != Package_Standard_Entity)
-    Add_Scope_Qualification(level - 1, s);
+  if (level != 1 && Scope(s) != Package_Standard_Entity()) Add_Scope_Qualification(level - 1, s);
   Add_Node_Name(s);
   Add_Message_Char('.');
 }
@@ -139,7 +138,7 @@ bool Names_Operator(Node_Id n) {
 
 void Node_Insertion() {
   Node_Id n = Insert.Node[0];
-  State.Suppress_Message = n == Atree::Error_Node || n == Any_Type_Entity;
+  State.Suppress_Message = n == Atree::Error_Node || n == Any_Type_Entity();
   if (n == Atree::Error_Node) {
     Add_Message_Blank();
     Add_Message_Text("<error>");
@@ -156,8 +155,7 @@ void Node_Insertion() {
       Add_Node_Name(n);
     } else {
       Add_Message_Quote();
-      if (Insert.Qualification_Level != 0 && Is_Entity(n) &&
-          Scope(n) != Package_Standard_Entity)
+      if (Insert.Qualification_Level != 0 && Is_Entity(n) && Scope(n) != Package_Standard_Entity())
         Add_Scope_Qualification(Insert.Qualification_Level, n);
       Add_Node_Name(n);
       Add_Message_Quote();
@@ -179,7 +177,7 @@ void Type_Insertion(Source_Ptr flag) {
   }
   if (!Atree::Is_Node_Value(n)) return;
   Add_Message_Text(Is_Entity(n) && Einfo::Entities::Is_Private_Type_Kinds(n) ? "private type "
-                                                                        : "type ");
+                                                                             : "type ");
   Source_Ptr at = Atree::Sloc_Of(n);
   Add_Message_Quote();
   if (at < -1) {
@@ -189,8 +187,7 @@ void Type_Insertion(Source_Ptr flag) {
     Add_Message_Quote();
     return;
   }
-  if (Insert.Qualification_Level != 0 && Is_Entity(n) &&
-      Scope(n) != Package_Standard_Entity)
+  if (Insert.Qualification_Level != 0 && Is_Entity(n) && Scope(n) != Package_Standard_Entity())
     Add_Scope_Qualification(Insert.Qualification_Level, n);
   Add_Node_Name(n);
   Add_Class_Suffix();

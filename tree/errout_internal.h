@@ -1,7 +1,6 @@
 // What the parts of the tree-aware poster share among themselves.
 #pragma once
 
-#include <functional>
 #include <string_view>
 
 #include "core/types.h"
@@ -31,12 +30,14 @@ bool Main_Unit_Has_No_Node();
 void Note_Unit_Error_Detected(Types::Source_Ptr location);
 void Note_Unit_Error_Ignored(Types::Source_Ptr location);
 
-// --- Extents of constructs and representation queries.
-Types::Source_Ptr Node_First_Location(Types::Node_Id n);
-Types::Source_Ptr Node_Last_Location(Types::Node_Id n);
-Types::Source_Ptr Node_First_Flag(Types::Node_Id n);
-bool Has_Size_Clause(Types::Node_Id entity);
-void Traverse_Syntactic_Tree(Types::Node_Id n, const std::function<void(Types::Node_Id)>& visit);
+// The fatal-error states of a unit.
+inline constexpr uint8_t Unit_Error_None = 0;
+inline constexpr uint8_t Unit_Error_Detected = 1;
+inline constexpr uint8_t Unit_Error_Ignored = 2;
+
+// --- Constructs and representation queries.
+Types::Source_Ptr Node_First_Flag(Types::Node_Id n);  // the flag of its first node
+bool Has_Size_Clause(Types::Node_Id entity);          // Size, Object_Size or Value_Size
 
 // Rebuilds the shared chain's index from the chain after messages were
 // unlinked behind its back.

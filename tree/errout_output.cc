@@ -61,7 +61,8 @@ void Write_Listing_Header(Source_Index s) {
 // A message's line in its source, with the line's flags and messages.
 Message_Id Write_Flagged_Message(Message_Id m) {
   const Message_Entry& e = Error[m];
-  if (Loaded(e.Sfile) && Message_Source_Loaded(m)) Write_Source_Line_With_Flags(e.Line, e.Sfile, true);
+  if (Loaded(e.Sfile) && Message_Source_Loaded(m))
+    Write_Source_Line_With_Flags(e.Line, e.Sfile, true);
   return Write_Message_Flags(m);
 }
 
@@ -148,8 +149,7 @@ void Write_Excerpt_Line_Marker(int32_t line, bool mark) {
   Output::Put_String(mark ? ">|" : " |");
 }
 
-void Write_Source_Text_Expanded(const Sinput::Source_Buffer& b, Source_Ptr first,
-                                Source_Ptr last) {
+void Write_Source_Text_Expanded(const Sinput::Source_Buffer& b, Source_Ptr first, Source_Ptr last) {
   for (Source_Ptr p = first; p <= last; ++p) {
     char c = static_cast<char>(Sinput::Char_At(b, p));
     if (c == '\t' && p < last) {
@@ -412,7 +412,7 @@ void Write_Brief_Messages() {
         Source_Ptr l = e.Insertion_Location;
         Write_Source_Excerpt({l, l, l}, Note_Colour());
       } else {
-        std::string colour = e.Info_Message             ? Note_Colour()
+        std::string colour = e.Info_Message            ? Note_Colour()
                              : (e.Warn && !e.Warn_Err) ? Colour_Warning()
                                                        : Colour_Error();
         Write_Source_Excerpt(e.Optr, colour);

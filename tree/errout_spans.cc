@@ -54,9 +54,8 @@ Traverse_Result Traverse_Syntactic_Tree(Node_Id n, Visit_Function visit, void* c
       continue;
     }
     uint32_t kind = Atree::Nkind_Of(frame.Parent);
-    const int32_t* row = kind < static_cast<uint32_t>(Node_Kind_Count)
-                             ? Syntactic_Child_Slots[kind]
-                             : nullptr;
+    const int32_t* row =
+        kind < static_cast<uint32_t>(Node_Kind_Count) ? Syntactic_Child_Slots[kind] : nullptr;
     if (row == nullptr || frame.Next_Child >= 7 || row[frame.Next_Child] == -1) {
       frames.pop_back();
       continue;

@@ -107,10 +107,10 @@ TEST_F(ErroutTest, SameLineCascadeFilter) {
     const char* Second;
     bool Kept;
   } cases[] = {
-      {"one", "two", false},     // a second error of a line is a cascade
-      {"one", "!two", true},     // unless it is unconditional
-      {"one?", "two", true},     // or the first is a warning and the second an error
-      {"one", "two?", false},    // a warning after an error goes
+      {"one", "two", false},   // a second error of a line is a cascade
+      {"one", "!two", true},   // unless it is unconditional
+      {"one?", "two", true},   // or the first is a warning and the second an error
+      {"one", "two?", false},  // a warning after an error goes
       {"one", "\\two", true},  // continuations are never filtered
   };
   Load("abc def\n");
@@ -206,8 +206,7 @@ TEST_F(ErroutTest, Insertions) {
   // A warning's '[' under run-time warnings as errors becomes an error.
   Opt::Warnings_Handling = Opt::Treat_Run_Time_Warnings_As_Errors;
   Erroutc::Classify_Message_Text("Constraint_Error [?");
-  EXPECT_EQ(Expanded("Constraint_Error [?"),
-            "Constraint_Error would have been raised at run time");
+  EXPECT_EQ(Expanded("Constraint_Error [?"), "Constraint_Error would have been raised at run time");
   EXPECT_FALSE(Erroutc::Kind_Warning);
   EXPECT_TRUE(Erroutc::Kind_Runtime_Raise);
 }

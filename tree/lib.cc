@@ -91,9 +91,7 @@ constexpr Unit_Table_Entry Zero_Entry{};
 
 bool Unit_Exists(Unit_Index u) { return u >= 0 && u <= Units.Last_Index(); }
 
-const Unit_Table_Entry& Read(Unit_Index u) {
-  return Unit_Exists(u) ? Units.Data()[u] : Zero_Entry;
-}
+const Unit_Table_Entry& Read(Unit_Index u) { return Unit_Exists(u) ? Units.Data()[u] : Zero_Entry; }
 
 Unit_Table_Entry& Write(Unit_Index u) {
   Internal_Check(Unit_Exists(u), "lib: unit index out of range");
@@ -123,8 +121,7 @@ std::string Display_Name(Unit_Name_Id name) {
 void Put_Unit_Display_Name(Unit_Name_Id name) { Output::Put_String(Display_Name(name)); }
 
 void Delete_Switches() {
-  for (int32_t i = 1; i <= Compilation_Switches.Last_Index(); ++i)
-    delete Compilation_Switches[i];
+  for (int32_t i = 1; i <= Compilation_Switches.Last_Index(); ++i) delete Compilation_Switches[i];
 }
 
 }  // namespace
@@ -433,7 +430,8 @@ void List_Units(bool file_names_only) {
     } else {
       Pad_To(static_cast<int32_t>(path.size()), 30);
     }
-    Output::Put_String(has_source ? Sinput::Stamp_Of(source).View() : Types::Empty_Time_Stamp.View());
+    Output::Put_String(has_source ? Sinput::Stamp_Of(source).View()
+                                  : Types::Empty_Time_Stamp.View());
     Output::Put_Line_End();
   }
   Output::Put_Line_End();
@@ -545,9 +543,7 @@ Node_Id Partner_Of(Unit_Index u) {
   return cu != Empty && Nkind(cu) == N_COMPILATION_UNIT ? Library_Unit(cu) : Empty;
 }
 
-int32_t Name_Length(Unit_Name_Id name) {
-  return Has_Name(name) ? Namet::Name_Length_Of(name) : 0;
-}
+int32_t Name_Length(Unit_Name_Id name) { return Has_Name(name) ? Namet::Name_Length_Of(name) : 0; }
 
 bool Is_Package_Or_Subprogram_Body(Node_Id item) {
   return item != Empty && (Nkind(item) == N_PACKAGE_BODY || Nkind(item) == N_SUBPROGRAM_BODY);
@@ -589,9 +585,7 @@ Unit_Index Code_Unit_Of_Node(Node_Id n) { return Code_Unit_Of_Location(Atree::Sl
 Unit_Index Top_Code_Unit_Of_Location(Source_Ptr s) {
   return Unit_Of_Location(Outermost(s), false, true);
 }
-Unit_Index Top_Code_Unit_Of_Node(Node_Id n) {
-  return Top_Code_Unit_Of_Location(Atree::Sloc_Of(n));
-}
+Unit_Index Top_Code_Unit_Of_Node(Node_Id n) { return Top_Code_Unit_Of_Location(Atree::Sloc_Of(n)); }
 
 Extended_Unit_Relation Compare_Extended_Unit_Locations(Source_Ptr s1, Source_Ptr s2) {
   if (s1 == Unknown_Location || s2 == Unknown_Location) return Not_Same_Unit;
@@ -672,9 +666,8 @@ Extended_Unit_Relation Compare_Extended_Unit_Locations(Source_Ptr s1, Source_Ptr
 
     // A spec and its body.
     if (Is_Package_Or_Subprogram_Body(item1))
-      return Partner_Of(u1) != Empty && Partner_Of(u1) == Compilation_Unit_Node(u2)
-                 ? Later_In_Unit
-                 : Not_Same_Unit;
+      return Partner_Of(u1) != Empty && Partner_Of(u1) == Compilation_Unit_Node(u2) ? Later_In_Unit
+                                                                                    : Not_Same_Unit;
     if (Is_Package_Or_Subprogram_Body(item2))
       return Partner_Of(u2) != Empty && Partner_Of(u2) == Compilation_Unit_Node(u1)
                  ? Earlier_In_Unit

@@ -172,7 +172,7 @@ bool Entity_In_Main_Unit(Entity_Id e);
 void Add_To_Count_1(int32_t amount);
 void Add_To_Count_2(int32_t amount);
 int32_t Next_Sequence_Number();
-void Raise_Sequence_Number(int32_t n);  // N below the present value: internal check
+void Raise_Sequence_Number(int32_t n);       // N below the present value: internal check
 std::string Version_Image_Of(Unit_Index u);  // 8 lower-case hexadecimal digits
 
 // ---- Compilation switches ----

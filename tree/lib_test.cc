@@ -142,8 +142,9 @@ TEST_F(LibTest, NameMapKeepsTheFirstUnitOfAName) {
   EXPECT_EQ(Unit_Of_Name(name_a), b);
   EXPECT_EQ(Unit_Of_Name(name_c), b);  // the old mapping stays
 
-  EXPECT_EQ(Failure_Of([&] { Remove_Last_Unit(a); }),
-            "SYSTEM.ASSERTIONS.ASSERT_FAILURE: lib: Remove_Last_Unit of a unit other than the last");
+  EXPECT_EQ(
+      Failure_Of([&] { Remove_Last_Unit(a); }),
+      "SYSTEM.ASSERTIONS.ASSERT_FAILURE: lib: Remove_Last_Unit of a unit other than the last");
   Remove_Last_Unit(b);
   EXPECT_EQ(Unit_Count(), 1);
   EXPECT_FALSE(Unit_Is_Registered(name_a));
@@ -244,8 +245,8 @@ TEST_F(LibTest, UnitListingIsSortedAndAligned) {
     return text;
   };
   std::string blanks_63(63, ' ');
-  std::string short_line = short_path.size() > 29 ? short_path + "\n" + blanks_63
-                                                  : pad(short_path, 30);
+  std::string short_line =
+      short_path.size() > 29 ? short_path + "\n" + blanks_63 : pad(short_path, 30);
   std::string expected =
       "\n"
       "Unit name                        File name                     Time stamp\n"
@@ -255,15 +256,14 @@ TEST_F(LibTest, UnitListingIsSortedAndAligned) {
       "20250607080910\n"
       "Bbbbbbbbbbbbbbbbbbbbbbbbbb (spec)\n" +
       std::string(33, ' ') + short_line + "20240102030405\n" + pad("P (spec)", 33) + long_path +
-      "\n" + blanks_63 + "20250607080910\n" + pad("P (body)", 33) + short_line +
-      "20240102030405\n";
+      "\n" + blanks_63 + "20250607080910\n" + pad("P (body)", 33) + short_line + "20240102030405\n";
   std::string listing = Listing(false);
   ASSERT_TRUE(listing.starts_with(expected)) << listing;
   // The unnamed unit closes the list, then one blank line.
   EXPECT_TRUE(listing.ends_with("20240102030405\n\n")) << listing;
 
-  EXPECT_EQ(Listing(true), "\n" + short_path + "\n" + long_path + "\n" + short_path + "\n" +
-                               short_path + "\n\n")
+  EXPECT_EQ(Listing(true),
+            "\n" + short_path + "\n" + long_path + "\n" + short_path + "\n" + short_path + "\n\n")
       << "internal units are left out";
 }
 
@@ -340,21 +340,20 @@ TEST_F(LibTest, TraceUnitWithItsWiths) {
     Set_Implicit_With(w, is_implicit);
     return w;
   };
-  Set_Context_Items(cu, Nlists::New_List_Of(Create_Node(N_USE_PACKAGE_CLAUSE, 0),
-                                            with(used_cu, true, false), with(used_cu, false, false),
-                                            with(implicit_cu, false, true)));
+  Set_Context_Items(
+      cu, Nlists::New_List_Of(Create_Node(N_USE_PACKAGE_CLAUSE, 0), with(used_cu, true, false),
+                              with(used_cu, false, false), with(implicit_cu, false, true)));
   Trace_Unit(main, cu, "-- ", true);
-  EXPECT_EQ(Output_Text(),
-            "-- Main (body), unit 0, " + std::to_string(cu) +
-                "=N_COMPILATION_UNIT\n"
-                "   withs:\n"
-                "      Used (spec)\n"
-                "      Implicit (spec) -- implicit\n"
-                "   end withs\n");
+  EXPECT_EQ(Output_Text(), "-- Main (body), unit 0, " + std::to_string(cu) +
+                               "=N_COMPILATION_UNIT\n"
+                               "   withs:\n"
+                               "      Used (spec)\n"
+                               "      Implicit (spec) -- implicit\n"
+                               "   end withs\n");
   Written.clear();
   Trace_Unit(used, used_cu, "", true);  // no withs: the first line alone
-  EXPECT_EQ(Output_Text(), "Used (spec), unit 1, " + std::to_string(used_cu) +
-                               "=N_COMPILATION_UNIT\n");
+  EXPECT_EQ(Output_Text(),
+            "Used (spec), unit 1, " + std::to_string(used_cu) + "=N_COMPILATION_UNIT\n");
 }
 
 // ---- Location queries ----
@@ -464,9 +463,11 @@ TEST_F(LocationTest, EndlessComparisonIsBounded) {
 
 TEST_F(LocationTest, NodeFormsAndFlags) {
   Source_Ptr in_spec = Text_First(Spec_Source) + 3;
-  Node_Id at_standard_1 = Create_Node(N_IDENTIFIER, -2), at_standard_2 = Create_Node(N_IDENTIFIER, -2);
+  Node_Id at_standard_1 = Create_Node(N_IDENTIFIER, -2),
+          at_standard_2 = Create_Node(N_IDENTIFIER, -2);
   Node_Id nowhere = Create_Node(N_IDENTIFIER, -1);
-  Node_Id n_spec = Create_Node(N_IDENTIFIER, in_spec), n_body = Create_Node(N_IDENTIFIER, Text_First(Body_Source));
+  Node_Id n_spec = Create_Node(N_IDENTIFIER, in_spec),
+          n_body = Create_Node(N_IDENTIFIER, Text_First(Body_Source));
   EXPECT_TRUE(Nodes_In_Same_Code_Unit(at_standard_1, at_standard_2));
   EXPECT_FALSE(Nodes_In_Same_Code_Unit(at_standard_1, n_spec));
   EXPECT_FALSE(Nodes_In_Same_Source_Unit(n_spec, at_standard_1));
@@ -513,14 +514,9 @@ TEST_F(LocationTest, SourceTextAt) {
     int32_t Offset;
     const char* Text;
   } cases[] = {
-      {0, "X"},
-      {5, "\"ab\""},  // up to the next quote
-      {15, "'q'"},
-      {21, "Foo_Bar2"},
-      {29, ""},  // an operator character: nothing taken
-      {30, "\"*\""},
-      {34, "%op%"},
-      {39, "\"open\x1A"},  // never closed: up to the last location
+      {0, "X"},      {5, "\"ab\""},                         // up to the next quote
+      {15, "'q'"},   {21, "Foo_Bar2"}, {29, ""},            // an operator character: nothing taken
+      {30, "\"*\""}, {34, "%op%"},     {39, "\"open\x1A"},  // never closed: up to the last location
   };
   for (const Case& c : cases) EXPECT_EQ(Source_Text_At(first + c.Offset), c.Text) << c.Offset;
 }
