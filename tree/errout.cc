@@ -4,6 +4,7 @@
 #include "tree/errout.h"
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,17 @@ bool Compile_Time_Exempt_Set = false;
 bool Compile_Time_Exempt = false;
 
 namespace {
+// The line and column of the last stored flag, for the messages that
+// follow at the same flag.
+struct Flag_Place {
+  Source_Index Sfile = Sinput::No_Source;
+  Source_Ptr Flag = Unknown_Location;
+  Name_Id Path_Name = Types::No_Name;
+  int32_t Line = 0;
+  int16_t Col = 0;
+};
+Flag_Place Last_Place;
+
 // The private copies of the texts that Non_Instance_Msgs records.
 std::vector<char>* Non_Instance_Texts = nullptr;
 
@@ -65,6 +77,7 @@ std::string_view Non_Instance_Text(int32_t index) {
 void Initialize() {
   List_Pragmas.Reset_Table();
   Non_Instance_Msgs.Reset_Table();
+  Last_Place = {};
   Texts().clear();
   Options = Settings{};
   Insert = Insertions{};
@@ -127,8 +140,27 @@ void Rebuild_Chain_Index() {
   }
 }
 
+namespace {
+// The source that the last question was answered with: messages come in
+// runs in one source.
+struct Source_Range {
+  Source_Index Index = Sinput::No_Source;
+  Source_Ptr First = 0;
+  Source_Ptr Last = -1;
+};
+Source_Range Last_Source;
+}  // namespace
+
 Source_Index Source_Of(Source_Ptr location) {
-  return location >= 0 ? Erroutc::Owning_Source(location) : Sinput::No_Source;
+  if (location < 0) return Sinput::No_Source;
+  Source_Range& r = Last_Source;
+  if (r.Index != Sinput::No_Source && location >= r.First && location <= r.Last &&
+      r.Index <= Sinput::Source_Count() && Sinput::Text_First_Of(r.Index) == r.First &&
+      Sinput::Text_Last_Of(r.Index) == r.Last)
+    return r.Index;
+  Source_Index s = Erroutc::Owning_Source(location);
+  if (s != Sinput::No_Source) r = {s, Sinput::Text_First_Of(s), Sinput::Text_Last_Of(s)};
+  return s;
 }
 
 Source_Ptr Site_Of(Source_Index source) {
@@ -247,6 +279,31 @@ void Join_Continuation() {
   }
 }
 
+// The column of a location in a loaded source: counted here when the line
+// up to it is plain text (printable characters and tabs, which no
+// wide-character encoding uses), else by the source table.
+int16_t Column_Of(Source_Index source, Source_Ptr location) {
+  if (location <= 0) return 1;
+  Sinput::Source_Buffer b = Sinput::Text_Of(source);
+  if (b.Chars == nullptr || location < b.First || location > b.Last)
+    return Sinput::Column_Of_Any_Location(location);
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(b.Chars) - b.First;
+  Source_Ptr q = location;
+  while (q > b.First && text[q - 1] != '\r' && text[q - 1] != '\n') --q;
+  int32_t column = 1;
+  for (; q < location; ++q) {
+    unsigned char c = text[q];
+    if (c == '\t')
+      column = 8 * ((column - 1) / 8) + 9;
+    else if (c >= 32 && c <= 126 && c != '[')
+      ++column;
+    else
+      return Sinput::Column_Of_Any_Location(location);
+    if (column > INT16_MAX) return Sinput::Column_Of_Any_Location(location);
+  }
+  return static_cast<int16_t>(column);
+}
+
 void Kill_Unless_Continuation() {
   if (!State.Continuation) State.Last_Message_Killed = true;
 }
@@ -310,8 +367,16 @@ void Store_Tree_Message(std::string_view text, Location_Span s, Location_Span o,
   e.Optr = o;
   e.Insertion_Location = Kind_Location_Mark ? Err_Vars::Insert_Location : Unknown_Location;
   bool loaded = e.Sfile != Sinput::No_Source;
-  e.Line = loaded ? Sinput::Line_Of_Any_Location(s.Ptr) : 1;
-  e.Col = loaded ? Sinput::Column_Of_Any_Location(s.Ptr) : 1;
+  if (loaded && Last_Place.Sfile == e.Sfile && Last_Place.Flag == s.Ptr &&
+      Last_Place.Path_Name == Sinput::Path_Name_Of(e.Sfile)) {
+    // A continuation, or another message at the same flag.
+    e.Line = Last_Place.Line;
+    e.Col = Last_Place.Col;
+  } else {
+    e.Line = loaded ? Sinput::Line_Of_Any_Location(s.Ptr) : 1;
+    e.Col = loaded ? Column_Of(e.Sfile, s.Ptr) : 1;
+    if (loaded) Last_Place = {e.Sfile, s.Ptr, Sinput::Path_Name_Of(e.Sfile), e.Line, e.Col};
+  }
   e.Warn_Exempt = Kind_Warn_Exempt;
   e.Warn = Kind_Warning;
   e.Info_Message = Kind_Info;
@@ -395,6 +460,56 @@ void Store_Tree_Message(std::string_view text, Location_Span s, Location_Span o,
 // The general poster.
 
 namespace {
+// Classify_Message_Text, with the kind flags that the last text of a
+// message (not a continuation) was given kept for its next post: the flags
+// follow from the text alone, under the same angle-bracket and F settings.
+struct Kind_Flags {
+  bool Serious, Unconditional, Warning, Runtime_Raise, Style, Info, Check, Warn_Exempt, Double_Bang,
+      Empty_Brackets, Location_Mark;
+  char Warn_Chr[2];
+};
+struct Classified_Text {
+  std::string* Text = nullptr;
+  bool Angle_Is_Warning = false;
+  bool Flag_F = false;
+  Kind_Flags Flags{};
+};
+Classified_Text Last_Classified;
+
+void Classify(std::string_view text) {
+  bool continuation = !text.empty() && text.front() == '\\';
+  bool flag_f = Debug::Plain_Flag('F');
+  Classified_Text& c = Last_Classified;
+  if (!continuation && c.Text != nullptr && c.Angle_Is_Warning == Angle_Is_Warning &&
+      c.Flag_F == flag_f && *c.Text == text) {
+    const Kind_Flags& f = c.Flags;
+    Kind_Serious = f.Serious;
+    Kind_Unconditional = f.Unconditional;
+    Kind_Warning = f.Warning;
+    Kind_Runtime_Raise = f.Runtime_Raise;
+    Kind_Style = f.Style;
+    Kind_Info = f.Info;
+    Kind_Check = f.Check;
+    Kind_Warn_Exempt = f.Warn_Exempt;
+    Kind_Double_Bang = f.Double_Bang;
+    Kind_Empty_Brackets = f.Empty_Brackets;
+    Kind_Location_Mark = f.Location_Mark;
+    Kind_Warn_Chr[0] = f.Warn_Chr[0];
+    Kind_Warn_Chr[1] = f.Warn_Chr[1];
+    return;
+  }
+  Classify_Message_Text(text);
+  if (continuation) return;
+  if (c.Text == nullptr) c.Text = new std::string();
+  c.Text->assign(text);
+  c.Angle_Is_Warning = Angle_Is_Warning;
+  c.Flag_F = flag_f;
+  c.Flags = {Kind_Serious,        Kind_Unconditional, Kind_Warning,
+             Kind_Runtime_Raise,  Kind_Style,         Kind_Info,
+             Kind_Check,          Kind_Warn_Exempt,   Kind_Double_Bang,
+             Kind_Empty_Brackets, Kind_Location_Mark, {Kind_Warn_Chr[0], Kind_Warn_Chr[1]}};
+}
+
 // The tag of a warning instance line, from the warning letter.
 std::string Warning_Tag_Insertion() {
   char a = Kind_Warn_Chr[0];
@@ -423,7 +538,7 @@ void Post_Tree_Message(std::string_view text, Location_Span span, Node_Id node) 
   if (span.Ptr == Unknown_Location && Error_Count > 0) return;
 
   Source_Index sfile = Source_Of(span.Ptr);
-  Classify_Message_Text(text);
+  Classify(text);
   if (Compile_Time_Exempt_Set) Kind_Warn_Exempt = Compile_Time_Exempt;
   // A location in a bare text (no loaded source) is its own original.
   Source_Ptr original =
@@ -710,9 +825,31 @@ void Post_Version_Continuation(std::string_view no_pragma, Source_Ptr location) 
 }
 }  // namespace
 
+namespace {
+// FEATURE followed by SUFFIX, in storage of its own while it is short.
+class Feature_Text {
+ public:
+  Feature_Text(std::string_view feature, std::string_view suffix) {
+    if (feature.size() + suffix.size() <= sizeof Short) {
+      std::memcpy(Short, feature.data(), feature.size());
+      std::memcpy(Short + feature.size(), suffix.data(), suffix.size());
+      View = {Short, feature.size() + suffix.size()};
+    } else {
+      Long = std::string(feature) + std::string(suffix);
+      View = Long;
+    }
+  }
+  std::string_view View;
+
+ private:
+  char Short[128];
+  std::string Long;
+};
+}  // namespace
+
 void Post_Ada_2022_Feature_Error(std::string_view feature, Source_Ptr location) {
   if (Opt::Language_Version_In_Force >= Opt::Ada_2022) return;
-  Post_At_Location(std::string(feature) + " is an Ada 2022 feature", location);
+  Post_At_Location(Feature_Text(feature, " is an Ada 2022 feature").View, location);
   Post_Version_Continuation("\\unit must be compiled with -vorn2022 switch", location);
 }
 

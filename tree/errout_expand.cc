@@ -1,6 +1,7 @@
 // Expansion of a message text into the shared message buffer: the
 // insertions that need the tree ('&' nodes, '}' types) and unit names ('$')
 // here, the plain ones through the shared insertion operations.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -230,11 +231,64 @@ void Unit_Name_Insertion(bool suffix) {
 }
 }  // namespace
 
+namespace {
+// The characters that expansion acts on; a text of other characters only
+// (and with no two capitals in a row) is copied as it is.
+struct Plain_Table {
+  bool Special[256] = {};
+  constexpr Plain_Table() {
+    for (unsigned char c : std::string_view("%${}*&#\\@>^`!|?<'~[]")) Special[c] = true;
+  }
+};
+constexpr Plain_Table Plain;
+
+// The last texts found plain: posters post the same few texts over and over.
+std::string* Known_Plain[2] = {nullptr, nullptr};
+int Next_Known = 0;
+
+bool Is_Plain_Text(std::string_view t);
+
+bool Is_Plain(std::string_view t) {
+  for (std::string* k : Known_Plain)
+    if (k != nullptr && *k == t) return true;
+  if (!Is_Plain_Text(t)) return false;
+  std::string*& slot = Known_Plain[Next_Known];
+  Next_Known = 1 - Next_Known;
+  if (slot == nullptr) slot = new std::string();
+  slot->assign(t);
+  return true;
+}
+
+bool Is_Plain_Text(std::string_view t) {
+  bool capital = false;
+  for (char ch : t) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (Plain.Special[c]) return false;
+    bool is_capital = c >= 'A' && c <= 'Z';
+    if (is_capital && capital) return false;
+    capital = is_capital;
+  }
+  return true;
+}
+}  // namespace
+
 void Expand_Tree_Message(std::string_view t, Source_Ptr flag) {
   Literal_Quotes_Mode = false;
   Message_Length = 0;
   Flag_Source_Index = Source_Of(flag);
   size_t i = (t.size() > 6 && t.starts_with("info: ")) ? 6 : 0;
+  // A continuation's leading backslash, then plain text: the usual case.
+  size_t from = i;
+  if (from < t.size() && t[from] == '\\' && (from + 1 >= t.size() || t[from + 1] != '\\')) {
+    State.Continuation = true;
+    ++from;
+  }
+  if (Is_Plain(t.substr(from))) {
+    size_t n = std::min(t.size() - from, static_cast<size_t>(Message_Buffer_Max));
+    std::memcpy(Message_Buffer, t.data() + from, n);
+    Message_Length = static_cast<int32_t>(n);
+    return;
+  }
   while (i < t.size()) {
     char c = t[i];
     char next = i + 1 < t.size() ? t[i + 1] : '\0';
