@@ -3,19 +3,22 @@
 // each withed by one main, one with 20 at signs a spec and one with a digit
 // in their place, are built once with the stand-in compiler; then every
 // source gets a new time stamp, so that each "vornmake -m -c -q main"
-// computes all N checksums.  The figures, best of several alternating runs:
+// computes all N checksums.  The figures, in processor time of vornmake,
+// best of several alternating runs:
 //   scan    = the plain project with new stamps - the plain project without
 //             (the checksum scan of N sources);
 //   posting = the at-sign project with new stamps - the plain one with new
 //             stamps (the 2 x 20 x N messages posted, stored and counted).
 // Goal: posting within 10 % of the scan time, and the posting cost per
-// source the same at 200 and at 400 sources (linear).
+// source at 400 sources no more than at 200 (linear or better: the main's
+// library file lists every spec too, so each checksum is computed twice, and
+// once 9,999 errors are counted the scanner's posts store nothing more).
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,7 +32,7 @@ namespace {
 const std::string Stage_Bin = VORN_STAGE_BIN;
 constexpr int At_Signs_Per_Source = 20;
 constexpr int Lines_Per_Source = 200;
-constexpr int Rounds = 7;
+constexpr int Rounds = 11;
 
 std::string Unit(int i) {
   char name[16];
@@ -50,16 +53,26 @@ std::string Make_Dir() {
   return pattern;
 }
 
-// Runs vornmake in DIR; seconds, or a negative value when it failed.
+// The processor time (user and system) of the children waited for so far:
+// less disturbed by other work on the machine than the elapsed time.
+double Children_Seconds() {
+  struct rusage u;
+  ::getrusage(RUSAGE_CHILDREN, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// Runs vornmake in DIR; its processor seconds, or a negative value when it
+// failed.
 double Make(const std::string& dir, const std::vector<std::string>& args) {
   Process_Services::Spawn_Options options;
   options.Working_Directory = dir;
   options.Stdout_File = options.Stderr_File = "/dev/null";
   options.Environment_Changes = {"PATH=" + Stage_Bin + ":" + std::getenv("PATH"),
                                  "ZQL_STANDIN_OBJECTS=empty"};
-  auto start = std::chrono::steady_clock::now();
+  double start = Children_Seconds();
   int status = Process_Services::Spawn_And_Wait(Stage_Bin + "/vornmake", args, options);
-  double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double t = Children_Seconds() - start;
   return status == 0 ? t : -1;
 }
 
@@ -146,13 +159,15 @@ int main() {
   std::printf("bench_checksum_messages: vornmake -m over sources of %d lines, %d at signs each\n",
               Lines_Per_Source, At_Signs_Per_Source);
   for (auto [count, f] : {std::pair{200, small}, std::pair{400, large}}) {
-    std::printf("  %d sources: checksum scan %8.2f ms, at-sign messages %8.2f ms, ratio %.3f"
-                " (goal <= 0.10)\n",
-                count, f.Scan * 1e3, f.Posting * 1e3, f.Scan > 0 ? f.Posting / f.Scan : 0.0);
+    std::printf(
+        "  %d sources: checksum scan %8.2f ms, at-sign messages %8.2f ms, ratio %.3f"
+        " (goal <= 0.10)\n",
+        count, f.Scan * 1e3, f.Posting * 1e3, f.Scan > 0 ? f.Posting / f.Scan : 0.0);
   }
   double per_small = small.Posting / 200;
   double per_large = large.Posting / 400;
-  std::printf("  messages per source at 400 against 200: ratio %.2f (goal about 1, linear)\n",
-              per_small > 0 ? per_large / per_small : 0.0);
+  std::printf(
+      "  messages per source at 400 against 200: ratio %.2f (goal <= 1, linear or better)\n",
+      per_small > 0 ? per_large / per_small : 0.0);
   return 0;
 }

@@ -61,7 +61,17 @@ std::vector<char>& Texts() {
   return *Non_Instance_Texts;
 }
 
+// A text equal to that of one of the last two entries shares its copy: a
+// message and its continuation are posted again and again.
 void Append_Non_Instance(std::string_view text, Source_Ptr location) {
+  int32_t last = Non_Instance_Msgs.Last_Index();
+  for (int32_t i = last; i >= 1 && i >= last - 1; --i) {
+    if (Non_Instance_Text(i) == text) {
+      Non_Instance_Msgs.Add_Item(
+          {Non_Instance_Msgs[i].Text_Start, Non_Instance_Msgs[i].Text_Length, location});
+      return;
+    }
+  }
   std::vector<char>& texts = Texts();
   int32_t start = static_cast<int32_t>(texts.size());
   texts.insert(texts.end(), text.begin(), text.end());
