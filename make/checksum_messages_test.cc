@@ -26,15 +26,15 @@ std::string Hello_With_At_Signs(int lines) {
 }
 
 E2e::Run_Result Make_In(const E2e::Temp_Dir& dir, std::vector<std::string> args) {
-  return E2e::Run_Tool("vornmake", {.Args = std::move(args),
-                                    .Env = {"ZQL_STANDIN_OBJECTS=empty"},
-                                    .Work_Dir = dir.Path()});
+  return E2e::Run_Tool(
+      "vornmake",
+      {.Args = std::move(args), .Env = {"ZQL_STANDIN_OBJECTS=empty"}, .Work_Dir = dir.Path()});
 }
 
 E2e::Run_Result Zql_In(const E2e::Temp_Dir& dir, std::vector<std::string> args) {
-  return E2e::Run_Tool("mipsel-linux-qob-zql-14", {.Args = std::move(args),
-                                                   .Env = {"ZQL_STANDIN_OBJECTS=empty"},
-                                                   .Work_Dir = dir.Path()});
+  return E2e::Run_Tool(
+      "mipsel-linux-qob-zql-14",
+      {.Args = std::move(args), .Env = {"ZQL_STANDIN_OBJECTS=empty"}, .Work_Dir = dir.Path()});
 }
 
 // A new time stamp with the same text: "-m" then computes the checksum.
@@ -48,10 +48,11 @@ void Move_Stamp(const std::string& path, int seconds) {
 }
 
 // Hello (with at signs) and Greet compiled; Hello's stamp moved on.
-void Build_Project(const E2e::Temp_Dir& dir, int lines) {
+void Build_Project(const E2e::Temp_Dir& dir, int lines,
+                   const std::string& greet_body = Greet_Body) {
   E2e::Write_File(dir / "hello.adb", Hello_With_At_Signs(lines));
   E2e::Write_File(dir / "greet.ads", Greet_Spec);
-  E2e::Write_File(dir / "greet.adb", Greet_Body);
+  E2e::Write_File(dir / "greet.adb", greet_body);
   E2e::Run_Result r = Make_In(dir, {"-c", "-q", "hello"});
   ASSERT_EQ(r.Status, 0) << r.Stderr;
   Move_Stamp(dir / "hello.adb", 30);
@@ -77,10 +78,12 @@ TEST(VornmakeChecksumMessages, NothingWrittenAndObjectsStillChecked) {
 }
 
 // "-dO" writes each message at once, with its source line and flag, where
-// the build tool's messages go.
+// the build tool's messages go; each source gets its heading.
 TEST(VornmakeChecksumMessages, ImmediateOutput) {
   E2e::Temp_Dir dir;
-  Build_Project(dir, 1);
+  Build_Project(dir, 1,
+                "package body Greet is\n   pragma Annotate (Y, @);\n" + Greet_Body.substr(22));
+  Move_Stamp(dir / "greet.adb", 30);
   E2e::Run_Result r = Make_In(dir, {"-m", "-c", "-dO", "hello"});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Stdout, "");
@@ -90,6 +93,13 @@ TEST(VornmakeChecksumMessages, ImmediateOutput) {
             "                               |\n"
             "        >>> target name is an Ada 2022 feature\n"
             "     3.    pragma Annotate (X, @);\n"
+            "                               |\n"
+            "        >>> unit must be compiled with -vorn2022 switch\n"
+            "==============Error messages for configuration pragmas file: greet.adb\n"
+            "     2.    pragma Annotate (Y, @);\n"
+            "                               |\n"
+            "        >>> target name is an Ada 2022 feature\n"
+            "     2.    pragma Annotate (Y, @);\n"
             "                               |\n"
             "        >>> unit must be compiled with -vorn2022 switch\n"
             "vornmake: objects up to date.\n");

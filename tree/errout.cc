@@ -948,6 +948,7 @@ bool Starts_With_Size_For(std::string_view text) {
 void Forget_Message_Chain() {
   Forget_Chain();
   Last_Message = No_Message;
+  Forget_Listed_Source();
 }
 
 void Reset_Tree_Messages() {

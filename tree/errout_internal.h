@@ -39,6 +39,10 @@ inline constexpr uint8_t Unit_Error_Ignored = 2;
 Types::Source_Ptr Node_First_Flag(Types::Node_Id n);  // the flag of its first node
 bool Has_Size_Clause(Types::Node_Id entity);          // Size, Object_Size or Value_Size
 
+// The source whose heading a listing wrote last is forgotten (its sources
+// were released): the next listed line writes a heading again.
+void Forget_Listed_Source();
+
 // Rebuilds the shared chain's index from the chain after messages were
 // unlinked behind its back.
 void Rebuild_Chain_Index();

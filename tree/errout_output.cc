@@ -26,6 +26,11 @@ int32_t List_Pragmas_Index = 1;
 Source_Index Current_Error_Source_File = 0;
 
 bool Loaded(Source_Index s) { return s >= 1 && s <= Sinput::Source_Count(); }
+}  // namespace
+
+void Forget_Listed_Source() { Current_Error_Source_File = 0; }
+
+namespace {
 
 void Put_Name(Name_Id n) {
   if (n != Types::No_Name) Output::Put_String(Namet::Name_View(n));
