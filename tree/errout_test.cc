@@ -11,6 +11,7 @@
 #include "core/output.h"
 #include "source/erroutc.h"
 #include "source/message_test_fixture.h"
+#include "source/sinput.h"
 #include "tree/atree.h"
 #include "tree/sinfo_nodes.h"
 #include "tree/tree_units.h"
@@ -270,6 +271,38 @@ TEST_F(ErroutTest, RemovingWarningsUnderANode) {
   // The chain's index follows: a later message still finds its place.
   Errout::Post_At_Location("last", At("ghi"));
   EXPECT_EQ(Chain(), (std::vector<std::string>{"error", "other", "last"}));
+}
+
+TEST_F(ErroutTest, MessagesInInstances) {
+  Types::Source_Index templ = Load("generic\n  bad;\n", "g.ads");
+  Types::Source_Ptr bad = At("bad");
+  Types::Source_Index main = Load("one;\ntwo;\n", "m.adb");
+  Types::Source_Index outer = Sinput::Create_Copy(templ, At("two"), Sinput::Copy_Kind::Instance);
+  Types::Source_Index inner =
+      Sinput::Create_Copy(templ, Sinput::Text_First_Of(outer) + 2, Sinput::Copy_Kind::Instance);
+  ASSERT_NE(main, inner);
+  Types::Source_Ptr in_inner = Sinput::Text_First_Of(inner) + (bad - Sinput::Text_First_Of(templ));
+  Errout::Post_At_Location("oops", in_inner);
+  // Each line names where its instantiation's flag lies, with the sites
+  // that enclose it (the flag is in m.adb: "line 2").
+  EXPECT_EQ(Chain(), (std::vector<std::string>{
+                         "instantiation error at g.ads:2, instance at g.ads:1, instance at line 2",
+                         "instantiation error at g.ads:1, instance at line 2", "oops"}));
+  for (Erroutc::Message_Id m = 1; m <= 3; ++m) {
+    EXPECT_EQ(Error[m].Sptr.Ptr, At("two")) << m;  // all at the outermost instantiation
+    EXPECT_EQ(Error[m].Optr.Ptr, in_inner) << m;
+    EXPECT_EQ(Error[m].Msg_Cont, m != 1) << m;
+  }
+
+  // A message already given on the template is not repeated in an instance,
+  // unless debug flag G asks for it.
+  Errout::Reset_Tree_Messages();
+  Errout::Post_At_Location("twice", bad);
+  Errout::Post_At_Location("twice", in_inner);
+  EXPECT_EQ(Chain(), (std::vector<std::string>{"twice"}));
+  Debug::Store_Debug_Flag('G', true);
+  Errout::Post_At_Location("twice", in_inner);
+  EXPECT_EQ(Chain().size(), 4u);
 }
 
 }  // namespace
