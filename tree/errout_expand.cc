@@ -15,8 +15,11 @@
 #include "source/sinput.h"
 #include "tree/atree.h"
 #include "tree/einfo_entities.h"
+#include "tree/einfo_utils.h"
 #include "tree/errout.h"
 #include "tree/errout_internal.h"
+#include "tree/lib.h"
+#include "tree/sem_aux.h"
 #include "tree/sinfo_nodes.h"
 #include "tree/sinfo_utils.h"
 #include "tree/stand.h"
@@ -40,6 +43,16 @@ bool Is_Entity(Node_Id n) {
 
 bool Is_Letter_Or_Digit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The name of the predefined unit that holds a location, No_Name when the
+// unit is not predefined (or no unit is recorded).
+Name_Id Predefined_Unit_Name(Source_Ptr location) {
+  if (location < 0 || Lib::Last_Unit_Index() < Lib::Main_Unit_Index) return Types::No_Name;
+  Lib::Unit_Index u = Lib::Source_Unit_Of_Location(location);
+  if (u < Lib::Main_Unit_Index || u > Lib::Last_Unit_Index() || !Lib::Is_Internal_Unit(u))
+    return Types::No_Name;
+  return Lib::Unit_Name(u);
 }
 
 // The characters after a '?' or '<' that give the warning letter.
@@ -81,6 +94,76 @@ void Copy_Source_Casing(Source_Ptr l) {
 
 void Add_Node_Name(Node_Id n);
 
+Name_Id Name_Of(Node_Id e) {
+  return Atree::Is_Node_Value(e) && e != Atree::Empty && Is_Chars_Bearing_Kinds(e) ? Chars(e)
+                                                                                   : Types::No_Name;
+}
+bool Generated(Node_Id e) {
+  Name_Id n = Name_Of(e);
+  return n != Types::No_Name && Namet::Is_Generated_Name(n);
+}
+
+// Names an anonymous or internal type by what it is made from ("access
+// to", "subtype of", "type derived from") and answers the named type that
+// ends the walk.
+Node_Id Unwind_Generated_Type(Node_Id e) {
+  bool quote = Message_Ends_With_Char('"');
+  if (quote) Drop_Trailing_Message_Char('"');
+  bool derived_written = false;
+  using namespace Einfo::Entities;
+  while (Is_Entity(e)) {
+    Node_Id old = e;
+    Entity_Kind_Type k = Ekind(e);
+    if (Einfo::Utils::Entity_Is_Access_Type(e)) {
+      if (k == E_ACCESS_SUBPROGRAM_TYPE || k == E_ANONYMOUS_ACCESS_SUBPROGRAM_TYPE ||
+          k == E_ACCESS_PROTECTED_SUBPROGRAM_TYPE ||
+          k == E_ANONYMOUS_ACCESS_PROTECTED_SUBPROGRAM_TYPE) {
+        e = Directly_Designated_Type(e);
+        if (Is_Entity(e) && !Atree::Comes_From_Source_Of(e) && Message_Ends_With_Char(' ') &&
+            Message_Buffer_Text().ends_with("type "))
+          Message_Length -= 5;
+        Entity_Kind_Type d = Is_Entity(e) ? Ekind(e) : E_VOID;
+        Add_Message_Text(d == E_FUNCTION    ? "access to function "
+                         : d == E_PROCEDURE ? "access to procedure "
+                                            : "access to subprogram");
+        break;
+      }
+      Add_Message_Text("access to ");
+      e = Directly_Designated_Type(e);
+    } else if (Einfo::Utils::Entity_Is_Class_Wide_Type(e)) {
+      Err_Vars::Class_Suffix_Pending = true;
+      e = Einfo::Utils::Root_Type_Of(e);
+    } else if (e != Einfo::Utils::Base_Type_Of(e)) {
+      if (Message_Buffer_Text().ends_with("type ")) Message_Length -= 5;
+      if (!Message_Buffer_Text().ends_with("subtype of ") &&
+          !Message_Buffer_Text().ends_with("derived from "))
+        Add_Message_Text("subtype of ");
+      e = Einfo::Utils::Base_Type_Of(e);
+    } else {
+      Node_Id f = Sem_Aux::First_Subtype_Of(e);
+      if (Is_Entity(f) && !Generated(f)) {
+        e = f;
+        break;
+      }
+      if (!derived_written) {
+        derived_written = true;
+        if (Message_Buffer_Text().ends_with("type ")) Message_Length -= 5;
+        if (Message_Buffer_Text().ends_with("subtype of")) Message_Length -= 10;
+        if (!Message_Buffer_Text().ends_with("type derived from "))
+          Add_Message_Text("type derived from ");
+      }
+      e = Etype(e);
+    }
+    if (e == old) {
+      State.Kill_Message = true;
+      break;
+    }
+    if (!Generated(e)) break;
+  }
+  if (quote) Add_Message_Char('"');
+  return e;
+}
+
 void Add_Selected(Node_Id prefix, Node_Id selector) {
   Add_Node_Name(prefix);
   Add_Message_Char('.');
@@ -102,10 +185,18 @@ void Add_Node_Name(Node_Id n) {
   } else if (Is_Chars_Bearing_Kinds(n)) {
     name = Chars(n);
     Node_Id o = Atree::Original_Of(n);
-    if (Namet::Is_Generated_Name(name) && o != n && o != Atree::Empty &&
+    bool generated = Namet::Is_Generated_Name(name);
+    Node_Id referenced = k == N_IDENTIFIER ? Entity_Or_Associated_Node(n) : n;
+    if (generated && o != n && o != Atree::Empty && Atree::Is_Node_Value(o) &&
+        Nkind(o) >= N_ATTRIBUTE_DEFINITION_CLAUSE && Nkind(o) <= N_OP_PLUS &&
         Is_Chars_Bearing_Kinds(o) && !Namet::Is_Generated_Name(Chars(o))) {
       name = Chars(o);
       location = Atree::Sloc_Of(o);
+    } else if (generated && Is_Entity(referenced) && Einfo::Utils::Entity_Is_Type(referenced)) {
+      if (Einfo::Entities::Ekind(referenced) == Einfo::Entities::E_SUBPROGRAM_TYPE) return;
+      Node_Id named = Unwind_Generated_Type(referenced);
+      name = Name_Of(named);
+      location = Atree::Sloc_Of(referenced);
     }
   }
   if (name == Types::No_Name) return;
@@ -177,29 +268,54 @@ void Type_Insertion(Source_Ptr flag) {
     return;
   }
   if (!Atree::Is_Node_Value(n)) return;
+  if (Is_Entity(n) && Einfo::Utils::Entity_Is_Array_Type(n) &&
+      Einfo::Entities::Related_Array_Object(n) != Atree::Empty) {
+    Node_Id object = Einfo::Entities::Related_Array_Object(n);
+    Add_Message_Text("type of ");
+    Add_Node_Name(object);
+    Add_Message_Text(" declared");
+    Add_Location_Insertion(Atree::Sloc_Of(object), flag);
+    return;
+  }
   Add_Message_Text(Is_Entity(n) && Einfo::Entities::Is_Private_Type_Kinds(n) ? "private type "
                                                                              : "type ");
-  Source_Ptr at = Atree::Sloc_Of(n);
+  Node_Id e = n;
+  if (Generated(n)) e = Unwind_Generated_Type(n);
+  Source_Ptr at = Atree::Sloc_Of(e);
   Add_Message_Quote();
   if (at < -1) {
     Add_Message_Text("Standard.");
-    Add_Node_Name(n);
+    Add_Node_Name(e);
     Add_Class_Suffix();
     Add_Message_Quote();
-    return;
-  }
-  if (Insert.Qualification_Level != 0 && Is_Entity(n) && Scope(n) != Package_Standard_Entity())
-    Add_Scope_Qualification(Insert.Qualification_Level, n);
-  Add_Node_Name(n);
-  Add_Class_Suffix();
-  if (Message_Ends_With_Char('"'))
-    Drop_Trailing_Message_Char('"');
-  else
+  } else if (Name_Id unit = Predefined_Unit_Name(at); unit != Types::No_Name) {
+    std::string text = Namet::Decoded_Text(Namet::Name_View(unit));
+    if (text.size() >= 2) text.resize(text.size() - 2);
+    Namet::Local_Name_Builder<4'096> b;
+    Namet::Append_Text_To(b, std::string_view(text).substr(0, 4'000));
+    Letter_Case::Set_Buffer_Casing(b, Letter_Case::Mixed_Case);
+    Add_Message_Text(b.Text());
+    Add_Message_Char('.');
+    Add_Node_Name(e);
+    Add_Class_Suffix();
     Add_Message_Quote();
-  if (at >= 0 && Source_Of(at) != Sinput::No_Source) {
-    Source_Ptr site = Sinput::Instantiation_Site_Of_Location(at);
+  } else {
+    if (Insert.Qualification_Level != 0 && Is_Entity(e) && Scope(e) != Package_Standard_Entity())
+      Add_Scope_Qualification(Insert.Qualification_Level, e);
+    Add_Node_Name(e);
+    Add_Class_Suffix();
+    if (Message_Ends_With_Char('"'))
+      Drop_Trailing_Message_Char('"');
+    else
+      Add_Message_Quote();
+  }
+  Source_Ptr where = Atree::Sloc_Of(n);
+  if (where < -1 || Source_Of(where) == Sinput::No_Source) return;
+  if (Predefined_Unit_Name(where) == Types::No_Name) {
     Add_Message_Text(" defined");
-    Add_Location_Insertion(at, flag);
+    Add_Location_Insertion(where, flag);
+  } else {
+    Source_Ptr site = Sinput::Instantiation_Site_Of_Location(where);
     if (site != Unknown_Location && !State.Suppress_Instance_Location) {
       Add_Message_Text(" from instance");
       Add_Location_Insertion(site, flag);

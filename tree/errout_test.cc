@@ -13,6 +13,7 @@
 #include "source/message_test_fixture.h"
 #include "source/sinput.h"
 #include "tree/atree.h"
+#include "tree/einfo_entities.h"
 #include "tree/sinfo_nodes.h"
 #include "tree/tree_units.h"
 
@@ -303,6 +304,21 @@ TEST_F(ErroutTest, MessagesInInstances) {
   Debug::Store_Debug_Flag('G', true);
   Errout::Post_At_Location("twice", in_inner);
   EXPECT_EQ(Chain().size(), 4u);
+}
+
+TEST_F(ErroutTest, TypeReferences) {
+  Load("type Count is range 1 .. 10;\nX : Count;\n");
+  Types::Node_Id t = Atree::Create_Entity(Sinfo::Nodes::N_DEFINING_IDENTIFIER, At("Count"));
+  Atree::Write_8_Bit_Field(t, 1, Einfo::Entities::E_SIGNED_INTEGER_TYPE);
+  Sinfo::Nodes::Set_Etype(t, t);
+  Sinfo::Nodes::Set_Chars(t, Namet::Find_Name_For_Text("count"));
+  Errout::Insert.Node[0] = t;
+  EXPECT_EQ(Expanded("expected }", At("X")), "expected type \"Count\" defined at line 1");
+  // '}' takes no node off the list; with Empty (the void type here) it
+  // names a package or procedure.
+  EXPECT_EQ(Errout::Insert.Node[0], t);
+  Errout::Insert.Node[0] = Atree::Empty;
+  EXPECT_EQ(Expanded("expected }"), "expected package or procedure name");
 }
 
 }  // namespace
