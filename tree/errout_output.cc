@@ -13,8 +13,11 @@
 #include "core/output.h"
 #include "core/version_info.h"
 #include "source/sinput.h"
+#include "tree/atree.h"
+#include "tree/einfo_utils.h"
 #include "tree/errout.h"
 #include "tree/errout_internal.h"
+#include "tree/lib.h"
 
 namespace Errout {
 
@@ -450,16 +453,17 @@ void Write_Full_Listing(bool& list_file_used) {
       Output::Put_Line_End();
     }
   }
-  // With no compilation unit recorded, the main source stands for the
-  // main unit.
-  Source_Index s = Options.Main_Source_Index;
-  Output::Put_Line_End();
-  if (s > 0 && Loaded(s)) {
-    Write_Listing_Header(s);
+  // Every listed unit's source, line by line, with the messages of each
+  // line under it.  With no compilation unit recorded, the main source
+  // stands for the main unit.
+  auto list_source = [&](Source_Index s) {
     Output::Put_Line_End();
-  }
-  if (!Debug::Dotted_Flag('m')) Current_Error_Source_File = s;
-  if (s > 0 && Loaded(s)) {
+    if (s > 0 && Loaded(s)) {
+      Write_Listing_Header(s);
+      Output::Put_Line_End();
+    }
+    if (!Debug::Dotted_Flag('m')) Current_Error_Source_File = s;
+    if (s <= 0 || !Loaded(s)) return;
     for (int32_t n = 1; n <= Sinput::Line_Count_Of(s); ++n) {
       e = Live(e);
       bool has = e != No_Message && Error[e].Line == n && Error[e].Sfile == s;
@@ -469,8 +473,32 @@ void Write_Full_Listing(bool& list_file_used) {
         if (!Debug::Plain_Flag('2')) Output::Put_Line_End();
       }
     }
+  };
+  bool units = Lib::Last_Unit_Index() >= Lib::Main_Unit_Index &&
+               Lib::Compilation_Unit_Node(Lib::Main_Unit_Index) != Atree::Empty;
+  if (!units) {
+    list_source(Options.Main_Source_Index);
+  } else {
+    for (Lib::Unit_Index u = Lib::Main_Unit_Index; u <= Lib::Last_Unit_Index(); ++u) {
+      Node_Id entity = Lib::Compilation_Unit_Entity(u);
+      Node_Id node = Lib::Compilation_Unit_Node(u);
+      if (node == Atree::Empty || !Atree::Comes_From_Source_Of(node)) continue;
+      if (!Lib::Location_In_Extended_Main_Source_Unit(Atree::Sloc_Of(entity))) continue;
+      if (u != Lib::Main_Unit_Index && Debug::Dotted_Flag('m')) continue;
+      if (entity != Atree::Empty && !Atree::Comes_From_Source_Of(entity) &&
+          Einfo::Utils::Entity_Is_Subprogram(entity))
+        continue;
+      list_source(Lib::Unit_Source_Index(u));
+    }
   }
-  while (e != No_Message && (Error[e].Sfile != s || s == 0)) {
+  auto outside = [&](Message_Id m) {
+    Source_Ptr flag = Error[m].Sptr.Ptr;
+    if (!units)
+      return Error[m].Sfile != Options.Main_Source_Index || Options.Main_Source_Index == 0;
+    if (!Lib::Location_In_Extended_Main_Source_Unit(flag)) return true;
+    return Debug::Dotted_Flag('m') && Lib::Source_Unit_Of_Location(flag) != Lib::Main_Unit_Index;
+  };
+  while (e != No_Message && outside(e)) {
     if (Error[e].Deleted) {
       e = Error[e].Next;
       continue;

@@ -149,4 +149,23 @@ TEST_F(ErroutOutputTest, LimitNotes) {
             "any further warnings suppressed\n");
 }
 
+TEST_F(ErroutOutputTest, FullSourceListing) {
+  Types::Source_Index s = Load("line one\nline two\n");
+  Errout::Options.Full_Source_Listing = true;
+  Errout::Options.Main_Source_Index = s;
+  Debug::Store_Debug_Flag('7', true);
+  Errout::Post_At_Location("bad", At("two"));
+  Emit();
+  EXPECT_EQ(Out, "\nCompiling: " + Dir +
+                     "/a.adb\n"
+                     "\n"
+                     "     1. line one\n"
+                     "     2. line two\n"
+                     "             |\n"
+                     "        >>> bad\n"
+                     "\n"
+                     "\n");
+  EXPECT_EQ(Err, " 2 lines: 1 error\n");
+}
+
 }  // namespace
