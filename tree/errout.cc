@@ -370,7 +370,18 @@ void Store_Tree_Message(std::string_view text, Location_Span s, Location_Span o,
   }
 
   Message_Entry e{};
-  Set_Entry_Text(e, Message_Buffer_Text());
+  // The texts in the store never change: a text equal to one of the last
+  // two messages' shares its characters.
+  std::string_view buffer = Message_Buffer_Text();
+  bool shared = false;
+  for (Message_Id k = Last_Error_Entry(); k >= 1 && k >= Last_Error_Entry() - 1 && !shared; --k) {
+    if (Message_Text(k) == buffer) {
+      e.Text_Start = Error[k].Text_Start;
+      e.Text_Length = Error[k].Text_Length;
+      shared = true;
+    }
+  }
+  if (!shared) Set_Entry_Text(e, buffer);
   e.Next = e.Prev = No_Message;
   e.Sfile = Source_Of(s.Ptr);
   e.Sptr = s;
