@@ -197,6 +197,22 @@ TEST_F(LibTest, CompilationSwitches) {
   EXPECT_EQ(Compilation_Switch_Count(), 0);
 }
 
+TEST_F(LibTest, LockedTablesRefuseToGrow) {
+  Add_Unit("p%s");
+  Lock_Unit_Tables();
+  EXPECT_TRUE(Failure_Of([] {
+                Add_Unit("q%s");
+              }).starts_with("SYSTEM.ASSERTIONS.ASSERT_FAILURE: failed check in Add_Item"));
+  EXPECT_TRUE(Failure_Of([] {
+                Add_Linker_Option(0);
+              }).starts_with("SYSTEM.ASSERTIONS.ASSERT_FAILURE: failed check in Add_Item"));
+  Notes.Add_Item(Empty);  // not among the locked tables
+  Unlock_Unit_Tables();
+  Add_Unit("q%s");
+  EXPECT_EQ(Unit_Count(), 2);
+  EXPECT_EQ(Unit_Name(0), Namet::Find_Name_For_Text("p%s"));  // kept through the release
+}
+
 TEST_F(LibTest, LinkerOptions) {
   auto text = [](std::string_view t) {
     Stringt::Begin_String();
