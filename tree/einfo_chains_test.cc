@@ -177,6 +177,45 @@ TEST_F(EntityChainsTest, ComponentsDiscriminantsAndEntries) {
             "SYSTEM.ASSERTIONS.ASSERT_FAILURE: einfo-utils:2095");
 }
 
+TEST_F(EntityChainsTest, IndexesLiteralsAndOperations) {
+  Node_Id range = Node(N_RANGE);
+  Node_Id pragma = Node(N_PRAGMA);
+  Nlists::New_List_Of(range, pragma);
+  EXPECT_EQ(Failure_Of([&] { Following_Index(range); }),
+            "SYSTEM.ASSERTIONS.ASSERT_FAILURE: einfo-utils:2037");
+  EXPECT_EQ(Failure_Of([&] { Following_Index(pragma); }),
+            "SYSTEM.ASSERTIONS.ASSERT_FAILURE: einfo-utils:2036");
+
+  Node_Id red = Make(E_ENUMERATION_LITERAL);
+  Node_Id green = Make(E_ENUMERATION_LITERAL);
+  Nlists::New_List_Of(red, green);
+  EXPECT_EQ(Following_Literal(red), green);
+  EXPECT_EQ(Following_Literal(green), Empty);
+  EXPECT_EQ(Failure_Of([&] { Following_Literal(range); }),
+            "SYSTEM.ASSERTIONS.ASSERT_FAILURE: einfo-utils:2047");
+
+  Node_Id family = Make(E_ENTRY_FAMILY);
+  Node_Id declaration = Node(N_ENTRY_DECLARATION);
+  Set_Defining_Identifier(declaration, family);
+  Node_Id index_type = Make(E_SIGNED_INTEGER_TYPE);
+  Node_Id subtype_mark = Node(N_IDENTIFIER);
+  Set_Etype(subtype_mark, index_type);
+  Set_Discrete_Subtype_Definition(declaration, subtype_mark);
+  EXPECT_EQ(Entry_Family_Index_Type(family), index_type);
+  EXPECT_EQ(Failure_Of([&] { Entry_Family_Index_Type(Make(E_ENTRY)); }),
+            "SYSTEM.ASSERTIONS.ASSERT_FAILURE: einfo-utils:770");
+
+  // A concurrent type answers the operations of its record type.
+  Node_Id task = Make(E_TASK_TYPE);
+  Node_Id record = Make(E_RECORD_TYPE);
+  Types::Elist_Id operations = Elists::New_Elist_Of(Make(E_PROCEDURE));
+  Set_Direct_Primitive_Operations(record, operations);
+  EXPECT_EQ(Primitive_Operations_Of(record), operations);
+  EXPECT_EQ(Primitive_Operations_Of(task), No_Element_List);
+  Set_Corresponding_Record_Type(task, record);
+  EXPECT_EQ(Primitive_Operations_Of(task), operations);
+}
+
 TEST_F(EntityChainsTest, RepresentationItemsAndPragmas) {
   Node_Id e = Make(E_FUNCTION);
   Node_Id precondition = Pragma(Snames::Name_Precondition);

@@ -83,6 +83,48 @@ TEST_F(SemAuxTest, DynamicScopes) {
   EXPECT_TRUE(Inside_Generic_Body(v));
 }
 
+TEST_F(SemAuxTest, ViewsAndGenericFormals) {
+  Node_Id incomplete = Make(E_INCOMPLETE_TYPE);
+  EXPECT_EQ(Available_View_Of(incomplete), incomplete);
+  Node_Id non_limited = Make(E_INCOMPLETE_TYPE);
+  Node_Id full = Make(E_RECORD_TYPE);
+  Set_Full_View(non_limited, full);
+  Set_Non_Limited_View(incomplete, non_limited);
+  EXPECT_TRUE(Non_Limited_View_Present(incomplete));
+  EXPECT_EQ(Available_View_Of(incomplete), full);
+  EXPECT_FALSE(Non_Limited_View_Present(Make(E_RECORD_TYPE)));
+
+  EXPECT_FALSE(Entity_Is_Generic_Formal(Empty));
+  Node_Id object = Make(E_GENERIC_IN_PARAMETER);
+  Node_Id declaration = Node(N_FORMAL_OBJECT_DECLARATION);
+  Set_Defining_Identifier(declaration, object);
+  EXPECT_TRUE(Entity_Is_Generic_Formal(object));
+  Node_Id actual = Make(E_PACKAGE);
+  Node_Id spec = Node(N_PACKAGE_SPECIFICATION);
+  Set_Defining_Unit_Name(spec, actual);
+  Node_Id formal_package = Node(N_FORMAL_PACKAGE_DECLARATION);
+  Hang(spec, formal_package);
+  EXPECT_TRUE(Entity_Is_Generic_Formal(actual));
+  Node_Id subprogram = Make(E_FUNCTION);
+  Hang(subprogram, Node(N_FUNCTION_SPECIFICATION));
+  EXPECT_FALSE(Entity_Is_Generic_Formal(subprogram));
+  Set_Is_Formal_Subprogram(subprogram, true);
+  EXPECT_TRUE(Entity_Is_Generic_Formal(subprogram));
+
+  // A generic formal private type with discriminants, inside a generic body.
+  Node_Id generic = Make(E_GENERIC_PACKAGE);
+  Node_Id formal = Make(E_PRIVATE_TYPE);
+  Set_Is_Generic_Type(formal, true);
+  Set_Has_Discriminants(formal, true);
+  EXPECT_FALSE(Has_Constrained_Partial_View_In(formal, generic));
+  Set_In_Package_Body(generic, true);
+  EXPECT_TRUE(Has_Constrained_Partial_View_In(formal, generic));
+  Set_Is_Tagged_Type(formal, true);
+  EXPECT_FALSE(Has_Constrained_Partial_View_In(formal, generic));
+  Set_Has_Constrained_Partial_View(formal, true);
+  EXPECT_TRUE(Has_Constrained_Partial_View_In(formal, Make(E_PACKAGE)));
+}
+
 TEST_F(SemAuxTest, FirstSubtypes) {
   Node_Id integer = Make(E_SIGNED_INTEGER_SUBTYPE);
   Node_Id integer_base = Make(E_SIGNED_INTEGER_TYPE);
