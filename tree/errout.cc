@@ -981,6 +981,23 @@ void Delete_Posted_Warning(Message_Id m) {
   --Warning_Count;
   if (e.Info_Message) --Warning_Info_Count;
 }
+
+// Takes a deleted continuation off the counter it was added to.
+void Uncount_Continuation(const Message_Entry& e) {
+  if (e.Info_Message && e.Warn) {
+    --Warning_Info_Count;
+    --Warning_Count;
+  } else if (e.Info_Message) {
+    --Info_Count;
+  } else if (e.Warn || e.Style) {
+    --Warning_Count;
+  } else if (e.Check_Message) {
+    --Check_Count;
+  } else {
+    --Error_Count;
+    if (e.Serious) --Serious_Error_Count;
+  }
+}
 }  // namespace
 
 void Finish_Tree_Messages(bool last_call) {
@@ -989,9 +1006,17 @@ void Finish_Tree_Messages(bool last_call) {
     Error[c].Prev = prev;
     prev = c;
   }
+  // Duplicates are merged by the shared table, which takes a deleted
+  // message off its counter but not its continuations; here a continuation
+  // was counted like any message, so it is taken off too.
+  std::vector<Message_Id> live_continuations;
+  for (Message_Id c = First_Message; c != No_Message; c = Error[c].Next)
+    if (Error[c].Msg_Cont && !Error[c].Deleted) live_continuations.push_back(c);
   for (Message_Id c = First_Message; c != No_Message; c = Error[c].Next)
     for (Message_Id f = Error[c].Next; f != No_Message; f = Error[f].Next)
       if (Error[f].Sptr.Ptr == Error[c].Sptr.Ptr) Merge_Duplicate_Messages(c, f);
+  for (Message_Id c : live_continuations)
+    if (Error[c].Deleted) Uncount_Continuation(Error[c]);
   for (Message_Id c = First_Message; c != No_Message; c = Error[c].Next) {
     const Message_Entry& e = Error[c];
     if (!e.Warn || e.Deleted) continue;

@@ -241,6 +241,18 @@ TEST_F(ErroutTest, FinishingMergesDuplicatesAndDeletesWarnings) {
   EXPECT_EQ(Erroutc::Error_Count, 1);
   EXPECT_TRUE(Errout::Compilation_Had_Errors());
 
+  // With continuations, the deleted copy's continuations come off too.
+  Errout::Reset_Tree_Messages();
+  Errout::Post_At_Location("!again", At("abc"));
+  Errout::Post_At_Location("\\more", At("abc"));
+  Errout::Post_At_Location("!again", At("abc"));
+  Errout::Post_At_Location("\\more", At("abc"));
+  EXPECT_EQ(Erroutc::Error_Count, 4);
+  Errout::Finish_Tree_Messages(false);
+  EXPECT_EQ(Chain(), (std::vector<std::string>{"again", "more"}));
+  EXPECT_EQ(Erroutc::Error_Count, 2);
+  EXPECT_EQ(Erroutc::Serious_Error_Count, 2);
+
   Errout::Reset_Tree_Messages();
   Errout::Post_At_Location("warning?", At("def"));
   Errout::Post_At_Location("\\more?", At("def"));
