@@ -14,6 +14,7 @@
 #include "source/stringt.h"
 #include "source/uintp.h"
 #include "source/urealp.h"
+#include "tree/errout.h"
 #include "tree/tree_messages.h"
 
 namespace ALI::Util {
@@ -1173,7 +1174,7 @@ void Scan_Token() {
         one(TOK_MINUS);
         return;
       case '@':
-        Tree_Messages::Post_Ada_2022_Feature_Error("target name", Scan_Position);
+        Errout::Post_Scanner_Ada_2022_Feature_Error("target name", Scan_Position);
         one(TOK_AT_SIGN);
         return;
       case '[':

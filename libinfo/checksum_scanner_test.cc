@@ -16,6 +16,7 @@
 #include "core/snames.h"
 #include "core/widechar.h"
 #include "libinfo/libinfo_units.h"
+#include "source/erroutc.h"
 #include "source/scans.h"
 #include "source/sinput.h"
 #include "source/source_units.h"
@@ -342,18 +343,22 @@ TEST_F(ChecksumScannerTest, NumericLiteralValues) {
 TEST_F(ChecksumScannerTest, TargetNamePostsTheAda2022Error) {
   Start("X := @ + 1E2;");
   while (Current_Token != TOK_EOF) ALI::Util::Scan_Token();
-  ASSERT_EQ(Tree_Messages::Posted_Count(), 2);
-  EXPECT_EQ(Namet::Name_Text(Tree_Messages::Posted(1).Text), "target name is an Ada 2022 feature");
-  EXPECT_EQ(Tree_Messages::Posted(1).Location, 105);
-  EXPECT_EQ(Tree_Messages::Serious_Error_Count, 1);
-  EXPECT_EQ(Opt::Front_End_Mode, Opt::Check_Semantics);
+  // The message and its continuation, both stored in the shared table and
+  // both counted as serious errors; the operating mode stays.
+  ASSERT_EQ(Erroutc::Last_Error_Entry(), 2);
+  EXPECT_EQ(Erroutc::Message_Text(1), "target name is an Ada 2022 feature");
+  EXPECT_EQ(Erroutc::Message_Text(2), "unit must be compiled with -vorn2022 switch");
+  EXPECT_EQ(Erroutc::Error[1].Sptr.Ptr, 105);
+  EXPECT_TRUE(Erroutc::Error[2].Msg_Cont);
+  EXPECT_EQ(Tree_Messages::Serious_Error_Count, 2);
+  EXPECT_EQ(Opt::Front_End_Mode, Opt::Generate_Code);
   // After a serious error an exponent leaves the value uncomputed.
   EXPECT_FALSE(ALI::Util::Last_Numeric_Literal().Value_Computed);
   // Inside comments, strings and character literals nothing is posted.
   Tree_Messages::Initialize();
   Start("-- @\n\"@\" ('@')");
   while (Current_Token != TOK_EOF) ALI::Util::Scan_Token();
-  EXPECT_EQ(Tree_Messages::Posted_Count(), 0);
+  EXPECT_EQ(Erroutc::Last_Error_Entry(), 0);
 }
 
 TEST_F(ChecksumScannerTest, WideCharactersInBrackets) {

@@ -12,6 +12,7 @@
 #include "make/switch_m.h"
 #include "make/vidorud.h"
 #include "source/sinput.h"
+#include "tree/errout.h"
 
 namespace Make {
 
@@ -152,7 +153,12 @@ bool Check_Library_File(Name_Id file, Name_Id lib_file, Name_Id full_lib_file,
 
   ALI::Util::Register_Sources_Of_Library(a);
   Name_Id stale = ALI::Util::Find_Stale_Source(a, false);
-  if (Opt::Minimal_Rebuild) Sinput::Clear_Source_Files();
+  if (Opt::Minimal_Rebuild) {
+    Sinput::Clear_Source_Files();
+    // The messages that the checksums posted are kept and counted, never
+    // written: their chain goes with the sources it points into.
+    Errout::Forget_Message_Chain();
+  }
   if (stale != Types::No_Name) {
     Name_Id path = Osint::Source_Path_Of(stale);
     if (path == Types::No_Name)

@@ -1010,10 +1010,13 @@ TEST(VornmakeBuild, StandardLibraryAndChecksumMessages) {
             "hello.adb ]\ns-stalib.adb ]\ngreet.adb ]\nsystem.ads ]\na-textio.adb ]\nada.ads ]\n");
   // Under "-m" a body that posts the newer-language message thousands of
   // times while its checksum is computed ends normally.
-  std::string body =
-      "package body Greet is\n   X : Integer := 0;\n   procedure Say_Hello is\n   begin\n";
-  for (int i = 0; i < 20000; ++i) body += "      X := @ + 1;\n";
-  E2e::Write_File(dir / "greet.adb", body + "   end Say_Hello;\nend Greet;\n");
+  // (The at signs sit in pragma arguments, which the stand-in passes over.)
+  std::string body = "package body Greet is\n";
+  for (int i = 0; i < 20000; ++i) body += "   pragma Annotate (X, @);\n";
+  E2e::Write_File(dir / "greet.adb",
+                  body +
+                      "   procedure Say_Hello is\n   begin\n      null;\n   end Say_Hello;\n"
+                      "end Greet;\n");
   Move_Stamp(dir / "greet.adb", 30);
   ASSERT_EQ(Make_In(dir, {"-c", "hello"}).Stderr, "mipsel-linux-qob-zql-14 -c greet.adb\n");
   Move_Stamp(dir / "greet.adb", 60);

@@ -1,0 +1,173 @@
+// The cost of the messages that at signs post while "vornmake -m" computes
+// checksums.  Two projects of the same shape, N package specs of 200 lines
+// each withed by one main, one with 20 at signs a spec and one with a digit
+// in their place, are built once with the stand-in compiler; then every
+// source gets a new time stamp, so that each "vornmake -m -c -q main"
+// computes all N checksums.  The figures, in processor time of vornmake,
+// best of several alternating runs:
+//   scan    = the plain project with new stamps - the plain project without
+//             (the checksum scan of N sources);
+//   posting = the at-sign project with new stamps - the plain one with new
+//             stamps (the 2 x 20 x N messages posted, stored and counted).
+// Goal: posting within 10 % of the scan time, and the posting cost per
+// source at 400 sources no more than at 200 (linear or better: the main's
+// library file lists every spec too, so each checksum is computed twice, and
+// once 9,999 errors are counted the scanner's posts store nothing more).
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/process_services.h"
+
+namespace {
+
+const std::string Stage_Bin = VORN_STAGE_BIN;
+constexpr int At_Signs_Per_Source = 20;
+constexpr int Lines_Per_Source = 200;
+constexpr int Rounds = 11;
+
+std::string Unit(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "u%05d", i);
+  return name;
+}
+
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+}
+
+std::string Make_Dir() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/vorn-bench-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) std::exit(1);
+  return pattern;
+}
+
+// The processor time (user and system) of the children waited for so far:
+// less disturbed by other work on the machine than the elapsed time.
+double Children_Seconds() {
+  struct rusage u;
+  ::getrusage(RUSAGE_CHILDREN, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// Runs vornmake in DIR; its processor seconds, or a negative value when it
+// failed.
+double Make(const std::string& dir, const std::vector<std::string>& args) {
+  Process_Services::Spawn_Options options;
+  options.Working_Directory = dir;
+  options.Stdout_File = options.Stderr_File = "/dev/null";
+  options.Environment_Changes = {"PATH=" + Stage_Bin + ":" + std::getenv("PATH"),
+                                 "ZQL_STANDIN_OBJECTS=empty"};
+  double start = Children_Seconds();
+  int status = Process_Services::Spawn_And_Wait(Stage_Bin + "/vornmake", args, options);
+  double t = Children_Seconds() - start;
+  return status == 0 ? t : -1;
+}
+
+// COUNT specs (with at signs or digits) and a main withing them, built.
+std::string Generate(int count, bool at_signs) {
+  std::string dir = Make_Dir();
+  std::string main_text;
+  for (int i = 0; i < count; ++i) {
+    std::string text = "package " + Unit(i) + " is\n";
+    for (int k = 0; k < Lines_Per_Source - 2; ++k) {
+      if (k % ((Lines_Per_Source - 2) / At_Signs_Per_Source) == 0 &&
+          k / ((Lines_Per_Source - 2) / At_Signs_Per_Source) < At_Signs_Per_Source)
+        text += at_signs ? "   pragma Annotate (Value, @);\n" : "   pragma Annotate (Value, 1);\n";
+      else
+        text += "   Value_" + std::to_string(k) + " : constant Integer := " + std::to_string(k) +
+                " + 1; -- a constant\n";
+    }
+    text += "end " + Unit(i) + ";\n";
+    Write(dir + "/" + Unit(i) + ".ads", text);
+    main_text += "with " + Unit(i) + ";\n";
+  }
+  main_text += "procedure Main is\nbegin\n   null;\nend Main;\n";
+  Write(dir + "/main.adb", main_text);
+  if (Make(dir, {"-c", "-q", "main"}) < 0) {
+    std::fprintf(stderr, "bench_checksum_messages: the first build failed in %s\n", dir.c_str());
+    std::exit(1);
+  }
+  return dir;
+}
+
+void Move_Stamps(const std::string& dir, int count) {
+  for (int i = 0; i < count; ++i) {
+    std::string path = dir + "/" + Unit(i) + ".ads";
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) std::exit(1);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    times[0].tv_sec += 30;
+    times[1].tv_sec += 30;
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+  }
+}
+
+void Remove_Dir(const std::string& dir) {
+  Process_Services::Spawn_And_Wait("/bin/rm", {"-rf", dir});
+}
+
+struct Figures {
+  double Scan = 0;
+  double Posting = 0;
+};
+
+double Best(const std::string& dir) {
+  double t = Make(dir, {"-m", "-c", "-q", "main"});
+  if (t < 0) {
+    std::fprintf(stderr, "bench_checksum_messages: vornmake -m failed in %s\n", dir.c_str());
+    std::exit(1);
+  }
+  return t;
+}
+
+Figures Measure(int count) {
+  std::string plain = Generate(count, false);
+  std::string marked = Generate(count, true);
+  double plain_same = 1e9;
+  for (int r = 0; r < Rounds; ++r) plain_same = std::min(plain_same, Best(plain));
+  Move_Stamps(plain, count);
+  Move_Stamps(marked, count);
+  double plain_new = 1e9;
+  double marked_new = 1e9;
+  for (int r = 0; r < Rounds; ++r) {
+    plain_new = std::min(plain_new, Best(plain));
+    marked_new = std::min(marked_new, Best(marked));
+  }
+  Remove_Dir(plain);
+  Remove_Dir(marked);
+  return {plain_new - plain_same, marked_new - plain_new};
+}
+
+}  // namespace
+
+int main() {
+  Figures small = Measure(200);
+  Figures large = Measure(400);
+  std::printf("bench_checksum_messages: vornmake -m over sources of %d lines, %d at signs each\n",
+              Lines_Per_Source, At_Signs_Per_Source);
+  for (auto [count, f] : {std::pair{200, small}, std::pair{400, large}}) {
+    std::printf(
+        "  %d sources: checksum scan %8.2f ms, at-sign messages %8.2f ms, ratio %.3f"
+        " (goal <= 0.10)\n",
+        count, f.Scan * 1e3, f.Posting * 1e3, f.Scan > 0 ? f.Posting / f.Scan : 0.0);
+  }
+  double per_small = small.Posting / 200;
+  double per_large = large.Posting / 400;
+  std::printf(
+      "  messages per source at 400 against 200: ratio %.2f (goal <= 1, linear or better)\n",
+      per_small > 0 ? per_large / per_small : 0.0);
+  return 0;
+}
