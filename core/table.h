@@ -6,7 +6,10 @@
 //       Name_Entries{"Name_Entries"};
 //
 // Each instance is reset once by its owning unit's initialisation routine
-// before any other use; the constructor does no work.
+// before any other use; the constructor does no work.  The storage of a
+// table that was never given any is allocated when its first element is
+// added (Items is null until then), so that a program pays nothing for the
+// tables that it resets but never fills.
 #pragma once
 
 #include <cstdint>
@@ -85,14 +88,14 @@ class Table {
     int32_t old_length = Allocated_Length;
     Allocated_Length = Initial_Allocation();
     Last_Allocated = Lowest_Index + Allocated_Length - 1;
-    if (Allocated_Length != old_length || Items == nullptr) Reallocate();
+    if (Items != nullptr && Allocated_Length != old_length) Reallocate();
   }
 
   void Set_Last_Index(int32_t new_last) {
     if (new_last > Last_Used) {
       Check_Unlocked("Set_Last_Index");
       Last_Used = new_last;
-      if (Last_Used > Last_Allocated) Grow_Storage();
+      Make_Room();
     } else {
       Last_Used = new_last;
     }
@@ -121,7 +124,7 @@ class Table {
     if (index > Last_Used) {
       Check_Unlocked("Put_Item");
       Last_Used = index;
-      if (Last_Used > Last_Allocated) Grow_Storage();
+      Make_Room();
     }
     Items[index - Lowest_Index] = copy;
   }
@@ -177,7 +180,16 @@ class Table {
 
   void Increment_Last() {
     ++Last_Used;
-    if (Last_Used > Last_Allocated) Grow_Storage();
+    Make_Room();
+  }
+
+  // Storage for Low .. Last_Used: grown past the allocated length, or
+  // allocated at that length when the table has none yet.
+  void Make_Room() {
+    if (Last_Used > Last_Allocated) [[unlikely]]
+      Grow_Storage();
+    else if (Items == nullptr) [[unlikely]]
+      Reallocate();
   }
 
   void Grow_Storage() {
