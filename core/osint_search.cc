@@ -661,11 +661,30 @@ Time_Stamp_Text Stamp_Of_Time(OS_Time time) {
   constexpr OS_Time Earliest = -62'167'219'200;  // 0000-01-01 00:00:00
   if (time > Latest) time = Latest;
   if (time < Earliest) time = Earliest;
-  time_t t = static_cast<time_t>(time);
-  struct tm parts;
-  if (::gmtime_r(&t, &parts) == nullptr) return Empty_Time_Stamp;
-  return Compose_Time_Stamp(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                            parts.tm_min, parts.tm_sec);
+  // UTC by the proleptic Gregorian calendar, computed here rather than by
+  // the C library, whose first conversion reads the local time-zone file.
+  OS_Time days = time / 86'400;
+  OS_Time seconds = time % 86'400;
+  if (seconds < 0) {
+    seconds += 86'400;
+    --days;
+  }
+  // Days since 0000-03-01 in 400-year eras (146,097 days each), with the
+  // year taken to start in March so that the leap day ends it.
+  const OS_Time z = days + 719'468;
+  const OS_Time era = (z >= 0 ? z : z - 146'096) / 146'097;
+  const OS_Time day_of_era = z - era * 146'097;
+  const OS_Time year_of_era =
+      (day_of_era - day_of_era / 1'460 + day_of_era / 36'524 - day_of_era / 146'096) / 365;
+  const OS_Time day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const OS_Time month_from_march = (5 * day_of_year + 2) / 153;
+  const int day = static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
+  const int month =
+      static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
+  const int year = static_cast<int>(year_of_era + era * 400 + (month <= 2 ? 1 : 0));
+  return Compose_Time_Stamp(year, month, day, static_cast<int>(seconds / 3'600),
+                            static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
 }
 
 Time_Stamp_Text File_Stamp_Of_Path(std::string_view path) {

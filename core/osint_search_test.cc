@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
 #include "core/fake_file_system.h"
 #include "core/fmap.h"
 #include "core/osint_test_support.h"
@@ -427,6 +432,42 @@ TEST_F(SearchTest, ObjectConsistencyChecks) {
   Osint::Free_Text_Buffer(b);
   EXPECT_EQ(Osint::Last_Library_Stamp().View(), "20240307090501");
   EXPECT_EQ(Osint::Last_Object_Stamp().View(), "20240307090459");
+}
+
+// The stamp's calendar is computed without the C library: it must agree with
+// the library's UTC at the ends of the year range, around leap days and
+// century years, and at times in between.
+TEST(StampCalendar, AgreesWithTheLibraryUtc) {
+  auto library = [](int64_t t) {
+    time_t v = static_cast<time_t>(t);
+    struct tm p;
+    gmtime_r(&v, &p);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", p.tm_year + 1900, p.tm_mon + 1,
+                  p.tm_mday, p.tm_hour, p.tm_min, p.tm_sec);
+    return std::string(text);
+  };
+  std::vector<int64_t> times = {-62'167'219'200,
+                                -62'135'596'801,
+                                -2'208'988'800,
+                                -86'401,
+                                -86'400,
+                                -1'000,
+                                0,
+                                59,
+                                86'399,
+                                951'782'399,
+                                951'782'400,
+                                951'868'800,
+                                4'107'542'399,
+                                4'107'542'400,
+                                253'402'300'799};
+  for (int64_t t = -62'167'219'200; t < 253'402'300'799; t += 7'777'777'777 / 97)
+    times.push_back(t);
+  for (int64_t t : times) EXPECT_EQ(Osint::Stamp_Of_Time(t).View(), library(t)) << t;
+  // Outside years 0 .. 9999 the stamp holds to them.
+  EXPECT_EQ(Osint::Stamp_Of_Time(253'402'300'800).View(), "99991231235959");
+  EXPECT_EQ(Osint::Stamp_Of_Time(-62'167'219'201).View(), "00000101000000");
 }
 
 TEST_F(SearchTest, StampsFromModificationTimesInUtc) {
