@@ -687,10 +687,12 @@ Time_Stamp_Text Stamp_Of_Time(OS_Time time) {
                             static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
 }
 
+Time_Stamp_Text Stamp_Of_Modification_Time(OS_Time time) { return Stamp_Of_Time(Clamped(time)); }
+
 Time_Stamp_Text File_Stamp_Of_Path(std::string_view path) {
   File_Attributes attr = Empty_File_Attributes;
   if (!File_Exists_From_Attributes(path, attr)) return Empty_Time_Stamp;
-  return Stamp_Of_Time(Clamped(attr.Modification_Time));
+  return Stamp_Of_Modification_Time(attr.Modification_Time);
 }
 
 Time_Stamp_Text File_Stamp_Of(File_Name_Id name) {
