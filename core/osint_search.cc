@@ -290,7 +290,7 @@ void Initialize_Search() {
   Lib_Search_Directories.Reset_Table();
   Lib_Search_Directories.Add_Item({Types::No_Name});
   Lookup_Cache.Reset_Table();
-  Cache_Heads.assign(1024, -1);
+  Cache_Heads.clear();  // given their 1,024 heads at the first cached lookup
   Lookup_Cache_Enabled = false;
   Path_List.clear();
   Path_Position = 0;
