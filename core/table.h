@@ -6,10 +6,10 @@
 //       Name_Entries{"Name_Entries"};
 //
 // Each instance is reset once by its owning unit's initialisation routine
-// before any other use; the constructor does no work.  The storage of a
-// table that was never given any is allocated when its first element is
-// added (Items is null until then), so that a program pays nothing for the
-// tables that it resets but never fills.
+// before any other use; the constructor does no work.  A table that has no
+// storage yet gets it when its first element is added, not when it is
+// reset, so that a program pays nothing for the tables that it resets but
+// never fills.
 #pragma once
 
 #include <cstdint>
@@ -78,7 +78,9 @@ class Table {
 
   int32_t Last_Index() const { return Last_Used; }
   int32_t Allocated() const { return Allocated_Length; }
-  int32_t Last_Allocated_Index() const { return Last_Allocated; }
+  int32_t Last_Allocated_Index() const {
+    return Items != nullptr ? Last_Allocated : Lowest_Index + Allocated_Length - 1;
+  }
   int32_t Count() const { return Last_Used - Lowest_Index + 1; }
   const char* Name() const { return Display_Name; }
 
@@ -88,14 +90,17 @@ class Table {
     int32_t old_length = Allocated_Length;
     Allocated_Length = Initial_Allocation();
     Last_Allocated = Lowest_Index + Allocated_Length - 1;
-    if (Items != nullptr && Allocated_Length != old_length) Reallocate();
+    if (Items == nullptr)
+      Last_Allocated = Lowest_Index - 1;  // the first addition allocates the storage
+    else if (Allocated_Length != old_length)
+      Reallocate();
   }
 
   void Set_Last_Index(int32_t new_last) {
     if (new_last > Last_Used) {
       Check_Unlocked("Set_Last_Index");
       Last_Used = new_last;
-      Make_Room();
+      if (Last_Used > Last_Allocated) Grow_Storage();
     } else {
       Last_Used = new_last;
     }
@@ -124,7 +129,7 @@ class Table {
     if (index > Last_Used) {
       Check_Unlocked("Put_Item");
       Last_Used = index;
-      Make_Room();
+      if (Last_Used > Last_Allocated) Grow_Storage();
     }
     Items[index - Lowest_Index] = copy;
   }
@@ -138,10 +143,11 @@ class Table {
   void Discard_Storage() {
     Storage_Realloc_Free();
     Allocated_Length = 0;
+    Last_Allocated = Lowest_Index - 1;
   }
 
   Table_Snapshot<T> Detach_Contents() {
-    Table_Snapshot<T> snapshot{Last_Used, Last_Allocated, Items};
+    Table_Snapshot<T> snapshot{Last_Used, Last_Allocated_Index(), Items};
     Items = nullptr;
     Growth_Locked = false;
     Allocated_Length = Initial_Allocation();
@@ -157,6 +163,7 @@ class Table {
     Last_Allocated = snapshot.Last_Allocated;
     Items = snapshot.Items;
     Allocated_Length = Last_Allocated - Lowest_Index + 1;
+    if (Items == nullptr) Last_Allocated = Lowest_Index - 1;  // still to be allocated
   }
 
  private:
@@ -180,20 +187,17 @@ class Table {
 
   void Increment_Last() {
     ++Last_Used;
-    Make_Room();
-  }
-
-  // Storage for Low .. Last_Used: grown past the allocated length, or
-  // allocated at that length when the table has none yet.
-  void Make_Room() {
-    if (Last_Used > Last_Allocated) [[unlikely]]
-      Grow_Storage();
-    else if (Items == nullptr) [[unlikely]]
-      Reallocate();
+    if (Last_Used > Last_Allocated) Grow_Storage();
   }
 
   void Grow_Storage() {
     Check_Unlocked("Grow_Storage");
+    if (Items == nullptr && int64_t{Lowest_Index} + Allocated_Length - 1 >= Last_Used) {
+      // The first addition to a table without storage: its allocated length.
+      Last_Allocated = Lowest_Index + Allocated_Length - 1;
+      Reallocate();
+      return;
+    }
     int64_t length = Allocated_Length > Initial_Length ? Allocated_Length : Initial_Length;
     do {
       int64_t grown = length * (100 + Growth_Percent) / 100;
