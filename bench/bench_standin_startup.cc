@@ -90,10 +90,14 @@ int main(int argc, char** argv) {
   if (status != 0) return status;
   double t = Median(zql_times);
   double r = Median(trivial_times);
+  double t_best = *std::min_element(zql_times.begin(), zql_times.end());
+  double r_best = *std::min_element(trivial_times.begin(), trivial_times.end());
   std::printf(
       "stand-in start-up: zql -c p.ads (empty object) %.1f us, trivial program %.1f us (median of "
       "%d)\n",
       t, r, runs);
+  std::printf("stand-in start-up best of %d: zql %.1f us, trivial program %.1f us, ratio %.2f\n",
+              runs, t_best, r_best, t_best / r_best);
   std::printf("stand-in start-up ratio: %.2f (goal: at most 2.00)\n", t / r);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "core/debug.h"
 #include "core/opt.h"
 #include "core/output.h"
+#include "core/snames_data.h"
 #include "core/table.h"
 #include "core/util.h"
 #include "core/widechar.h"
@@ -200,6 +201,62 @@ constexpr One_Character_List One_Character_Names = [] {
   for (int c = 0; c < 256; ++c) list.Chars[2 * c] = static_cast<char>(c);
   return list;
 }();
+
+// The predefined names as Enter_Distinct_Names enters them into a table
+// that holds only the one-character names: their characters, entries and
+// index slots, computed when the program is compiled, so that start-up
+// copies them instead of entering the names one by one.
+struct Predefined_Image {
+  static constexpr size_t Text_Length = sizeof Snames::Predefined_Name_Text - 2;
+  static constexpr int32_t Count = Snames::Predefined_Name_Count;
+  char Text[Text_Length];  // each name followed by its NUL
+  Name_Table_Entry Entries[Count];
+  Index_Slot Slots[Initial_Index_Slots];
+};
+static_assert(Predefined_Image::Count * 2 <= int32_t{Initial_Index_Slots},
+              "the predefined names fit the initial index");
+
+constexpr Predefined_Image Predefined = [] {
+  Predefined_Image image{};
+  // Characters 0 .. 511 of the table hold the one-character names.
+  constexpr int32_t Offset = sizeof One_Character_Names.Chars - 1;
+  for (size_t i = 0; i < Predefined_Image::Text_Length; ++i)
+    image.Text[i] = Snames::Predefined_Name_Text[i] == '#' ? '\0' : Snames::Predefined_Name_Text[i];
+  size_t start = 0;
+  for (int32_t k = 0; k < Predefined_Image::Count; ++k) {
+    size_t end = start;
+    while (image.Text[end] != '\0') ++end;
+    const std::string_view text(image.Text + start, end - start);
+    if (text.size() < 2) throw "a predefined name of fewer than two characters";
+    image.Entries[k] = {Offset + static_cast<int32_t>(start),
+                        static_cast<int32_t>(text.size()),
+                        0,
+                        Hashed_Bit,
+                        Types::No_Name,
+                        0};
+    const uint32_t h = Word_Compare::Hash(text);
+    uint32_t i = h & (Initial_Index_Slots - 1);
+    while (image.Slots[i].Key != 0) {
+      const Name_Table_Entry& other = image.Entries[image.Slots[i].Key - 1 - 256];
+      if (image.Slots[i].Hash == h &&
+          std::string_view(image.Text + (other.Chars_Offset - Offset), other.Name_Length) == text)
+        throw "a predefined name listed twice";
+      i = (i + 1) & (Initial_Index_Slots - 1);
+    }
+    image.Slots[i] = {static_cast<uint32_t>(256 + k + 1), h};
+    start = end + 1;
+  }
+  if (start != Predefined_Image::Text_Length) throw "the predefined names miscounted";
+  return image;
+}();
+
+// Whether the table holds the one-character names and nothing else, with
+// its index as Reset_Name_Table leaves it.
+bool Holds_Only_One_Character_Names() {
+  return Name_Entries.Last_Index() == Types::First_Name_Id + 255 &&
+         Name_Chars.Last_Index() == static_cast<int32_t>(sizeof One_Character_Names.Chars) - 1 &&
+         Index_Used == 0 && Index_Mask + 1 == Initial_Index_Slots && !Chains_Built;
+}
 
 Name_Table_Entry& Entry(Name_Id id) {
   Types::Internal_Check(Is_Valid_Name_Id(id), "namet.cc: invalid Name_Id");
@@ -425,6 +482,22 @@ Name_Id Find_Name_For_Text(std::string_view text) {
 }
 
 void Enter_Distinct_Names(std::string_view texts) {
+  if constexpr (Word_Compare::Little_Endian) {
+    // The predefined names into a fresh table: the image computed for them
+    // (constant evaluation hashes as a little-endian machine does).
+    if (texts == std::string_view(Predefined.Text, Predefined_Image::Text_Length) &&
+        Holds_Only_One_Character_Names()) {
+      const int32_t chars = Name_Chars.Last_Index();
+      Name_Chars.Set_Last_Index(chars + static_cast<int32_t>(texts.size()));
+      std::memcpy(&Name_Chars[chars + 1], Predefined.Text, texts.size());
+      const Name_Id first = Name_Entries.Last_Index() + 1;
+      Name_Entries.Set_Last_Index(first + Predefined_Image::Count - 1);
+      std::memcpy(&Name_Entries[first], Predefined.Entries, sizeof Predefined.Entries);
+      std::memcpy(Index_Slots, Predefined.Slots, sizeof Predefined.Slots);
+      Index_Used = Predefined_Image::Count;
+      return;
+    }
+  }
   const Name_Id first = New_Entries(texts, Hashed_Bit);
   const uint32_t count = static_cast<uint32_t>(Name_Entries.Last_Index() - first + 1);
   while ((Index_Used + count) * 2 > Index_Mask + 1) Grow_Index();

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/debug.h"
 #include "core/opt.h"
 #include "core/output.h"
+#include "core/snames_data.h"
 #include "core/types.h"
 #include "core/widechar.h"
 #include "tests/support/support.h"
@@ -176,6 +178,34 @@ TEST_F(NametTest, DistinctNamesEnterAsFindNameEntersThemOneByOne) {
       ASSERT_EQ(Namet::Find_Name_For_Text(texts[i]), before + 1 + static_cast<int32_t>(i));
     EXPECT_EQ(Namet::Name_Count(), 257 + static_cast<int32_t>(texts.size()));
   }
+}
+
+// A fresh table takes the predefined names from an image made when the
+// program is compiled: the same entries and chains as entering them one by
+// one, each found again, and names entered after them get the same ids.
+TEST_F(NametTest, PredefinedNamesFromTheirImageAsEnteredOneByOne) {
+  std::string list(Snames::Predefined_Name_Text, sizeof Snames::Predefined_Name_Text - 2);
+  std::replace(list.begin(), list.end(), '#', '\0');
+  std::vector<std::string> texts;
+  for (size_t start = 0; start < list.size(); start = list.find('\0', start) + 1)
+    texts.push_back(list.substr(start, list.find('\0', start) - start));
+  ASSERT_EQ(static_cast<int32_t>(texts.size()), Snames::Predefined_Name_Count);
+  const std::vector<std::string> later = {"later", "ab", "", "x", "attribute_definition_clause"};
+
+  Namet::Reset_Name_Table();
+  for (const std::string& t : texts) Namet::Find_Name_For_Text(t);
+  std::vector<Name_Id> later_ids;
+  for (const std::string& t : later) later_ids.push_back(Namet::Find_Name_For_Text(t));
+  std::vector<std::string> one_by_one = Table_Image();
+
+  Namet::Reset_Name_Table();
+  Namet::Enter_Distinct_Names(list);
+  for (size_t i = 0; i < texts.size(); ++i)
+    ASSERT_EQ(Namet::Find_Name_For_Text(texts[i]), First_Name_Id + 256 + static_cast<int32_t>(i))
+        << texts[i];
+  for (size_t i = 0; i < later.size(); ++i)
+    EXPECT_EQ(Namet::Find_Name_For_Text(later[i]), later_ids[i]) << later[i];
+  EXPECT_EQ(Table_Image(), one_by_one);
 }
 
 TEST_F(NametTest, DistinctNamesRefuseTwinsAndSingleCharacters) {

@@ -73,6 +73,17 @@ std::string Fold_Components(const std::string& path) {
   return result.empty() ? "/" : result;
 }
 
+// The path with its symbolic links resolved, or nothing when it does not
+// exist; the result in storage that the system allocates, not in a buffer
+// of PATH_MAX on the stack, whose page every start would touch.
+std::optional<std::string> Real_Path(const char* path) {
+  char* resolved = ::realpath(path, nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
 std::string Platform_Normalize(std::string_view name, std::string_view directory) {
   std::string path;
   if (!name.empty() && name[0] == '/') {
@@ -89,16 +100,15 @@ std::string Platform_Normalize(std::string_view name, std::string_view directory
   // A name holding a NUL names no file: the system would resolve only the
   // part in front of it.
   if (path.find('\0') != std::string::npos) return Fold_Components(path);
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
+  if (std::optional<std::string> resolved = Real_Path(path.c_str())) return *resolved;
   // The whole path does not exist: resolve its longest existing directory
   // part and keep the rest as written.
   std::string folded = Fold_Components(path);
   size_t cut = folded.size();
   while ((cut = folded.rfind('/', cut - 1)) != std::string::npos && cut > 0) {
     std::string head = folded.substr(0, cut);
-    if (::realpath(head.c_str(), resolved) != nullptr) {
-      std::string result(resolved);
+    if (std::optional<std::string> resolved = Real_Path(head.c_str())) {
+      std::string result = std::move(*resolved);
       if (result != "/")
         result += folded.substr(cut);
       else

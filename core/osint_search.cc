@@ -292,7 +292,7 @@ void Initialize_Search() {
   Lib_Search_Directories.Reset_Table();
   Lib_Search_Directories.Add_Item({Types::No_Name});
   Lookup_Cache.Reset_Table();
-  Cache_Heads.assign(1024, -1);
+  Cache_Heads.clear();  // given their 1,024 heads at the first cached lookup
   Lookup_Cache_Enabled = false;
   Path_List.clear();
   Path_Position = 0;
@@ -683,10 +683,12 @@ Time_Stamp_Text Stamp_Of_Time(OS_Time time) {
                             second_of_day % 60);
 }
 
+Time_Stamp_Text Stamp_Of_Modification_Time(OS_Time time) { return Stamp_Of_Time(Clamped(time)); }
+
 Time_Stamp_Text File_Stamp_Of_Path(std::string_view path) {
   File_Attributes attr = Empty_File_Attributes;
   if (!File_Exists_From_Attributes(path, attr)) return Empty_Time_Stamp;
-  return Stamp_Of_Time(Clamped(attr.Modification_Time));
+  return Stamp_Of_Modification_Time(attr.Modification_Time);
 }
 
 Time_Stamp_Text File_Stamp_Of(File_Name_Id name) {

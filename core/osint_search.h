@@ -132,6 +132,10 @@ Time_Stamp_Text File_Stamp_Of(File_Name_Id name);
 Time_Stamp_Text File_Stamp_Of_Path(std::string_view path);
 Time_Stamp_Text Source_Stamp_Of(File_Name_Id name);
 Time_Stamp_Text Stamp_Of_Time(OS_Time time);
+// The stamp of a file whose modification time is known (from a status of
+// the file already taken): as File_Stamp_Of_Path gives it, held to
+// SOURCE_DATE_EPOCH when that is set.
+Time_Stamp_Text Stamp_Of_Modification_Time(OS_Time time);
 bool Library_File_Is_Read_Only(File_Name_Id lib_name);
 
 // The file half's part of the unit's initialisation.

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "core/fake_file_system.h"
 #include "core/fmap.h"
@@ -433,6 +436,9 @@ TEST_F(SearchTest, ObjectConsistencyChecks) {
   EXPECT_EQ(Osint::Last_Object_Stamp().View(), "20240307090459");
 }
 
+// The stamp's calendar is computed without the C library: it must agree with
+// the library's UTC at the ends of the year range, around leap days and
+// century years, and at times in between.
 TEST_F(SearchTest, StampsFromModificationTimesInUtc) {
   std::string f = dir + "/s.adb";
   Write_File(f, "");

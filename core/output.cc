@@ -58,7 +58,9 @@ void Put_Digits(uint64_t magnitude, bool negative) {
 }  // namespace
 
 void Initialize() {
-  std::memset(Line_Buffer, '*', sizeof Line_Buffer);
+  // The buffer's characters are read only below Next_Col, so they are left
+  // as they are: filling the 32 KB would touch each of its pages at every
+  // start of every program.
   Next_Col = 1;
   Indent = 0;
   Destination = 1;

@@ -6,7 +6,10 @@
 //       Name_Entries{"Name_Entries"};
 //
 // Each instance is reset once by its owning unit's initialisation routine
-// before any other use; the constructor does no work.
+// before any other use; the constructor does no work.  A table that has no
+// storage yet gets it when its first element is added, not when it is
+// reset, so that a program pays nothing for the tables that it resets but
+// never fills.
 #pragma once
 
 #include <cstdint>
@@ -75,7 +78,9 @@ class Table {
 
   int32_t Last_Index() const { return Last_Used; }
   int32_t Allocated() const { return Allocated_Length; }
-  int32_t Last_Allocated_Index() const { return Last_Allocated; }
+  int32_t Last_Allocated_Index() const {
+    return Items != nullptr ? Last_Allocated : Lowest_Index + Allocated_Length - 1;
+  }
   int32_t Count() const { return Last_Used - Lowest_Index + 1; }
   const char* Name() const { return Display_Name; }
 
@@ -85,7 +90,10 @@ class Table {
     int32_t old_length = Allocated_Length;
     Allocated_Length = Initial_Allocation();
     Last_Allocated = Lowest_Index + Allocated_Length - 1;
-    if (Allocated_Length != old_length || Items == nullptr) Reallocate();
+    if (Items == nullptr)
+      Last_Allocated = Lowest_Index - 1;  // the first addition allocates the storage
+    else if (Allocated_Length != old_length)
+      Reallocate();
   }
 
   void Set_Last_Index(int32_t new_last) {
@@ -135,10 +143,11 @@ class Table {
   void Discard_Storage() {
     Storage_Realloc_Free();
     Allocated_Length = 0;
+    Last_Allocated = Lowest_Index - 1;
   }
 
   Table_Snapshot<T> Detach_Contents() {
-    Table_Snapshot<T> snapshot{Last_Used, Last_Allocated, Items};
+    Table_Snapshot<T> snapshot{Last_Used, Last_Allocated_Index(), Items};
     Items = nullptr;
     Growth_Locked = false;
     Allocated_Length = Initial_Allocation();
@@ -154,6 +163,7 @@ class Table {
     Last_Allocated = snapshot.Last_Allocated;
     Items = snapshot.Items;
     Allocated_Length = Last_Allocated - Lowest_Index + 1;
+    if (Items == nullptr) Last_Allocated = Lowest_Index - 1;  // still to be allocated
   }
 
  private:
@@ -182,6 +192,12 @@ class Table {
 
   void Grow_Storage() {
     Check_Unlocked("Grow_Storage");
+    if (Items == nullptr && int64_t{Lowest_Index} + Allocated_Length - 1 >= Last_Used) {
+      // The first addition to a table without storage: its allocated length.
+      Last_Allocated = Lowest_Index + Allocated_Length - 1;
+      Reallocate();
+      return;
+    }
     int64_t length = Allocated_Length > Initial_Length ? Allocated_Length : Initial_Length;
     do {
       int64_t grown = length * (100 + Growth_Percent) / 100;

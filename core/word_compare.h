@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace Word_Compare {
 
@@ -61,22 +62,37 @@ inline bool Same_Text(const char* a, const char* b, size_t n) {
   return std::memcmp(a, b, n) == 0;
 }
 
+// The N (0 .. 8) bytes at P as a little-endian word, zero above them: what
+// the loads below give on a little-endian machine, in a form that constant
+// evaluation takes.
+constexpr uint64_t Little_Endian_Word(const char* p, size_t n) {
+  uint64_t w = 0;
+  for (size_t i = 0; i < n; ++i) w |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  return w;
+}
+
 // A well-mixed hash of a text, a word at a time.  On a little-endian
-// machine the last bytes are taken as a word without a call.
-inline uint32_t Hash(std::string_view text) {
+// machine the last bytes are taken as a word without a call.  Constant
+// evaluation gives the little-endian machine's value.
+constexpr uint32_t Hash(std::string_view text) {
   const char* p = text.data();
   size_t n = text.size();
   const bool long_text = n >= 8;
   uint64_t h = 0x9E37'79B9'7F4A'7C15ULL ^ n;
   for (; n >= 8; p += 8, n -= 8) {
     uint64_t w;
-    std::memcpy(&w, p, 8);
+    if (std::is_constant_evaluated())
+      w = Little_Endian_Word(p, 8);
+    else
+      std::memcpy(&w, p, 8);
     h = (h ^ w) * 0xBF58'476D'1CE4'E5B9ULL;
     h ^= h >> 29;
   }
   uint64_t w = 0;
   if (n != 0) {  // an empty view may have no storage
-    if constexpr (Little_Endian) {
+    if (std::is_constant_evaluated()) {
+      w = Little_Endian_Word(p, n);
+    } else if constexpr (Little_Endian) {
       w = long_text ? Tail_Word(p + n, n) : Short_Word(p, n);
     } else {
       std::memcpy(&w, p, n);

@@ -1,7 +1,6 @@
 #include "libinfo/ali_writer.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -205,8 +204,10 @@ void Render_Graph(std::string& out, const Graph_Line& g) {
 }  // namespace
 
 std::string Render_Checksum(uint32_t checksum) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(checksum));
+  // Eight lower-case hexadecimal digits, without the C library's formatter,
+  // which a compilation would otherwise bring in for this alone.
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i, checksum >>= 4) text[i] = "0123456789abcdef"[checksum & 0xF];
   return text;
 }
 

@@ -123,6 +123,7 @@ std::string_view Pattern_Of(const Pattern_Warning_Entry& e) {
 }  // namespace
 
 constinit Posting_State State;
+char Message_Buffer_Characters[Message_Buffer_Max];
 
 bool Colour_Messages = false;
 bool Error_Tag_Wanted = false;

@@ -101,8 +101,8 @@ struct Posting_State {
   int32_t Check_Count = 0;
   int32_t Warnings_As_Errors_Count = 0;
 
-  // The message buffer: characters 0 .. Message_Length - 1.
-  char Message_Buffer[Message_Buffer_Max] = {};
+  // The message buffer holds characters 0 .. Message_Length - 1 (the
+  // characters themselves are kept apart, below).
   int32_t Message_Length = 0;
   bool Literal_Quotes_Mode = false;
   Source_Index Flag_Source_Index = Types::No_Source_Index;
@@ -125,6 +125,11 @@ struct Posting_State {
 };
 extern Posting_State State;
 
+// The message buffer's characters, outside the posting state: they are read
+// only below Message_Length, so putting the state back need not clear them,
+// and the 64 KB stay zero-filled storage that start-up never touches.
+extern char Message_Buffer_Characters[Message_Buffer_Max];
+
 // Each field by its own name.
 constinit inline Message_Id& First_Posted = State.First_Posted;
 constinit inline Message_Id& Last_Posted = State.Last_Posted;
@@ -137,7 +142,7 @@ constinit inline int32_t& Warning_Info_Count = State.Warning_Info_Count;
 constinit inline int32_t& Info_Count = State.Info_Count;
 constinit inline int32_t& Check_Count = State.Check_Count;
 constinit inline int32_t& Warnings_As_Errors_Count = State.Warnings_As_Errors_Count;
-constinit inline char (&Message_Buffer)[Message_Buffer_Max] = State.Message_Buffer;
+constinit inline char (&Message_Buffer)[Message_Buffer_Max] = Message_Buffer_Characters;
 constinit inline int32_t& Message_Length = State.Message_Length;
 constinit inline bool& Literal_Quotes_Mode = State.Literal_Quotes_Mode;
 constinit inline Source_Index& Flag_Source_Index = State.Flag_Source_Index;

@@ -1,26 +1,32 @@
 #include "standin/ada_subset.h"
 
+#include <algorithm>
 #include <cctype>
-#include <set>
+#include <iterator>
+#include <string_view>
 
 namespace Ada_Subset {
 
 namespace {
 
-const std::set<std::string>& Reserved_Words() {
-  static const std::set<std::string> words = {
-      "abort",     "abs",        "abstract",  "accept",    "access", "aliased",  "all",
-      "and",       "array",      "at",        "begin",     "body",   "case",     "constant",
-      "declare",   "delay",      "delta",     "digits",    "do",     "else",     "elsif",
-      "end",       "entry",      "exception", "exit",      "for",    "function", "generic",
-      "goto",      "if",         "in",        "interface", "is",     "limited",  "loop",
-      "mod",       "new",        "not",       "null",      "of",     "or",       "others",
-      "out",       "overriding", "package",   "parallel",  "pragma", "private",  "procedure",
-      "protected", "raise",      "range",     "record",    "rem",    "renames",  "requeue",
-      "return",    "reverse",    "select",    "separate",  "some",   "subtype",  "synchronized",
-      "tagged",    "task",       "terminate", "then",      "type",   "until",    "use",
-      "when",      "while",      "with",      "xor"};
-  return words;
+// The reserved words, in the order of std::string_view's comparison: a
+// constant table searched by halves, so that a start builds nothing.
+constexpr std::string_view Reserved_Words[] = {
+    "abort",     "abs",        "abstract",  "accept",    "access", "aliased",  "all",
+    "and",       "array",      "at",        "begin",     "body",   "case",     "constant",
+    "declare",   "delay",      "delta",     "digits",    "do",     "else",     "elsif",
+    "end",       "entry",      "exception", "exit",      "for",    "function", "generic",
+    "goto",      "if",         "in",        "interface", "is",     "limited",  "loop",
+    "mod",       "new",        "not",       "null",      "of",     "or",       "others",
+    "out",       "overriding", "package",   "parallel",  "pragma", "private",  "procedure",
+    "protected", "raise",      "range",     "record",    "rem",    "renames",  "requeue",
+    "return",    "reverse",    "select",    "separate",  "some",   "subtype",  "synchronized",
+    "tagged",    "task",       "terminate", "then",      "type",   "until",    "use",
+    "when",      "while",      "with",      "xor"};
+static_assert(std::is_sorted(std::begin(Reserved_Words), std::end(Reserved_Words)));
+
+bool Is_Reserved_Word(std::string_view word) {
+  return std::binary_search(std::begin(Reserved_Words), std::end(Reserved_Words), word);
 }
 
 std::string Lower(std::string s) {
@@ -63,7 +69,7 @@ bool Scan_Tokens(const std::string& text, std::vector<Token>& tokens, Error& err
               std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '_'))
         ++j;
       t.Text = Lower(text.substr(i, j - i));
-      t.Kind = Reserved_Words().count(t.Text) ? Token_Kind::Keyword : Token_Kind::Identifier;
+      t.Kind = Is_Reserved_Word(t.Text) ? Token_Kind::Keyword : Token_Kind::Identifier;
       i = j;
     } else if (std::isdigit(c)) {
       size_t j = i;

@@ -79,7 +79,8 @@ struct Source_File {
   std::string Path;
   std::string Text;
   uint32_t Checksum = 0;
-  std::vector<Unit> Units;  // header level
+  int64_t Modification_Time = 0;  // when it was read
+  std::vector<Unit> Units;        // header level
 };
 
 // Where the naming rules put a unit, and what the search path found.
@@ -223,7 +224,7 @@ const Source_File* Compilation::Load(const std::string& path, bool code_mode, bo
   if (it != Loaded.end()) return &it->second;
   Source_File f;
   f.Path = path;
-  if (!Standin_Host::Read_File(path, f.Text)) {
+  if (!Standin_Host::Read_File(path, f.Text, &f.Modification_Time)) {
     Error(simple, 1, 1, "cannot read file");
     return nullptr;
   }
@@ -544,10 +545,16 @@ bool Compilation::Run() {
   for (const auto& [file, dep] : Deps) {
     Ali_Writer::Source_Dependency d;
     d.File = file;
-    d.Stamp = Standin_Host::File_Stamp(dep.Path);
+    // A source read has the stamp and checksum of the text read; the status
+    // taken as it was read gives the stamp without another look at the file.
     auto loaded = Loaded.find(file);
-    d.Checksum =
-        loaded != Loaded.end() ? loaded->second.Checksum : Standin_Host::Source_Checksum(dep.Path);
+    if (loaded != Loaded.end()) {
+      d.Stamp = Standin_Host::Stamp_Of_Modification_Time(loaded->second.Modification_Time);
+      d.Checksum = loaded->second.Checksum;
+    } else {
+      d.Stamp = Standin_Host::File_Stamp(dep.Path);
+      d.Checksum = Standin_Host::Source_Checksum(dep.Path);
+    }
     d.Unit_Or_Subunit = dep.Unit_Ref;
     lib.Dependencies.push_back(d);
   }

@@ -66,6 +66,10 @@ std::string File_Stamp(const std::string& path) {
   return std::string(Osint::File_Stamp_Of_Path(path).View());
 }
 
+std::string Stamp_Of_Modification_Time(int64_t modification_time) {
+  return std::string(Osint::Stamp_Of_Modification_Time(modification_time).View());
+}
+
 uint32_t Source_Checksum(const std::string& path) {
   return ALI::Util::Compute_Source_Checksum(path);
 }
@@ -101,7 +105,7 @@ std::string Simple_Name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool Read_File(const std::string& path, std::string& text) {
+bool Read_File(const std::string& path, std::string& text, int64_t* modification_time) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
@@ -109,6 +113,7 @@ bool Read_File(const std::string& path, std::string& text) {
     ::close(fd);
     return false;
   }
+  if (modification_time != nullptr) *modification_time = st.st_mtime;
   // The size is a first guess: a file that grows meanwhile is read whole.
   text.assign(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 1, '\0');
   size_t length = 0;

@@ -23,6 +23,8 @@ void Initialize();
 // Modification time of a file as YYYYMMDDHHMMSS in UTC, clamped to
 // SOURCE_DATE_EPOCH when that is set; 14 blanks when there is no file.
 std::string File_Stamp(const std::string& path);
+// The same for a file whose modification time Read_File gave.
+std::string Stamp_Of_Modification_Time(int64_t modification_time);
 
 // The checksum recorded in D lines for a source file, and for the text of
 // one already read (the same value, without reading the file again).
@@ -95,7 +97,9 @@ extern volatile sig_atomic_t Interrupted;
 // For the interrupt handler: kills the child that Run_Program waits for.
 void Stop_Running_Child();
 
-bool Read_File(const std::string& path, std::string& text);
+// Reads a whole file (not a directory); its modification time, taken from
+// the status of the file read, into Modification_Time when that is given.
+bool Read_File(const std::string& path, std::string& text, int64_t* modification_time = nullptr);
 bool Is_Regular_File(const std::string& path);
 std::string Directory_Of(const std::string& path);  // with "/", or "" for none
 std::string Simple_Name(const std::string& path);
