@@ -329,18 +329,11 @@ void Unit_Name_Insertion(bool suffix) {
     Add_Message_Blank();
     Add_Message_Text("<error>");
   } else if (u != Types::No_Name) {
-    // The display form: the decoded name in mixed case, with " (spec)" or
-    // " (body)" for its suffix when asked.
-    std::string text = Namet::Decoded_Text(Namet::Name_View(u));
-    bool body = text.ends_with("%b");
-    if (text.size() >= 2 && text[text.size() - 2] == '%') text.resize(text.size() - 2);
     Namet::Local_Name_Builder<4'096> b;
-    Namet::Append_Text_To(b, text.substr(0, 4'000));
-    Letter_Case::Set_Buffer_Casing(b, Letter_Case::Mixed_Case);
+    Lib::Append_Unit_Display_Name(b, u, suffix);
     Add_Message_Blank();
     Add_Message_Quote();
     Add_Message_Text(b.Text());
-    if (suffix) Add_Message_Text(body ? " (body)" : " (spec)");
     Add_Message_Quote();
   }
   Insert.Unit_1 = Insert.Unit_2;

@@ -9,6 +9,7 @@
 #include "core/err_vars.h"
 #include "core/opt.h"
 #include "core/output.h"
+#include "libinfo/uname.h"
 #include "source/erroutc.h"
 #include "source/message_test_fixture.h"
 #include "source/sinput.h"
@@ -211,6 +212,16 @@ TEST_F(ErroutTest, Insertions) {
   EXPECT_EQ(Expanded("Constraint_Error [?"), "Constraint_Error would have been raised at run time");
   EXPECT_FALSE(Erroutc::Kind_Warning);
   EXPECT_TRUE(Erroutc::Kind_Runtime_Raise);
+}
+
+TEST_F(ErroutTest, UnitNamesInTheirDisplayForm) {
+  Load("procedure P is begin null; end;\n");
+  Uname::Initialize();  // the display form of the library-information units
+  Errout::Insert.Unit_1 = Namet::Find_Name_For_Text("pkg.child%b");
+  Errout::Insert.Unit_2 = Namet::Find_Name_For_Text("other%s");
+  EXPECT_EQ(Expanded("$ withs $$"), "\"Pkg.Child (body)\" withs \"Other\"");
+  Errout::Insert.Unit_1 = Types::Error_Name;
+  EXPECT_EQ(Expanded("unit $"), "unit <error>");
 }
 
 TEST_F(ErroutTest, NodeNamesInSourceCasing) {

@@ -132,6 +132,10 @@ const char* Front_End_State_Image(Front_End_States state) {
 
 void Set_Unit_Name_Services(const Unit_Name_Services& services) { Name_Services = services; }
 
+void Append_Unit_Display_Name(Namet::Name_Builder& buffer, Unit_Name_Id name, bool with_kind) {
+  Name_Services.Append_Display_Name(buffer, name, with_kind);
+}
+
 void Initialize() {
   Restriction_Attribute_Dependences.Reset_Table();
   Units.Reset_Table();

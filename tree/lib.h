@@ -209,6 +209,9 @@ struct Unit_Name_Services {
   bool (*Name_Precedes)(Unit_Name_Id left, Unit_Name_Id right);
 };
 void Set_Unit_Name_Services(const Unit_Name_Services& services);
+// The display form of NAME into BUFFER (which it replaces), through the
+// installed services; with its " (spec)" or " (body)" when WITH_KIND.
+void Append_Unit_Display_Name(Namet::Name_Builder& buffer, Unit_Name_Id name, bool with_kind);
 
 // ---- Location-to-unit queries ----
 enum Extended_Unit_Relation : uint8_t {
