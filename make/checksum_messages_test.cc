@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -37,15 +38,7 @@ E2e::Run_Result Zql_In(const E2e::Temp_Dir& dir, std::vector<std::string> args) 
       {.Args = std::move(args), .Env = {"ZQL_STANDIN_OBJECTS=empty"}, .Work_Dir = dir.Path()});
 }
 
-// A new time stamp with the same text: "-m" then computes the checksum.
-void Move_Stamp(const std::string& path, int seconds) {
-  struct stat st;
-  ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
-  struct timespec times[2] = {st.st_atim, st.st_mtim};
-  times[0].tv_sec += seconds;
-  times[1].tv_sec += seconds;
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
+using Test_Support::Move_Stamp;
 
 // Hello (with at signs) and Greet compiled; Hello's stamp moved on.
 void Build_Project(const E2e::Temp_Dir& dir, int lines,

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "tests/e2e/harness.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -43,14 +44,7 @@ struct Sample {
   }
 };
 
-void Move_Stamp(const std::string& path, int seconds) {
-  struct stat st;
-  ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
-  struct timespec times[2] = {st.st_atim, st.st_mtim};
-  times[0].tv_sec += seconds;
-  times[1].tv_sec += seconds;
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
+using Test_Support::Move_Stamp;
 
 std::string OS_Normalized(const std::string& path) {
   char resolved[PATH_MAX];

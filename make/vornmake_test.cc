@@ -94,14 +94,7 @@ std::string OS_Normalized(const std::string& path) {
   return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
-void Move_Stamp(const std::string& path, int seconds) {
-  struct stat st;
-  ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
-  struct timespec times[2] = {st.st_atim, st.st_mtim};
-  times[0].tv_sec += seconds;
-  times[1].tv_sec += seconds;
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
+using Test_Support::Move_Stamp;
 
 TEST(VornmakeCommandLine, BadSwitches) {
   E2e::Expect_Cases(

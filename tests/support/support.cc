@@ -159,4 +159,13 @@ bool Wait_Until(const std::function<bool()>& condition, int timeout_ms) {
   }
 }
 
+void Move_Stamp(const std::string& path, int seconds) {
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  times[0].tv_sec += seconds;
+  times[1].tv_sec += seconds;
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
 }  // namespace Test_Support

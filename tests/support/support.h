@@ -41,6 +41,9 @@ void Make_Dirs(const std::string& path);
 // Writes TEXT as the whole file at PATH, making its directory: a file that
 // cannot be written fails the test.  Answers the path.
 std::string Write_File(const std::string& path, std::string_view text);
+// Moves the access and modification times of PATH by SECONDS (a new time
+// stamp with the same text); a failure fails the test.
+void Move_Stamp(const std::string& path, int seconds);
 // The whole file, "<missing>" when it cannot be read.
 std::string Read_File(const std::string& path);
 // Whether PATH names a file of any kind (a link counts, whatever it names).
