@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/process_services.h"
 
 namespace {
@@ -34,24 +35,9 @@ constexpr int At_Signs_Per_Source = 20;
 constexpr int Lines_Per_Source = 200;
 constexpr int Rounds = 11;
 
-std::string Unit(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "u%05d", i);
-  return name;
-}
-
-void Write(const std::string& path, const std::string& text) {
-  std::ofstream out(path);
-  out << text;
-}
-
-std::string Make_Dir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/vorn-bench-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) std::exit(1);
-  return pattern;
-}
+using Bench_Support::Make_Dir;
+using Bench_Support::Unit;
+using Bench_Support::Write;
 
 // The processor time (user and system) of the children waited for so far:
 // less disturbed by other work on the machine than the elapsed time.

@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+
 extern char** environ;
 
 namespace {
@@ -85,24 +87,9 @@ Run_Figures Run(const std::string& dir, const std::string& program, std::vector<
   return figures;
 }
 
-std::string Unit(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "u%05d", i);
-  return name;
-}
-
-void Write(const std::string& path, const std::string& text) {
-  std::ofstream out(path);
-  out << text;
-}
-
-std::string Make_Dir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/vorn-bench-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) std::exit(1);
-  return pattern;
-}
+using Bench_Support::Make_Dir;
+using Bench_Support::Unit;
+using Bench_Support::Write;
 
 void Remove_Dir(const std::string& dir) {
   std::string rm = "/bin/rm";

@@ -26,30 +26,11 @@ using Atree::Create_Node;
 using Atree::Empty;
 using Tree_Testing::Failure_Of;
 
-class SpansTest : public Tree_Testing::Tree_Test {
+class SpansTest : public Tree_Testing::Source_Tree_Test {
  protected:
-  void SetUp() override {
-    Test_Support::Start_Basic_Units();
-    Wide_Chars::Initialize();
-    Scans::Initialize();
-    Sinput::Initialize();
-    Stringt::Initialize();
-    Tree_Test::SetUp();
-    Atree::Atree_Initialize();
-    Nlists::Nlists_Initialize();
-    Temp = std::make_unique<Test_Support::Temp_Dir>("spans-test");
-    ASSERT_FALSE(Temp->Path().empty());
-  }
-  void TearDown() override {
-    Tree_Test::TearDown();
-    Sinput::Clear_Source_Files();
-    Temp.reset();
-  }
-
   // Loads TEXT; Loc (k) is then the location of its character k (from 0).
   Types::Source_Index Load(std::string_view text, const std::string& name = "t.adb") {
-    Types::Source_Index s = Sinput::C::Load_File(Test_Support::Write_File(*Temp / name, text));
-    EXPECT_NE(s, Sinput::No_Source);
+    Types::Source_Index s = Load_Source(name, text);
     Base = Sinput::Text_First_Of(s);
     return s;
   }
@@ -75,7 +56,6 @@ class SpansTest : public Tree_Testing::Tree_Test {
     return seen;
   }
 
-  std::unique_ptr<Test_Support::Temp_Dir> Temp;
   Source_Ptr Base = 0;
 };
 

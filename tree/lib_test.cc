@@ -34,31 +34,15 @@ using Atree::Empty;
 using Tree_Testing::Failure_Of;
 using Tree_Testing::Written;
 
-class LibTest : public Tree_Testing::Tree_Test {
+class LibTest : public Tree_Testing::Source_Tree_Test {
  protected:
   void SetUp() override {
-    Test_Support::Start_Basic_Units();
-    Wide_Chars::Initialize();
-    Scans::Initialize();
-    Sinput::Initialize();
-    Stringt::Initialize();
-    Tree_Test::SetUp();
+    Source_Tree_Test::SetUp();
     Uname::Initialize();
-    Atree::Atree_Initialize();
-    Nlists::Nlists_Initialize();
-    Temp = std::make_unique<Test_Support::Temp_Dir>("lib-test");
-    ASSERT_FALSE(Temp->Path().empty());
-  }
-  void TearDown() override {
-    Tree_Test::TearDown();
-    Sinput::Clear_Source_Files();
-    Temp.reset();
   }
 
   Source_Index Load(const std::string& name, std::string_view text) {
-    Source_Index s = Sinput::C::Load_File(Test_Support::Write_File(*Temp / name, text));
-    EXPECT_NE(s, Sinput::No_Source);
-    return s;
+    return Load_Source(name, text);
   }
 
   // A unit named NAME whose source (when given) it owns.
@@ -92,8 +76,6 @@ class LibTest : public Tree_Testing::Tree_Test {
     List_Units(file_names_only);
     return Output_Text();
   }
-
-  std::unique_ptr<Test_Support::Temp_Dir> Temp;
 };
 
 TEST_F(LibTest, EmptyTableAnswersTheMainUnit) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,13 @@
 #include "core/opt.h"
 #include "core/output.h"
 #include "core/types.h"
+#include "core/widechar.h"
+#include "source/scans.h"
+#include "source/sinput.h"
+#include "source/stringt.h"
+#include "tests/support/support.h"
 #include "tree/atree.h"
+#include "tree/nlists.h"
 #include "tree/tree_units.h"
 
 namespace Tree_Testing {
@@ -42,6 +49,36 @@ class Tree_Test : public ::testing::Test {
     Output::Flush_Buffer();
     return Written;
   }
+};
+
+// A fresh tree over sources loaded in the test: the source units too, and a
+// temporary directory for the source files.
+class Source_Tree_Test : public Tree_Test {
+ protected:
+  void SetUp() override {
+    Test_Support::Start_Basic_Units();
+    Wide_Chars::Initialize();
+    Scans::Initialize();
+    Sinput::Initialize();
+    Stringt::Initialize();
+    Tree_Test::SetUp();
+    Atree::Atree_Initialize();
+    Nlists::Nlists_Initialize();
+    Temp = std::make_unique<Test_Support::Temp_Dir>("tree-test");
+    ASSERT_FALSE(Temp->Path().empty());
+  }
+  void TearDown() override {
+    Tree_Test::TearDown();
+    Sinput::Clear_Source_Files();
+    Temp.reset();
+  }
+  // Writes TEXT as the file NAME and loads it.
+  Types::Source_Index Load_Source(const std::string& name, std::string_view text) {
+    Types::Source_Index s = Sinput::C::Load_File(Test_Support::Write_File(*Temp / name, text));
+    EXPECT_NE(s, Sinput::No_Source);
+    return s;
+  }
+  std::unique_ptr<Test_Support::Temp_Dir> Temp;
 };
 
 // The message of the internal failure that running `body` raises.
