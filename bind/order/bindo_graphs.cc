@@ -156,7 +156,7 @@ Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate) {
   Known_Pairs.Reserve(static_cast<size_t>(edge_estimate));
   Cycle_Table.emplace_back();
   Components.emplace_back();
-  Component_Vertices.emplace_back();
+  Component_Start.assign(2, 0);
   Unit_Vertex_Map.assign(static_cast<size_t>(ALI::Units_Last_Used()) + 1, 0);
 }
 
@@ -388,7 +388,9 @@ Library_Cycle_Kind Library_Graph::Edge_Cycle_Kind(LGE_Id e) const {
 void Library_Graph::Discover_Components() {
   Phase_Start_Text(Component_Discovery);
   Components.assign(1, Component_Record{});
-  Component_Vertices.assign(1, {});
+  Component_Members.clear();
+  Component_Members.reserve(static_cast<size_t>(Vertex_Count()));
+  Component_Start.assign(2, 0);
   Component_Of_Vertex.assign(static_cast<size_t>(Vertex_Count()) + 1, 0);
 
   // Both parts of a unit must fall into one component: the search follows,
@@ -447,18 +449,19 @@ void Library_Graph::Discover_Components() {
       }
       if (low[fv] == index[fv]) {
         Components.emplace_back();
-        Component_Vertices.emplace_back();
         Comp_Id c = Component_Count();
-        std::vector<LGV_Id>& members = Component_Vertices.back();
+        const size_t first = Component_Members.size();
         for (;;) {
           LGV_Id w = stack.back();
           stack.pop_back();
           on_stack[static_cast<size_t>(w)] = 0;
           Component_Of_Vertex[static_cast<size_t>(w)] = c;
-          members.push_back(w);
+          Component_Members.push_back(w);
           if (w == v) break;
         }
-        std::sort(members.begin(), members.end());
+        std::sort(Component_Members.begin() + static_cast<std::ptrdiff_t>(first),
+                  Component_Members.end());
+        Component_Start.push_back(static_cast<int32_t>(Component_Members.size()));
       }
     }
   }
@@ -478,9 +481,11 @@ void Library_Graph::Discover_Components() {
   Phase_End_Text(Component_Discovery);
 }
 
-const std::vector<LGV_Id>& Library_Graph::Vertices_Of(Comp_Id c) const {
+std::span<const LGV_Id> Library_Graph::Vertices_Of(Comp_Id c) const {
   Types::Internal_Check(c > 0 && c <= Component_Count(), "bindo_graphs.cc: absent component");
-  return Component_Vertices[static_cast<size_t>(c)];
+  const size_t first = static_cast<size_t>(Component_Start[static_cast<size_t>(c)]);
+  const size_t last = static_cast<size_t>(Component_Start[static_cast<size_t>(c) + 1]);
+  return {Component_Members.data() + first, last - first};
 }
 
 bool Library_Graph::Has_Elaborate_All_Inside() const {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -197,7 +198,8 @@ class Library_Graph {
   void Discover_Components();
   int32_t Component_Count() const { return static_cast<int32_t>(Components.size()) - 1; }
   const Component_Record& Component_Of(Comp_Id c) const;
-  const std::vector<LGV_Id>& Vertices_Of(Comp_Id c) const;
+  // The component's vertices in increasing order.
+  std::span<const LGV_Id> Vertices_Of(Comp_Id c) const;
   bool Is_Free_Component(Comp_Id c) const;
   bool Has_Elaborate_All_Inside() const;
   bool Has_Elaborate_All_Inside_Component(Comp_Id c) const;
@@ -230,7 +232,10 @@ class Library_Graph {
   void Trace_Cycle(LGC_Id c, int32_t indent) const;
 
   std::vector<Component_Record> Components;  // by Comp_Id; [0] unused
-  std::vector<std::vector<LGV_Id>> Component_Vertices;
+  // The vertices of every component in one array, component after
+  // component: those of C from Component_Start[C] up to Component_Start[C+1].
+  std::vector<LGV_Id> Component_Members;
+  std::vector<int32_t> Component_Start;      // by Comp_Id, and one past the last
   std::vector<Comp_Id> Component_Of_Vertex;  // by LGV_Id; 0 before discovery
   int32_t Kind_Counts[Library_Edge_Kind_Count] = {};
   std::vector<Cycle_Record> Cycle_Table;  // by LGC_Id; [0] the default record

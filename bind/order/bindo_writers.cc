@@ -371,7 +371,7 @@ void Dump_Library_Graph(const Library_Graph& g) {
       Put_String("  Pending_Weak_Predecessors   = ");
       Put_Int(r.Pending_Weak_Predecessors);
       Put_Line_End();
-      const std::vector<LGV_Id>& members = g.Vertices_Of(c);
+      std::span<const LGV_Id> members = g.Vertices_Of(c);
       Put_String("  Vertices: ");
       Put_Int(static_cast<int32_t>(members.size()));
       Put_Line_End();
