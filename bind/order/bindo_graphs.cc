@@ -140,6 +140,44 @@ void Pair_Set::Erase(uint64_t key) {
 }
 
 // ---------------------------------------------------------------------------
+// Id lists.
+
+void Id_Lists::Reserve(size_t lists, size_t ids) {
+  Places.reserve(lists);
+  Pool.reserve(ids);
+}
+
+void Id_Lists::Append(size_t list, int32_t id) {
+  Place& p = Places[list];
+  if (p.Size == p.Capacity) {
+    const uint32_t capacity = p.Capacity == 0 ? 4 : 2 * p.Capacity;
+    if (p.Capacity != 0 && p.Start + p.Capacity == Pool.size()) {
+      // The last stretch grows where it is.
+      Pool.resize(p.Start + capacity);
+    } else {
+      const size_t start = Pool.size();
+      Pool.resize(start + capacity);
+      std::copy_n(Pool.begin() + p.Start, p.Size,
+                  Pool.begin() + static_cast<std::ptrdiff_t>(start));
+      p.Start = static_cast<uint32_t>(start);
+    }
+    p.Capacity = capacity;
+  }
+  Pool[p.Start + p.Size++] = id;
+}
+
+void Id_Lists::Erase(size_t list, int32_t id) {
+  Place& p = Places[list];
+  int32_t* first = Pool.data() + p.Start;
+  for (uint32_t i = p.Size; i > 0; --i) {
+    if (first[i - 1] != id) continue;
+    std::copy(first + i, first + p.Size, first + i - 1);
+    --p.Size;
+    return;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Library graph: building.
 
 Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate) {
@@ -147,8 +185,10 @@ Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate) {
   Vertices.emplace_back();
   Facts.reserve(static_cast<size_t>(vertex_estimate) + 1);
   Facts.push_back({ALI::Is_Spec_Only, 0});
-  Out_Edges.reserve(static_cast<size_t>(vertex_estimate) + 1);
-  Out_Edges.emplace_back();
+  // Room for the stretches of the edges' lists as they double.
+  Out_Edges.Reserve(static_cast<size_t>(vertex_estimate) + 1,
+                    2 * static_cast<size_t>(edge_estimate));
+  Out_Edges.Add_List();
   Edges.reserve(static_cast<size_t>(edge_estimate) + 1);
   Edges.emplace_back();
   Edge_Live.reserve(static_cast<size_t>(edge_estimate) + 1);
@@ -174,7 +214,7 @@ void Library_Graph::Add_Library_Vertex(U_Id unit) {
       (u.Dynamic_Elab ? Dynamic_Elab_Fact : 0) | (u.Internal ? Internal_Fact : 0) |
       (u.Predefined ? Predefined_Fact : 0) | (u.Preelaborable || u.Pure ? Preelaborated_Fact : 0);
   Facts.push_back({u.Part, flags});
-  Out_Edges.emplace_back();
+  Out_Edges.Add_List();
   Unit_Vertex_Map[static_cast<size_t>(unit)] = Vertex_Count();
 }
 
@@ -198,10 +238,7 @@ LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Ki
   Edges.push_back(record);
   Edge_Live.push_back(true);
   LGE_Id id = Last_Edge_Id();
-  std::vector<LGE_Id>& out = Out_Edges[static_cast<size_t>(pred)];
-  // Room for a few edges at once: a withed spec has several.
-  if (out.capacity() == 0) out.reserve(8);
-  out.push_back(id);
+  Out_Edges.Append(static_cast<size_t>(pred), id);
   Library_Vertex_Record& s = Vertices[static_cast<size_t>(succ)];
   if (kind == Invocation_Edge)
     ++s.Pending_Weak_Predecessors;
@@ -222,9 +259,7 @@ void Library_Graph::Remove_Library_Edge(LGE_Id edge) {
   else
     --s.Pending_Strong_Predecessors;
   Known_Pairs.Erase(Pair_Key(r.Predecessor, r.Successor));
-  std::vector<LGE_Id>& out = Out_Edges[static_cast<size_t>(r.Predecessor)];
-  auto at = std::find(out.rbegin(), out.rend(), edge);
-  if (at != out.rend()) out.erase(std::next(at).base());
+  Out_Edges.Erase(static_cast<size_t>(r.Predecessor), edge);
   Edge_Live[static_cast<size_t>(edge)] = false;
   --Live_Edges;
   r = Library_Edge_Record{};
@@ -425,7 +460,7 @@ void Library_Graph::Discover_Components() {
     while (!frames.empty()) {
       Frame& f = frames.back();
       const size_t fv = static_cast<size_t>(f.V);
-      const std::vector<LGE_Id>& out = Out_Edges[fv];
+      const std::span<const LGE_Id> out = Out_Edges.Of(fv);
       LGV_Id step = pair_step(f.V);
       if (f.Next < out.size() + (step != 0 ? 1 : 0)) {
         LGV_Id w = f.Next < out.size() ? Edges[static_cast<size_t>(out[f.Next])].Successor : step;
@@ -755,7 +790,7 @@ void Library_Graph::Search_Component_Cycles(Search_State& s, Comp_Id comp, int32
         continue;
       }
       if (f.Stage == 1) {
-        const std::vector<LGE_Id>& out = Out_Edges[vi];
+        const std::span<const LGE_Id> out = Out_Edges.Of(vi);
         if (f.Next < out.size()) {
           LGE_Id e = out[f.Next++];
           if (!Is_Cycle_Edge(e)) continue;
@@ -804,7 +839,9 @@ Invocation_Graph::Invocation_Graph(int32_t vertex_estimate, int32_t edge_estimat
     : Owner(&owner) {
   Vertices.reserve(static_cast<size_t>(vertex_estimate) + 1);
   Vertices.emplace_back();
-  Out_Edges.emplace_back();
+  Out_Edges.Reserve(static_cast<size_t>(vertex_estimate) + 1,
+                    2 * static_cast<size_t>(edge_estimate));
+  Out_Edges.Add_List();
   Edges.reserve(static_cast<size_t>(edge_estimate) + 1);
   Edges.emplace_back();
   Known_Relations.Reserve(static_cast<size_t>(edge_estimate));
@@ -819,7 +856,7 @@ void Invocation_Graph::Add_Invocation_Vertex(ALI::IC_Id construct, LGV_Id body_v
     Signature_Vertex_Map.resize(static_cast<size_t>(signature) + 1, 0);
   if (Signature_Vertex_Map[static_cast<size_t>(signature)] != 0) return;
   Vertices.push_back({body_vertex, construct, spec_vertex});
-  Out_Edges.emplace_back();
+  Out_Edges.Add_List();
   IGV_Id id = Vertex_Count();
   Signature_Vertex_Map[static_cast<size_t>(signature)] = id;
   ALI::Construct_Kind kind = ALI::Invocation_Constructs[construct].Kind;
@@ -833,7 +870,7 @@ void Invocation_Graph::Add_Invocation_Edge(IGV_Id source, IGV_Id target, ALI::IR
       "bindo_graphs.cc: invocation edge between absent vertices");
   if (!Known_Relations.Insert(Pair_Key(source, target))) return;
   Edges.push_back({relation, source, target});
-  Out_Edges[static_cast<size_t>(source)].push_back(Edge_Count());
+  Out_Edges.Append(static_cast<size_t>(source), Edge_Count());
   ++Kind_Counts[ALI::Invocation_Relation[relation].Kind];
 }
 
@@ -871,9 +908,9 @@ ALI::Relation_Kind Invocation_Graph::Relation_Kind_Of(IGE_Id e) const {
   return ALI::Invocation_Relation[Relation(e)].Kind;
 }
 
-const std::vector<IGE_Id>& Invocation_Graph::Edges_Of(IGV_Id v) const {
+std::span<const IGE_Id> Invocation_Graph::Edges_Of(IGV_Id v) const {
   Types::Internal_Check(v > 0 && v <= Vertex_Count(), "bindo_graphs.cc: absent invocation vertex");
-  return Out_Edges[static_cast<size_t>(v)];
+  return Out_Edges.Of(static_cast<size_t>(v));
 }
 
 IGV_Id Invocation_Graph::Root_Of_Library_Vertex(LGV_Id v) const {

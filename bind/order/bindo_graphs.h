@@ -52,6 +52,34 @@ class Pair_Set {
   int Shift = 64;
 };
 
+// Lists of ids, one for each owner numbered from 0, all in one pool: a list
+// lies in one stretch of the pool and, when it outgrows its stretch, moves
+// to a stretch twice as long at the pool's end.  A list's view is good
+// until the next Append to any list.
+class Id_Lists {
+ public:
+  void Reserve(size_t lists, size_t ids);
+  void Add_List() { Places.push_back({0, 0, 0}); }
+  size_t List_Count() const { return Places.size(); }
+  void Append(size_t list, int32_t id);
+  // Removes the last occurrence of Id from the list, keeping the order of
+  // the others.
+  void Erase(size_t list, int32_t id);
+  std::span<const int32_t> Of(size_t list) const {
+    const Place& p = Places[list];
+    return {Pool.data() + p.Start, p.Size};
+  }
+
+ private:
+  struct Place {
+    uint32_t Start;
+    uint32_t Size;
+    uint32_t Capacity;
+  };
+  std::vector<Place> Places;
+  std::vector<int32_t> Pool;
+};
+
 enum Precedence_Order : uint8_t { Lower_Precedence, Equal_Precedence, Higher_Precedence };
 
 enum Library_Edge_Kind : uint8_t {
@@ -185,7 +213,7 @@ class Library_Graph {
   LGV_Id Predecessor(LGE_Id e) const { return Edge(e).Predecessor; }
   LGV_Id Successor(LGE_Id e) const { return Edge(e).Successor; }
   // The edges leaving a vertex, in the order they were added.
-  const std::vector<LGE_Id>& Edges_Of(LGV_Id v) const;
+  std::span<const LGE_Id> Edges_Of(LGV_Id v) const;
   LGE_Id Find_Library_Edge(LGV_Id pred, LGV_Id succ) const;
   bool Joins_One_Component(LGE_Id e) const;
   bool Targets_Elaborate_Body_Unit(LGE_Id e) const;
@@ -243,7 +271,7 @@ class Library_Graph {
   std::vector<Library_Edge_Record> Edges;  // by LGE_Id; removed edges keep No_Edge
   std::vector<bool> Edge_Live;
   int32_t Live_Edges = 0;
-  std::vector<std::vector<LGE_Id>> Out_Edges;  // by LGV_Id
+  Id_Lists Out_Edges;  // by LGV_Id
   Pair_Set Known_Pairs;
   std::vector<LGV_Id> Unit_Vertex_Map;          // by U_Id
   std::vector<Library_Vertex_Record> Vertices;  // by LGV_Id; [0] unused
@@ -300,7 +328,7 @@ class Invocation_Graph {
   IGV_Id Target(IGE_Id e) const { return Edge(e).Target; }
   ALI::Relation_Kind Relation_Kind_Of(IGE_Id e) const;
   // The edges to targets of a vertex, in the order they were added.
-  const std::vector<IGE_Id>& Edges_Of(IGV_Id v) const;
+  std::span<const IGE_Id> Edges_Of(IGV_Id v) const;
   // The elaboration roots in the order their vertices were made.
   const std::vector<IGV_Id>& Elaboration_Roots() const { return Roots; }
   IGV_Id Root_Of_Library_Vertex(LGV_Id v) const;
@@ -310,7 +338,7 @@ class Invocation_Graph {
  private:
   int32_t Kind_Counts[Relation_Kind_Count] = {};
   std::vector<Invocation_Edge_Record> Edges;  // by IGE_Id; [0] unused
-  std::vector<std::vector<IGE_Id>> Out_Edges;
+  Id_Lists Out_Edges;                         // by IGV_Id
   Pair_Set Known_Relations;
   std::vector<IGV_Id> Roots;
   std::vector<IGV_Id> Signature_Vertex_Map;        // by IS_Id
@@ -345,9 +373,9 @@ inline const Library_Edge_Record& Library_Graph::Edge(LGE_Id e) const {
   return Edges[static_cast<size_t>(e)];
 }
 
-inline const std::vector<LGE_Id>& Library_Graph::Edges_Of(LGV_Id v) const {
+inline std::span<const LGE_Id> Library_Graph::Edges_Of(LGV_Id v) const {
   Types::Internal_Check(Present_Vertex(v), "bindo_graphs.h: absent library vertex");
-  return Out_Edges[static_cast<size_t>(v)];
+  return Out_Edges.Of(static_cast<size_t>(v));
 }
 
 inline const Component_Record& Library_Graph::Component_Of(Comp_Id c) const {
