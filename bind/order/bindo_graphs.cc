@@ -525,9 +525,16 @@ std::span<const LGV_Id> Library_Graph::Vertices_Of(Comp_Id c) const {
 
 bool Library_Graph::Has_Elaborate_All_Inside() const {
   if (Kind_Counts[Elaborate_All_Edge] == 0) return false;
-  for (LGE_Id e = 1; e <= Last_Edge_Id(); ++e) {
-    if (Edge_Live[static_cast<size_t>(e)] && Kind(e) == Elaborate_All_Edge &&
-        Joins_One_Component(e))
+  // Joins_One_Component for each Elaborate_All edge, read from the tables
+  // directly: every id met is one of the graph's own.
+  auto component = [this](LGV_Id v) {
+    const size_t i = static_cast<size_t>(v);
+    return i < Component_Of_Vertex.size() ? Component_Of_Vertex[i] : 0;
+  };
+  for (size_t e = 1; e < Edges.size(); ++e) {
+    const Library_Edge_Record& r = Edges[e];
+    if (r.Kind == Elaborate_All_Edge && Edge_Live[e] &&
+        component(r.Predecessor) == component(r.Successor))
       return true;
   }
   return false;
