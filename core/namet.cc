@@ -91,7 +91,7 @@ struct Index_Slot {
   uint32_t Key;
   uint32_t Hash;
 };
-// Room for the 930 predefined names with the index at most half full: 16 KB,
+// Room for the 930 predefined names with the index under half full: 16 KB,
 // the fewest pages that start-up must touch.
 constexpr uint32_t Initial_Index_Slots = 2'048;
 Index_Slot* Index_Slots = nullptr;
@@ -124,6 +124,11 @@ void Reset_Index(uint32_t slots) {
   Index_Mask = slots - 1;
   Index_Used = 0;
 }
+
+// Whether Count names leave the index no more than three quarters full: the
+// probes stay short at that load, and a large index, which its growth
+// touches whole, is made half as often as at half full.
+bool Index_Holds(uint32_t count) { return uint64_t{count} * 4 <= (uint64_t{Index_Mask} + 1) * 3; }
 
 void Index_Insert(uint32_t key, uint32_t hash) {
   uint32_t i = hash & Index_Mask;
@@ -429,7 +434,7 @@ void Set_Shared_Buffer(std::string_view text) {
   e.Flag_Bits |= Hashed_Bit;
   // The stored copy: Text may have lain in the characters New_Entry moved.
   if (Chains_Built) Link_In_Chain(id, Hash(Stored_Text(e)));
-  if ((Index_Used + 1) * 2 > Index_Mask + 1) {
+  if (!Index_Holds(Index_Used + 1)) {
     Grow_Index();
     Index_Insert(Bucket_Key(id), h);
   } else {
@@ -500,7 +505,7 @@ void Enter_Distinct_Names(std::string_view texts) {
   }
   const Name_Id first = New_Entries(texts, Hashed_Bit);
   const uint32_t count = static_cast<uint32_t>(Name_Entries.Last_Index() - first + 1);
-  while ((Index_Used + count) * 2 > Index_Mask + 1) Grow_Index();
+  while (!Index_Holds(Index_Used + count)) Grow_Index();
   for (Name_Id id = first; id <= Name_Entries.Last_Index(); ++id) {
     std::string_view text = Stored_Text(Name_Entries[id]);
     Types::Internal_Check(text.size() != 1, "namet.cc: one-character name in a name list");

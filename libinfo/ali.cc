@@ -1,6 +1,8 @@
 #include "libinfo/ali.h"
 
 #include <cstdlib>
+#include <deque>
+#include <string>
 
 #include "core/namet.h"
 #include "core/util.h"
@@ -19,6 +21,40 @@ constinit Tables::Table<Linker_Option_Entry, 0, 200, 400> Linker_Options{"Linker
 constinit Tables::Table<Note_Entry, 0, 200, 400> Notes{"Notes"};
 constinit Tables::Table<No_Dep_Entry, 0, 200, 400> No_Deps{"No_Deps"};
 constinit Tables::Table<Sdep_Entry, 1, 5000, 200> Sdep{"Sdep"};
+
+namespace {
+
+// The distinct version texts, by number from 1 (a deque, so that a text
+// stays where it is as others are added), and the number last given.
+std::deque<std::string> Version_Texts;
+int32_t Last_Version = 0;
+
+void Forget_Version_Texts() {
+  Version_Texts.clear();
+  Last_Version = 0;
+}
+
+}  // namespace
+
+int32_t Keep_Version_Text(std::string_view text) {
+  if (text.empty()) return 0;
+  if (Last_Version != 0 && Version_Texts[static_cast<size_t>(Last_Version) - 1] == text)
+    return Last_Version;
+  int32_t found = 0;
+  for (size_t i = 0; i < Version_Texts.size() && found == 0; ++i)
+    if (Version_Texts[i] == text) found = static_cast<int32_t>(i) + 1;
+  if (found == 0) {
+    Version_Texts.emplace_back(text);
+    found = static_cast<int32_t>(Version_Texts.size());
+  }
+  Last_Version = found;
+  return found;
+}
+
+std::string_view Version_Text_Of(int32_t version) {
+  if (version <= 0 || static_cast<size_t>(version) > Version_Texts.size()) return {};
+  return Version_Texts[static_cast<size_t>(version) - 1];
+}
 
 char Seen_Locking_Policy = ' ';
 char Seen_Partition_Elaboration_Policy = ' ';
@@ -111,6 +147,7 @@ void Initialize() {
   // than once in one process) are released first.
   Release_Arg_Storage();
   Args_Emptied = 0;
+  Forget_Version_Texts();
   ALIs.Reset_Table();
   Cuda_Kernels.Reset_Table();
   Unit.Reset_Table();
@@ -145,6 +182,7 @@ void Reset_ALI_Tables() {
   for (int32_t i = Args_Emptied + 1; i <= Args.Last_Index(); ++i) Args[i] = Arg_String{nullptr, 0};
   Args_Emptied = Args.Last_Index();
   Release_Arg_Storage();
+  Forget_Version_Texts();
   ALIs.Reset_Table();
   Reset_Invocation_Tables();
   Linker_Options.Reset_Table();

@@ -40,13 +40,19 @@ enum Unit_Part_Kind : uint8_t { Is_Spec, Is_Body, Is_Spec_Only, Is_Body_Only };
 
 inline constexpr int32_t Version_Text_Length = 256;
 
+// The version texts of the files read, each distinct text kept once (files
+// of one closure nearly always share theirs).  Keep_Version_Text gives the
+// number of Text (at most Version_Text_Length characters), Version_Text_Of
+// its text (0: the empty text); the texts last until the tables are reset.
+int32_t Keep_Version_Text(std::string_view text);
+std::string_view Version_Text_Of(int32_t version);
+
 // --- One library-information file.
 struct ALI_Entry {
   Name_Id Lib_Info_File;
   Name_Id Object_File_Path;
-  Name_Id Sfile;                           // source of the file's first unit
-  char Version_Text[Version_Text_Length];  // blank-padded
-  int32_t Version_Length;
+  Name_Id Sfile;       // source of the file's first unit
+  int32_t Version_Id;  // see Keep_Version_Text
   bool SAL_Interface;
   U_Id First_Unit_Index;
   U_Id Last_Unit_Index;
@@ -79,7 +85,7 @@ struct ALI_Entry {
   int32_t Last_Dispatching_Index;
   Graph_Encoding_Kind Invocation_Graph_Encoding;
 
-  std::string_view Version() const { return {Version_Text, static_cast<size_t>(Version_Length)}; }
+  std::string_view Version() const { return Version_Text_Of(Version_Id); }
 };
 
 // --- One unit (U line).

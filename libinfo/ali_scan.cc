@@ -432,7 +432,6 @@ ALI_Index Reader::Scan() {
     a.Lib_Info_File = Lib;
     a.Object_File_Path = Osint::Last_Object_Path();
     a.Sfile = No_Name;
-    std::memset(a.Version_Text, ' ', sizeof a.Version_Text);
     a.Main_Kind = None;
     a.Main_Priority = a.Main_CPU = a.Time_Slice = -1;
     a.WC_Encoding = 'b';
@@ -598,15 +597,17 @@ ALI_Index Reader::Scan() {
 }
 
 void Reader::Scan_Version() {
-  ALI_Entry& a = File();
   Expect_Char(' ');
   Skip_Blanks();
   Expect_Char('"');
-  while (a.Version_Length < Version_Text_Length) {
+  char text[Version_Text_Length];
+  int32_t length = 0;
+  while (length < Version_Text_Length) {
     char c = Next_Char();
     if (c == '"') break;
-    a.Version_Text[a.Version_Length++] = c;
+    text[length++] = c;
   }
+  File().Version_Id = Keep_Version_Text({text, static_cast<size_t>(length)});
   Skip_Line_End();
 }
 

@@ -34,10 +34,7 @@ TEST_F(ALI_Scan, MinimalFileGivesItsEntryUnitAndDefaults) {
   ASSERT_EQ(a, 1);
   const ALI_Entry& e = ALIs[a];
   EXPECT_EQ(Text_Of(e.Lib_Info_File), "x.ali");
-  EXPECT_EQ(e.Version_Length, 12);
   EXPECT_EQ(e.Version(), "VORN Lib v14");
-  EXPECT_EQ(e.Version_Text[12], ' ');
-  EXPECT_EQ(e.Version_Text[255], ' ');
   EXPECT_EQ(e.Main_Kind, None);
   EXPECT_EQ(e.Main_Priority, -1);
   EXPECT_EQ(e.Main_CPU, -1);
@@ -175,10 +172,28 @@ TEST_F(ALI_Scan, FormatReportShowsTheLineAndTheColumn) {
       << Captured();
 }
 
+// Files of several versions, read in turn, each keep their own text, also
+// when an earlier version comes again; a text runs to 256 characters at most.
+TEST_F(ALI_Scan, EachFileKeepsItsVersionText) {
+  const std::string texts[] = {"VORN Lib v14", "other", "VORN Lib v14", std::string(300, 'w'),
+                               "other"};
+  std::vector<ALI_Index> files;
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    std::string name = "f" + std::to_string(i) + ".ali";
+    std::string unit = "U f" + std::to_string(i) + "%b f" + std::to_string(i) + ".adb 1a2b3c4d\n";
+    files.push_back(
+        Scan("V \"" + texts[i] + "\"\nP\n" + Positional_R + unit, true, true, "X", name));
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    ASSERT_NE(files[i], 0) << i;
+    EXPECT_EQ(ALIs[files[i]].Version(), std::string_view(texts[i]).substr(0, 256)) << i;
+  }
+}
+
 TEST_F(ALI_Scan, AcceptedVariants) {
   std::string v255(255, 'v');
   EXPECT_NE(Scan("V \"" + v255 + "\"\nP\n" + Positional_R + Body_Unit), 0);
-  EXPECT_EQ(ALIs[1].Version_Length, 255);
+  EXPECT_EQ(ALIs[1].Version(), v255);
   // CR LF line ends, blank lines, form feeds between lines, and an X line.
   EXPECT_NE(Scan("V \"VORN Lib v14\"\r\n\r\n\fP\r\n" + Positional_R + Body_Unit +
                  "X 1 pkg.adb\nnot read at all\n"),

@@ -51,7 +51,7 @@ void Augment_From_Root(Invocation_Graph& g, IGV_Id root, std::vector<int32_t>& v
   visit(root, b, false, false, 0);
   while (!frames.empty()) {
     Frame& f = frames.back();
-    const std::vector<IGE_Id>& out = g.Edges_Of(f.Invoker);
+    const std::span<const IGE_Id> out = g.Edges_Of(f.Invoker);
     if (f.Next >= out.size()) {
       frames.pop_back();
       continue;

@@ -163,7 +163,7 @@ void Diagnosis::Write_Invocation_Paths(LGV_Id source, LGV_Id destination) {
   enter(root, source);
   while (!frames.empty()) {
     Frame& f = frames.back();
-    const std::vector<IGE_Id>& out = IG.Edges_Of(f.V);
+    const std::span<const IGE_Id> out = IG.Edges_Of(f.V);
     if (f.Next < out.size()) {
       IGE_Id e = out[f.Next++];
       LGV_Id from = IG.Body_Vertex(f.V);

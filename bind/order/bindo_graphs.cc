@@ -140,6 +140,44 @@ void Pair_Set::Erase(uint64_t key) {
 }
 
 // ---------------------------------------------------------------------------
+// Id lists.
+
+void Id_Lists::Reserve(size_t lists, size_t ids) {
+  Places.reserve(lists);
+  Pool.reserve(ids);
+}
+
+void Id_Lists::Append(size_t list, int32_t id) {
+  Place& p = Places[list];
+  if (p.Size == p.Capacity) {
+    const uint32_t capacity = p.Capacity == 0 ? 4 : 2 * p.Capacity;
+    if (p.Capacity != 0 && p.Start + p.Capacity == Pool.size()) {
+      // The last stretch grows where it is.
+      Pool.resize(p.Start + capacity);
+    } else {
+      const size_t start = Pool.size();
+      Pool.resize(start + capacity);
+      std::copy_n(Pool.begin() + p.Start, p.Size,
+                  Pool.begin() + static_cast<std::ptrdiff_t>(start));
+      p.Start = static_cast<uint32_t>(start);
+    }
+    p.Capacity = capacity;
+  }
+  Pool[p.Start + p.Size++] = id;
+}
+
+void Id_Lists::Erase(size_t list, int32_t id) {
+  Place& p = Places[list];
+  int32_t* first = Pool.data() + p.Start;
+  for (uint32_t i = p.Size; i > 0; --i) {
+    if (first[i - 1] != id) continue;
+    std::copy(first + i, first + p.Size, first + i - 1);
+    --p.Size;
+    return;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Library graph: building.
 
 Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate) {
@@ -147,8 +185,10 @@ Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate) {
   Vertices.emplace_back();
   Facts.reserve(static_cast<size_t>(vertex_estimate) + 1);
   Facts.push_back({ALI::Is_Spec_Only, 0});
-  Out_Edges.reserve(static_cast<size_t>(vertex_estimate) + 1);
-  Out_Edges.emplace_back();
+  // Room for the stretches of the edges' lists as they double.
+  Out_Edges.Reserve(static_cast<size_t>(vertex_estimate) + 1,
+                    2 * static_cast<size_t>(edge_estimate));
+  Out_Edges.Add_List();
   Edges.reserve(static_cast<size_t>(edge_estimate) + 1);
   Edges.emplace_back();
   Edge_Live.reserve(static_cast<size_t>(edge_estimate) + 1);
@@ -156,7 +196,7 @@ Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate) {
   Known_Pairs.Reserve(static_cast<size_t>(edge_estimate));
   Cycle_Table.emplace_back();
   Components.emplace_back();
-  Component_Vertices.emplace_back();
+  Component_Start.assign(2, 0);
   Unit_Vertex_Map.assign(static_cast<size_t>(ALI::Units_Last_Used()) + 1, 0);
 }
 
@@ -174,7 +214,7 @@ void Library_Graph::Add_Library_Vertex(U_Id unit) {
       (u.Dynamic_Elab ? Dynamic_Elab_Fact : 0) | (u.Internal ? Internal_Fact : 0) |
       (u.Predefined ? Predefined_Fact : 0) | (u.Preelaborable || u.Pure ? Preelaborated_Fact : 0);
   Facts.push_back({u.Part, flags});
-  Out_Edges.emplace_back();
+  Out_Edges.Add_List();
   Unit_Vertex_Map[static_cast<size_t>(unit)] = Vertex_Count();
 }
 
@@ -198,10 +238,7 @@ LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Ki
   Edges.push_back(record);
   Edge_Live.push_back(true);
   LGE_Id id = Last_Edge_Id();
-  std::vector<LGE_Id>& out = Out_Edges[static_cast<size_t>(pred)];
-  // Room for a few edges at once: a withed spec has several.
-  if (out.capacity() == 0) out.reserve(8);
-  out.push_back(id);
+  Out_Edges.Append(static_cast<size_t>(pred), id);
   Library_Vertex_Record& s = Vertices[static_cast<size_t>(succ)];
   if (kind == Invocation_Edge)
     ++s.Pending_Weak_Predecessors;
@@ -222,9 +259,7 @@ void Library_Graph::Remove_Library_Edge(LGE_Id edge) {
   else
     --s.Pending_Strong_Predecessors;
   Known_Pairs.Erase(Pair_Key(r.Predecessor, r.Successor));
-  std::vector<LGE_Id>& out = Out_Edges[static_cast<size_t>(r.Predecessor)];
-  auto at = std::find(out.rbegin(), out.rend(), edge);
-  if (at != out.rend()) out.erase(std::next(at).base());
+  Out_Edges.Erase(static_cast<size_t>(r.Predecessor), edge);
   Edge_Live[static_cast<size_t>(edge)] = false;
   --Live_Edges;
   r = Library_Edge_Record{};
@@ -388,7 +423,9 @@ Library_Cycle_Kind Library_Graph::Edge_Cycle_Kind(LGE_Id e) const {
 void Library_Graph::Discover_Components() {
   Phase_Start_Text(Component_Discovery);
   Components.assign(1, Component_Record{});
-  Component_Vertices.assign(1, {});
+  Component_Members.clear();
+  Component_Members.reserve(static_cast<size_t>(Vertex_Count()));
+  Component_Start.assign(2, 0);
   Component_Of_Vertex.assign(static_cast<size_t>(Vertex_Count()) + 1, 0);
 
   // Both parts of a unit must fall into one component: the search follows,
@@ -423,7 +460,7 @@ void Library_Graph::Discover_Components() {
     while (!frames.empty()) {
       Frame& f = frames.back();
       const size_t fv = static_cast<size_t>(f.V);
-      const std::vector<LGE_Id>& out = Out_Edges[fv];
+      const std::span<const LGE_Id> out = Out_Edges.Of(fv);
       LGV_Id step = pair_step(f.V);
       if (f.Next < out.size() + (step != 0 ? 1 : 0)) {
         LGV_Id w = f.Next < out.size() ? Edges[static_cast<size_t>(out[f.Next])].Successor : step;
@@ -447,18 +484,19 @@ void Library_Graph::Discover_Components() {
       }
       if (low[fv] == index[fv]) {
         Components.emplace_back();
-        Component_Vertices.emplace_back();
         Comp_Id c = Component_Count();
-        std::vector<LGV_Id>& members = Component_Vertices.back();
+        const size_t first = Component_Members.size();
         for (;;) {
           LGV_Id w = stack.back();
           stack.pop_back();
           on_stack[static_cast<size_t>(w)] = 0;
           Component_Of_Vertex[static_cast<size_t>(w)] = c;
-          members.push_back(w);
+          Component_Members.push_back(w);
           if (w == v) break;
         }
-        std::sort(members.begin(), members.end());
+        std::sort(Component_Members.begin() + static_cast<std::ptrdiff_t>(first),
+                  Component_Members.end());
+        Component_Start.push_back(static_cast<int32_t>(Component_Members.size()));
       }
     }
   }
@@ -478,16 +516,25 @@ void Library_Graph::Discover_Components() {
   Phase_End_Text(Component_Discovery);
 }
 
-const std::vector<LGV_Id>& Library_Graph::Vertices_Of(Comp_Id c) const {
+std::span<const LGV_Id> Library_Graph::Vertices_Of(Comp_Id c) const {
   Types::Internal_Check(c > 0 && c <= Component_Count(), "bindo_graphs.cc: absent component");
-  return Component_Vertices[static_cast<size_t>(c)];
+  const size_t first = static_cast<size_t>(Component_Start[static_cast<size_t>(c)]);
+  const size_t last = static_cast<size_t>(Component_Start[static_cast<size_t>(c) + 1]);
+  return {Component_Members.data() + first, last - first};
 }
 
 bool Library_Graph::Has_Elaborate_All_Inside() const {
   if (Kind_Counts[Elaborate_All_Edge] == 0) return false;
-  for (LGE_Id e = 1; e <= Last_Edge_Id(); ++e) {
-    if (Edge_Live[static_cast<size_t>(e)] && Kind(e) == Elaborate_All_Edge &&
-        Joins_One_Component(e))
+  // Joins_One_Component for each Elaborate_All edge, read from the tables
+  // directly: every id met is one of the graph's own.
+  auto component = [this](LGV_Id v) {
+    const size_t i = static_cast<size_t>(v);
+    return i < Component_Of_Vertex.size() ? Component_Of_Vertex[i] : 0;
+  };
+  for (size_t e = 1; e < Edges.size(); ++e) {
+    const Library_Edge_Record& r = Edges[e];
+    if (r.Kind == Elaborate_All_Edge && Edge_Live[e] &&
+        component(r.Predecessor) == component(r.Successor))
       return true;
   }
   return false;
@@ -750,7 +797,7 @@ void Library_Graph::Search_Component_Cycles(Search_State& s, Comp_Id comp, int32
         continue;
       }
       if (f.Stage == 1) {
-        const std::vector<LGE_Id>& out = Out_Edges[vi];
+        const std::span<const LGE_Id> out = Out_Edges.Of(vi);
         if (f.Next < out.size()) {
           LGE_Id e = out[f.Next++];
           if (!Is_Cycle_Edge(e)) continue;
@@ -799,7 +846,9 @@ Invocation_Graph::Invocation_Graph(int32_t vertex_estimate, int32_t edge_estimat
     : Owner(&owner) {
   Vertices.reserve(static_cast<size_t>(vertex_estimate) + 1);
   Vertices.emplace_back();
-  Out_Edges.emplace_back();
+  Out_Edges.Reserve(static_cast<size_t>(vertex_estimate) + 1,
+                    2 * static_cast<size_t>(edge_estimate));
+  Out_Edges.Add_List();
   Edges.reserve(static_cast<size_t>(edge_estimate) + 1);
   Edges.emplace_back();
   Known_Relations.Reserve(static_cast<size_t>(edge_estimate));
@@ -814,7 +863,7 @@ void Invocation_Graph::Add_Invocation_Vertex(ALI::IC_Id construct, LGV_Id body_v
     Signature_Vertex_Map.resize(static_cast<size_t>(signature) + 1, 0);
   if (Signature_Vertex_Map[static_cast<size_t>(signature)] != 0) return;
   Vertices.push_back({body_vertex, construct, spec_vertex});
-  Out_Edges.emplace_back();
+  Out_Edges.Add_List();
   IGV_Id id = Vertex_Count();
   Signature_Vertex_Map[static_cast<size_t>(signature)] = id;
   ALI::Construct_Kind kind = ALI::Invocation_Constructs[construct].Kind;
@@ -828,7 +877,7 @@ void Invocation_Graph::Add_Invocation_Edge(IGV_Id source, IGV_Id target, ALI::IR
       "bindo_graphs.cc: invocation edge between absent vertices");
   if (!Known_Relations.Insert(Pair_Key(source, target))) return;
   Edges.push_back({relation, source, target});
-  Out_Edges[static_cast<size_t>(source)].push_back(Edge_Count());
+  Out_Edges.Append(static_cast<size_t>(source), Edge_Count());
   ++Kind_Counts[ALI::Invocation_Relation[relation].Kind];
 }
 
@@ -866,9 +915,9 @@ ALI::Relation_Kind Invocation_Graph::Relation_Kind_Of(IGE_Id e) const {
   return ALI::Invocation_Relation[Relation(e)].Kind;
 }
 
-const std::vector<IGE_Id>& Invocation_Graph::Edges_Of(IGV_Id v) const {
+std::span<const IGE_Id> Invocation_Graph::Edges_Of(IGV_Id v) const {
   Types::Internal_Check(v > 0 && v <= Vertex_Count(), "bindo_graphs.cc: absent invocation vertex");
-  return Out_Edges[static_cast<size_t>(v)];
+  return Out_Edges.Of(static_cast<size_t>(v));
 }
 
 IGV_Id Invocation_Graph::Root_Of_Library_Vertex(LGV_Id v) const {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,34 @@ class Pair_Set {
   std::vector<uint64_t> Slots;  // 0: empty
   size_t Used = 0;
   int Shift = 64;
+};
+
+// Lists of ids, one for each owner numbered from 0, all in one pool: a list
+// lies in one stretch of the pool and, when it outgrows its stretch, moves
+// to a stretch twice as long at the pool's end.  A list's view is good
+// until the next Append to any list.
+class Id_Lists {
+ public:
+  void Reserve(size_t lists, size_t ids);
+  void Add_List() { Places.push_back({0, 0, 0}); }
+  size_t List_Count() const { return Places.size(); }
+  void Append(size_t list, int32_t id);
+  // Removes the last occurrence of Id from the list, keeping the order of
+  // the others.
+  void Erase(size_t list, int32_t id);
+  std::span<const int32_t> Of(size_t list) const {
+    const Place& p = Places[list];
+    return {Pool.data() + p.Start, p.Size};
+  }
+
+ private:
+  struct Place {
+    uint32_t Start;
+    uint32_t Size;
+    uint32_t Capacity;
+  };
+  std::vector<Place> Places;
+  std::vector<int32_t> Pool;
 };
 
 enum Precedence_Order : uint8_t { Lower_Precedence, Equal_Precedence, Higher_Precedence };
@@ -184,7 +213,7 @@ class Library_Graph {
   LGV_Id Predecessor(LGE_Id e) const { return Edge(e).Predecessor; }
   LGV_Id Successor(LGE_Id e) const { return Edge(e).Successor; }
   // The edges leaving a vertex, in the order they were added.
-  const std::vector<LGE_Id>& Edges_Of(LGV_Id v) const;
+  std::span<const LGE_Id> Edges_Of(LGV_Id v) const;
   LGE_Id Find_Library_Edge(LGV_Id pred, LGV_Id succ) const;
   bool Joins_One_Component(LGE_Id e) const;
   bool Targets_Elaborate_Body_Unit(LGE_Id e) const;
@@ -197,7 +226,8 @@ class Library_Graph {
   void Discover_Components();
   int32_t Component_Count() const { return static_cast<int32_t>(Components.size()) - 1; }
   const Component_Record& Component_Of(Comp_Id c) const;
-  const std::vector<LGV_Id>& Vertices_Of(Comp_Id c) const;
+  // The component's vertices in increasing order.
+  std::span<const LGV_Id> Vertices_Of(Comp_Id c) const;
   bool Is_Free_Component(Comp_Id c) const;
   bool Has_Elaborate_All_Inside() const;
   bool Has_Elaborate_All_Inside_Component(Comp_Id c) const;
@@ -230,7 +260,10 @@ class Library_Graph {
   void Trace_Cycle(LGC_Id c, int32_t indent) const;
 
   std::vector<Component_Record> Components;  // by Comp_Id; [0] unused
-  std::vector<std::vector<LGV_Id>> Component_Vertices;
+  // The vertices of every component in one array, component after
+  // component: those of C from Component_Start[C] up to Component_Start[C+1].
+  std::vector<LGV_Id> Component_Members;
+  std::vector<int32_t> Component_Start;      // by Comp_Id, and one past the last
   std::vector<Comp_Id> Component_Of_Vertex;  // by LGV_Id; 0 before discovery
   int32_t Kind_Counts[Library_Edge_Kind_Count] = {};
   std::vector<Cycle_Record> Cycle_Table;  // by LGC_Id; [0] the default record
@@ -238,7 +271,7 @@ class Library_Graph {
   std::vector<Library_Edge_Record> Edges;  // by LGE_Id; removed edges keep No_Edge
   std::vector<bool> Edge_Live;
   int32_t Live_Edges = 0;
-  std::vector<std::vector<LGE_Id>> Out_Edges;  // by LGV_Id
+  Id_Lists Out_Edges;  // by LGV_Id
   Pair_Set Known_Pairs;
   std::vector<LGV_Id> Unit_Vertex_Map;          // by U_Id
   std::vector<Library_Vertex_Record> Vertices;  // by LGV_Id; [0] unused
@@ -295,7 +328,7 @@ class Invocation_Graph {
   IGV_Id Target(IGE_Id e) const { return Edge(e).Target; }
   ALI::Relation_Kind Relation_Kind_Of(IGE_Id e) const;
   // The edges to targets of a vertex, in the order they were added.
-  const std::vector<IGE_Id>& Edges_Of(IGV_Id v) const;
+  std::span<const IGE_Id> Edges_Of(IGV_Id v) const;
   // The elaboration roots in the order their vertices were made.
   const std::vector<IGV_Id>& Elaboration_Roots() const { return Roots; }
   IGV_Id Root_Of_Library_Vertex(LGV_Id v) const;
@@ -305,7 +338,7 @@ class Invocation_Graph {
  private:
   int32_t Kind_Counts[Relation_Kind_Count] = {};
   std::vector<Invocation_Edge_Record> Edges;  // by IGE_Id; [0] unused
-  std::vector<std::vector<IGE_Id>> Out_Edges;
+  Id_Lists Out_Edges;                         // by IGV_Id
   Pair_Set Known_Relations;
   std::vector<IGV_Id> Roots;
   std::vector<IGV_Id> Signature_Vertex_Map;        // by IS_Id
@@ -340,9 +373,9 @@ inline const Library_Edge_Record& Library_Graph::Edge(LGE_Id e) const {
   return Edges[static_cast<size_t>(e)];
 }
 
-inline const std::vector<LGE_Id>& Library_Graph::Edges_Of(LGV_Id v) const {
+inline std::span<const LGE_Id> Library_Graph::Edges_Of(LGV_Id v) const {
   Types::Internal_Check(Present_Vertex(v), "bindo_graphs.h: absent library vertex");
-  return Out_Edges[static_cast<size_t>(v)];
+  return Out_Edges.Of(static_cast<size_t>(v));
 }
 
 inline const Component_Record& Library_Graph::Component_Of(Comp_Id c) const {

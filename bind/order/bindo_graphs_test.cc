@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -400,6 +401,38 @@ TEST(Pair_Set, AgreesWithAnOrderedSetThroughInsertionsAndDeletions) {
     }
   }
   for (uint64_t key : model) ASSERT_TRUE(pairs.Contains(key));
+}
+
+// Lists that grow in turn (so that stretches move past one another and the
+// last one grows in place), with removals among them, hold what vectors
+// would.
+TEST(Id_Lists, AgreeWithVectorsThroughAppendsAndErasures) {
+  Bindo::Id_Lists lists;
+  std::vector<std::vector<int32_t>> model;
+  std::mt19937 random(11);
+  for (int step = 0; step < 50'000; ++step) {
+    if (model.empty() || random() % 50 == 0) {
+      lists.Add_List();
+      model.emplace_back();
+      continue;
+    }
+    // Later lists more often, so that the last stretch is often the one grown.
+    size_t list = random() % 4 == 0 ? model.size() - 1 : random() % model.size();
+    int32_t id = static_cast<int32_t>(random() % 20);
+    if (random() % 4 == 0) {
+      lists.Erase(list, id);
+      auto at = std::find(model[list].rbegin(), model[list].rend(), id);
+      if (at != model[list].rend()) model[list].erase(std::next(at).base());
+    } else {
+      lists.Append(list, id);
+      model[list].push_back(id);
+    }
+  }
+  ASSERT_EQ(lists.List_Count(), model.size());
+  for (size_t i = 0; i < model.size(); ++i) {
+    std::span<const int32_t> got = lists.Of(i);
+    ASSERT_EQ(std::vector<int32_t>(got.begin(), got.end()), model[i]) << i;
+  }
 }
 
 }  // namespace

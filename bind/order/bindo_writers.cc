@@ -258,7 +258,7 @@ void Dump_Invocation_Graph(const Invocation_Graph& g) {
     Put_String(") name = ");
     Put_Name(lg.Unit_Name_Of(g.Spec_Vertex(v)));
     Put_Line_End();
-    const std::vector<IGE_Id>& out = g.Edges_Of(v);
+    const std::span<const IGE_Id> out = g.Edges_Of(v);
     Put_String("  Edges to targets: ");
     Put_Int(static_cast<int32_t>(out.size()));
     Put_Line_End();
@@ -334,7 +334,7 @@ void Dump_Library_Graph(const Library_Graph& g) {
     Put_String(") name = ");
     Put_Name(g.Unit_Name_Of(v));
     Put_Line_End();
-    const std::vector<LGE_Id>& out = g.Edges_Of(v);
+    const std::span<const LGE_Id> out = g.Edges_Of(v);
     Put_String("  Edges to successors: ");
     Put_Int(static_cast<int32_t>(out.size()));
     Put_Line_End();
@@ -371,7 +371,7 @@ void Dump_Library_Graph(const Library_Graph& g) {
       Put_String("  Pending_Weak_Predecessors   = ");
       Put_Int(r.Pending_Weak_Predecessors);
       Put_Line_End();
-      const std::vector<LGV_Id>& members = g.Vertices_Of(c);
+      std::span<const LGV_Id> members = g.Vertices_Of(c);
       Put_String("  Vertices: ");
       Put_Int(static_cast<int32_t>(members.size()));
       Put_Line_End();
