@@ -150,8 +150,7 @@ bool Check_Library_File(Name_Id file, Name_Id lib_file, Name_Id full_lib_file,
   }
   if (Compare_Switches && Switches_Differ(a)) return false;
 
-  ALI::Util::Register_Sources_Of_Library(a);
-  Name_Id stale = ALI::Util::Find_Stale_Source(a, false);
+  Name_Id stale = ALI::Util::Register_Sources_And_Find_Stale(a, false);
   if (Opt::Minimal_Rebuild) Sinput::Clear_Source_Files();
   if (stale != Types::No_Name) {
     Name_Id path = Osint::Source_Path_Of(stale);
