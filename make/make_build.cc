@@ -26,7 +26,8 @@
 #include "make/temp_files.h"
 #include "make/vidorud.h"
 #include "source/source_units.h"
-#include "tree/tree_units.h"
+#include "tree/lib.h"
+#include "tree/tree_messages.h"
 
 namespace Make {
 
@@ -298,7 +299,11 @@ void Initialize() {
 void Initialize_Units() {
   Core_Units::Initialize();
   Source_Units::Initialize();
-  Tree_Units::Initialize();
+  // Of the tree's units the build tool uses the unit table and the message
+  // list (the checksum scanner's and the unit names'), never a node: the
+  // rest, whose start-up is the larger part of the tool's own, stays unused.
+  Lib::Initialize();
+  Tree_Messages::Initialize();
   Libinfo_Units::Initialize();
   Switch::M::Initialize();
   Vidorud::Initialize();
