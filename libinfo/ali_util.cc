@@ -107,75 +107,108 @@ inline bool Same_Stamp(const Osint::Time_Stamp_Text& left, const Osint::Time_Sta
   return ((l0 ^ r0) | (l1 ^ r1)) == 0 || Osint::Stamps_Match(left, right);
 }
 
-// Registers the source of dependency D of A and returns its record.
-int32_t Register_Dependency(ALI_Index A, Sdep_Index d) {
-  const Sdep_Entry& dep = Sdep[d];
+// A new record for the source of DEP, a line of A; returns its index.
+int32_t New_Source_Record(ALI_Index A, const Sdep_Entry& dep) {
   const File_Name_Id f = dep.Sfile;
-  const int32_t s = Namet::Name_Int_Info(f);
-  if (s <= 0 || s > Source.Last_Index() || Source[s].Sfile != f) {
-    Source_Entry e{};
-    e.Sfile = f;
-    e.Source_Checksum = dep.Source_Checksum;
-    e.Stamps_Agree = e.Checksums_Agree = true;
-    e.Time_Stamp = dep.Time_Stamp;
-    e.Stamp_Origin = ALIs[A].Lib_Info_File;
-    if (Opt::Locate_Sources) {
-      Osint::Time_Stamp_Text found = Located_Source_Stamp(f);
-      if (found.Chars[0] != ' ') {
-        e.Time_Stamp = found;
-        e.Found_On_Disk = true;
-        e.Stamp_Origin = f;
-      } else if (Opt::All_Sources_Required) {
-        Post("cannot locate {", f);
-      }
-    }
-    Source.Add_Item(e);
-    Namet::Set_Name_Int_Info(f, Source.Last_Index());
-    return Source.Last_Index();
-  }
-  Source_Entry& e = Source[s];
-  if (!Source_Checksums_Equal(dep.Source_Checksum, e.Source_Checksum)) {
-    e.Checksums_Agree = false;
-  }
-  if (!Same_Stamp(dep.Time_Stamp, e.Time_Stamp)) {
-    e.Stamps_Agree = false;
-    if (!Opt::Locate_Sources && Regular_File_Here(f)) {
-      Osint::Time_Stamp_Text here = Osint::Source_Stamp_Of(f);
-      if (here.Chars[0] != ' ') {
-        e.Time_Stamp = here;
-        e.Found_On_Disk = true;
-        e.Stamp_Origin = f;
-      }
-    }
-    if (!e.Found_On_Disk && Osint::Stamp_Before(e.Time_Stamp, dep.Time_Stamp)) {
-      e.Time_Stamp = dep.Time_Stamp;
-      e.Stamp_Origin = ALIs[A].Lib_Info_File;
-    }
-  }
+  Source_Entry e{};
+  e.Sfile = f;
   e.Source_Checksum = dep.Source_Checksum;
-  return s;
+  e.Stamps_Agree = e.Checksums_Agree = true;
+  e.Time_Stamp = dep.Time_Stamp;
+  e.Stamp_Origin = ALIs[A].Lib_Info_File;
+  if (Opt::Locate_Sources) {
+    Osint::Time_Stamp_Text found = Located_Source_Stamp(f);
+    if (found.Chars[0] != ' ') {
+      e.Time_Stamp = found;
+      e.Found_On_Disk = true;
+      e.Stamp_Origin = f;
+    } else if (Opt::All_Sources_Required) {
+      Post("cannot locate {", f);
+    }
+  }
+  Source.Add_Item(e);
+  Namet::Set_Name_Int_Info(f, Source.Last_Index());
+  return Source.Last_Index();
 }
 
-// Registers every dependency of A, keeping their records in Registered_Slots.
-void Register_Dependencies(ALI_Index A) {
+// Record E of a source whose stamp differs from that of DEP, a line of A.
+void Judge_Different_Stamp(ALI_Index A, const Sdep_Entry& dep, Source_Entry& e) {
+  e.Stamps_Agree = false;
+  if (!Opt::Locate_Sources && Regular_File_Here(dep.Sfile)) {
+    Osint::Time_Stamp_Text here = Osint::Source_Stamp_Of(dep.Sfile);
+    if (here.Chars[0] != ' ') {
+      e.Time_Stamp = here;
+      e.Found_On_Disk = true;
+      e.Stamp_Origin = dep.Sfile;
+    }
+  }
+  if (!e.Found_On_Disk && Osint::Stamp_Before(e.Time_Stamp, dep.Time_Stamp)) {
+    e.Time_Stamp = dep.Time_Stamp;
+    e.Stamp_Origin = ALIs[A].Lib_Info_File;
+  }
+}
+
+// Registers every dependency of A, keeping their records in Registered_Slots,
+// and returns the first dependency from which the stale search must look:
+// past A's last when every source was found on disk with the stamp its line
+// records.  Such a verdict, taken as each line is registered, holds at the
+// end unless a record's stamp was judged anew on the way (records change in
+// no other way); then the search starts from the first line.
+Sdep_Index Register_Dependencies(ALI_Index A) {
   const Sdep_Index first = ALIs[A].First_Sdep_Index, last = ALIs[A].Last_Sdep_Index;
-  Registered_Slots.assign(static_cast<size_t>(last >= first ? last - first + 1 : 0), 0);
+  const int32_t count = last >= first ? last - first + 1 : 0;
+  Registered_Slots.assign(static_cast<size_t>(count), 0);
+  if (count == 0) return first;
+  // The lines stay where they are while their sources are registered; the
+  // records move only when a new one is added.
+  const Sdep_Entry* const deps = &Sdep[first];
+  int32_t* const slots = Registered_Slots.data();
+  Source_Entry* records = Source.Data();  // record R at R - 1
+  int32_t last_record = Source.Last_Index();
   // Names are only ever added: one below the last when the loop starts stays
   // valid, and only one above it needs the full check.
   const File_Name_Id last_name = Namet::Last_Name_Id();
-  for (Sdep_Index d = first; d <= last; ++d) {
-    const File_Name_Id f = Sdep[d].Sfile;
+  int32_t search_from = count;
+  bool record_changed = false;
+  for (int32_t i = 0; i < count; ++i) {
+    const Sdep_Entry& dep = deps[i];
+    const File_Name_Id f = dep.Sfile;
     if (f < Types::First_Name_Id || (f > last_name && !Valid(f))) continue;
-    Registered_Slots[static_cast<size_t>(d - first)] = Register_Dependency(A, d);
+    int32_t s = Namet::Name_Int_Info(f);
+    bool current;
+    if (s > 0 && s <= last_record && records[s - 1].Sfile == f) {
+      Source_Entry& e = records[s - 1];
+      if (!Source_Checksums_Equal(dep.Source_Checksum, e.Source_Checksum)) {
+        e.Checksums_Agree = false;
+      }
+      if (Same_Stamp(dep.Time_Stamp, e.Time_Stamp)) {
+        current = e.Found_On_Disk;
+      } else {
+        current = false;
+        record_changed = true;
+        Judge_Different_Stamp(A, dep, e);
+      }
+      e.Source_Checksum = dep.Source_Checksum;
+    } else {
+      s = New_Source_Record(A, dep);
+      records = Source.Data();
+      last_record = Source.Last_Index();
+      const Source_Entry& e = records[s - 1];
+      current = e.Found_On_Disk && Same_Stamp(dep.Time_Stamp, e.Time_Stamp);
+    }
+    slots[i] = s;
+    if (!current && i < search_from) search_from = i;
   }
+  return record_changed ? first : first + search_from;
 }
 
 // The first stale source of A, given each dependency's source record by
 // SLOT_OF (0 when it has none).
 template <typename Slot_Function>
-File_Name_Id First_Stale_Source(ALI_Index A, bool read_only, Slot_Function slot_of) {
-  const Sdep_Index first = ALIs[A].First_Sdep_Index, last = ALIs[A].Last_Sdep_Index;
-  for (Sdep_Index d = first; d <= last; ++d) {
+File_Name_Id First_Stale_Source(ALI_Index A, Sdep_Index from, bool read_only,
+                                Slot_Function slot_of) {
+  const Sdep_Index last = ALIs[A].Last_Sdep_Index;
+  for (Sdep_Index d = from; d <= last; ++d) {
     const int32_t s = slot_of(d);
     if (s == 0) continue;
     File_Name_Id f = Sdep[d].Sfile;
@@ -216,7 +249,7 @@ File_Name_Id First_Stale_Source(ALI_Index A, bool read_only, Slot_Function slot_
 
 }  // namespace
 
-void Register_Sources_Of_Library(ALI_Index A) { Register_Dependencies(A); }
+void Register_Sources_Of_Library(ALI_Index A) { (void)Register_Dependencies(A); }
 
 void Register_Sources_Of_All_Libraries() {
   for (ALI_Index a = 1; a <= ALIs.Last_Index(); ++a) Register_Sources_Of_Library(a);
@@ -231,7 +264,7 @@ Checksum_Word Compute_File_Checksum(File_Name_Id source_file) {
 }
 
 File_Name_Id Find_Stale_Source(ALI_Index A, bool read_only) {
-  return First_Stale_Source(A, read_only, [](Sdep_Index d) -> int32_t {
+  return First_Stale_Source(A, ALIs[A].First_Sdep_Index, read_only, [](Sdep_Index d) -> int32_t {
     File_Name_Id f = Sdep[d].Sfile;
     if (!Valid(f)) return 0;
     int32_t s = Namet::Name_Int_Info(f);
@@ -240,11 +273,11 @@ File_Name_Id Find_Stale_Source(ALI_Index A, bool read_only) {
 }
 
 File_Name_Id Register_Sources_And_Find_Stale(ALI_Index A, bool read_only) {
-  Register_Dependencies(A);
+  const Sdep_Index from = Register_Dependencies(A);
   // Nothing between the two walks changes which record a name has, so each
   // dependency keeps the record its registration found.
   const Sdep_Index first = ALIs[A].First_Sdep_Index;
-  return First_Stale_Source(A, read_only, [first](Sdep_Index d) {
+  return First_Stale_Source(A, from, read_only, [first](Sdep_Index d) {
     return Registered_Slots[static_cast<size_t>(d - first)];
   });
 }

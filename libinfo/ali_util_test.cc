@@ -177,6 +177,7 @@ TEST_F(Source_Records, RegisteringWhileFindingTheStaleSourceAgreesWithTheTwoStep
   };
   const Case cases[] = {
       {"D s.adb" + now, "<none>"},
+      {"D s.adb" + now + "D s.adb" + now, "<none>"},
       {"D s.adb" + old, "s.adb"},
       {"D s.adb" + now + "D s.adb" + old, "s.adb"},
       {"D s.adb" + old + "D s.adb" + now, "s.adb"},
