@@ -249,7 +249,9 @@ void Queue_Good_Dependencies() {
       for (ALI::With_Index w = ALI::Unit[u].First_With_Index; w <= ALI::Unit[u].Last_With_Index;
            ++w) {
         const ALI::With_Entry with = ALI::Withs[w];
-        Dependencies.push_back({sfile, with.Sfile});
+        // Only the link step's check reads them, and a run that has dropped
+        // that step never takes it up again.
+        if (Link_Step_Wanted) Dependencies.push_back({sfile, with.Sfile});
         if (Is_Source_Marked(with.Sfile)) Executable_Obsolete = true;
         if (with.Sfile == Types::No_Name) {
           if (Debug::Plain_Flag('w')) {
