@@ -217,4 +217,46 @@ TEST_F(Source_Records, RegisteringWhileFindingTheStaleSourceAgreesWithTheTwoStep
   }
 }
 
+// A line found current while it was registered is judged again when a later
+// line of the same file has the source's record stamped anew: here the
+// source changed on disk after an earlier file had its record stamped.
+TEST_F(Source_Records, ALaterLineThatRestampsTheRecordReopensTheSearch) {
+  Make_File("s.adb", "procedure S is begin null; end S;\n");
+  const std::string now = "20240307090501", later = "20240307100000";
+  Osint_Test::Set_Mtime(Dir + "/s.adb", Osint_Test::Utc(2024, 3, 7, 9, 5, 1));
+  Opt::Locate_Sources = false;
+  // Without the source search a source is looked for in the current
+  // directory.
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(::chdir(Dir.c_str()), 0);
+  struct Back {
+    const char* Dir;
+    ~Back() { EXPECT_EQ(::chdir(Dir), 0); }
+  } back{here};
+  ALI_Index earlier =
+      Scan(Library_Text("p%b", "D s.adb 20000101000000 00000001\nD s.adb " + now + " 00000001\n"),
+           false, false, "X", "p.ali");
+  ALI_Index a =
+      Scan(Library_Text("q%b", "D s.adb " + now + " 00000001\nD s.adb " + later + " 00000001\n"),
+           false, false, "X", "q.ali");
+  for (bool single_walk : {false, true}) {
+    SCOPED_TRACE(single_walk);
+    Osint_Test::Set_Mtime(Dir + "/s.adb", Osint_Test::Utc(2024, 3, 7, 9, 5, 1));
+    Reset_Source_Records();
+    Register_Sources_Of_Library(earlier);
+    ASSERT_TRUE(Source[1].Found_On_Disk);
+    Osint_Test::Set_Mtime(Dir + "/s.adb", Osint_Test::Utc(2024, 3, 7, 10, 0, 0));
+    File_Name_Id stale = No_Name;
+    if (single_walk) {
+      stale = Register_Sources_And_Find_Stale(a);
+    } else {
+      Register_Sources_Of_Library(a);
+      stale = Find_Stale_Source(a);
+    }
+    EXPECT_EQ(Source[1].Time_Stamp.View(), later);
+    EXPECT_EQ(Text_Of(stale), "s.adb");
+  }
+}
+
 }  // namespace
