@@ -656,8 +656,35 @@ Time_Stamp_Text Last_Object_Stamp() { return Object_Stamp; }
 File_Name_Id Last_Object_Path() { return Last_Object; }
 
 // --- Stamps.
+namespace {
+
+Time_Stamp_Text Stamp_Of_Valid_Time(OS_Time time);
+
+// The stamps of the last few times asked for, by the low bits of the time:
+// the files of one build mostly date from a few seconds, and each of them
+// is stamped more than once.
+struct Stamp_Memo_Entry {
+  OS_Time Time;
+  Time_Stamp_Text Stamp;
+};
+constexpr size_t Stamp_Memo_Size = 8;
+Stamp_Memo_Entry Stamp_Memo[Stamp_Memo_Size];
+bool Stamp_Memo_Used[Stamp_Memo_Size];
+
+}  // namespace
+
 Time_Stamp_Text Stamp_Of_Time(OS_Time time) {
   if (time == Invalid_Time) return Empty_Time_Stamp;
+  const size_t k = static_cast<size_t>(time) % Stamp_Memo_Size;
+  if (Stamp_Memo_Used[k] && Stamp_Memo[k].Time == time) return Stamp_Memo[k].Stamp;
+  Stamp_Memo[k] = {time, Stamp_Of_Valid_Time(time)};
+  Stamp_Memo_Used[k] = true;
+  return Stamp_Memo[k].Stamp;
+}
+
+namespace {
+
+Time_Stamp_Text Stamp_Of_Valid_Time(OS_Time time) {
   // Four digits of year: times outside years 0 .. 9999 are held to them.
   constexpr OS_Time Latest = 253'402'300'799;    // 9999-12-31 23:59:59
   constexpr OS_Time Earliest = -62'167'219'200;  // 0000-01-01 00:00:00
@@ -682,6 +709,8 @@ Time_Stamp_Text Stamp_Of_Time(OS_Time time) {
   return Compose_Time_Stamp(year, month, day, second_of_day / 3600, second_of_day / 60 % 60,
                             second_of_day % 60);
 }
+
+}  // namespace
 
 Time_Stamp_Text Stamp_Of_Modification_Time(OS_Time time) { return Stamp_Of_Time(Clamped(time)); }
 

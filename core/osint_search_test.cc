@@ -495,6 +495,11 @@ TEST_F(SearchTest, StampsAgreeWithTheBrokenDownUtcTime) {
     EXPECT_EQ(Osint::Stamp_Of_Time(t), expected(t)) << t;
   for (int64_t t = -400 * 86400; t <= 800 * 86400; t += 86'399)
     EXPECT_EQ(Osint::Stamp_Of_Time(t), expected(t)) << t;
+  // Asked again, and alternating with times that share the low bits.
+  for (int round = 0; round < 3; ++round)
+    for (int64_t t : {int64_t{1'700'000'000}, int64_t{1'700'000'008}, int64_t{1'700'000'001},
+                      int64_t{1'700'000'016}, int64_t{-7}, int64_t{1}})
+      EXPECT_EQ(Osint::Stamp_Of_Time(t), expected(t)) << t;
   EXPECT_EQ(Osint::Stamp_Of_Time(Latest + 100).View(), "99991231235959");
   EXPECT_EQ(Osint::Stamp_Of_Time(Earliest - 100).View(), "00000101000000");
 }

@@ -1,5 +1,6 @@
 #include "libinfo/ali_util.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ void Add_Interface_Library_Unit(File_Name_Id name) {
   if (!Is_Interface_Library_Unit(name)) Interface_Library_Units[Bucket_Of(name)].push_back(name);
 }
 
+// The source records of a library file's dependencies, in D-line order, as its
+// registration left them (0 for a dependency without a valid name).
+std::vector<int32_t> Registered_Slots;
+
 bool Valid(File_Name_Id name) { return Namet::Is_Valid_Name_Id(name); }
 
 void Post(std::string_view text, File_Name_Id file_1, File_Name_Id file_2 = Types::No_Name) {
@@ -56,6 +61,7 @@ bool Is_Interface_Library_Unit(File_Name_Id name) {
 
 void Initialize_Source_Records() {
   Source.Reset_Table();
+  Registered_Slots.clear();
   Interface_Library_Units.assign(Interface_Buckets, {});
   Interface_Library_Seen = false;
 }
@@ -86,75 +92,127 @@ Osint::Time_Stamp_Text Located_Source_Stamp(File_Name_Id f) {
 
 }  // namespace
 
-void Register_Sources_Of_Library(ALI_Index A) {
-  for (Sdep_Index d = ALIs[A].First_Sdep_Index; d <= ALIs[A].Last_Sdep_Index; ++d) {
-    File_Name_Id f = Sdep[d].Sfile;
-    if (!Valid(f)) continue;
-    const Osint::Time_Stamp_Text stamp = Sdep[d].Time_Stamp;
-    int32_t s = Namet::Name_Int_Info(f);
-    if (s <= 0 || s > Source.Last_Index() || Source[s].Sfile != f) {
-      Source_Entry e{};
-      e.Sfile = f;
-      e.Source_Checksum = Sdep[d].Source_Checksum;
-      e.Stamps_Agree = e.Checksums_Agree = true;
-      e.Time_Stamp = stamp;
-      e.Stamp_Origin = ALIs[A].Lib_Info_File;
-      if (Opt::Locate_Sources) {
-        Osint::Time_Stamp_Text found = Located_Source_Stamp(f);
-        if (found.Chars[0] != ' ') {
-          e.Time_Stamp = found;
-          e.Found_On_Disk = true;
-          e.Stamp_Origin = f;
-        } else if (Opt::All_Sources_Required) {
-          Post("cannot locate {", f);
-        }
-      }
-      Source.Add_Item(e);
-      Namet::Set_Name_Int_Info(f, Source.Last_Index());
-      continue;
+namespace {
+
+// Identical stamps, the usual case, in two overlapping word compares
+// without a call.
+inline bool Same_Stamp(const Osint::Time_Stamp_Text& left, const Osint::Time_Stamp_Text& right) {
+  static_assert(sizeof left.Chars >= 8 && sizeof left.Chars <= 16);
+  constexpr size_t tail = sizeof left.Chars - 8;
+  uint64_t l0, l1, r0, r1;
+  std::memcpy(&l0, left.Chars, 8);
+  std::memcpy(&r0, right.Chars, 8);
+  std::memcpy(&l1, left.Chars + tail, 8);
+  std::memcpy(&r1, right.Chars + tail, 8);
+  return ((l0 ^ r0) | (l1 ^ r1)) == 0 || Osint::Stamps_Match(left, right);
+}
+
+// A new record for the source of DEP, a line of A; returns its index.
+int32_t New_Source_Record(ALI_Index A, const Sdep_Entry& dep) {
+  const File_Name_Id f = dep.Sfile;
+  Source_Entry e{};
+  e.Sfile = f;
+  e.Source_Checksum = dep.Source_Checksum;
+  e.Stamps_Agree = e.Checksums_Agree = true;
+  e.Time_Stamp = dep.Time_Stamp;
+  e.Stamp_Origin = ALIs[A].Lib_Info_File;
+  if (Opt::Locate_Sources) {
+    Osint::Time_Stamp_Text found = Located_Source_Stamp(f);
+    if (found.Chars[0] != ' ') {
+      e.Time_Stamp = found;
+      e.Found_On_Disk = true;
+      e.Stamp_Origin = f;
+    } else if (Opt::All_Sources_Required) {
+      Post("cannot locate {", f);
     }
-    Source_Entry& e = Source[s];
-    if (!Source_Checksums_Equal(Sdep[d].Source_Checksum, e.Source_Checksum)) {
-      e.Checksums_Agree = false;
+  }
+  Source.Add_Item(e);
+  Namet::Set_Name_Int_Info(f, Source.Last_Index());
+  return Source.Last_Index();
+}
+
+// Record E of a source whose stamp differs from that of DEP, a line of A.
+void Judge_Different_Stamp(ALI_Index A, const Sdep_Entry& dep, Source_Entry& e) {
+  e.Stamps_Agree = false;
+  if (!Opt::Locate_Sources && Regular_File_Here(dep.Sfile)) {
+    Osint::Time_Stamp_Text here = Osint::Source_Stamp_Of(dep.Sfile);
+    if (here.Chars[0] != ' ') {
+      e.Time_Stamp = here;
+      e.Found_On_Disk = true;
+      e.Stamp_Origin = dep.Sfile;
     }
-    if (!Osint::Stamps_Match(stamp, e.Time_Stamp)) {
-      e.Stamps_Agree = false;
-      if (!Opt::Locate_Sources && Regular_File_Here(f)) {
-        Osint::Time_Stamp_Text here = Osint::Source_Stamp_Of(f);
-        if (here.Chars[0] != ' ') {
-          e.Time_Stamp = here;
-          e.Found_On_Disk = true;
-          e.Stamp_Origin = f;
-        }
-      }
-      if (!e.Found_On_Disk && Osint::Stamp_Before(e.Time_Stamp, stamp)) {
-        e.Time_Stamp = stamp;
-        e.Stamp_Origin = ALIs[A].Lib_Info_File;
-      }
-    }
-    e.Source_Checksum = Sdep[d].Source_Checksum;
+  }
+  if (!e.Found_On_Disk && Osint::Stamp_Before(e.Time_Stamp, dep.Time_Stamp)) {
+    e.Time_Stamp = dep.Time_Stamp;
+    e.Stamp_Origin = ALIs[A].Lib_Info_File;
   }
 }
 
-void Register_Sources_Of_All_Libraries() {
-  for (ALI_Index a = 1; a <= ALIs.Last_Index(); ++a) Register_Sources_Of_Library(a);
-}
-
-Checksum_Word Compute_File_Checksum(File_Name_Id source_file) {
-  if (!Valid(source_file)) return No_Checksum;
-  Types::Path_Name_Id path = Osint::Find_Path_Direct(source_file, Osint::Source, false);
-  if (!Valid(path)) return No_Checksum;
-  const std::string text(Namet::Name_View(path));  // the view would not outlive the load
-  return Compute_Source_Checksum(std::string_view(text));
-}
-
-File_Name_Id Find_Stale_Source(ALI_Index A, bool read_only) {
-  for (Sdep_Index d = ALIs[A].First_Sdep_Index; d <= ALIs[A].Last_Sdep_Index; ++d) {
-    File_Name_Id f = Sdep[d].Sfile;
-    if (!Valid(f)) continue;
+// Registers every dependency of A, keeping their records in Registered_Slots,
+// and returns the first dependency from which the stale search must look:
+// past A's last when every source was found on disk with the stamp its line
+// records.  Such a verdict, taken as each line is registered, holds at the
+// end unless a record's stamp was judged anew on the way (records change in
+// no other way); then the search starts from the first line.
+Sdep_Index Register_Dependencies(ALI_Index A) {
+  const Sdep_Index first = ALIs[A].First_Sdep_Index, last = ALIs[A].Last_Sdep_Index;
+  const int32_t count = last >= first ? last - first + 1 : 0;
+  Registered_Slots.assign(static_cast<size_t>(count), 0);
+  if (count == 0) return first;
+  // The lines stay where they are while their sources are registered; the
+  // records move only when a new one is added.
+  const Sdep_Entry* const deps = &Sdep[first];
+  int32_t* const slots = Registered_Slots.data();
+  Source_Entry* records = Source.Data();  // record R at R - 1
+  int32_t last_record = Source.Last_Index();
+  // Names are only ever added: one below the last when the loop starts stays
+  // valid, and only one above it needs the full check.
+  const File_Name_Id last_name = Namet::Last_Name_Id();
+  int32_t search_from = count;
+  bool record_changed = false;
+  for (int32_t i = 0; i < count; ++i) {
+    const Sdep_Entry& dep = deps[i];
+    const File_Name_Id f = dep.Sfile;
+    if (f < Types::First_Name_Id || (f > last_name && !Valid(f))) continue;
     int32_t s = Namet::Name_Int_Info(f);
-    if (s <= 0 || s > Source.Last_Index()) continue;  // not registered
-    if (Opt::Minimal_Rebuild && !Osint::Stamps_Match(Sdep[d].Time_Stamp, Source[s].Time_Stamp)) {
+    bool current;
+    if (s > 0 && s <= last_record && records[s - 1].Sfile == f) {
+      Source_Entry& e = records[s - 1];
+      if (!Source_Checksums_Equal(dep.Source_Checksum, e.Source_Checksum)) {
+        e.Checksums_Agree = false;
+      }
+      if (Same_Stamp(dep.Time_Stamp, e.Time_Stamp)) {
+        current = e.Found_On_Disk;
+      } else {
+        current = false;
+        record_changed = true;
+        Judge_Different_Stamp(A, dep, e);
+      }
+      e.Source_Checksum = dep.Source_Checksum;
+    } else {
+      s = New_Source_Record(A, dep);
+      records = Source.Data();
+      last_record = Source.Last_Index();
+      const Source_Entry& e = records[s - 1];
+      current = e.Found_On_Disk && Same_Stamp(dep.Time_Stamp, e.Time_Stamp);
+    }
+    slots[i] = s;
+    if (!current && i < search_from) search_from = i;
+  }
+  return record_changed ? first : first + search_from;
+}
+
+// The first stale source of A, given each dependency's source record by
+// SLOT_OF (0 when it has none).
+template <typename Slot_Function>
+File_Name_Id First_Stale_Source(ALI_Index A, Sdep_Index from, bool read_only,
+                                Slot_Function slot_of) {
+  const Sdep_Index last = ALIs[A].Last_Sdep_Index;
+  for (Sdep_Index d = from; d <= last; ++d) {
+    const int32_t s = slot_of(d);
+    if (s == 0) continue;
+    File_Name_Id f = Sdep[d].Sfile;
+    if (Opt::Minimal_Rebuild && !Same_Stamp(Sdep[d].Time_Stamp, Source[s].Time_Stamp)) {
       Stringt::Mark_String_Tables();
       Checksum_Word computed = Compute_File_Checksum(f);
       if (Source_Checksums_Equal(computed, Source[s].Source_Checksum)) {
@@ -170,7 +228,7 @@ File_Name_Id Find_Stale_Source(ALI_Index A, bool read_only) {
     }
     const Source_Entry& e = Source[s];
     if (!read_only && !e.Found_On_Disk) return e.Sfile;
-    if (e.Found_On_Disk && !Osint::Stamps_Match(Sdep[d].Time_Stamp, e.Time_Stamp)) {
+    if (e.Found_On_Disk && !Same_Stamp(Sdep[d].Time_Stamp, e.Time_Stamp)) {
       if (Debug::Plain_Flag('t')) {
         Output::Put_String("Source: \"");
         Namet::Put_Name(f);
@@ -187,6 +245,41 @@ File_Name_Id Find_Stale_Source(ALI_Index A, bool read_only) {
     }
   }
   return Types::No_Name;
+}
+
+}  // namespace
+
+void Register_Sources_Of_Library(ALI_Index A) { (void)Register_Dependencies(A); }
+
+void Register_Sources_Of_All_Libraries() {
+  for (ALI_Index a = 1; a <= ALIs.Last_Index(); ++a) Register_Sources_Of_Library(a);
+}
+
+Checksum_Word Compute_File_Checksum(File_Name_Id source_file) {
+  if (!Valid(source_file)) return No_Checksum;
+  Types::Path_Name_Id path = Osint::Find_Path_Direct(source_file, Osint::Source, false);
+  if (!Valid(path)) return No_Checksum;
+  const std::string text(Namet::Name_View(path));  // the view would not outlive the load
+  return Compute_Source_Checksum(std::string_view(text));
+}
+
+File_Name_Id Find_Stale_Source(ALI_Index A, bool read_only) {
+  return First_Stale_Source(A, ALIs[A].First_Sdep_Index, read_only, [](Sdep_Index d) -> int32_t {
+    File_Name_Id f = Sdep[d].Sfile;
+    if (!Valid(f)) return 0;
+    int32_t s = Namet::Name_Int_Info(f);
+    return s <= 0 || s > Source.Last_Index() ? 0 : s;  // 0: not registered
+  });
+}
+
+File_Name_Id Register_Sources_And_Find_Stale(ALI_Index A, bool read_only) {
+  const Sdep_Index from = Register_Dependencies(A);
+  // Nothing between the two walks changes which record a name has, so each
+  // dependency keeps the record its registration found.
+  const Sdep_Index first = ALIs[A].First_Sdep_Index;
+  return First_Stale_Source(A, from, read_only, [first](Sdep_Index d) {
+    return Registered_Slots[static_cast<size_t>(d - first)];
+  });
 }
 
 void Load_Imported_Libraries(ALI_Index A) {

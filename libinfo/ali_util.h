@@ -48,6 +48,10 @@ void Register_Sources_Of_All_Libraries();
 // or whose stamp differs from A's record; No_Name when none.
 File_Name_Id Find_Stale_Source(ALI_Index A, bool Read_Only = false);
 
+// Register_Sources_Of_Library (A) then Find_Stale_Source (A, Read_Only), in
+// one look-up of each dependency's source record.
+File_Name_Id Register_Sources_And_Find_Stale(ALI_Index A, bool Read_Only = false);
+
 // The checksum of the source found along the source path; No_Checksum when
 // it is not found or cannot be read.
 Checksum_Word Compute_File_Checksum(File_Name_Id Source_File);

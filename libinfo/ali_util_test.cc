@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "core/csets.h"
 #include "core/fmap.h"
@@ -161,6 +162,101 @@ TEST_F(Source_Records, WithedLibrariesAreReadRecursively) {
   EXPECT_TRUE(Interface_Library_Seen);
   EXPECT_TRUE(Is_Interface_Library_Unit(Namet::Find_Name_For_Text("e.ali")));
   EXPECT_TRUE(Withs[Unit[ALIs[a].First_Unit_Index].Last_With_Index].With_Mark);
+}
+
+// The single walk gives what registration then the stale search give, and
+// leaves the same records: duplicated lines, a source found only on disk,
+// missing sources, with and without the source search, read only or not.
+TEST_F(Source_Records, RegisteringWhileFindingTheStaleSourceAgreesWithTheTwoSteps) {
+  Make_File("s.adb", "procedure S is begin null; end S;\n");
+  Osint_Test::Set_Mtime(Dir + "/s.adb", Osint_Test::Utc(2024, 3, 7, 9, 5, 1));
+  const std::string now = " 20240307090501 00000001\n", old = " 20000101000000 00000002\n";
+  struct Case {
+    std::string Deps;
+    std::string Stale_Read_Only;  // locating sources
+  };
+  const Case cases[] = {
+      {"D s.adb" + now, "<none>"},
+      {"D s.adb" + now + "D s.adb" + now, "<none>"},
+      {"D s.adb" + old, "s.adb"},
+      {"D s.adb" + now + "D s.adb" + old, "s.adb"},
+      {"D s.adb" + old + "D s.adb" + now, "s.adb"},
+      {"D gone.adb" + old + "D s.adb" + now, "<none>"},
+      {"D s.adb" + now + "D gone.adb" + old + "D s.adb" + old, "s.adb"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    ALI_Index a =
+        Scan(Library_Text("p%b", c.Deps), false, false, "X", "c" + std::to_string(++n) + ".ali");
+    for (bool locate : {true, false}) {
+      for (bool read_only : {true, false}) {
+        SCOPED_TRACE(c.Deps + (locate ? " locating" : "") + (read_only ? " read only" : ""));
+        Opt::Locate_Sources = locate;
+        Reset_Source_Records();
+        Register_Sources_Of_Library(a);
+        const std::string two_steps = Text_Of(Find_Stale_Source(a, read_only));
+        std::vector<Source_Entry> records(Source.Data(), Source.Data() + Source.Count());
+        Reset_Source_Records();
+        EXPECT_EQ(Text_Of(Register_Sources_And_Find_Stale(a, read_only)), two_steps);
+        ASSERT_EQ(Source.Count(), static_cast<int32_t>(records.size()));
+        for (int32_t s = 1; s <= Source.Last_Index(); ++s) {
+          const Source_Entry &now_e = Source[s], &then = records[static_cast<size_t>(s - 1)];
+          EXPECT_EQ(now_e.Sfile, then.Sfile);
+          EXPECT_EQ(now_e.Time_Stamp, then.Time_Stamp);
+          EXPECT_EQ(now_e.Found_On_Disk, then.Found_On_Disk);
+          EXPECT_EQ(now_e.Stamp_Origin, then.Stamp_Origin);
+          EXPECT_EQ(now_e.Stamps_Agree, then.Stamps_Agree);
+          EXPECT_EQ(now_e.Checksums_Agree, then.Checksums_Agree);
+          EXPECT_EQ(now_e.Source_Checksum, then.Source_Checksum);
+        }
+        if (locate && read_only) {
+          EXPECT_EQ(two_steps, c.Stale_Read_Only);
+        }
+      }
+    }
+  }
+}
+
+// A line found current while it was registered is judged again when a later
+// line of the same file has the source's record stamped anew: here the
+// source changed on disk after an earlier file had its record stamped.
+TEST_F(Source_Records, ALaterLineThatRestampsTheRecordReopensTheSearch) {
+  Make_File("s.adb", "procedure S is begin null; end S;\n");
+  const std::string now = "20240307090501", later = "20240307100000";
+  Osint_Test::Set_Mtime(Dir + "/s.adb", Osint_Test::Utc(2024, 3, 7, 9, 5, 1));
+  Opt::Locate_Sources = false;
+  // Without the source search a source is looked for in the current
+  // directory.
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(::chdir(Dir.c_str()), 0);
+  struct Back {
+    const char* Dir;
+    ~Back() { EXPECT_EQ(::chdir(Dir), 0); }
+  } back{here};
+  ALI_Index earlier =
+      Scan(Library_Text("p%b", "D s.adb 20000101000000 00000001\nD s.adb " + now + " 00000001\n"),
+           false, false, "X", "p.ali");
+  ALI_Index a =
+      Scan(Library_Text("q%b", "D s.adb " + now + " 00000001\nD s.adb " + later + " 00000001\n"),
+           false, false, "X", "q.ali");
+  for (bool single_walk : {false, true}) {
+    SCOPED_TRACE(single_walk);
+    Osint_Test::Set_Mtime(Dir + "/s.adb", Osint_Test::Utc(2024, 3, 7, 9, 5, 1));
+    Reset_Source_Records();
+    Register_Sources_Of_Library(earlier);
+    ASSERT_TRUE(Source[1].Found_On_Disk);
+    Osint_Test::Set_Mtime(Dir + "/s.adb", Osint_Test::Utc(2024, 3, 7, 10, 0, 0));
+    File_Name_Id stale = No_Name;
+    if (single_walk) {
+      stale = Register_Sources_And_Find_Stale(a);
+    } else {
+      Register_Sources_Of_Library(a);
+      stale = Find_Stale_Source(a);
+    }
+    EXPECT_EQ(Source[1].Time_Stamp.View(), later);
+    EXPECT_EQ(Text_Of(stale), "s.adb");
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // child processes at once, and followed into the units they depend on.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,7 +27,8 @@
 #include "make/temp_files.h"
 #include "make/vidorud.h"
 #include "source/source_units.h"
-#include "tree/tree_units.h"
+#include "tree/lib.h"
+#include "tree/tree_messages.h"
 
 namespace Make {
 
@@ -75,9 +77,20 @@ Id_Maps::Id_Map<Name_Id, bool> Obsoleted;
 
 // Whether a file name is that of an internal file, worked out once a name:
 // every with-line of every library file asks.
+// A valid name's answer is kept at the name's offset from the first (0: not
+// worked out yet, 1: no, 2: yes), any other's in the map.
 Id_Maps::Id_Map<Name_Id, bool> Internal_Files;
+std::vector<uint8_t> Internal_File_Answers;
 
 bool Is_Internal_File(Name_Id name) {
+  if (name >= Types::First_Name_Id && name <= Namet::Last_Name_Id()) {
+    const size_t k = static_cast<size_t>(int64_t{name} - Types::First_Name_Id);
+    if (k >= Internal_File_Answers.size())
+      Internal_File_Answers.resize(std::max(k + 1, 2 * Internal_File_Answers.size()), 0);
+    uint8_t& answer = Internal_File_Answers[k];
+    if (answer == 0) answer = File_Name_Kinds::Names_Internal_File(name) ? 2 : 1;
+    return answer == 2;
+  }
   if (const bool* known = Internal_Files.Find(name)) return *known;
   bool internal = File_Name_Kinds::Names_Internal_File(name);
   Internal_Files.Set(name, internal);
@@ -236,7 +249,9 @@ void Queue_Good_Dependencies() {
       for (ALI::With_Index w = ALI::Unit[u].First_With_Index; w <= ALI::Unit[u].Last_With_Index;
            ++w) {
         const ALI::With_Entry with = ALI::Withs[w];
-        Dependencies.push_back({sfile, with.Sfile});
+        // Only the link step's check reads them, and a run that has dropped
+        // that step never takes it up again.
+        if (Link_Step_Wanted) Dependencies.push_back({sfile, with.Sfile});
         if (Is_Source_Marked(with.Sfile)) Executable_Obsolete = true;
         if (with.Sfile == Types::No_Name) {
           if (Debug::Plain_Flag('w')) {
@@ -282,6 +297,7 @@ void Initialize() {
   Temp_File_Paths.clear();
   Obsoleted_Reset();
   Internal_Files.Clear();
+  Internal_File_Answers.clear();
   Compiler_Program = Osint::Program_Name("zql", "vornmake");
   Binder_Program = Osint::Program_Name("vornbind", "vornmake");
   Linker_Program = Osint::Program_Name("vornlink", "vornmake");
@@ -298,7 +314,11 @@ void Initialize() {
 void Initialize_Units() {
   Core_Units::Initialize();
   Source_Units::Initialize();
-  Tree_Units::Initialize();
+  // Of the tree's units the build tool uses the unit table and the message
+  // list (the checksum scanner's and the unit names'), never a node: the
+  // rest, whose start-up is the larger part of the tool's own, stays unused.
+  Lib::Initialize();
+  Tree_Messages::Initialize();
   Libinfo_Units::Initialize();
   Switch::M::Initialize();
   Vidorud::Initialize();

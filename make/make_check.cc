@@ -82,6 +82,22 @@ bool Switches_Differ(ALI::ALI_Index a) {
   return false;
 }
 
+// Past its check, only a dependency listing reads a library file's D lines
+// again: without one, the lines of the file just read give their storage to
+// the next file's, so that the table holds one file's lines, not the run's.
+struct Dependency_Lines_Released {
+  ALI::ALI_Index A;
+  ~Dependency_Lines_Released() {
+    if (List_Makefile_Dependencies) return;
+    ALI::ALI_Entry& entry = ALI::ALIs[A];
+    if (entry.Last_Sdep_Index != ALI::Sdep.Last_Index() ||
+        entry.First_Sdep_Index > entry.Last_Sdep_Index)
+      return;
+    ALI::Sdep.Set_Last_Index(entry.First_Sdep_Index - 1);
+    entry.Last_Sdep_Index = entry.First_Sdep_Index - 1;
+  }
+};
+
 }  // namespace
 
 bool Has_New_Spec(Name_Id unit, Name_Id& spec_file) {
@@ -126,6 +142,7 @@ bool Check_Library_File(Name_Id file, Name_Id lib_file, Name_Id full_lib_file,
     Reason(full_lib_file, "incorrectly formatted ALI file");
     return false;
   }
+  const Dependency_Lines_Released released{a};
   const ALI::ALI_Entry& entry = ALI::ALIs[a];
   if (entry.Version() != "VORN Lib v14") {
     Reason(full_lib_file, "compiled with old VORN version");
@@ -151,8 +168,7 @@ bool Check_Library_File(Name_Id file, Name_Id lib_file, Name_Id full_lib_file,
   }
   if (Compare_Switches && Switches_Differ(a)) return false;
 
-  ALI::Util::Register_Sources_Of_Library(a);
-  Name_Id stale = ALI::Util::Find_Stale_Source(a, false);
+  Name_Id stale = ALI::Util::Register_Sources_And_Find_Stale(a, false);
   if (Opt::Minimal_Rebuild) {
     Sinput::Clear_Source_Files();
     // The messages that the checksums posted are kept and counted, never

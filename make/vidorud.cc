@@ -1,5 +1,6 @@
 #include "make/vidorud.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -46,6 +47,26 @@ struct Queued_Pair_Hash {
   }
 };
 Id_Maps::Id_Map<Queued_Pair, bool, Queued_Pair_Hash> Queued_Pairs;
+// The usual pair, a file with no unit index, is kept apart: a flag per
+// name, at the name's offset from the first.
+std::vector<bool> Queued_Plain_Files;
+
+// Whether (FILE, INDEX) was queued before; enters it when not.
+bool Queued_Before(Name_Id file, int32_t index) {
+  if (index == 0 && file >= Types::First_Name_Id && file <= Namet::Last_Name_Id()) {
+    const size_t k = static_cast<size_t>(int64_t{file} - Types::First_Name_Id);
+    if (k >= Queued_Plain_Files.size()) {
+      Queued_Plain_Files.resize(std::max(k + 1, 2 * Queued_Plain_Files.size()), false);
+    } else if (Queued_Plain_Files[k]) {
+      return true;
+    }
+    Queued_Plain_Files[k] = true;
+    return false;
+  }
+  if (Queued_Pairs.Contains({file, index})) return true;
+  Queued_Pairs.Set({file, index}, true);
+  return false;
+}
 
 void Queue_Trace(std::string_view sign, Name_Id file, int32_t index, bool blank_after) {
   Output::Put_String("   Q := Q ");
@@ -81,6 +102,7 @@ void Initialize() {
   Queue_Processed = 0;
   Queue_Initialized = false;
   Queued_Pairs.Clear();
+  Queued_Plain_Files.clear();
 }
 
 // --- Installation prefix.
@@ -223,8 +245,7 @@ void Queue_Init(bool force) {
 }
 
 bool Queue_Add(Name_Id file, Name_Id unit, int32_t index) {
-  if (Queued_Pairs.Contains({file, index})) return false;
-  Queued_Pairs.Set({file, index}, true);
+  if (Queued_Before(file, index)) return false;
   Queue.push_back({file, unit, index, false});
   if (Debug::Plain_Flag('q')) Queue_Trace("+", file, index, true);
   return true;
@@ -257,7 +278,10 @@ Name_Id Queued_File_At(int32_t position) {
   return Queue[static_cast<size_t>(position - 1)].File;
 }
 
-void Reset_Queued_Set() { Queued_Pairs.Clear(); }
+void Reset_Queued_Set() {
+  Queued_Pairs.Clear();
+  Queued_Plain_Files.clear();
+}
 
 // --- Ending a tool.
 
@@ -331,8 +355,9 @@ void Set_Ignore_Tool_Messages(bool value) { Errutil::Ignore_Tool_Messages = valu
 
 // --- Names and paths.
 
-int32_t Unit_Index_Of_File_Name(Name_Id n) {
-  std::string_view text = Namet::Name_View(n);
+namespace {
+
+int32_t Unit_Index_Of_Text(std::string_view text) {
   if (text.find('~') == std::string_view::npos) return 0;  // the usual name
   size_t dot = text.rfind('.');
   if (text.empty() || dot == std::string_view::npos) return 0;
@@ -342,6 +367,29 @@ int32_t Unit_Index_Of_File_Name(Name_Id n) {
   uint32_t value = 0;
   for (size_t i = start; i < dot; ++i) value = value * 10u + static_cast<uint32_t>(text[i] - '0');
   return static_cast<int32_t>(value);
+}
+
+// The answer for each valid name once worked out, at the name's offset from
+// the first (-1: not yet), while the name table keeps its names: every
+// with-line of every library file asks.
+std::vector<int32_t> Unit_Index_Of_Name;
+uint32_t Unit_Index_Generation = 0;
+
+}  // namespace
+
+int32_t Unit_Index_Of_File_Name(Name_Id n) {
+  if (n < Types::First_Name_Id || n > Namet::Last_Name_Id())
+    return Unit_Index_Of_Text(Namet::Name_View(n));
+  if (Unit_Index_Generation != Namet::Table_Generation()) {
+    Unit_Index_Of_Name.clear();
+    Unit_Index_Generation = Namet::Table_Generation();
+  }
+  const size_t k = static_cast<size_t>(int64_t{n} - Types::First_Name_Id);
+  if (k >= Unit_Index_Of_Name.size())
+    Unit_Index_Of_Name.resize(std::max(k + 1, 2 * Unit_Index_Of_Name.size()), -1);
+  int32_t& index = Unit_Index_Of_Name[k];
+  if (index < 0) index = Unit_Index_Of_Text(Namet::Name_View(n));
+  return index;
 }
 
 Name_Id Indexed_Base_Name(std::string_view path, int32_t index, char separator) {
