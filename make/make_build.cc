@@ -27,8 +27,7 @@
 #include "make/temp_files.h"
 #include "make/vidorud.h"
 #include "source/source_units.h"
-#include "tree/lib.h"
-#include "tree/tree_messages.h"
+#include "tree/tree_units.h"
 
 namespace Make {
 
@@ -314,11 +313,7 @@ void Initialize() {
 void Initialize_Units() {
   Core_Units::Initialize();
   Source_Units::Initialize();
-  // Of the tree's units the build tool uses the unit table and the message
-  // list (the checksum scanner's and the unit names'), never a node: the
-  // rest, whose start-up is the larger part of the tool's own, stays unused.
-  Lib::Initialize();
-  Tree_Messages::Initialize();
+  Tree_Units::Initialize();
   Libinfo_Units::Initialize();
   Switch::M::Initialize();
   Vidorud::Initialize();
