@@ -173,6 +173,18 @@ void Reset_Specific_Warnings_Table() {
 
 void Append_Error_Entry(const Message_Entry& entry) { Error.Add_Item(entry); }
 
+void Set_Source_Names(Message_Entry& e, bool loaded) {
+  if (loaded) {
+    e.Message_Name = Sinput::Message_Name_Of(e.Sfile);
+    e.Full_Message_Name = Sinput::Full_Message_Name_Of(e.Sfile);
+    e.Path_Name = Sinput::Path_Name_Of(e.Sfile);
+    e.Mapped_Line = Sinput::Mapped_Line_Number(e.Line, e.Sfile);
+  } else {
+    e.Message_Name = e.Full_Message_Name = e.Path_Name = Types::No_Name;
+    e.Mapped_Line = e.Line;
+  }
+}
+
 Message_Id Last_Error_Entry() { return Error.Last_Index(); }
 
 void Append_Warnings_Range(const Warnings_Range& range) { Warnings.Add_Item(range); }

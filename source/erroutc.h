@@ -202,6 +202,9 @@ void Reset_Error_Table();  // also empties the text store
 void Reset_Warnings_Table();
 void Reset_Specific_Warnings_Table();
 void Append_Error_Entry(const Message_Entry& entry);
+// Fills the entry's file names and mapped line from its source when the
+// source is loaded, else No_Name and the line itself.
+void Set_Source_Names(Message_Entry& entry, bool loaded);
 Message_Id Last_Error_Entry();
 void Append_Warnings_Range(const Warnings_Range& range);
 // Stores Text in the text store and makes it the entry's text.

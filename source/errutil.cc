@@ -225,15 +225,7 @@ void Post_Tool_Message(Source_Ptr flag) {
   e.Msg_Cont = Kind_Continuation;
   e.Deleted = false;
   e.Node = Types::Empty;
-  if (Valid_Source(e.Sfile)) {
-    e.Message_Name = Sinput::Message_Name_Of(e.Sfile);
-    e.Full_Message_Name = Sinput::Full_Message_Name_Of(e.Sfile);
-    e.Path_Name = Sinput::Path_Name_Of(e.Sfile);
-    e.Mapped_Line = Sinput::Mapped_Line_Number(e.Line, e.Sfile);
-  } else {
-    e.Message_Name = e.Full_Message_Name = e.Path_Name = Types::No_Name;
-    e.Mapped_Line = e.Line;
-  }
+  Set_Source_Names(e, Valid_Source(e.Sfile));
   Append_Error_Entry(e);
   Message_Id m = Last_Error_Entry();
   Last_Posted = m;

@@ -412,15 +412,7 @@ void Store_Tree_Message(std::string_view text, Location_Span s, Location_Span o,
   e.Msg_Cont = State.Continuation;
   e.Deleted = false;
   e.Node = node;
-  if (loaded) {
-    e.Message_Name = Sinput::Message_Name_Of(e.Sfile);
-    e.Full_Message_Name = Sinput::Full_Message_Name_Of(e.Sfile);
-    e.Path_Name = Sinput::Path_Name_Of(e.Sfile);
-    e.Mapped_Line = Sinput::Mapped_Line_Number(e.Line, e.Sfile);
-  } else {
-    e.Message_Name = e.Full_Message_Name = e.Path_Name = Types::No_Name;
-    e.Mapped_Line = e.Line;
-  }
+  Set_Source_Names(e, loaded);
   Append_Error_Entry(e);
   Message_Id id = Last_Error_Entry();
   State.Current_Message = id;
