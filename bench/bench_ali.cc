@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/core_units.h"
 #include "core/namet.h"
 #include "libinfo/ali.h"
@@ -77,21 +78,8 @@ Ali_Writer::Library_File Generate(int n) {
   return f;
 }
 
-bool Read_Whole(const std::string& path, std::string& text) {
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  text.clear();
-  char block[8192];
-  ssize_t n;
-  while ((n = ::read(fd, block, sizeof block)) > 0) text.append(block, static_cast<size_t>(n));
-  ::close(fd);
-  text.push_back('\x1A');
-  return true;
-}
-
-double Seconds_Since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using Bench_Support::Read_Whole;
+using Bench_Support::Seconds_Since;
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bind/bind_opt.h"
 #include "bind/order/bindo.h"
 #include "core/core_units.h"
@@ -56,21 +57,8 @@ std::string Generate(int k) {
   return t;
 }
 
-bool Read_Whole(const std::string& path, std::string& text) {
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  text.clear();
-  char block[8192];
-  ssize_t n;
-  while ((n = ::read(fd, block, sizeof block)) > 0) text.append(block, static_cast<size_t>(n));
-  ::close(fd);
-  text.push_back('\x1A');
-  return true;
-}
-
-double Seconds_Since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using Bench_Support::Read_Whole;
+using Bench_Support::Seconds_Since;
 
 }  // namespace
 

@@ -1,9 +1,13 @@
-// What the benchmarks that generate projects share: unit names, file
-// writing and a fresh directory for the generated files.
+// What the benchmarks share: unit names, file writing and a fresh directory
+// for generated projects, the plain read that library-file readers are
+// measured against, and elapsed time.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -31,6 +35,24 @@ inline std::string Make_Dir() {
       std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/vorn-bench-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) std::exit(1);
   return pattern;
+}
+
+// The plain read: the whole file into TEXT with the end-of-text mark the
+// readers expect; false when it cannot be opened.
+inline bool Read_Whole(const std::string& path, std::string& text) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  text.clear();
+  char block[8192];
+  ssize_t n;
+  while ((n = ::read(fd, block, sizeof block)) > 0) text.append(block, static_cast<size_t>(n));
+  ::close(fd);
+  text.push_back('\x1A');
+  return true;
+}
+
+inline double Seconds_Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace Bench_Support

@@ -304,7 +304,7 @@ void Set_Node_Slot_Value_Unchecked(Node_Id n, int32_t slot, uint32_t v) {
   Write_Sized(n, slot, 32, v);
 }
 
-// The optional slot-index checks are off in this system (no switch turns
+// The optional slot-index checks are off in these tools (no switch turns
 // them on), so the checked forms are the unchecked ones; the slot
 // arithmetic itself is always bounded by the Slots table.
 uint32_t Read_1_Bit_Field(Node_Id n, int32_t offset) {
