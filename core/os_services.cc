@@ -147,6 +147,15 @@ std::string Normalize_Pathname(std::string_view name, std::string_view directory
 }
 std::optional<std::string> Get_Current_Dir() { return Current.Get_Current_Dir(); }
 
+void Put_Command_Directory_On_Path(std::string_view command_name) {
+  size_t slash = command_name.rfind('/');
+  if (slash == std::string_view::npos) return;
+  std::string dir = Normalize_Pathname(command_name.substr(0, slash + 1));
+  const char* old = std::getenv("PATH");
+  std::string path = dir + ":" + (old != nullptr ? old : "");
+  ::setenv("PATH", path.c_str(), 1);
+}
+
 bool Write_All(int fd, const char* data, size_t length) {
   while (length > 0) {
     ssize_t n = ::write(fd, data, length);

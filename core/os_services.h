@@ -39,6 +39,10 @@ void Reset_Services();
 std::optional<std::string> Locate_Program_On_Path(std::string_view name);
 std::string Normalize_Pathname(std::string_view name, std::string_view directory = {});
 std::optional<std::string> Get_Current_Dir();
+// Puts the directory of COMMAND_NAME (made absolute, links resolved) in
+// front of PATH, so that the programs beside a tool are found first; a
+// command name without a directory leaves PATH alone.
+void Put_Command_Directory_On_Path(std::string_view command_name);
 
 // Writes all LENGTH characters at DATA to FD, retrying interrupted and
 // partial writes.  False on a real error or on a write that makes no

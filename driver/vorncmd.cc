@@ -94,15 +94,6 @@ void Put_Stderr_Line(std::string_view line) {
   Output::Put_String_Line(line);
 }
 
-void Set_Up_Path(std::string_view command_name) {
-  size_t slash = command_name.rfind('/');
-  if (slash == std::string_view::npos) return;
-  std::string dir = OS_Services::Normalize_Pathname(command_name.substr(0, slash + 1));
-  const char* old = std::getenv("PATH");
-  std::string path = dir + ":" + (old != nullptr ? old : "");
-  ::setenv("PATH", path.c_str(), 1);
-}
-
 }  // namespace
 
 Driver_Command Command_Of(std::string_view word) {
@@ -188,7 +179,7 @@ int Run_Command() {
   std::string command_line = command_name;
   for (const std::string& a : arguments) command_line += " " + a;
   ::setenv("VORN_DRIVER_COMMAND_LINE", command_line.c_str(), 1);
-  Set_Up_Path(command_name);
+  OS_Services::Put_Command_Directory_On_Path(command_name);
 
   for (const std::string& a : arguments) {
     if (a == "--version") {

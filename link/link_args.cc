@@ -114,12 +114,7 @@ std::vector<std::string> Split_Words(std::string_view text) {
 }
 
 void Set_Up_Path(std::string_view command_name) {
-  size_t slash = command_name.rfind('/');
-  if (slash == std::string_view::npos) return;
-  std::string dir = OS_Services::Normalize_Pathname(command_name.substr(0, slash + 1));
-  const char* old = std::getenv("PATH");
-  std::string path = dir + ":" + (old != nullptr ? old : "");
-  ::setenv("PATH", path.c_str(), 1);
+  OS_Services::Put_Command_Directory_On_Path(command_name);
 }
 
 void Show_Link_Banner() {

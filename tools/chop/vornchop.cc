@@ -72,16 +72,6 @@ std::string Simple_Command_Name(std::string_view command) {
   return std::string(slash == std::string_view::npos ? command : command.substr(slash + 1));
 }
 
-// The tool's own directory in front of PATH, when the command name has one.
-void Put_Own_Directory_On_Path(std::string_view command) {
-  size_t slash = command.rfind('/');
-  if (slash == std::string_view::npos) return;
-  std::string dir = OS_Services::Normalize_Pathname(command.substr(0, slash + 1));
-  const char* old = std::getenv("PATH");
-  std::string path = dir + ":" + (old ? old : "");
-  ::setenv("PATH", path.c_str(), 1);
-}
-
 bool Has_Wildcard(std::string_view a) { return a.find_first_of("*?[") != std::string_view::npos; }
 
 // A file argument; one holding wildcard characters stands for the files it
@@ -198,7 +188,7 @@ int Run() {
 
   // The host's maximum file-name length: none here.
   State.Host_Name_Limit = -1;
-  Put_Own_Directory_On_Path(command);
+  OS_Services::Put_Command_Directory_On_Path(command);
 
   Switch::Answer_Version_And_Help(argc, argv, "VORNCHOP", "1998", Show_Chop_Usage);
 

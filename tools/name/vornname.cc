@@ -51,13 +51,8 @@ bool Starts_With(std::string_view text, std::string_view prefix) {
 // The programs beside the tool are found first: the directory of the
 // command name (made absolute, links resolved) goes in front of PATH.
 void Put_Own_Directory_On_Path() {
-  std::string_view command = Program::Argument_Count > 0 ? Program::Argument_Vector[0] : "";
-  size_t slash = command.rfind('/');
-  if (slash == std::string_view::npos) return;
-  std::string dir = OS_Services::Normalize_Pathname(command.substr(0, slash + 1));
-  const char* old = std::getenv("PATH");
-  std::string path = dir + ":" + (old != nullptr ? old : "");
-  ::setenv("PATH", path.c_str(), 1);
+  OS_Services::Put_Command_Directory_On_Path(
+      Program::Argument_Count > 0 ? Program::Argument_Vector[0] : "");
 }
 
 void Put_Try_Help_Line() {
