@@ -50,29 +50,6 @@ std::optional<std::string> Platform_Current_Dir() {
   }
 }
 
-// "." and ".." folded without looking at the file system; Path is absolute.
-std::string Fold_Components(const std::string& path) {
-  std::vector<std::string_view> parts;
-  std::string_view rest(path);
-  while (!rest.empty()) {
-    size_t slash = rest.find('/');
-    std::string_view part = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
-    }
-    parts.push_back(part);
-  }
-  std::string result;
-  for (std::string_view part : parts) {
-    result += '/';
-    result.append(part);
-  }
-  return result.empty() ? "/" : result;
-}
-
 // The path with its symbolic links resolved, or nothing when it does not
 // exist; the result in storage that the system allocates, not in a buffer
 // of PATH_MAX on the stack, whose page every start would touch.
@@ -99,11 +76,11 @@ std::string Platform_Normalize(std::string_view name, std::string_view directory
   }
   // A name holding a NUL names no file: the system would resolve only the
   // part in front of it.
-  if (path.find('\0') != std::string::npos) return Fold_Components(path);
+  if (path.find('\0') != std::string::npos) return Fold_Dot_Components(path);
   if (std::optional<std::string> resolved = Real_Path(path.c_str())) return *resolved;
   // The whole path does not exist: resolve its longest existing directory
   // part and keep the rest as written.
-  std::string folded = Fold_Components(path);
+  std::string folded = Fold_Dot_Components(path);
   size_t cut = folded.size();
   while ((cut = folded.rfind('/', cut - 1)) != std::string::npos && cut > 0) {
     std::string head = folded.substr(0, cut);
@@ -146,6 +123,28 @@ std::string Normalize_Pathname(std::string_view name, std::string_view directory
   return Current.Normalize_Pathname(name, directory);
 }
 std::optional<std::string> Get_Current_Dir() { return Current.Get_Current_Dir(); }
+
+std::string Fold_Dot_Components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::string_view rest = path;
+  while (!rest.empty()) {
+    size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string result;
+  for (std::string_view part : parts) {
+    result += '/';
+    result.append(part);
+  }
+  return result.empty() ? "/" : result;
+}
 
 void Put_Command_Directory_On_Path(std::string_view command_name) {
   size_t slash = command_name.rfind('/');

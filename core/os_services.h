@@ -39,6 +39,9 @@ void Reset_Services();
 std::optional<std::string> Locate_Program_On_Path(std::string_view name);
 std::string Normalize_Pathname(std::string_view name, std::string_view directory = {});
 std::optional<std::string> Get_Current_Dir();
+// The absolute PATH with its "." and ".." components folded, without
+// looking at the file system (links kept); "/" for the root.
+std::string Fold_Dot_Components(std::string_view path);
 // Puts the directory of COMMAND_NAME (made absolute, links resolved) in
 // front of PATH, so that the programs beside a tool are found first; a
 // command name without a directory leaves PATH alone.

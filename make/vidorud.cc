@@ -160,21 +160,7 @@ std::string Installation_Prefix(std::string_view path) {
         whole += front;
       }
     }
-    // Fold "." and ".." components.
-    std::vector<std::string> parts;
-    size_t i = 0;
-    while (i <= whole.size()) {
-      size_t j = whole.find('/', i);
-      if (j == std::string::npos) j = whole.size();
-      std::string part = whole.substr(i, j - i);
-      if (part == "..") {
-        if (!parts.empty()) parts.pop_back();
-      } else if (!part.empty() && part != ".") {
-        parts.push_back(part);
-      }
-      i = j + 1;
-    }
-    for (const std::string& p : parts) normalised += "/" + p;
+    normalised = OS_Services::Fold_Dot_Components(whole);
   }
   while (!normalised.empty() && normalised.back() == '/') normalised.pop_back();
   return normalised + "/";

@@ -60,22 +60,7 @@ std::string Absolute_Without_Links(std::string_view name) {
     if (!cwd) return {};
     whole = *cwd + Dir_Sep + std::string(name);
   }
-  std::vector<std::string> parts;
-  size_t i = 0;
-  while (i <= whole.size()) {
-    size_t j = whole.find(Dir_Sep, i);
-    if (j == std::string::npos) j = whole.size();
-    std::string part = whole.substr(i, j - i);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    i = j + 1;
-  }
-  std::string result;
-  for (const std::string& p : parts) result += Dir_Sep + p;
-  return result.empty() ? std::string(1, Dir_Sep) : result;
+  return OS_Services::Fold_Dot_Components(whole);
 }
 
 std::string Append_Project_Dir(const Path& path, std::string_view dir) {
