@@ -607,6 +607,22 @@ void Start_Run() {
   Initialize_Build();
 }
 
+namespace {
+
+// The unit index of the main just taken: the one given with its file name,
+// else the one of "-eI".
+void Take_Main_Index() {
+  int32_t given = Osint::Current_File_Index();
+  if (given != -1) {
+    Main_Index = given;
+    Opt::Main_Unit_Index = given;
+  } else {
+    Main_Index = Opt::Main_Unit_Index;
+  }
+}
+
+}  // namespace
+
 void Settle_First_Main() {
   if (Opt::Main_Unit_Index != 0 && Osint::Command_Line_File_Count() > 1)
     Build_Failed("cannot specify several mains with a multi-unit index");
@@ -637,13 +653,7 @@ void Settle_First_Main() {
   Force_Named_Sources = Force_Recompilation && Compile_Given_Only && Source_Named;
   Bad_Compilation.clear();
   Vidorud::Queue_Init(false);
-  int32_t given = Osint::Current_File_Index();
-  if (given != -1) {
-    Main_Index = given;
-    Opt::Main_Unit_Index = given;
-  } else {
-    Main_Index = Opt::Main_Unit_Index;
-  }
+  Take_Main_Index();
   Settle_Run_Time();
   if (Debug::Plain_Flag('m')) {
     Output::Put_String("Maximum number of simultaneous compilations =");
@@ -657,13 +667,7 @@ void Settle_First_Main() {
 void Settle_Next_Main() {
   Vidorud::Reset_Queued_Set();
   Main_Source = Osint::Take_Next_File();
-  int32_t given = Osint::Current_File_Index();
-  if (given != -1) {
-    Main_Index = given;
-    Opt::Main_Unit_Index = given;
-  } else {
-    Main_Index = Opt::Main_Unit_Index;
-  }
+  Take_Main_Index();
 }
 
 }  // namespace Make
