@@ -4,6 +4,7 @@
 #include "bind/order/legacy_order.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,14 +150,9 @@ void Trace_Header(std::string_view name, U_Id u1, U_Id u2) {
   Output::Put_Line_End();
 }
 
-}  // namespace
-
-bool Better_Choice_Optimistic(U_Id u1, U_Id u2) {
-  Trace_Header("Better_Choice_Optimistic", u1, u2);
-  const bool w1 = Is_Waiting_Body(u1), w2 = Is_Waiting_Body(u2);
-  if (w1 && !w2) return Decide(true, "  True: u1 is waiting body, u2 is not");
-  if (w2 && !w1) return Decide(false, "  False: u2 is waiting body, u1 is not");
-
+// What both choices prefer, in this order: predefined units, internal
+// units, then pure or preelaborated ones; nothing when these do not decide.
+std::optional<bool> Shared_Preference(U_Id u1, U_Id u2) {
   if (Unit[u1].Predefined && !Unit[u2].Predefined)
     return Decide(true, "  True: u1 is predefined, u2 is not");
   if (Unit[u2].Predefined && !Unit[u1].Predefined)
@@ -170,6 +166,18 @@ bool Better_Choice_Optimistic(U_Id u1, U_Id u2) {
   const bool p1 = Is_Pure_Or_Preelab(u1), p2 = Is_Pure_Or_Preelab(u2);
   if (p1 && !p2) return Decide(true, "  True: u1 is pure/preelab, u2 is not");
   if (p2 && !p1) return Decide(false, "  False: u2 is pure/preelab, u1 is not");
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool Better_Choice_Optimistic(U_Id u1, U_Id u2) {
+  Trace_Header("Better_Choice_Optimistic", u1, u2);
+  const bool w1 = Is_Waiting_Body(u1), w2 = Is_Waiting_Body(u2);
+  if (w1 && !w2) return Decide(true, "  True: u1 is waiting body, u2 is not");
+  if (w2 && !w1) return Decide(false, "  False: u2 is waiting body, u1 is not");
+
+  if (std::optional<bool> r = Shared_Preference(u1, u2)) return *r;
 
   const bool b1 = Is_Body_Unit(u1), b2 = Is_Body_Unit(u2);
   if (b1 && !b2) return Decide(true, "  True: u1 is body, u2 is not");
@@ -216,19 +224,7 @@ bool Better_Choice_Optimistic(U_Id u1, U_Id u2) {
 
 bool Better_Choice_Pessimistic(U_Id u1, U_Id u2) {
   Trace_Header("Better_Choice_Pessimistic", u1, u2);
-  if (Unit[u1].Predefined && !Unit[u2].Predefined)
-    return Decide(true, "  True: u1 is predefined, u2 is not");
-  if (Unit[u2].Predefined && !Unit[u1].Predefined)
-    return Decide(false, "  False: u2 is predefined, u1 is not");
-
-  if (Unit[u1].Internal && !Unit[u2].Internal)
-    return Decide(true, "  True: u1 is internal, u2 is not");
-  if (Unit[u2].Internal && !Unit[u1].Internal)
-    return Decide(false, "  False: u2 is internal, u1 is not");
-
-  const bool p1 = Is_Pure_Or_Preelab(u1), p2 = Is_Pure_Or_Preelab(u2);
-  if (p1 && !p2) return Decide(true, "  True: u1 is pure/preelab, u2 is not");
-  if (p2 && !p1) return Decide(false, "  False: u2 is pure/preelab, u1 is not");
+  if (std::optional<bool> r = Shared_Preference(u1, u2)) return *r;
 
   // Bodies, waiting ones included, as late as possible; of two waiting
   // bodies the one whose spec was placed earlier.
