@@ -55,4 +55,12 @@ inline double Seconds_Since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The elapsed seconds of one run of BODY.
+template <typename Body>
+double Seconds(Body body) {
+  auto start = std::chrono::steady_clock::now();
+  body();
+  return Seconds_Since(start);
+}
+
 }  // namespace Bench_Support

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/debug.h"
 #include "core/namet.h"
 #include "core/opt.h"
@@ -21,12 +22,7 @@ constexpr int Nodes = 1'000;
 constexpr int Passes = 10'000;  // Nodes x Passes = 10^7 calls
 volatile int64_t Sink;
 
-template <typename Body>
-double Seconds(Body body) {
-  auto start = std::chrono::steady_clock::now();
-  body();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using Bench_Support::Seconds;
 
 }  // namespace
 

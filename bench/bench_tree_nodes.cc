@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/debug.h"
 #include "core/namet.h"
 #include "core/opt.h"
@@ -20,12 +21,7 @@ namespace {
 constexpr int N = 1'000'000;
 volatile uint32_t Sink;
 
-template <typename Body>
-double Seconds(Body body) {
-  auto start = std::chrono::steady_clock::now();
-  body();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using Bench_Support::Seconds;
 
 void Fresh_Tree() {
   Opt::Initialize();
