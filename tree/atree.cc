@@ -35,8 +35,22 @@ Report_Proc Node_Report_Hook = nullptr;
 Report_Proc Rewrite_Hook = nullptr;
 Node_Proc Ignored_Ghost_Hook = nullptr;
 
-// Presence sets: 384 bits a node kind, 512 an entity kind.
-bool Presence_Built = false;
+// Presence sets: 384 bits a node kind, 512 an entity kind.  The body's
+// start-up puts them in force; they are worked out from the field lists at
+// the first question, so that a program that never asks one (the build tool
+// starts the tree units for its checksums only) does not pay for them.
+enum class Presence_State : uint8_t { Off, In_Force, Built };
+Presence_State Presence = Presence_State::Off;
+
+// True when every field is allowed (no sets in force); builds the sets on
+// the first question otherwise.
+inline bool Presence_Off() {
+  if (Presence == Presence_State::Built) [[likely]]
+    return false;
+  if (Presence == Presence_State::Off) return true;
+  Build_Field_Presence_Maps();
+  return false;
+}
 uint64_t Node_Field_Presence[Sinfo::Nodes::Node_Kind_Count][6];
 uint64_t Entity_Field_Presence[Einfo::Entities::Entity_Kind_Count][8];
 
@@ -120,7 +134,7 @@ void Initialize_Declarations() {
   Ignored_Ghost_Hook = nullptr;
   Ghost_Region_Mode = Ghost_Mode_Type::None;
   Run_Time_Violation_Count = 0;
-  Presence_Built = false;
+  Presence = Presence_State::Off;
   Node_Consistency_Checks = false;
   Zero_Counters();
 }
@@ -130,7 +144,7 @@ void Initialize_Body() {
   Parents_Stack.Reset_Table();
   Paren_Counts.Reset_Table();
   Orig_Is_Locked = false;
-  Build_Field_Presence_Maps();
+  Presence = Presence_State::In_Force;
 }
 
 void Build_Field_Presence_Maps() {
@@ -150,10 +164,10 @@ void Build_Field_Presence_Maps() {
       Entity_Field_Presence[e][f >> 6] |= uint64_t{1} << (f & 63);
     }
   }
-  Presence_Built = true;
+  Presence = Presence_State::Built;
 }
 
-bool Field_Presence_Built() { return Presence_Built; }
+bool Field_Presence_Built() { return Presence != Presence_State::Off; }
 
 void Atree_Initialize() {
   Node_Id n = Create_Node(Sinfo::Nodes::N_EMPTY, Types::No_Location);
@@ -210,13 +224,13 @@ Entity_Id Create_Entity(Node_Kind_Type kind, Source_Ptr location) {
 // ---- Generic field access ----
 
 bool Node_Kind_Has_Field(Node_Kind_Type kind, Tree_Field field) {
-  if (!Presence_Built) return true;
+  if (Presence_Off()) return true;
   if (field >= Node_Field_Count || kind >= Sinfo::Nodes::Node_Kind_Count) return false;
   return ((Node_Field_Presence[kind][field >> 6] >> (field & 63)) & 1) != 0;
 }
 
 bool Entity_Kind_Has_Field(Entity_Kind_Type kind, Tree_Field field) {
-  if (!Presence_Built) return true;
+  if (Presence_Off()) return true;
   if (field < Node_Field_Count || field >= Tree_Field_Count ||
       kind >= Einfo::Entities::Entity_Kind_Count)
     return false;
@@ -225,7 +239,7 @@ bool Entity_Kind_Has_Field(Entity_Kind_Type kind, Tree_Field field) {
 }
 
 bool Kind_Has_Field(Node_Id n, Tree_Field field) {
-  if (!Presence_Built) return true;
+  if (Presence_Off()) return true;
   if (field < Node_Field_Count)
     return Node_Kind_Has_Field(static_cast<Node_Kind_Type>(Nkind_Of(n)), field);
   // Entity fields belong to entities only.

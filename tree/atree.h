@@ -72,9 +72,12 @@ extern int32_t Run_Time_Violation_Count;
 // The declaration part: empties Node_Offsets and Slots.
 void Initialize_Declarations();
 // The body: empties Orig_Nodes, Parents_Stack and Paren_Counts, clears the
-// original-node lock and builds the presence sets from the field lists.
+// original-node lock and puts the presence sets in force (built from the
+// field lists at the first question about a field, or by
+// Build_Field_Presence_Maps).
 void Initialize_Body();
 void Build_Field_Presence_Maps();
+// Whether the presence sets are in force (built or not yet).
 bool Field_Presence_Built();
 
 // Creates Empty (node 0) and Error_Node (node 1).
