@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -145,6 +146,32 @@ Source_Text_Buffer New_Text_Buffer(int32_t low, int64_t length) {
   buffer->High = low + static_cast<int32_t>(length);
   buffer->Chars = reinterpret_cast<char*>(buffer + 1);
   return buffer;
+}
+
+// One buffer for library files, handed out again once it is given back: a
+// build reads its library files one at a time and frees each as soon as it
+// is scanned, so that one allocation serves them all.  While it is out, a
+// load gets a buffer of its own.
+constinit Text_Buffer* Library_Spare = nullptr;
+constinit size_t Library_Spare_Capacity = 0;  // bytes of text, the end mark included
+constinit bool Library_Spare_Out = false;
+constexpr size_t Library_Spare_Limit = size_t{1} << 20;  // larger ones are not kept
+
+Source_Text_Buffer New_Library_Buffer(int64_t length) {
+  const size_t needed = static_cast<size_t>(length) + 1;
+  if (Library_Spare_Out || needed > Library_Spare_Limit) return New_Text_Buffer(0, length);
+  if (needed > Library_Spare_Capacity) {
+    std::free(Library_Spare);
+    size_t capacity = std::max<size_t>(needed, 2 * Library_Spare_Capacity);
+    capacity = std::min(std::max<size_t>(capacity, 4096), Library_Spare_Limit);
+    Library_Spare = static_cast<Text_Buffer*>(Util::checked_malloc(sizeof(Text_Buffer) + capacity));
+    Library_Spare_Capacity = capacity;
+  }
+  Library_Spare_Out = true;
+  Library_Spare->Low = 0;
+  Library_Spare->High = static_cast<int32_t>(length);
+  Library_Spare->Chars = reinterpret_cast<char*>(Library_Spare + 1);
+  return Library_Spare;
 }
 
 // The whole content of a file, or nothing when it cannot be opened or read.
@@ -532,7 +559,13 @@ Path_Name_Id Find_Source_With_Stamp(File_Name_Id name, const Time_Stamp_Text& st
 }
 
 // --- Reading.
-void Free_Text_Buffer(Source_Text_Buffer buffer) { std::free(buffer); }
+void Free_Text_Buffer(Source_Text_Buffer buffer) {
+  if (buffer != nullptr && buffer == Library_Spare) {
+    Library_Spare_Out = false;
+    return;
+  }
+  std::free(buffer);
+}
 
 Text_File_Result Load_Text_File(File_Name_Id name, int32_t low, Search_File_Kind kind) {
   File_Attributes attr;
@@ -624,7 +657,7 @@ Source_Text_Buffer Load_Library(Path_Name_Id full_path, File_Attributes& attr, b
       return nullptr;
     }
   }
-  Source_Text_Buffer buffer = New_Text_Buffer(0, length);
+  Source_Text_Buffer buffer = New_Library_Buffer(length);
   int64_t got;
   bool ok = File_Services::Read(fd, buffer->Chars, length, got);
   File_Services::Close_After_Reading(fd);

@@ -388,6 +388,45 @@ TEST_F(SearchTest, LengthComesFromTheOpenFile) {
   Osint::Free_Text_Buffer(b);
 }
 
+TEST_F(SearchTest, LibraryFilesReadInTurnOrHeldTogetherKeepTheirOwnTexts) {
+  // One after another (each freed before the next, growing then shrinking),
+  // and two held at once: every buffer holds its own file whole.
+  std::string big(10000, 'x');
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"a.ali", "first"}, {"b.ali", big}, {"c.ali", "3"}, {"d.ali", ""}};
+  for (const auto& [name, text] : files) Write_File(dir + "/obj/" + name, text);
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [name, text] : files) {
+      File_Attributes attr = Empty_File_Attributes;
+      Osint::Source_Text_Buffer b =
+          Osint::Load_Library_File_From_Path(N(dir + "/obj/" + name), attr, false);
+      ASSERT_NE(b, nullptr) << name;
+      EXPECT_EQ(b->Text(), text) << name;
+      Osint::Free_Text_Buffer(b);
+    }
+  }
+  File_Attributes attr = Empty_File_Attributes;
+  Osint::Source_Text_Buffer held =
+      Osint::Load_Library_File_From_Path(N(dir + "/obj/a.ali"), attr, false);
+  attr = Empty_File_Attributes;
+  Osint::Source_Text_Buffer other =
+      Osint::Load_Library_File_From_Path(N(dir + "/obj/b.ali"), attr, false);
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(held, other);
+  EXPECT_EQ(held->Text(), "first");
+  EXPECT_EQ(other->Text(), big);
+  Osint::Free_Text_Buffer(held);
+  attr = Empty_File_Attributes;
+  Osint::Source_Text_Buffer again =
+      Osint::Load_Library_File_From_Path(N(dir + "/obj/c.ali"), attr, false);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Text(), "3");
+  EXPECT_EQ(other->Text(), big);
+  Osint::Free_Text_Buffer(other);
+  Osint::Free_Text_Buffer(again);
+}
+
 TEST_F(SearchTest, AFoundLibraryFileIsReadWithTheLookupsStatus) {
   // The status query of the lookup gives the length and the stamp; the
   // file is read whole, as when it is queried again after opening.
