@@ -164,40 +164,46 @@ Sdep_Index Register_Dependencies(ALI_Index A) {
   const Sdep_Entry* const deps = &Sdep[first];
   int32_t* const slots = Registered_Slots.data();
   Source_Entry* records = Source.Data();  // record R at R - 1
-  int32_t last_record = Source.Last_Index();
-  // Names are only ever added: one below the last when the loop starts stays
-  // valid, and only one above it needs the full check.
-  const File_Name_Id last_name = Namet::Last_Name_Id();
+  uint32_t record_count = static_cast<uint32_t>(Source.Last_Index());
+  // Names are only ever added: one up to the last when the loop starts
+  // stays valid, and only one above it needs the full check.
+  const uint32_t known_names =
+      static_cast<uint32_t>(int64_t{Namet::Last_Name_Id()} - Types::First_Name_Id);
   int32_t search_from = count;
   bool record_changed = false;
   for (int32_t i = 0; i < count; ++i) {
     const Sdep_Entry& dep = deps[i];
     const File_Name_Id f = dep.Sfile;
-    if (f < Types::First_Name_Id || (f > last_name && !Valid(f))) continue;
+    const uint32_t offset = static_cast<uint32_t>(int64_t{f} - Types::First_Name_Id);
+    if (offset > known_names) [[unlikely]] {
+      if (f < Types::First_Name_Id || !Valid(f)) continue;
+    }
     int32_t s = Namet::Name_Int_Info(f);
     bool current;
-    if (s > 0 && s <= last_record && records[s - 1].Sfile == f) {
+    if (static_cast<uint32_t>(s) - 1u < record_count && records[s - 1].Sfile == f) [[likely]] {
       Source_Entry& e = records[s - 1];
       if (!Source_Checksums_Equal(dep.Source_Checksum, e.Source_Checksum)) {
         e.Checksums_Agree = false;
+        e.Source_Checksum = dep.Source_Checksum;
       }
-      if (Same_Stamp(dep.Time_Stamp, e.Time_Stamp)) {
+      if (Same_Stamp(dep.Time_Stamp, e.Time_Stamp)) [[likely]] {
         current = e.Found_On_Disk;
       } else {
         current = false;
         record_changed = true;
         Judge_Different_Stamp(A, dep, e);
       }
-      e.Source_Checksum = dep.Source_Checksum;
     } else {
       s = New_Source_Record(A, dep);
       records = Source.Data();
-      last_record = Source.Last_Index();
+      record_count = static_cast<uint32_t>(Source.Last_Index());
       const Source_Entry& e = records[s - 1];
       current = e.Found_On_Disk && Same_Stamp(dep.Time_Stamp, e.Time_Stamp);
     }
     slots[i] = s;
-    if (!current && i < search_from) search_from = i;
+    if (!current) [[unlikely]] {
+      if (search_from == count) search_from = i;
+    }
   }
   return record_changed ? first : first + search_from;
 }
