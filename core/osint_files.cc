@@ -130,11 +130,27 @@ File_Name_Id Object_File_Of(File_Name_Id lib_file) {
   return Namet::Enter_Name_For_Text(name);
 }
 
+namespace {
+
+// The last directory given: a build asks for the directory of one library
+// file after another, mostly in the same directory.  Good while the name
+// table's generation stays the same.
+constinit File_Name_Id Last_Directory = Types::No_Name;
+constinit uint32_t Last_Directory_Generation = 0;
+
+}  // namespace
+
 File_Name_Id Directory_Of(File_Name_Id name) {
-  std::string text = Namet::Name_Text(name);
+  std::string_view text = Namet::Name_View(name);
   size_t slash = Last_Separator(text, text.size());
-  if (slash == std::string::npos) return Find(std::string(".") + Directory_Separator);
-  return Find(std::string_view(text).substr(0, slash + 1));
+  std::string dir = slash == std::string_view::npos ? std::string(".") + Directory_Separator
+                                                    : std::string(text.substr(0, slash + 1));
+  if (Last_Directory != Types::No_Name && Last_Directory_Generation == Namet::Table_Generation() &&
+      Namet::Name_View(Last_Directory) == dir)
+    return Last_Directory;
+  Last_Directory = Find(dir);
+  Last_Directory_Generation = Namet::Table_Generation();
+  return Last_Directory;
 }
 
 File_Name_Id Without_Directory(File_Name_Id name) {

@@ -81,7 +81,7 @@ Id_Maps::Id_Map<Name_Id, bool> Obsoleted;
 Id_Maps::Id_Map<Name_Id, bool> Internal_Files;
 std::vector<uint8_t> Internal_File_Answers;
 
-bool Is_Internal_File(Name_Id name) {
+[[gnu::noinline]] bool Work_Out_Internal_File(Name_Id name) {
   if (name >= Types::First_Name_Id && name <= Namet::Last_Name_Id()) {
     const size_t k = static_cast<size_t>(int64_t{name} - Types::First_Name_Id);
     if (k >= Internal_File_Answers.size())
@@ -94,6 +94,14 @@ bool Is_Internal_File(Name_Id name) {
   bool internal = File_Name_Kinds::Names_Internal_File(name);
   Internal_Files.Set(name, internal);
   return internal;
+}
+
+inline bool Is_Internal_File(Name_Id name) {
+  // An answer once kept stays good: the names are only ever added to.
+  const uint64_t offset = static_cast<uint64_t>(int64_t{name} - Types::First_Name_Id);
+  if (offset < Internal_File_Answers.size() && Internal_File_Answers[offset] != 0) [[likely]]
+    return Internal_File_Answers[offset] == 2;
+  return Work_Out_Internal_File(name);
 }
 
 Name_Id Simple_Name(Name_Id n) {

@@ -1,6 +1,8 @@
 // The library-file check: whether the library file of a queued source is
 // still valid, or the first reason why the source must be compiled.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/namet.h"
 #include "core/opt.h"
@@ -98,18 +100,47 @@ struct Dependency_Lines_Released {
   }
 };
 
+// The unit names known to be those of specs ("%s"), which have no new spec
+// to look for, at the name's offset from the first, while the name table
+// keeps its generation: every with-line of every file checked asks.
+std::vector<bool> Spec_Names;
+uint32_t Spec_Names_Generation = 0;
+
 }  // namespace
 
-bool Has_New_Spec(Name_Id unit, Name_Id& spec_file) {
+namespace {
+
+[[gnu::noinline]] bool Look_For_New_Spec(Name_Id unit, uint64_t offset, Name_Id& spec_file) {
   std::string_view view = Namet::Name_View(unit);
   Types::Internal_Check(view.size() >= 3 && view[view.size() - 2] == '%',
                         "make: malformed unit name");
-  if (view.back() != 'b') return false;
+  if (view.back() != 'b') {
+    if (Spec_Names_Generation != Namet::Table_Generation()) {
+      Spec_Names.clear();
+      Spec_Names_Generation = Namet::Table_Generation();
+    }
+    if (offset < (uint64_t{1} << 31)) {
+      if (offset >= Spec_Names.size())
+        Spec_Names.resize(std::max<size_t>(offset + 1, 2 * Spec_Names.size()), false);
+      Spec_Names[offset] = true;
+    }
+    return false;
+  }
   std::string name(view);
   name.back() = 's';
   Name_Id spec = Fname::UF::Unit_File_Name_With_Mapping(Namet::Find_Name_For_Text(name));
   spec_file = spec;
   return spec != Types::No_Name && Osint::Source_Path_Of(spec) != Types::No_Name;
+}
+
+}  // namespace
+
+bool Has_New_Spec(Name_Id unit, Name_Id& spec_file) {
+  const uint64_t offset = static_cast<uint64_t>(int64_t{unit} - Types::First_Name_Id);
+  if (offset < Spec_Names.size() && Spec_Names[offset] &&
+      Spec_Names_Generation == Namet::Table_Generation()) [[likely]]
+    return false;
+  return Look_For_New_Spec(unit, offset, spec_file);
 }
 
 bool Check_Library_File(Name_Id file, Name_Id lib_file, Name_Id full_lib_file,

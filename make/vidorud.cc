@@ -52,7 +52,7 @@ Id_Maps::Id_Map<Queued_Pair, bool, Queued_Pair_Hash> Queued_Pairs;
 std::vector<bool> Queued_Plain_Files;
 
 // Whether (FILE, INDEX) was queued before; enters it when not.
-bool Queued_Before(Name_Id file, int32_t index) {
+bool Enter_Queued(Name_Id file, int32_t index) {
   if (index == 0 && file >= Types::First_Name_Id && file <= Namet::Last_Name_Id()) {
     const size_t k = static_cast<size_t>(int64_t{file} - Types::First_Name_Id);
     if (k >= Queued_Plain_Files.size()) {
@@ -230,11 +230,24 @@ void Queue_Init(bool force) {
   Q_First = 1;
 }
 
-bool Queue_Add(Name_Id file, Name_Id unit, int32_t index) {
-  if (Queued_Before(file, index)) return false;
+namespace {
+
+[[gnu::noinline]] bool Add_New_Entry(Name_Id file, Name_Id unit, int32_t index) {
+  if (Enter_Queued(file, index)) return false;
   Queue.push_back({file, unit, index, false});
   if (Debug::Plain_Flag('q')) Queue_Trace("+", file, index, true);
   return true;
+}
+
+}  // namespace
+
+bool Queue_Add(Name_Id file, Name_Id unit, int32_t index) {
+  // Most withs name a file queued already: a flag once set stays good, the
+  // names being only ever added to.
+  const uint64_t offset = static_cast<uint64_t>(int64_t{file} - Types::First_Name_Id);
+  if (index == 0 && offset < Queued_Plain_Files.size() && Queued_Plain_Files[offset]) [[likely]]
+    return false;
+  return Add_New_Entry(file, unit, index);
 }
 
 void Queue_Push(Name_Id file, Name_Id unit, int32_t index) { (void)Queue_Add(file, unit, index); }
@@ -363,7 +376,9 @@ uint32_t Unit_Index_Generation = 0;
 
 }  // namespace
 
-int32_t Unit_Index_Of_File_Name(Name_Id n) {
+namespace {
+
+[[gnu::noinline]] int32_t Work_Out_Unit_Index(Name_Id n) {
   if (n < Types::First_Name_Id || n > Namet::Last_Name_Id())
     return Unit_Index_Of_Text(Namet::Name_View(n));
   if (Unit_Index_Generation != Namet::Table_Generation()) {
@@ -376,6 +391,18 @@ int32_t Unit_Index_Of_File_Name(Name_Id n) {
   int32_t& index = Unit_Index_Of_Name[k];
   if (index < 0) index = Unit_Index_Of_Text(Namet::Name_View(n));
   return index;
+}
+
+}  // namespace
+
+int32_t Unit_Index_Of_File_Name(Name_Id n) {
+  // An answer kept in this generation of the name table stays good: the
+  // names are only ever added to within one.
+  const uint64_t offset = static_cast<uint64_t>(int64_t{n} - Types::First_Name_Id);
+  if (offset < Unit_Index_Of_Name.size() && Unit_Index_Of_Name[offset] >= 0 &&
+      Unit_Index_Generation == Namet::Table_Generation()) [[likely]]
+    return Unit_Index_Of_Name[offset];
+  return Work_Out_Unit_Index(n);
 }
 
 Name_Id Indexed_Base_Name(std::string_view path, int32_t index, char separator) {
