@@ -103,7 +103,7 @@ struct Dependency_Lines_Released {
 // The unit names known to be those of specs ("%s"), which have no new spec
 // to look for, at the name's offset from the first, while the name table
 // keeps its generation: every with-line of every file checked asks.
-std::vector<bool> Spec_Names;
+std::vector<uint8_t> Spec_Names;  // 1: a spec's name
 uint32_t Spec_Names_Generation = 0;
 
 }  // namespace
@@ -121,8 +121,8 @@ namespace {
     }
     if (offset < (uint64_t{1} << 31)) {
       if (offset >= Spec_Names.size())
-        Spec_Names.resize(std::max<size_t>(offset + 1, 2 * Spec_Names.size()), false);
-      Spec_Names[offset] = true;
+        Spec_Names.resize(std::max<size_t>(offset + 1, 2 * Spec_Names.size()), 0);
+      Spec_Names[offset] = 1;
     }
     return false;
   }

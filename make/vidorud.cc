@@ -49,18 +49,18 @@ struct Queued_Pair_Hash {
 Id_Maps::Id_Map<Queued_Pair, bool, Queued_Pair_Hash> Queued_Pairs;
 // The usual pair, a file with no unit index, is kept apart: a flag per
 // name, at the name's offset from the first.
-std::vector<bool> Queued_Plain_Files;
+std::vector<uint8_t> Queued_Plain_Files;  // 1: queued
 
 // Whether (FILE, INDEX) was queued before; enters it when not.
 bool Enter_Queued(Name_Id file, int32_t index) {
   if (index == 0 && file >= Types::First_Name_Id && file <= Namet::Last_Name_Id()) {
     const size_t k = static_cast<size_t>(int64_t{file} - Types::First_Name_Id);
     if (k >= Queued_Plain_Files.size()) {
-      Queued_Plain_Files.resize(std::max(k + 1, 2 * Queued_Plain_Files.size()), false);
+      Queued_Plain_Files.resize(std::max(k + 1, 2 * Queued_Plain_Files.size()), 0);
     } else if (Queued_Plain_Files[k]) {
       return true;
     }
-    Queued_Plain_Files[k] = true;
+    Queued_Plain_Files[k] = 1;
     return false;
   }
   if (Queued_Pairs.Contains({file, index})) return true;
