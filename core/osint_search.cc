@@ -109,10 +109,11 @@ int Open_Regular(std::string_view path, File_Services::File_Status& st) {
 }
 
 // --- Attributes.
-void Query_Status(std::string_view path, File_Attributes& attr) {
+// Of a path already held as a string, without copying it.
+void Query_Status_Of_Text(const std::string& path, File_Attributes& attr) {
   if (attr.Status != -2) return;
   File_Services::File_Status st;
-  if (!File_Services::Status_Of(std::string(path), st)) {
+  if (!File_Services::Status_Of(path, st)) {
     attr.Status = -1;
     attr.Regular = attr.Directory = 0;
     attr.Modification_Time = Invalid_Time;
@@ -126,6 +127,11 @@ void Query_Status(std::string_view path, File_Attributes& attr) {
   attr.Length = st.Length;
   // The status may already show what the writability query would answer.
   if (st.Surely_Writable && attr.Writable == -2) attr.Writable = 1;
+}
+
+void Query_Status(std::string_view path, File_Attributes& attr) {
+  if (attr.Status != -2) return;
+  Query_Status_Of_Text(std::string(path), attr);
 }
 
 bool Query_Access(std::string_view path, int8_t& field, int mode) {
@@ -193,7 +199,8 @@ Path_Name_Id Locate_In_Dir(File_Name_Id name, Search_File_Kind kind, int32_t ind
   attr = Empty_File_Attributes;
   Candidate.assign(dir);
   Candidate.append(file);
-  if (!Regular_File_From_Attributes(Candidate, attr)) return Types::No_Name;
+  Query_Status_Of_Text(Candidate, attr);
+  if (attr.Regular != 1) return Types::No_Name;
   if (dir.empty()) return name;
   return Namet::Find_Name_For_Text(Candidate);
 }
@@ -753,9 +760,20 @@ Time_Stamp_Text File_Stamp_Of_Path(std::string_view path) {
   return Stamp_Of_Modification_Time(attr.Modification_Time);
 }
 
+namespace {
+
+// The path of the name being stamped, its storage kept from one to the next.
+constinit std::string Stamp_Path;
+
+}  // namespace
+
 Time_Stamp_Text File_Stamp_Of(File_Name_Id name) {
   if (name == Types::No_Name || name == Types::Error_Name) return Empty_Time_Stamp;
-  return File_Stamp_Of_Path(std::string(Namet::Name_View(name)));
+  Stamp_Path.assign(Namet::Name_View(name));
+  File_Attributes attr = Empty_File_Attributes;
+  Query_Status_Of_Text(Stamp_Path, attr);
+  if (attr.Status != 0) return Empty_Time_Stamp;
+  return Stamp_Of_Modification_Time(attr.Modification_Time);
 }
 
 Time_Stamp_Text Source_Stamp_Of(File_Name_Id name) {
