@@ -274,8 +274,7 @@ void Queue_Good_Dependencies() {
             Output::Put_Line_End();
           }
         } else {
-          Vidorud::Queue_Push(with.Sfile, with.Withed_Unit,
-                              Vidorud::Unit_Index_Of_File_Name(with.Lib_Info_File));
+          Vidorud::Queue_Push_Withed(with.Sfile, with.Withed_Unit, with.Lib_Info_File);
         }
       }
     }

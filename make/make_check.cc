@@ -106,10 +106,6 @@ struct Dependency_Lines_Released {
 std::vector<uint8_t> Spec_Names;  // 1: a spec's name
 uint32_t Spec_Names_Generation = 0;
 
-}  // namespace
-
-namespace {
-
 [[gnu::noinline]] bool Look_For_New_Spec(Name_Id unit, uint64_t offset, Name_Id& spec_file) {
   std::string_view view = Namet::Name_View(unit);
   Types::Internal_Check(view.size() >= 3 && view[view.size() - 2] == '%',
@@ -133,13 +129,18 @@ namespace {
   return spec != Types::No_Name && Osint::Source_Path_Of(spec) != Types::No_Name;
 }
 
+inline bool Known_Spec_Name(Name_Id unit) {
+  const uint64_t offset = static_cast<uint64_t>(int64_t{unit} - Types::First_Name_Id);
+  return offset < Spec_Names.size() && Spec_Names[offset] &&
+         Spec_Names_Generation == Namet::Table_Generation();
+}
+
 }  // namespace
 
 bool Has_New_Spec(Name_Id unit, Name_Id& spec_file) {
-  const uint64_t offset = static_cast<uint64_t>(int64_t{unit} - Types::First_Name_Id);
-  if (offset < Spec_Names.size() && Spec_Names[offset] &&
-      Spec_Names_Generation == Namet::Table_Generation()) [[likely]]
+  if (Known_Spec_Name(unit)) [[likely]]
     return false;
+  const uint64_t offset = static_cast<uint64_t>(int64_t{unit} - Types::First_Name_Id);
   return Look_For_New_Spec(unit, offset, spec_file);
 }
 
@@ -217,7 +218,7 @@ bool Check_Library_File(Name_Id file, Name_Id lib_file, Name_Id full_lib_file,
 
   // A spec that the file already lists as a dependency is not new.
   auto new_spec = [a](Name_Id unit, Name_Id& spec) {
-    if (!Has_New_Spec(unit, spec)) return false;
+    if (Known_Spec_Name(unit) || !Has_New_Spec(unit, spec)) return false;
     for (ALI::Sdep_Index d = ALI::ALIs[a].First_Sdep_Index; d <= ALI::ALIs[a].Last_Sdep_Index; ++d)
       if (ALI::Sdep[d].Sfile == spec) return false;
     return true;

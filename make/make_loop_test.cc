@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/core_units.h"
 #include "core/fake_file_system.h"
@@ -234,6 +235,26 @@ TEST_F(Make_Loop_Test, QueueAndNames) {
   Vidorud::Queue_Take(found, file, unit, index);
   EXPECT_FALSE(found);
   EXPECT_EQ(index, 1);
+
+  // A with-line's file is queued once for its library file's unit index,
+  // and again once the queued set is emptied.
+  Types::Name_Id w = Namet::Find_Name_For_Text("qw.ads");
+  Types::Name_Id plain = Namet::Find_Name_For_Text("qw.ali");
+  Types::Name_Id second = Namet::Find_Name_For_Text("qw~2.ali");
+  for (int round = 0; round < 2; ++round) {
+    Vidorud::Queue_Init(true);
+    Vidorud::Reset_Queued_Set();
+    for (Types::Name_Id lib : {plain, plain, second, plain, second})
+      Vidorud::Queue_Push_Withed(w, Types::No_Name, lib);
+    EXPECT_EQ(Vidorud::Queue_Length(), 2) << round;
+    std::vector<int32_t> indexes;
+    for (Vidorud::Queue_Take(found, file, unit, index); found;
+         Vidorud::Queue_Take(found, file, unit, index)) {
+      EXPECT_EQ(file, w);
+      indexes.push_back(index);
+    }
+    EXPECT_EQ(indexes, (std::vector<int32_t>{0, 2})) << round;
+  }
 
   struct Index_Case {
     const char* Text;

@@ -405,6 +405,24 @@ int32_t Unit_Index_Of_File_Name(Name_Id n) {
   return Work_Out_Unit_Index(n);
 }
 
+namespace {
+
+[[gnu::noinline]] void Push_Withed(Name_Id file, Name_Id unit, Name_Id lib_file) {
+  (void)Queue_Add(file, unit, Unit_Index_Of_File_Name(lib_file));
+}
+
+}  // namespace
+
+void Queue_Push_Withed(Name_Id file, Name_Id unit, Name_Id lib_file) {
+  const uint64_t file_offset = static_cast<uint64_t>(int64_t{file} - Types::First_Name_Id);
+  const uint64_t lib_offset = static_cast<uint64_t>(int64_t{lib_file} - Types::First_Name_Id);
+  if (lib_offset < Unit_Index_Of_Name.size() && Unit_Index_Of_Name[lib_offset] == 0 &&
+      file_offset < Queued_Plain_Files.size() && Queued_Plain_Files[file_offset] &&
+      Unit_Index_Generation == Namet::Table_Generation()) [[likely]]
+    return;
+  Push_Withed(file, unit, lib_file);
+}
+
 Name_Id Indexed_Base_Name(std::string_view path, int32_t index, char separator) {
   size_t slash = path.rfind('/');
   std::string base(slash == std::string_view::npos ? path : path.substr(slash + 1));

@@ -52,6 +52,9 @@ void Assign_Multi_Unit_Index(int32_t index);
 void Queue_Init(bool force);
 bool Queue_Add(Name_Id file, Name_Id unit, int32_t index);
 void Queue_Push(Name_Id file, Name_Id unit, int32_t index);
+// Queue_Push (File, Unit, Unit_Index_Of_File_Name (Lib_File)) in one step:
+// a with-line's file is mostly queued already.
+void Queue_Push_Withed(Name_Id file, Name_Id unit, Name_Id lib_file);
 void Queue_Take(bool& found, Name_Id& file, Name_Id& unit, int32_t& index);
 int32_t Queue_Processed_Count();
 int32_t Queue_Length();
