@@ -267,6 +267,7 @@ TEST_P(ALI_Fast_Path, SignaturesOfEveryShapeReadAsTheRulesSay) {
       {"[p s 123456789 987654321 l]", "p", "s", 123456789, 987654321, "l"},
       {"[p s 2147483647 1000000000 none]", "p", "s", 2147483647, 1000000000, nullptr},
       {"[p s 1 2 nonef]", "p", "s", 1, 2, "nonef"},
+      {"[p s 1 2 none[\"03c0\"]]", "p", "s", 1, 2, "none[\"03c0\"]"},
       {"[p s 1 2 non]", "p", "s", 1, 2, "non"},
       {"[p s 1 2 \"none\"]", "p", "s", 1, 2, "\"none\""},
       {"[p s 1 2 ]", "p", "s", 1, 2, ""},

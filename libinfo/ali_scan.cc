@@ -1341,9 +1341,10 @@ Name_Id Reader::None_Name() {
 Name_Id Reader::Read_Graph_Name_Or_None() {
   int32_t p = P;
   while (Is_Blank(T[p])) ++p;
-  // "none" ended by a blank or a control character is the whole name.
+  // "none" followed by a character that ends a name (a signature's
+  // locations end at its ']') is the whole name, as Read_Name would read it.
   if (p + 4 <= Last && std::memcmp(T + p, "none", 4) == 0 &&
-      (Class_Of(T[p + 4]) & Class_Field_End)) {
+      (Class_Of(T[p + 4]) & Class_Name_Stop) && !(T[p + 4] == '[' && T[p + 5] == '"')) {
     None_Name();
     P = p + 4;
     return No_Name;
