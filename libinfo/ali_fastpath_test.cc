@@ -205,6 +205,12 @@ TEST_P(ALI_Fast_Path, PositionalRestrictionLettersAtEveryOffset) {
   }
   // All 90 letters short of the end of the text.
   EXPECT_EQ(Scan("V \"VORN Lib v14\"\nP\nR " + std::string(85, 'n'), true), No_ALI_Id);
+  // A line of nothing but 'n' letters: only the full 110 are a line.
+  for (size_t count : {109, 110, 111}) {
+    ALI::Initialize();
+    std::string text = "V \"VORN Lib v14\"\nP\nR " + std::string(count, 'n') + "\n" + Unit_And_Dep;
+    EXPECT_EQ(Scan(text, true), count == 110 ? 1 : No_ALI_Id) << count;
+  }
 }
 
 TEST_P(ALI_Fast_Path, NamesAndFileNamesEndWhereTheRulesSay) {

@@ -42,6 +42,16 @@ constexpr int Pair_Code(char a, char b) {
   return static_cast<unsigned char>(a) * 256 + static_cast<unsigned char>(b);
 }
 
+// The restrictions of an R line that records nothing: one 'n' for each
+// restriction without a value, two for each one with a value.
+constexpr int32_t Nothing_Restricted_Length =
+    First_Parameter_Restriction + 2 * (Restriction_Count - First_Parameter_Restriction);
+constexpr std::array<char, Nothing_Restricted_Length> Nothing_Restricted = [] {
+  std::array<char, Nothing_Restricted_Length> letters{};
+  for (char& c : letters) c = 'n';
+  return letters;
+}();
+
 inline bool Known_Key(char c) { return (Class_Of(c) & Class_Known_Key) != 0; }
 
 bool Valid(Name_Id id) { return Namet::Is_Valid_Name_Id(id); }
@@ -866,6 +876,15 @@ void Reader::Scan_Restriction_Lines() {
 
   Expect_Char(' ');
   Skip_Blanks();
+  // A line of nothing but 'n' letters, the most common, records nothing.
+  if (P + Nothing_Restricted.size() <= static_cast<size_t>(Last) &&
+      std::memcmp(T + P, Nothing_Restricted.data(), Nothing_Restricted.size()) == 0) {
+    P += static_cast<int32_t>(Nothing_Restricted.size());
+    if (!At_Eol()) Bad_R();
+    Skip_Line();
+    Next_Key();
+    return;
+  }
   for (int32_t id = 0; id < First_Parameter_Restriction; ++id) {
     // Runs of eight 'n' letters (nothing to record) are passed over whole.
     while (id + 8 <= First_Parameter_Restriction && P + 8 <= Last &&
