@@ -1,6 +1,7 @@
 // The reader of library-information files: one forward pass over the text,
 // with the three error regimes (fatal report, quiet no entry, tolerant
 // skipping of what can be skipped).
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
@@ -610,6 +611,15 @@ void Reader::Scan_Version() {
   Expect_Char(' ');
   Skip_Blanks();
   Expect_Char('"');
+  // Most often the closing quotation mark on the same line.
+  const size_t within = static_cast<size_t>(std::min(Version_Text_Length, std::max(Last - P, 0)));
+  if (const void* quote = std::memchr(T + P, '"', within)) {
+    const int32_t end = static_cast<int32_t>(static_cast<const char*>(quote) - T);
+    File().Version_Id = Keep_Version_Text({T + P, static_cast<size_t>(end - P)});
+    P = end + 1;
+    Skip_Line_End();
+    return;
+  }
   char text[Version_Text_Length];
   int32_t length = 0;
   while (length < Version_Text_Length) {
