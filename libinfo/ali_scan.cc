@@ -178,6 +178,16 @@ class Reader {
     To_Line_End();
     Skip_Line_End();
   }
+  // A one-character field after its separating blank and any more blanks.
+  char Next_Field_Char() {
+    if (T[P] == ' ' && P + 1 < Last && !Is_Blank(T[P + 1])) {
+      P += 2;
+      return T[P - 1];
+    }
+    Expect_Char(' ');
+    Skip_Blanks();
+    return Next_Char();
+  }
   bool Skipped(char key) const { return key >= 'A' && key <= 'Z' && Skip[key - 'A']; }
 
   [[gnu::always_inline]] void Next_Key() {
@@ -1421,16 +1431,12 @@ IS_Id Reader::Read_New_Signature() {
 }
 
 void Reader::Scan_Graph_Line() {
-  Expect_Char(' ');
-  Skip_Blanks();
   Graph_Line_Kind kind;
-  if (!Line_Kind_Of_Code(Next_Char(), kind)) Bad_Graph_Item();
+  if (!Line_Kind_Of_Code(Next_Field_Char(), kind)) Bad_Graph_Item();
   switch (kind) {
     case Invocation_Graph_Attributes_Line: {
-      Expect_Char(' ');
-      Skip_Blanks();
       Graph_Encoding_Kind encoding;
-      if (!Encoding_Of_Code(Next_Char(), encoding)) Bad_Graph_Item();
+      if (!Encoding_Of_Code(Next_Field_Char(), encoding)) Bad_Graph_Item();
       Skip_Line_End();
       Record_Graph_Encoding(encoding, true);
       break;
@@ -1438,15 +1444,9 @@ void Reader::Scan_Graph_Line() {
     case Invocation_Construct_Line: {
       Construct_Kind construct;
       Placement_Kind spec, body;
-      Expect_Char(' ');
-      Skip_Blanks();
-      if (!Construct_Kind_Of_Code(Next_Char(), construct)) Bad_Graph_Item();
-      Expect_Char(' ');
-      Skip_Blanks();
-      if (!Placement_Of_Code(Next_Char(), spec)) Bad_Graph_Item();
-      Expect_Char(' ');
-      Skip_Blanks();
-      if (!Placement_Of_Code(Next_Char(), body)) Bad_Graph_Item();
+      if (!Construct_Kind_Of_Code(Next_Field_Char(), construct)) Bad_Graph_Item();
+      if (!Placement_Of_Code(Next_Field_Char(), spec)) Bad_Graph_Item();
+      if (!Placement_Of_Code(Next_Field_Char(), body)) Bad_Graph_Item();
       Expect_Char(' ');
       Skip_Blanks();
       IS_Id signature = Read_Signature();
@@ -1456,9 +1456,7 @@ void Reader::Scan_Graph_Line() {
     }
     case Invocation_Relation_Line: {
       Relation_Kind relation;
-      Expect_Char(' ');
-      Skip_Blanks();
-      if (!Relation_Kind_Of_Code(Next_Char(), relation) || relation == No_Invocation) {
+      if (!Relation_Kind_Of_Code(Next_Field_Char(), relation) || relation == No_Invocation) {
         Bad_Graph_Item();
       }
       Expect_Char(' ');
