@@ -158,7 +158,7 @@ std::string_view Stored_Text(const Name_Table_Entry& e) {
   return {&Name_Chars[e.Chars_Offset + 1], static_cast<size_t>(e.Name_Length)};
 }
 
-Name_Id New_Entry(std::string_view text);
+inline Name_Id New_Entry(std::string_view text);
 
 // New_Entry for a text that lies in Name_Chars itself, which may move as it
 // grows: the text is copied first.
@@ -167,7 +167,7 @@ Name_Id New_Entry(std::string_view text);
   return New_Entry(copy);
 }
 
-Name_Id New_Entry(std::string_view text) {
+[[gnu::always_inline]] inline Name_Id New_Entry(std::string_view text) {
   const char* chars = Name_Chars.Data();
   if (chars != nullptr && text.data() >= chars && text.data() < chars + Name_Chars.Allocated())
       [[unlikely]] {
