@@ -66,6 +66,8 @@ bool Valid(Name_Id id) { return Namet::Is_Valid_Name_Id(id); }
 constinit Text_Memo::Memo<With_Entry> With_Lines;
 constinit Text_Memo::Memo<Sdep_Entry> Dependency_Lines;
 constinit Text_Memo::Memo<IS_Id> Signatures;
+// The id of "none" once it has been looked up (see Reader::None_Name).
+Name_Id None_Id = No_Name;
 uint32_t Kept_Names_Generation = 0;
 uint32_t Kept_Invocation_Generation = 0;
 
@@ -319,8 +321,6 @@ class Reader {
   int32_t Line_Number = 1;
   std::string Scratch;
   std::string Quoted;
-  // The id of "none" once it has been looked up in this file.
-  Name_Id None_Id = No_Name;
 };
 
 // --- Names.
@@ -1369,8 +1369,9 @@ Name_Id Reader::Read_Graph_Name() {
   return n;
 }
 
-// "none", looked up (and so entered when new) the first time in a file as
-// Read_Name looks it up each time.
+// "none", looked up (and so entered when new) the first time it is read,
+// as Read_Name looks it up each time; the id is kept from file to file
+// while the names stay (see Check_Memories).
 Name_Id Reader::None_Name() {
   if (None_Id == No_Name) None_Id = Namet::Find_Name_For_Text("none");
   return None_Id;
@@ -1478,6 +1479,7 @@ void Reader::Scan_Graph_Line() {
 }  // namespace
 
 void Forget_Read_Texts() {
+  None_Id = No_Name;
   With_Lines.Clear();
   Dependency_Lines.Clear();
   Signatures.Clear();
