@@ -1055,7 +1055,12 @@ void Reader::Scan_Unit_Attributes(U_Id u) {
     char c1 = Next_Char();
     if (Is_Lower_Hex(c1)) {
       e.Version[0] = c1;
-      for (int i = 1; i < 8; ++i) e.Version[i] = Next_Char();
+      if (P + 7 <= Last) {
+        std::memcpy(e.Version + 1, T + P, 7);
+        P += 7;
+      } else {
+        for (int i = 1; i < 8; ++i) e.Version[i] = Next_Char();
+      }
       continue;
     }
     bool known_first = std::strchr("BDEGIKNOPRS", c1) != nullptr && c1 != 0;

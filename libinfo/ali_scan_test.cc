@@ -91,6 +91,15 @@ TEST_F(ALI_Scan, VersionTextUpToItsLongestAndAcrossALineEnd) {
   EXPECT_EQ(ALIs[2].Version(), "two\nlines");
 }
 
+TEST_F(ALI_Scan, UnitVersionEndingTheText) {
+  // Eight digits that end the text, and seven, the eighth character being
+  // the end-of-file character.
+  ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb 1a2b3c4d"), 1);
+  EXPECT_EQ(std::string(Unit[1].Version, 8), "1a2b3c4d");
+  ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb 1a2b3c4", false, false, "X", "y.ali"), 2);
+  EXPECT_EQ(std::string(Unit[2].Version, 8), "1a2b3c4\x1A");
+}
+
 TEST_F(ALI_Scan, UnitWithoutAttributesHasZeroVersion) {
   ASSERT_EQ(Scan(Head + "U pkg%s pkg.ads\n"), 1);
   EXPECT_EQ(std::string(Unit[1].Version, 8), "00000000");
