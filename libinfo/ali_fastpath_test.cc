@@ -34,6 +34,23 @@ const std::string Head =
     std::string(Test_Support::Library_Version_Line) + "P\nR " + std::string(110, 'n') + "\n";
 const std::string Unit_And_Dep = "U pkg%b pkg.adb\nD pkg.adb 20240101120000 0123abcd\n";
 
+TEST_P(ALI_Fast_Path, VersionTextsAndUnitVersionsAtTheirLimits) {
+  // The longest version text, and a closing mark only on the next line,
+  // which the text takes in with its line end; a unit's eight digits that
+  // end the text, and seven, the eighth character being the end-of-file
+  // character.
+  const std::string rest = "P\nR " + std::string(110, 'n') + "\n" + Unit_And_Dep;
+  const std::string v255(255, 'v');
+  ASSERT_EQ(Scan("V \"" + v255 + "\"\n" + rest), 1);
+  EXPECT_EQ(ALIs[1].Version(), v255);
+  ASSERT_EQ(Scan("V \"two\nlines\"\n" + rest, false, false, "X", "y.ali"), 2);
+  EXPECT_EQ(ALIs[2].Version(), "two\nlines");
+  ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb 1a2b3c4d", false, false, "X", "z.ali"), 3);
+  EXPECT_EQ(std::string(Unit[3].Version, 8), "1a2b3c4d");
+  ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb 1a2b3c4", false, false, "X", "w.ali"), 4);
+  EXPECT_EQ(std::string(Unit[4].Version, 8), "1a2b3c4\x1A");
+}
+
 TEST_P(ALI_Fast_Path, SignatureHashIsTheHashOfTheAssembledText) {
   auto text_hash = [](const std::string& text) {
     uint32_t h = 0;
@@ -300,6 +317,23 @@ TEST_P(ALI_Fast_Path, SignaturesOfEveryShapeReadAsTheRulesSay) {
     EXPECT_EQ(s.Line, c.Line) << c.Signature;
     EXPECT_EQ(s.Column, c.Column) << c.Signature;
     EXPECT_EQ(Text_Of(s.Locations), c.Locations ? c.Locations : "<none>") << c.Signature;
+  }
+}
+
+TEST_P(ALI_Fast_Path, GraphLineLettersAfterOneBlankOrMore) {
+  for (const char* graph : {"G c Z s b [p pkg 1 2 none]\n", "G  c  Z \ts b [p pkg 1 2 none]\n"}) {
+    ALI::Initialize();
+    ASSERT_EQ(Scan(Head + Unit_And_Dep + graph), 1) << graph;
+    ASSERT_EQ(Invocation_Constructs.Last_Index(), 1) << graph;
+    EXPECT_EQ(Invocation_Constructs[1].Kind, Regular_Construct) << graph;
+    EXPECT_EQ(Invocation_Constructs[1].Spec_Placement, In_Spec) << graph;
+    EXPECT_EQ(Invocation_Constructs[1].Body_Placement, In_Body) << graph;
+  }
+  // A letter that ends the text, a letter without its blank, a tab for it.
+  for (const char* graph :
+       {"G c Z s b", "G cZ s b [p pkg 1 2 none]\n", "G c\tZ s b [p pkg 1 2 none]\n"}) {
+    ALI::Initialize();
+    EXPECT_EQ(Scan(Head + Unit_And_Dep + graph, true), No_ALI_Id) << graph;
   }
 }
 

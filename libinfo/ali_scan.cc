@@ -182,7 +182,7 @@ class Reader {
   }
   // A one-character field after its separating blank and any more blanks.
   char Next_Field_Char() {
-    if (T[P] == ' ' && P + 1 < Last && !Is_Blank(T[P + 1])) {
+    if (!General_Only && T[P] == ' ' && P + 1 < Last && !Is_Blank(T[P + 1])) {
       P += 2;
       return T[P - 1];
     }
@@ -315,7 +315,9 @@ class Reader {
   bool Tolerate;
   bool Skip_Unknown_Keys;  // lines of a key not known here are passed over
   bool Directly_Named;
-  bool General_Only;  // the memory of lines read is neither asked nor told
+  // The memory of lines read is neither asked nor told, and no line is
+  // taken by a shortcut: the plain reading that the shortcuts must match.
+  bool General_Only;
   ALI_Index Id = 0;
   int32_t First_Arg = 0;
   int32_t Line_Number = 1;
@@ -623,7 +625,7 @@ void Reader::Scan_Version() {
   Expect_Char('"');
   // Most often the closing quotation mark on the same line.
   const size_t within = static_cast<size_t>(std::min(Version_Text_Length, std::max(Last - P, 0)));
-  if (const void* quote = std::memchr(T + P, '"', within)) {
+  if (const void* quote = General_Only ? nullptr : std::memchr(T + P, '"', within)) {
     const int32_t end = static_cast<int32_t>(static_cast<const char*>(quote) - T);
     File().Version_Id = Keep_Version_Text({T + P, static_cast<size_t>(end - P)});
     P = end + 1;
@@ -897,7 +899,7 @@ void Reader::Scan_Restriction_Lines() {
   Expect_Char(' ');
   Skip_Blanks();
   // A line of nothing but 'n' letters, the most common, records nothing.
-  if (P + Nothing_Restricted.size() <= static_cast<size_t>(Last) &&
+  if (!General_Only && P + Nothing_Restricted.size() <= static_cast<size_t>(Last) &&
       std::memcmp(T + P, Nothing_Restricted.data(), Nothing_Restricted.size()) == 0) {
     P += static_cast<int32_t>(Nothing_Restricted.size());
     if (!At_Eol()) Bad_R();
@@ -1055,7 +1057,7 @@ void Reader::Scan_Unit_Attributes(U_Id u) {
     char c1 = Next_Char();
     if (Is_Lower_Hex(c1)) {
       e.Version[0] = c1;
-      if (P + 7 <= Last) {
+      if (!General_Only && P + 7 <= Last) {
         std::memcpy(e.Version + 1, T + P, 7);
         P += 7;
       } else {
@@ -1388,7 +1390,7 @@ Name_Id Reader::Read_Graph_Name_Or_None() {
   while (Is_Blank(T[p])) ++p;
   // "none" followed by a character that ends a name (a signature's
   // locations end at its ']') is the whole name, as Read_Name would read it.
-  if (p + 4 <= Last && std::memcmp(T + p, "none", 4) == 0 &&
+  if (!General_Only && p + 4 <= Last && std::memcmp(T + p, "none", 4) == 0 &&
       (Class_Of(T[p + 4]) & Class_Name_Stop) && !(T[p + 4] == '[' && T[p + 5] == '"')) {
     None_Name();
     P = p + 4;

@@ -80,26 +80,6 @@ TEST_F(ALI_Scan, MinimalFileGivesItsEntryUnitAndDefaults) {
   EXPECT_EQ(Captured(), "");
 }
 
-TEST_F(ALI_Scan, VersionTextUpToItsLongestAndAcrossALineEnd) {
-  // The longest version, and a closing mark only on the next line, which
-  // the text takes in with its line end.
-  const std::string v255(255, 'v');
-  ASSERT_EQ(Scan("V \"" + v255 + "\"\nP\n" + Positional_R + Body_Unit), 1);
-  EXPECT_EQ(ALIs[1].Version(), v255);
-  ASSERT_EQ(Scan("V \"two\nlines\"\nP\n" + Positional_R + Body_Unit, false, false, "X", "y.ali"),
-            2);
-  EXPECT_EQ(ALIs[2].Version(), "two\nlines");
-}
-
-TEST_F(ALI_Scan, UnitVersionEndingTheText) {
-  // Eight digits that end the text, and seven, the eighth character being
-  // the end-of-file character.
-  ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb 1a2b3c4d"), 1);
-  EXPECT_EQ(std::string(Unit[1].Version, 8), "1a2b3c4d");
-  ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb 1a2b3c4", false, false, "X", "y.ali"), 2);
-  EXPECT_EQ(std::string(Unit[2].Version, 8), "1a2b3c4\x1A");
-}
-
 TEST_F(ALI_Scan, UnitWithoutAttributesHasZeroVersion) {
   ASSERT_EQ(Scan(Head + "U pkg%s pkg.ads\n"), 1);
   EXPECT_EQ(std::string(Unit[1].Version, 8), "00000000");
