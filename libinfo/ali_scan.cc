@@ -182,9 +182,12 @@ class Reader {
   }
   // A one-character field after its separating blank and any more blanks.
   char Next_Field_Char() {
-    if (!General_Only && T[P] == ' ' && P + 1 < Last && !Is_Blank(T[P + 1])) {
-      P += 2;
-      return T[P - 1];
+    // A character above the blank is not the end-of-file character: it
+    // lies before the end.
+    const int32_t p = P;
+    if (T[p] == ' ' && static_cast<unsigned char>(T[p + 1]) > ' ' && !General_Only) {
+      P = p + 2;
+      return T[p + 1];
     }
     Expect_Char(' ');
     Skip_Blanks();
