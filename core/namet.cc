@@ -158,21 +158,28 @@ std::string_view Stored_Text(const Name_Table_Entry& e) {
   return {&Name_Chars[e.Chars_Offset + 1], static_cast<size_t>(e.Name_Length)};
 }
 
-Name_Id New_Entry(std::string_view text) {
-  // The text may be a view into Name_Chars itself, which may move below.
-  std::string copy;
+inline Name_Id New_Entry(std::string_view text);
+
+// New_Entry for a text that lies in Name_Chars itself, which may move as it
+// grows: the text is copied first.
+[[gnu::noinline]] Name_Id New_Entry_From_Copy(std::string_view text) {
+  const std::string copy(text);
+  return New_Entry(copy);
+}
+
+[[gnu::always_inline]] inline Name_Id New_Entry(std::string_view text) {
   const char* chars = Name_Chars.Data();
-  if (chars != nullptr && text.data() >= chars && text.data() < chars + Name_Chars.Allocated()) {
-    copy.assign(text);
-    text = copy;
+  if (chars != nullptr && text.data() >= chars && text.data() < chars + Name_Chars.Allocated())
+      [[unlikely]] {
+    return New_Entry_From_Copy(text);
   }
-  Name_Table_Entry e{
-      Name_Chars.Last_Index(), static_cast<int32_t>(text.size()), 0, 0, Types::No_Name, 0};
-  Name_Entries.Add_Item(e);
-  Name_Chars.Set_Last_Index(Name_Chars.Last_Index() + static_cast<int32_t>(text.size()) + 1);
-  char* dest = &Name_Chars[e.Chars_Offset + 1];
-  if (!text.empty()) std::memcpy(dest, text.data(), text.size());
-  dest[text.size()] = '\0';
+  const int32_t length = static_cast<int32_t>(text.size());
+  const int32_t offset = Name_Chars.Last_Index();
+  Name_Entries.Add_Item({offset, length, 0, 0, Types::No_Name, 0});
+  Name_Chars.Set_Last_Index(offset + length + 1);
+  char* dest = Name_Chars.Data() + (offset + 1 - decltype(Name_Chars)::Low);
+  if (length != 0) std::memcpy(dest, text.data(), text.size());
+  dest[length] = '\0';
   return Name_Entries.Last_Index();
 }
 

@@ -268,7 +268,8 @@ struct Scan_Options {
   bool Skip_Unknown_Keys = false;
   // For tests and the fuzz target only: every line is read by the general
   // path, without asking or telling the memory of lines read (see
-  // Forget_Read_Texts); what results is the same.
+  // Forget_Read_Texts) and without the shortcuts taken for common shapes of
+  // a line; what results is the same.
   bool General_Path_Only = false;
 };
 

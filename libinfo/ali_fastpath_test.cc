@@ -34,6 +34,23 @@ const std::string Head =
     std::string(Test_Support::Library_Version_Line) + "P\nR " + std::string(110, 'n') + "\n";
 const std::string Unit_And_Dep = "U pkg%b pkg.adb\nD pkg.adb 20240101120000 0123abcd\n";
 
+TEST_P(ALI_Fast_Path, VersionTextsAndUnitVersionsAtTheirLimits) {
+  // The longest version text, and a closing mark only on the next line,
+  // which the text takes in with its line end; a unit's eight digits that
+  // end the text, and seven, the eighth character being the end-of-file
+  // character.
+  const std::string rest = "P\nR " + std::string(110, 'n') + "\n" + Unit_And_Dep;
+  const std::string v255(255, 'v');
+  ASSERT_EQ(Scan("V \"" + v255 + "\"\n" + rest), 1);
+  EXPECT_EQ(ALIs[1].Version(), v255);
+  ASSERT_EQ(Scan("V \"two\nlines\"\n" + rest, false, false, "X", "y.ali"), 2);
+  EXPECT_EQ(ALIs[2].Version(), "two\nlines");
+  ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb 1a2b3c4d", false, false, "X", "z.ali"), 3);
+  EXPECT_EQ(std::string(Unit[3].Version, 8), "1a2b3c4d");
+  ASSERT_EQ(Scan(Head + "U pkg%b pkg.adb 1a2b3c4", false, false, "X", "w.ali"), 4);
+  EXPECT_EQ(std::string(Unit[4].Version, 8), "1a2b3c4\x1A");
+}
+
 TEST_P(ALI_Fast_Path, SignatureHashIsTheHashOfTheAssembledText) {
   auto text_hash = [](const std::string& text) {
     uint32_t h = 0;
@@ -205,6 +222,12 @@ TEST_P(ALI_Fast_Path, PositionalRestrictionLettersAtEveryOffset) {
   }
   // All 90 letters short of the end of the text.
   EXPECT_EQ(Scan("V \"VORN Lib v14\"\nP\nR " + std::string(85, 'n'), true), No_ALI_Id);
+  // A line of nothing but 'n' letters: only the full 110 are a line.
+  for (size_t count : {109, 110, 111}) {
+    ALI::Initialize();
+    std::string text = "V \"VORN Lib v14\"\nP\nR " + std::string(count, 'n') + "\n" + Unit_And_Dep;
+    EXPECT_EQ(Scan(text, true), count == 110 ? 1 : No_ALI_Id) << count;
+  }
 }
 
 TEST_P(ALI_Fast_Path, NamesAndFileNamesEndWhereTheRulesSay) {
@@ -267,6 +290,7 @@ TEST_P(ALI_Fast_Path, SignaturesOfEveryShapeReadAsTheRulesSay) {
       {"[p s 123456789 987654321 l]", "p", "s", 123456789, 987654321, "l"},
       {"[p s 2147483647 1000000000 none]", "p", "s", 2147483647, 1000000000, nullptr},
       {"[p s 1 2 nonef]", "p", "s", 1, 2, "nonef"},
+      {"[p s 1 2 none[\"03c0\"]]", "p", "s", 1, 2, "none[\"03c0\"]"},
       {"[p s 1 2 non]", "p", "s", 1, 2, "non"},
       {"[p s 1 2 \"none\"]", "p", "s", 1, 2, "\"none\""},
       {"[p s 1 2 ]", "p", "s", 1, 2, ""},
@@ -293,6 +317,23 @@ TEST_P(ALI_Fast_Path, SignaturesOfEveryShapeReadAsTheRulesSay) {
     EXPECT_EQ(s.Line, c.Line) << c.Signature;
     EXPECT_EQ(s.Column, c.Column) << c.Signature;
     EXPECT_EQ(Text_Of(s.Locations), c.Locations ? c.Locations : "<none>") << c.Signature;
+  }
+}
+
+TEST_P(ALI_Fast_Path, GraphLineLettersAfterOneBlankOrMore) {
+  for (const char* graph : {"G c Z s b [p pkg 1 2 none]\n", "G  c  Z \ts b [p pkg 1 2 none]\n"}) {
+    ALI::Initialize();
+    ASSERT_EQ(Scan(Head + Unit_And_Dep + graph), 1) << graph;
+    ASSERT_EQ(Invocation_Constructs.Last_Index(), 1) << graph;
+    EXPECT_EQ(Invocation_Constructs[1].Kind, Regular_Construct) << graph;
+    EXPECT_EQ(Invocation_Constructs[1].Spec_Placement, In_Spec) << graph;
+    EXPECT_EQ(Invocation_Constructs[1].Body_Placement, In_Body) << graph;
+  }
+  // A letter that ends the text, a letter without its blank, a tab for it.
+  for (const char* graph :
+       {"G c Z s b", "G cZ s b [p pkg 1 2 none]\n", "G c\tZ s b [p pkg 1 2 none]\n"}) {
+    ALI::Initialize();
+    EXPECT_EQ(Scan(Head + Unit_And_Dep + graph, true), No_ALI_Id) << graph;
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "core/id_map.h"
 #include "core/namet.h"
 #include "libinfo/ali.h"
 
@@ -35,21 +34,34 @@ uint32_t Index_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id nam
   return static_cast<uint32_t>(h >> 32);
 }
 
-// The signature index: the id of each signature by its five fields.
-struct Signature_Key {
-  int32_t Column;
-  int32_t Line;
-  Name_Id Locations;
-  Name_Id Name;
-  Name_Id Scope;
-  bool operator==(const Signature_Key&) const = default;
+// The signature index: open addressing over the signatures' ids, each slot
+// holding an id (0: empty) and its Index_Hash, the fields compared in the
+// table itself.  Kept at most half full.
+struct Signature_Slot {
+  uint32_t Hash;
+  IS_Id Id;
 };
-struct Signature_Key_Hash {
-  uint64_t operator()(const Signature_Key& k) const {
-    return Index_Hash(k.Column, k.Line, k.Locations, k.Name, k.Scope);
+constinit std::vector<Signature_Slot> Signature_Slots;
+uint32_t Signature_Mask = 0;
+
+void Clear_Signature_Index() {
+  Signature_Slots.clear();
+  Signature_Mask = 0;
+}
+
+void Grow_Signature_Index() {
+  const size_t size = Signature_Slots.empty() ? 1024 : Signature_Slots.size() * 2;
+  std::vector<Signature_Slot> old;
+  old.swap(Signature_Slots);
+  Signature_Slots.assign(size, Signature_Slot{0, 0});
+  Signature_Mask = static_cast<uint32_t>(size - 1);
+  for (const Signature_Slot& s : old) {
+    if (s.Id == 0) continue;
+    uint32_t i = s.Hash & Signature_Mask;
+    while (Signature_Slots[i].Id != 0) i = (i + 1) & Signature_Mask;
+    Signature_Slots[i] = s;
   }
-};
-constinit Id_Maps::Id_Map<Signature_Key, IS_Id, Signature_Key_Hash> Signature_Index;
+}
 
 // Whether a signature whose names (scope, name and locations with its two
 // separators) are NAMES_LENGTH characters long fits the signature text, with
@@ -104,7 +116,7 @@ void Reset_Invocation_Tables() {
   Invocation_Constructs.Reset_Table();
   Invocation_Relation.Reset_Table();
   Invocation_Signatures.Reset_Table();
-  Signature_Index.Clear();
+  Clear_Signature_Index();
 }
 
 namespace {
@@ -112,11 +124,25 @@ namespace {
 // Find_Or_Add_Invocation_Signature once the signature is known to fit.
 IS_Id Find_Or_Add_Fitting_Signature(int32_t column, int32_t line, Name_Id locations, Name_Id name,
                                     Name_Id scope) {
-  Signature_Key key{column, line, locations, name, scope};
-  if (const IS_Id* found = Signature_Index.Find(key)) return *found;
+  // The table holds one entry for each id given out, so that the index is
+  // never fuller than half once it has room for one more.
+  if ((static_cast<size_t>(Invocation_Signatures.Last_Index()) + 1) * 2 > Signature_Slots.size()) {
+    Grow_Signature_Index();
+  }
+  const uint32_t h = Index_Hash(column, line, locations, name, scope);
+  const Invocation_Signature_Entry* entries = Invocation_Signatures.Data();
+  uint32_t i = h & Signature_Mask;
+  for (; Signature_Slots[i].Id != 0; i = (i + 1) & Signature_Mask) {
+    if (Signature_Slots[i].Hash != h) continue;
+    const Invocation_Signature_Entry& e = entries[Signature_Slots[i].Id - 1];
+    if (e.Column == column && e.Line == line && e.Locations == locations && e.Name == name &&
+        e.Scope == scope) {
+      return Signature_Slots[i].Id;
+    }
+  }
   Invocation_Signatures.Add_Item(Invocation_Signature_Entry{column, line, locations, name, scope});
-  IS_Id id = Invocation_Signatures.Last_Index();
-  Signature_Index.Set(key, id);
+  const IS_Id id = Invocation_Signatures.Last_Index();
+  Signature_Slots[i] = Signature_Slot{h, id};
   return id;
 }
 

@@ -1,6 +1,7 @@
 // The reader of library-information files: one forward pass over the text,
 // with the three error regimes (fatal report, quiet no entry, tolerant
 // skipping of what can be skipped).
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
@@ -42,6 +43,16 @@ constexpr int Pair_Code(char a, char b) {
   return static_cast<unsigned char>(a) * 256 + static_cast<unsigned char>(b);
 }
 
+// The restrictions of an R line that records nothing: one 'n' for each
+// restriction without a value, two for each one with a value.
+constexpr int32_t Nothing_Restricted_Length =
+    First_Parameter_Restriction + 2 * (Restriction_Count - First_Parameter_Restriction);
+constexpr std::array<char, Nothing_Restricted_Length> Nothing_Restricted = [] {
+  std::array<char, Nothing_Restricted_Length> letters{};
+  for (char& c : letters) c = 'n';
+  return letters;
+}();
+
 inline bool Known_Key(char c) { return (Class_Of(c) & Class_Known_Key) != 0; }
 
 bool Valid(Name_Id id) { return Namet::Is_Valid_Name_Id(id); }
@@ -55,6 +66,8 @@ bool Valid(Name_Id id) { return Namet::Is_Valid_Name_Id(id); }
 constinit Text_Memo::Memo<With_Entry> With_Lines;
 constinit Text_Memo::Memo<Sdep_Entry> Dependency_Lines;
 constinit Text_Memo::Memo<IS_Id> Signatures;
+// The id of "none" once it has been looked up (see Reader::None_Name).
+Name_Id None_Id = No_Name;
 uint32_t Kept_Names_Generation = 0;
 uint32_t Kept_Invocation_Generation = 0;
 
@@ -166,6 +179,19 @@ class Reader {
   void Skip_Line() {
     To_Line_End();
     Skip_Line_End();
+  }
+  // A one-character field after its separating blank and any more blanks.
+  char Next_Field_Char() {
+    // A character above the blank is not the end-of-file character: it
+    // lies before the end.
+    const int32_t p = P;
+    if (T[p] == ' ' && static_cast<unsigned char>(T[p + 1]) > ' ' && !General_Only) {
+      P = p + 2;
+      return T[p + 1];
+    }
+    Expect_Char(' ');
+    Skip_Blanks();
+    return Next_Char();
   }
   bool Skipped(char key) const { return key >= 'A' && key <= 'Z' && Skip[key - 'A']; }
 
@@ -292,14 +318,14 @@ class Reader {
   bool Tolerate;
   bool Skip_Unknown_Keys;  // lines of a key not known here are passed over
   bool Directly_Named;
-  bool General_Only;  // the memory of lines read is neither asked nor told
+  // The memory of lines read is neither asked nor told, and no line is
+  // taken by a shortcut: the plain reading that the shortcuts must match.
+  bool General_Only;
   ALI_Index Id = 0;
   int32_t First_Arg = 0;
   int32_t Line_Number = 1;
   std::string Scratch;
   std::string Quoted;
-  // The id of "none" once it has been looked up in this file.
-  Name_Id None_Id = No_Name;
 };
 
 // --- Names.
@@ -600,6 +626,15 @@ void Reader::Scan_Version() {
   Expect_Char(' ');
   Skip_Blanks();
   Expect_Char('"');
+  // Most often the closing quotation mark on the same line.
+  const size_t within = static_cast<size_t>(std::min(Version_Text_Length, std::max(Last - P, 0)));
+  if (const void* quote = General_Only ? nullptr : std::memchr(T + P, '"', within)) {
+    const int32_t end = static_cast<int32_t>(static_cast<const char*>(quote) - T);
+    File().Version_Id = Keep_Version_Text({T + P, static_cast<size_t>(end - P)});
+    P = end + 1;
+    Skip_Line_End();
+    return;
+  }
   char text[Version_Text_Length];
   int32_t length = 0;
   while (length < Version_Text_Length) {
@@ -866,6 +901,15 @@ void Reader::Scan_Restriction_Lines() {
 
   Expect_Char(' ');
   Skip_Blanks();
+  // A line of nothing but 'n' letters, the most common, records nothing.
+  if (!General_Only && P + Nothing_Restricted.size() <= static_cast<size_t>(Last) &&
+      std::memcmp(T + P, Nothing_Restricted.data(), Nothing_Restricted.size()) == 0) {
+    P += static_cast<int32_t>(Nothing_Restricted.size());
+    if (!At_Eol()) Bad_R();
+    Skip_Line();
+    Next_Key();
+    return;
+  }
   for (int32_t id = 0; id < First_Parameter_Restriction; ++id) {
     // Runs of eight 'n' letters (nothing to record) are passed over whole.
     while (id + 8 <= First_Parameter_Restriction && P + 8 <= Last &&
@@ -1016,7 +1060,12 @@ void Reader::Scan_Unit_Attributes(U_Id u) {
     char c1 = Next_Char();
     if (Is_Lower_Hex(c1)) {
       e.Version[0] = c1;
-      for (int i = 1; i < 8; ++i) e.Version[i] = Next_Char();
+      if (!General_Only && P + 7 <= Last) {
+        std::memcpy(e.Version + 1, T + P, 7);
+        P += 7;
+      } else {
+        for (int i = 1; i < 8; ++i) e.Version[i] = Next_Char();
+      }
       continue;
     }
     bool known_first = std::strchr("BDEGIKNOPRS", c1) != nullptr && c1 != 0;
@@ -1330,8 +1379,9 @@ Name_Id Reader::Read_Graph_Name() {
   return n;
 }
 
-// "none", looked up (and so entered when new) the first time in a file as
-// Read_Name looks it up each time.
+// "none", looked up (and so entered when new) the first time it is read,
+// as Read_Name looks it up each time; the id is kept from file to file
+// while the names stay (see Check_Memories).
 Name_Id Reader::None_Name() {
   if (None_Id == No_Name) None_Id = Namet::Find_Name_For_Text("none");
   return None_Id;
@@ -1341,9 +1391,10 @@ Name_Id Reader::None_Name() {
 Name_Id Reader::Read_Graph_Name_Or_None() {
   int32_t p = P;
   while (Is_Blank(T[p])) ++p;
-  // "none" ended by a blank or a control character is the whole name.
-  if (p + 4 <= Last && std::memcmp(T + p, "none", 4) == 0 &&
-      (Class_Of(T[p + 4]) & Class_Field_End)) {
+  // "none" followed by a character that ends a name (a signature's
+  // locations end at its ']') is the whole name, as Read_Name would read it.
+  if (!General_Only && p + 4 <= Last && std::memcmp(T + p, "none", 4) == 0 &&
+      (Class_Of(T[p + 4]) & Class_Name_Stop) && !(T[p + 4] == '[' && T[p + 5] == '"')) {
     None_Name();
     P = p + 4;
     return No_Name;
@@ -1391,16 +1442,12 @@ IS_Id Reader::Read_New_Signature() {
 }
 
 void Reader::Scan_Graph_Line() {
-  Expect_Char(' ');
-  Skip_Blanks();
   Graph_Line_Kind kind;
-  if (!Line_Kind_Of_Code(Next_Char(), kind)) Bad_Graph_Item();
+  if (!Line_Kind_Of_Code(Next_Field_Char(), kind)) Bad_Graph_Item();
   switch (kind) {
     case Invocation_Graph_Attributes_Line: {
-      Expect_Char(' ');
-      Skip_Blanks();
       Graph_Encoding_Kind encoding;
-      if (!Encoding_Of_Code(Next_Char(), encoding)) Bad_Graph_Item();
+      if (!Encoding_Of_Code(Next_Field_Char(), encoding)) Bad_Graph_Item();
       Skip_Line_End();
       Record_Graph_Encoding(encoding, true);
       break;
@@ -1408,15 +1455,9 @@ void Reader::Scan_Graph_Line() {
     case Invocation_Construct_Line: {
       Construct_Kind construct;
       Placement_Kind spec, body;
-      Expect_Char(' ');
-      Skip_Blanks();
-      if (!Construct_Kind_Of_Code(Next_Char(), construct)) Bad_Graph_Item();
-      Expect_Char(' ');
-      Skip_Blanks();
-      if (!Placement_Of_Code(Next_Char(), spec)) Bad_Graph_Item();
-      Expect_Char(' ');
-      Skip_Blanks();
-      if (!Placement_Of_Code(Next_Char(), body)) Bad_Graph_Item();
+      if (!Construct_Kind_Of_Code(Next_Field_Char(), construct)) Bad_Graph_Item();
+      if (!Placement_Of_Code(Next_Field_Char(), spec)) Bad_Graph_Item();
+      if (!Placement_Of_Code(Next_Field_Char(), body)) Bad_Graph_Item();
       Expect_Char(' ');
       Skip_Blanks();
       IS_Id signature = Read_Signature();
@@ -1426,9 +1467,7 @@ void Reader::Scan_Graph_Line() {
     }
     case Invocation_Relation_Line: {
       Relation_Kind relation;
-      Expect_Char(' ');
-      Skip_Blanks();
-      if (!Relation_Kind_Of_Code(Next_Char(), relation) || relation == No_Invocation) {
+      if (!Relation_Kind_Of_Code(Next_Field_Char(), relation) || relation == No_Invocation) {
         Bad_Graph_Item();
       }
       Expect_Char(' ');
@@ -1450,6 +1489,7 @@ void Reader::Scan_Graph_Line() {
 }  // namespace
 
 void Forget_Read_Texts() {
+  None_Id = No_Name;
   With_Lines.Clear();
   Dependency_Lines.Clear();
   Signatures.Clear();
