@@ -52,6 +52,8 @@ struct Flag_Place {
   int16_t Col = 0;
 };
 Flag_Place Last_Place;
+// The line that the last search of a line table found.
+int32_t Last_Line_Found = 1;
 
 // The private copies of the texts that Non_Instance_Msgs records.
 std::vector<char>* Non_Instance_Texts = nullptr;
@@ -88,6 +90,7 @@ void Initialize() {
   List_Pragmas.Reset_Table();
   Non_Instance_Msgs.Reset_Table();
   Last_Place = {};
+  Last_Line_Found = 1;
   Texts().clear();
   Options = Settings{};
   Insert = Insertions{};
@@ -289,17 +292,87 @@ void Join_Continuation() {
   }
 }
 
+// The line of a location in a loaded source, from its line table: the last
+// line that starts at or before it.  Messages come in location order, so
+// the search starts from the line found last when that line starts at or
+// before the location (any such line bounds the answer from below).
+
+int32_t Line_Of(const Sinput::Source_File_Entry& entry, Source_Ptr location) {
+  if (location <= 0) return 1;
+  const Source_Ptr* starts = entry.Line_Starts;  // line n at [n - 1]
+  int32_t count = entry.Line_Count;
+  Source_Ptr p = location + entry.Location_Adjust;
+  if (starts == nullptr || count < 1 || p < starts[0])
+    return Sinput::Line_Of_Any_Location(location);
+  int32_t lo = 1;
+  if (Last_Line_Found <= count && starts[Last_Line_Found - 1] <= p) lo = Last_Line_Found;
+  // A few lines on by steps, then by halves.
+  for (int steps = 0; lo < count && starts[lo] <= p; ++steps) {
+    if (steps == 16) {
+      int32_t hi = count;  // starts[lo - 1] <= p, and the answer lies in lo .. hi
+      while (lo < hi) {
+        int32_t mid = lo + (hi - lo + 1) / 2;
+        if (starts[mid - 1] <= p)
+          lo = mid;
+        else
+          hi = mid - 1;
+      }
+      break;
+    }
+    ++lo;
+  }
+  Last_Line_Found = lo;
+  return lo;
+}
+
+// Eight characters at once: is any of them outside the printable range or
+// an opening bracket (which may start a wide character)?
+constexpr uint64_t Ones = 0x0101010101010101ULL;
+constexpr uint64_t Highs = 0x8080808080808080ULL;
+bool Word_Has_Special(uint64_t x) {
+  uint64_t below_blank = (x - Ones * 32) & ~x & Highs;
+  uint64_t above_tilde = ((x + Ones) | x) & Highs;  // 127 and above
+  uint64_t b = x ^ (Ones * '[');
+  uint64_t bracket = (b - Ones) & ~b & Highs;
+  return (below_blank | above_tilde | bracket) != 0;
+}
+
+// Are the characters From .. To - 1 all printable, with no tab and no
+// opening bracket?
+bool Plain_Stretch(const unsigned char* from, const unsigned char* to) {
+  while (to - from >= 8) {
+    uint64_t x;
+    std::memcpy(&x, from, 8);
+    if (Word_Has_Special(x)) return false;
+    from += 8;
+  }
+  for (; from < to; ++from)
+    if (*from < 32 || *from > 126 || *from == '[') return false;
+  return true;
+}
+
 // The column of a location in a loaded source: counted here when the line
 // up to it is plain text (printable characters and tabs, which no
-// wide-character encoding uses), else by the source table.
-int16_t Column_Of(Source_Index source, Source_Ptr location) {
+// wide-character encoding uses), else by the source table.  The line's
+// start comes from the line table when the text confirms it (a line end or
+// the text's start before it), else from a scan back.
+int16_t Column_Of(const Sinput::Source_File_Entry& entry, int32_t line, Source_Ptr location) {
   if (location <= 0) return 1;
-  Sinput::Source_Buffer b = Sinput::Text_Of(source);
+  const Sinput::Source_Buffer& b = entry.Text;
   if (b.Chars == nullptr || location < b.First || location > b.Last)
     return Sinput::Column_Of_Any_Location(location);
   const unsigned char* text = reinterpret_cast<const unsigned char*>(b.Chars) - b.First;
-  Source_Ptr q = location;
-  while (q > b.First && text[q - 1] != '\r' && text[q - 1] != '\n') --q;
+  Source_Ptr q = entry.Line_Starts != nullptr && line >= 1 && line <= entry.Line_Count
+                     ? entry.Line_Starts[line - 1] - entry.Location_Adjust
+                     : b.First - 1;
+  if (q < b.First || q > location || (q > b.First && text[q - 1] != '\r' && text[q - 1] != '\n')) {
+    q = location;
+    while (q > b.First && text[q - 1] != '\r' && text[q - 1] != '\n') --q;
+  }
+  // No character of the stretch is a line end, so the scan back would have
+  // stopped at Q too.
+  if (location - q < INT16_MAX && Plain_Stretch(text + q, text + location))
+    return static_cast<int16_t>(location - q + 1);
   int32_t column = 1;
   for (; q < location; ++q) {
     unsigned char c = text[q];
@@ -394,8 +467,14 @@ void Store_Tree_Message(std::string_view text, Location_Span s, Location_Span o,
     e.Line = Last_Place.Line;
     e.Col = Last_Place.Col;
   } else {
-    e.Line = loaded ? Sinput::Line_Of_Any_Location(s.Ptr) : 1;
-    e.Col = loaded ? Column_Of(e.Sfile, s.Ptr) : 1;
+    if (loaded) {
+      const Sinput::Source_File_Entry& entry = Sinput::Entry_Of(e.Sfile);
+      e.Line = Line_Of(entry, s.Ptr);
+      e.Col = Column_Of(entry, e.Line, s.Ptr);
+    } else {
+      e.Line = 1;
+      e.Col = 1;
+    }
     if (loaded) Last_Place = {e.Sfile, s.Ptr, Sinput::Path_Name_Of(e.Sfile), e.Line, e.Col};
   }
   e.Warn_Exempt = Kind_Warn_Exempt;

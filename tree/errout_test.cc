@@ -9,6 +9,7 @@
 #include "core/err_vars.h"
 #include "core/opt.h"
 #include "core/output.h"
+#include "core/widechar.h"
 #include "libinfo/uname.h"
 #include "source/erroutc.h"
 #include "source/message_test_fixture.h"
@@ -96,6 +97,36 @@ TEST_F(ErroutTest, MessageLimit) {
   Errout::Reset_Tree_Messages();
   for (const char* at : {"a", "b", "c"}) Errout::Post_At_Location("?w", At(at));
   EXPECT_EQ(Opt::Warnings_Handling, Opt::Suppress);
+}
+
+// Every stored flag has the line and column that the source table gives,
+// whatever the line holds and in whatever order the flags come: plain runs
+// longer than a word, tabs, brackets, bytes past 127, and each kind of line
+// end; over enough lines that finding a far line takes a search.
+TEST_F(ErroutTest, LinesAndColumnsAgreeWithTheSourceTable) {
+  std::string text = "procedure Main is\n\tX : Integer;\n   Y := [\"00E9\"] & 1;\r\n";
+  text += "   Z := \"\xC3\xA9t\xC3\xA9\";\n\r  V\fW\vU;\n\n";
+  for (int i = 0; i < 40; ++i) text += "   A" + std::to_string(i) + " := B + C;\n";
+  text += "\t\t  end;\n";
+  Load(text);
+  Types::Source_Ptr first = At("procedure");
+  Types::Source_Ptr last = At("end;") + 3;
+  std::vector<Types::Source_Ptr> order;
+  for (Types::Source_Ptr p = first; p <= last; ++p) order.push_back(p);
+  for (Types::Source_Ptr p = last; p >= first; p -= 7) order.push_back(p);
+  for (Types::Source_Ptr p = first; p <= last; p += 61) order.push_back(p);
+  // Under UTF-8 a letter of two bytes takes one column.
+  for (uint8_t method : {Wide_Chars::Wide_Char_Brackets, Wide_Chars::Wide_Char_UTF_8}) {
+    Opt::Wide_Char_Method = method;
+    for (Types::Source_Ptr p : order) {
+      Errout::Post_At_Location("!flag", p);
+      const Erroutc::Message_Entry& e = Error[Stored()];
+      ASSERT_EQ(e.Sptr.Ptr, p);
+      EXPECT_EQ(e.Line, Sinput::Line_Of_Any_Location(p)) << "at " << p - first;
+      EXPECT_EQ(e.Col, Sinput::Column_Of_Any_Location(p)) << "at " << p - first;
+      Errout::Reset_Tree_Messages();
+    }
+  }
 }
 
 TEST_F(ErroutTest, UnknownLocationAfterAnErrorIsDropped) {
