@@ -65,17 +65,24 @@ class Chain_Key_Set {
       Firsts.push_back(k);
       return;
     }
-    size_t b = Block_Of(k);
+    // Messages mostly come in chain order: a key after every other one goes
+    // at the end of the last block.
+    size_t b = Blocks.size() - 1;
+    if (!(k < Blocks[b].back())) {
+      if (Blocks[b].size() < Block_Limit) {
+        Blocks[b].push_back(k);
+      } else {
+        Blocks.push_back({k});
+        Firsts.push_back(k);
+      }
+      return;
+    }
+    b = Block_Of(k);
     if (b == None) b = 0;  // K comes before every key
     std::vector<Chain_Key>& block = Blocks[b];
     block.insert(std::upper_bound(block.begin(), block.end(), k), k);
     Firsts[b] = block.front();
-    if (block.size() > Block_Limit) {
-      std::vector<Chain_Key> upper(block.begin() + Block_Limit / 2, block.end());
-      block.resize(Block_Limit / 2);
-      Firsts.insert(Firsts.begin() + static_cast<std::ptrdiff_t>(b) + 1, upper.front());
-      Blocks.insert(Blocks.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(upper));
-    }
+    if (block.size() > Block_Limit) Split(b);
   }
 
   void erase(const Chain_Key& k) {
@@ -96,6 +103,15 @@ class Chain_Key_Set {
  private:
   static constexpr size_t Block_Limit = 512;
   static constexpr size_t None = SIZE_MAX;
+
+  // Block B, grown past the limit, becomes two.
+  void Split(size_t b) {
+    std::vector<Chain_Key>& block = Blocks[b];
+    std::vector<Chain_Key> upper(block.begin() + Block_Limit / 2, block.end());
+    block.resize(Block_Limit / 2);
+    Firsts.insert(Firsts.begin() + static_cast<std::ptrdiff_t>(b) + 1, upper.front());
+    Blocks.insert(Blocks.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(upper));
+  }
 
   // The last block whose first key is not above K.
   size_t Block_Of(const Chain_Key& k) const {
