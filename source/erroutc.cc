@@ -191,10 +191,13 @@ void Append_Error_Entry(const Message_Entry& entry) { Error.Add_Item(entry); }
 
 void Set_Source_Names(Message_Entry& e, bool loaded) {
   if (loaded) {
-    e.Message_Name = Sinput::Message_Name_Of(e.Sfile);
-    e.Full_Message_Name = Sinput::Full_Message_Name_Of(e.Sfile);
-    e.Path_Name = Sinput::Path_Name_Of(e.Sfile);
-    e.Mapped_Line = Sinput::Mapped_Line_Number(e.Line, e.Sfile);
+    const Sinput::Source_File_Entry& source = Sinput::Entry_Of(e.Sfile);
+    e.Message_Name = source.Message_Name;
+    e.Full_Message_Name = source.Full_Message_Name;
+    e.Path_Name = source.Path_Name;
+    // Only a source with reference pragmas maps its lines.
+    e.Mapped_Line =
+        source.Reference_Pragma_Count > 0 ? Sinput::Mapped_Line_Number(e.Line, e.Sfile) : e.Line;
   } else {
     e.Message_Name = e.Full_Message_Name = e.Path_Name = Types::No_Name;
     e.Mapped_Line = e.Line;

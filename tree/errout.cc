@@ -66,15 +66,16 @@ std::vector<char>& Texts() {
 // A text equal to that of one of the last two entries shares its copy: a
 // message and its continuation are posted again and again.
 void Append_Non_Instance(std::string_view text, Source_Ptr location) {
+  std::vector<char>& texts = Texts();
   int32_t last = Non_Instance_Msgs.Last_Index();
   for (int32_t i = last; i >= 1 && i >= last - 1; --i) {
-    if (Non_Instance_Text(i) == text) {
-      Non_Instance_Msgs.Add_Item(
-          {Non_Instance_Msgs[i].Text_Start, Non_Instance_Msgs[i].Text_Length, location});
+    const Non_Instance_Message& m = Non_Instance_Msgs[i];
+    if (static_cast<size_t>(m.Text_Length) == text.size() &&
+        std::memcmp(texts.data() + m.Text_Start, text.data(), text.size()) == 0) {
+      Non_Instance_Msgs.Add_Item({m.Text_Start, m.Text_Length, location});
       return;
     }
   }
-  std::vector<char>& texts = Texts();
   int32_t start = static_cast<int32_t>(texts.size());
   texts.insert(texts.end(), text.begin(), text.end());
   Non_Instance_Msgs.Add_Item({start, static_cast<int32_t>(text.size()), location});
@@ -168,9 +169,10 @@ Source_Index Source_Of(Source_Ptr location) {
   if (location < 0) return Sinput::No_Source;
   Source_Range& r = Last_Source;
   if (r.Index != Sinput::No_Source && location >= r.First && location <= r.Last &&
-      r.Index <= Sinput::Source_Count() && Sinput::Text_First_Of(r.Index) == r.First &&
-      Sinput::Text_Last_Of(r.Index) == r.Last)
-    return r.Index;
+      r.Index <= Sinput::Source_Count()) {
+    const Sinput::Source_File_Entry& e = Sinput::Entry_Of(r.Index);
+    if (e.Text_First == r.First && e.Text_Last == r.Last) return r.Index;
+  }
   Source_Index s = Erroutc::Owning_Source(location);
   if (s != Sinput::No_Source) r = {s, Sinput::Text_First_Of(s), Sinput::Text_Last_Of(s)};
   return s;
@@ -393,9 +395,11 @@ Message_Id Append_Placed_Entry(Message_Entry& e, std::string_view text) {
   // The texts in the store never change: a text equal to one of the last
   // two messages' shares its characters.
   bool shared = false;
-  for (Message_Id k = Last_Error_Entry(); k >= 1 && k >= Last_Error_Entry() - 1 && !shared; --k) {
+  Message_Id last = Error.Last_Index();
+  for (Message_Id k = last; k >= 1 && k >= last - 1 && !shared; --k) {
     const Message_Entry& x = Error[k];
-    if (static_cast<size_t>(x.Text_Length) == text.size() && Message_Text(k) == text) {
+    if (static_cast<size_t>(x.Text_Length) == text.size() &&
+        std::memcmp(Message_Texts.Data() + x.Text_Start, text.data(), text.size()) == 0) {
       e.Text_Start = x.Text_Start;
       e.Text_Length = x.Text_Length;
       shared = true;
@@ -422,8 +426,8 @@ Message_Id Append_Placed_Entry(Message_Entry& e, std::string_view text) {
     e.Col = 1;
   }
   Set_Source_Names(e, loaded);
-  Append_Error_Entry(e);
-  Message_Id id = Last_Error_Entry();
+  Error.Add_Item(e);
+  Message_Id id = Error.Last_Index();
   State.Current_Message = id;
   return id;
 }
