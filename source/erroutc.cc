@@ -126,9 +126,22 @@ class Chain_Key_Set {
 
 Chain_Key_Set* Chain_Index = nullptr;
 
+// Messages linked at the end of the chain are taken into the index only
+// when a search or an unlinking needs it: the index holds every message of
+// the chain before Unindexed_First, and none from it on (0: it holds all).
+Message_Id Unindexed_First = 0;
+
 Chain_Key_Set& Index() {
   if (Chain_Index == nullptr) Chain_Index = new Chain_Key_Set();
   return *Chain_Index;
+}
+
+void Take_In_Unindexed() {
+  if (Unindexed_First == 0) return;
+  Chain_Key_Set& index = Index();
+  for (Message_Id m = Unindexed_First; m != 0; m = Error[m].Next)
+    index.insert({Error[m].Sfile, Error[m].Sptr.Ptr, m});
+  Unindexed_First = 0;
 }
 
 bool Valid_Source(Source_Index s) { return s >= 1 && s <= Sinput::Source_Count(); }
@@ -178,6 +191,7 @@ void Reset_Error_Table() {
   Error.Reset_Table();
   Message_Texts.Reset_Table();
   if (Chain_Index != nullptr) Chain_Index->clear();
+  Unindexed_First = No_Message;
 }
 
 void Reset_Warnings_Table() { Warnings.Reset_Table(); }
@@ -341,6 +355,7 @@ void Merge_Duplicate_Messages(Message_Id m1, Message_Id m2) {
 }
 
 void Purge_Messages_In(Source_Ptr from, Source_Ptr to) {
+  Take_In_Unindexed();
   Message_Id prev = No_Message;
   Message_Id m = First_Posted;
   while (m != No_Message) {
@@ -368,13 +383,19 @@ void Purge_Messages_In(Source_Ptr from, Source_Ptr to) {
 
 Message_Id Chain_Predecessor(Source_Index sfile, Source_Ptr flag) {
   Chain_Key_Set& index = Index();
-  if (First_Posted == No_Message) index.clear();
+  if (First_Posted == No_Message) {
+    index.clear();
+    Unindexed_First = No_Message;
+  }
+  Take_In_Unindexed();
   const Chain_Key* last = index.Last_Not_Above({sfile, flag, INT32_MAX});
   return last == nullptr ? No_Message : last->Id;
 }
 
 void Link_After(Message_Id p, Message_Id m) {
   Message_Entry& e = Error[m];
+  bool at_end = p == No_Message ? First_Posted == No_Message : Error[p].Next == No_Message;
+  if (!at_end) Take_In_Unindexed();
   if (p == No_Message) {
     e.Next = First_Posted;
     First_Posted = m;
@@ -382,12 +403,16 @@ void Link_After(Message_Id p, Message_Id m) {
     e.Next = Error[p].Next;
     Error[p].Next = m;
   }
-  Index().insert({e.Sfile, e.Sptr.Ptr, m});
+  if (!at_end)
+    Index().insert({e.Sfile, e.Sptr.Ptr, m});
+  else if (Unindexed_First == No_Message)
+    Unindexed_First = m;
 }
 
 void Forget_Chain() {
   First_Posted = No_Message;
   if (Chain_Index != nullptr) Chain_Index->clear();
+  Unindexed_First = No_Message;
 }
 
 // --- Classification.

@@ -236,6 +236,8 @@ Message_Id Chain_Place(const Message_Entry& e) {
     if (l.Sfile == e.Sfile &&
         (e.Sptr.Ptr > l.Sptr.Ptr || (e.Sptr.Ptr == l.Sptr.Ptr && e.Optr.Ptr >= l.Optr.Ptr)))
       return last;
+    // The first message of a later source, after the last of the chain.
+    if (l.Sfile < e.Sfile && l.Next == No_Message) return last;
   }
   // Every message of a smaller source or an earlier flag, then those of the
   // same flag that were asked for at or before the new one's original flag.

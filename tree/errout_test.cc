@@ -256,6 +256,18 @@ TEST_F(ErroutTest, OutOfOrderPostsAreLinkedInSourceOrder) {
   Errout::Post_At_Location("at b", At("b"));
   EXPECT_EQ(Chain(), (std::vector<std::string>{"at a", "of a", "at b", "at c", "at d"}));
   EXPECT_EQ(Erroutc::Last_Message, 4);
+
+  // Sources in the order they were loaded, whatever the order of the posts.
+  Errout::Reset_Tree_Messages();
+  Types::Source_Ptr a = At("a");
+  Load("e;\n", "e.adb");
+  Types::Source_Ptr e = At("e");
+  Load("f;\n", "f.adb");
+  Errout::Post_At_Location("at e", e);
+  Errout::Post_At_Location("at f", At("f"));
+  Errout::Post_At_Location("at a", a);
+  Errout::Post_At_Location("\\of e", e);
+  EXPECT_EQ(Chain(), (std::vector<std::string>{"at a", "at e", "of e", "at f"}));
 }
 
 TEST_F(ErroutTest, ImmediateModeWritesAtOnceAndCounts) {
