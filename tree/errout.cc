@@ -1164,6 +1164,9 @@ bool Repost_Pair(std::string_view feature, Source_Ptr location) {
 
 void Post_Scanner_Ada_2022_Feature_Error(std::string_view feature, Source_Ptr location) {
   if (Opt::Language_Version_In_Force >= Opt::Ada_2022) return;
+  // At the limit both posts stop before anything is done (unless a version
+  // pragma's location is to be inserted first).
+  if (Opt::Version_Pragma_Node == Atree::Empty && Message_Limit_Reached()) return;
   bool saved = State.Scanner_Posting;
   State.Scanner_Posting = true;
   if (!Repost_Pair(feature, location)) {
