@@ -300,7 +300,6 @@ void Join_Continuation() {
 // line that starts at or before it.  Messages come in location order, so
 // the search starts from the line found last when that line starts at or
 // before the location (any such line bounds the answer from below).
-
 int32_t Line_Of(const Sinput::Source_File_Entry& entry, Source_Ptr location) {
   if (location <= 0) return 1;
   const Source_Ptr* starts = entry.Line_Starts;  // line n at [n - 1]
