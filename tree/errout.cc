@@ -198,9 +198,12 @@ void Note_Serious_Error(Source_Ptr flag) {
     else
       Note_Unit_Error_Detected(flag);
   }
-  // With no code generated, references can no longer be judged.
-  Warnsw::Set_Warning(Warnsw::Check_Unreferenced, false);
-  Warnsw::Set_Warning(Warnsw::Check_Unreferenced_Formals, false);
+  // With no code generated, references can no longer be judged (after the
+  // first serious error both are off already).
+  if (Warnsw::Warning_On(Warnsw::Check_Unreferenced))
+    Warnsw::Set_Warning(Warnsw::Check_Unreferenced, false);
+  if (Warnsw::Warning_On(Warnsw::Check_Unreferenced_Formals))
+    Warnsw::Set_Warning(Warnsw::Check_Unreferenced_Formals, false);
 }
 
 bool Message_Limit_Reached() {
