@@ -346,15 +346,19 @@ bool Word_Has_Special(uint64_t x) {
 // Are the characters From .. To - 1 all printable, with no tab and no
 // opening bracket?
 bool Plain_Stretch(const unsigned char* from, const unsigned char* to) {
-  while (to - from >= 8) {
-    uint64_t x;
+  if (to - from < 8) {
+    for (; from < to; ++from)
+      if (*from < 32 || *from > 126 || *from == '[') return false;
+    return true;
+  }
+  uint64_t x;
+  for (; to - from > 8; from += 8) {
     std::memcpy(&x, from, 8);
     if (Word_Has_Special(x)) return false;
-    from += 8;
   }
-  for (; from < to; ++from)
-    if (*from < 32 || *from > 126 || *from == '[') return false;
-  return true;
+  // The last eight characters, some of them seen already.
+  std::memcpy(&x, to - 8, 8);
+  return !Word_Has_Special(x);
 }
 
 // The column of a location in a loaded source: counted here when the line
