@@ -3,8 +3,9 @@
 // each withed by one main, one with 20 at signs a spec and one with a digit
 // in their place, are built once with the stand-in compiler; then every
 // source gets a new time stamp, so that each "vornmake -m -c -q main"
-// computes all N checksums.  The figures, in processor time of vornmake,
-// best of several alternating runs:
+// computes all N checksums; a second plain project keeps its stamps.  The
+// figures, in processor time of vornmake (see Rounds below for how the runs
+// are taken):
 //   scan    = the plain project with new stamps - the plain project without
 //             (the checksum scan of N sources);
 //   posting = the at-sign project with new stamps - the plain one with new
@@ -33,7 +34,13 @@ namespace {
 const std::string Stage_Bin = VORN_STAGE_BIN;
 constexpr int At_Signs_Per_Source = 20;
 constexpr int Lines_Per_Source = 200;
-constexpr int Rounds = 11;
+// Each round runs the three projects in turn Runs_Per_Round times (each
+// time starting with another one) and keeps each project's best; the
+// figures are the medians over the rounds of the differences within a
+// round, so that a busy spell of the machine (which moves every run of a
+// round alike) does not move them.
+constexpr int Rounds = 13;
+constexpr int Runs_Per_Round = 3;
 
 using Bench_Support::Make_Dir;
 using Bench_Support::Unit;
@@ -105,12 +112,18 @@ void Remove_Dir(const std::string& dir) {
   Process_Services::Spawn_And_Wait("/bin/rm", {"-rf", dir});
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 struct Figures {
   double Scan = 0;
   double Posting = 0;
 };
 
-double Best(const std::string& dir) {
+double Timed_Run(const std::string& dir) {
   double t = Make(dir, {"-m", "-c", "-q", "main"});
   if (t < 0) {
     std::fprintf(stderr, "bench_checksum_messages: vornmake -m failed in %s\n", dir.c_str());
@@ -120,21 +133,38 @@ double Best(const std::string& dir) {
 }
 
 Figures Measure(int count) {
+  std::string same = Generate(count, false);
   std::string plain = Generate(count, false);
   std::string marked = Generate(count, true);
-  double plain_same = 1e9;
-  for (int r = 0; r < Rounds; ++r) plain_same = std::min(plain_same, Best(plain));
   Move_Stamps(plain, count);
   Move_Stamps(marked, count);
-  double plain_new = 1e9;
-  double marked_new = 1e9;
+  std::vector<double> scans;
+  std::vector<double> postings;
   for (int r = 0; r < Rounds; ++r) {
-    plain_new = std::min(plain_new, Best(plain));
-    marked_new = std::min(marked_new, Best(marked));
+    double plain_same = 1e9;
+    double plain_new = 1e9;
+    double marked_new = 1e9;
+    // Each run of the three starts with another of them.
+    for (int k = 0; k < Runs_Per_Round * 3; ++k) {
+      switch ((k + k / 3) % 3) {
+        case 0:
+          plain_same = std::min(plain_same, Timed_Run(same));
+          break;
+        case 1:
+          plain_new = std::min(plain_new, Timed_Run(plain));
+          break;
+        default:
+          marked_new = std::min(marked_new, Timed_Run(marked));
+          break;
+      }
+    }
+    scans.push_back(plain_new - plain_same);
+    postings.push_back(marked_new - plain_new);
   }
+  Remove_Dir(same);
   Remove_Dir(plain);
   Remove_Dir(marked);
-  return {plain_new - plain_same, marked_new - plain_new};
+  return {Median(scans), Median(postings)};
 }
 
 }  // namespace

@@ -65,17 +65,24 @@ class Chain_Key_Set {
       Firsts.push_back(k);
       return;
     }
-    size_t b = Block_Of(k);
+    // Messages mostly come in chain order: a key after every other one goes
+    // at the end of the last block.
+    size_t b = Blocks.size() - 1;
+    if (!(k < Blocks[b].back())) {
+      if (Blocks[b].size() < Block_Limit) {
+        Blocks[b].push_back(k);
+      } else {
+        Blocks.push_back({k});
+        Firsts.push_back(k);
+      }
+      return;
+    }
+    b = Block_Of(k);
     if (b == None) b = 0;  // K comes before every key
     std::vector<Chain_Key>& block = Blocks[b];
     block.insert(std::upper_bound(block.begin(), block.end(), k), k);
     Firsts[b] = block.front();
-    if (block.size() > Block_Limit) {
-      std::vector<Chain_Key> upper(block.begin() + Block_Limit / 2, block.end());
-      block.resize(Block_Limit / 2);
-      Firsts.insert(Firsts.begin() + static_cast<std::ptrdiff_t>(b) + 1, upper.front());
-      Blocks.insert(Blocks.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(upper));
-    }
+    if (block.size() > Block_Limit) Split(b);
   }
 
   void erase(const Chain_Key& k) {
@@ -97,6 +104,15 @@ class Chain_Key_Set {
   static constexpr size_t Block_Limit = 512;
   static constexpr size_t None = SIZE_MAX;
 
+  // Block B, grown past the limit, becomes two.
+  void Split(size_t b) {
+    std::vector<Chain_Key>& block = Blocks[b];
+    std::vector<Chain_Key> upper(block.begin() + Block_Limit / 2, block.end());
+    block.resize(Block_Limit / 2);
+    Firsts.insert(Firsts.begin() + static_cast<std::ptrdiff_t>(b) + 1, upper.front());
+    Blocks.insert(Blocks.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(upper));
+  }
+
   // The last block whose first key is not above K.
   size_t Block_Of(const Chain_Key& k) const {
     auto after = std::upper_bound(Firsts.begin(), Firsts.end(), k);
@@ -110,9 +126,22 @@ class Chain_Key_Set {
 
 Chain_Key_Set* Chain_Index = nullptr;
 
+// Messages linked at the end of the chain are taken into the index only
+// when a search or an unlinking needs it: the index holds every message of
+// the chain before Unindexed_First, and none from it on (0: it holds all).
+Message_Id Unindexed_First = 0;
+
 Chain_Key_Set& Index() {
   if (Chain_Index == nullptr) Chain_Index = new Chain_Key_Set();
   return *Chain_Index;
+}
+
+void Take_In_Unindexed() {
+  if (Unindexed_First == 0) return;
+  Chain_Key_Set& index = Index();
+  for (Message_Id m = Unindexed_First; m != 0; m = Error[m].Next)
+    index.insert({Error[m].Sfile, Error[m].Sptr.Ptr, m});
+  Unindexed_First = 0;
 }
 
 bool Valid_Source(Source_Index s) { return s >= 1 && s <= Sinput::Source_Count(); }
@@ -162,6 +191,7 @@ void Reset_Error_Table() {
   Error.Reset_Table();
   Message_Texts.Reset_Table();
   if (Chain_Index != nullptr) Chain_Index->clear();
+  Unindexed_First = No_Message;
 }
 
 void Reset_Warnings_Table() { Warnings.Reset_Table(); }
@@ -175,10 +205,13 @@ void Append_Error_Entry(const Message_Entry& entry) { Error.Add_Item(entry); }
 
 void Set_Source_Names(Message_Entry& e, bool loaded) {
   if (loaded) {
-    e.Message_Name = Sinput::Message_Name_Of(e.Sfile);
-    e.Full_Message_Name = Sinput::Full_Message_Name_Of(e.Sfile);
-    e.Path_Name = Sinput::Path_Name_Of(e.Sfile);
-    e.Mapped_Line = Sinput::Mapped_Line_Number(e.Line, e.Sfile);
+    const Sinput::Source_File_Entry& source = Sinput::Entry_Of(e.Sfile);
+    e.Message_Name = source.Message_Name;
+    e.Full_Message_Name = source.Full_Message_Name;
+    e.Path_Name = source.Path_Name;
+    // Only a source with reference pragmas maps its lines.
+    e.Mapped_Line =
+        source.Reference_Pragma_Count > 0 ? Sinput::Mapped_Line_Number(e.Line, e.Sfile) : e.Line;
   } else {
     e.Message_Name = e.Full_Message_Name = e.Path_Name = Types::No_Name;
     e.Mapped_Line = e.Line;
@@ -322,6 +355,7 @@ void Merge_Duplicate_Messages(Message_Id m1, Message_Id m2) {
 }
 
 void Purge_Messages_In(Source_Ptr from, Source_Ptr to) {
+  Take_In_Unindexed();
   Message_Id prev = No_Message;
   Message_Id m = First_Posted;
   while (m != No_Message) {
@@ -349,13 +383,19 @@ void Purge_Messages_In(Source_Ptr from, Source_Ptr to) {
 
 Message_Id Chain_Predecessor(Source_Index sfile, Source_Ptr flag) {
   Chain_Key_Set& index = Index();
-  if (First_Posted == No_Message) index.clear();
+  if (First_Posted == No_Message) {
+    index.clear();
+    Unindexed_First = No_Message;
+  }
+  Take_In_Unindexed();
   const Chain_Key* last = index.Last_Not_Above({sfile, flag, INT32_MAX});
   return last == nullptr ? No_Message : last->Id;
 }
 
 void Link_After(Message_Id p, Message_Id m) {
   Message_Entry& e = Error[m];
+  bool at_end = p == No_Message ? First_Posted == No_Message : Error[p].Next == No_Message;
+  if (!at_end) Take_In_Unindexed();
   if (p == No_Message) {
     e.Next = First_Posted;
     First_Posted = m;
@@ -363,12 +403,16 @@ void Link_After(Message_Id p, Message_Id m) {
     e.Next = Error[p].Next;
     Error[p].Next = m;
   }
-  Index().insert({e.Sfile, e.Sptr.Ptr, m});
+  if (!at_end)
+    Index().insert({e.Sfile, e.Sptr.Ptr, m});
+  else if (Unindexed_First == No_Message)
+    Unindexed_First = m;
 }
 
 void Forget_Chain() {
   First_Posted = No_Message;
   if (Chain_Index != nullptr) Chain_Index->clear();
+  Unindexed_First = No_Message;
 }
 
 // --- Classification.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/casing.h"
 #include "core/targparm.h"
@@ -206,6 +207,61 @@ TEST_F(ErroutcTest, DuplicatesDifferingByInstanceSuffixAreMerged) {
   Message_Id d = Post("!other, instance");  // only 10 more characters
   EXPECT_FALSE(Same_Message_Text(c, d));
   EXPECT_TRUE(Same_Message_Text(d, c));
+}
+
+// The chain's index answers for the messages linked at the end of the chain
+// as for those linked inside it, and forgets those unlinked or forgotten.
+TEST_F(ErroutcTest, ChainPredecessorsAfterLinkingPurgingAndForgetting) {
+  auto add = [](Types::Source_Index s, Types::Source_Ptr p) {
+    Message_Entry e{};
+    e.Sfile = s;
+    e.Sptr = e.Optr = {p, p, p};
+    Append_Error_Entry(e);
+    return Last_Error_Entry();
+  };
+  auto chain = [] {
+    std::vector<Message_Id> ids;
+    for (Message_Id m = First_Posted; m != No_Message; m = Error[m].Next) ids.push_back(m);
+    return ids;
+  };
+  Message_Id a = add(1, 10), b = add(1, 20), c = add(2, 5);
+  Link_After(No_Message, a);
+  Link_After(a, b);
+  Link_After(b, c);
+  EXPECT_EQ(Chain_Predecessor(1, 9), No_Message);
+  EXPECT_EQ(Chain_Predecessor(1, 15), a);
+  EXPECT_EQ(Chain_Predecessor(2, 4), b);
+  EXPECT_EQ(Chain_Predecessor(2, 100), c);
+  Message_Id d = add(1, 15);
+  Link_After(Chain_Predecessor(1, 15), d);
+  Message_Id e = add(3, 1);
+  Link_After(c, e);
+  EXPECT_EQ(chain(), (std::vector<Message_Id>{a, d, b, c, e}));
+  EXPECT_EQ(Chain_Predecessor(1, 17), d);
+  Message_Id f = add(3, 2);
+  Link_After(e, f);
+  Purge_Messages_In(0, 8);  // c, e and f
+  EXPECT_EQ(chain(), (std::vector<Message_Id>{a, d, b}));
+  EXPECT_EQ(Chain_Predecessor(3, 100), b);
+  Purge_Messages_In(14, 16);  // d
+  EXPECT_EQ(Chain_Predecessor(1, 17), a);
+  Message_Id g = add(4, 30);
+  Link_After(b, g);
+  EXPECT_EQ(Chain_Predecessor(4, 29), b);
+  Forget_Chain();
+  Message_Id h = add(1, 40);
+  Link_After(Chain_Predecessor(1, 40), h);
+  EXPECT_EQ(chain(), (std::vector<Message_Id>{h}));
+  EXPECT_EQ(Chain_Predecessor(4, 100), h);
+  // Linked inside the run of messages linked at the end since the last
+  // search, then unlinked.
+  Message_Id i = add(5, 10), j = add(5, 30), k = add(5, 20);
+  Link_After(h, i);
+  Link_After(i, j);
+  Link_After(i, k);
+  Purge_Messages_In(19, 21);  // k
+  EXPECT_EQ(chain(), (std::vector<Message_Id>{h, i, j}));
+  EXPECT_EQ(Chain_Predecessor(5, 25), i);
 }
 
 TEST_F(ErroutcTest, WriteLineNumberColumn) {

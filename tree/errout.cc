@@ -52,6 +52,8 @@ struct Flag_Place {
   int16_t Col = 0;
 };
 Flag_Place Last_Place;
+// The line that the last search of a line table found.
+int32_t Last_Line_Found = 1;
 
 // The private copies of the texts that Non_Instance_Msgs records.
 std::vector<char>* Non_Instance_Texts = nullptr;
@@ -64,15 +66,16 @@ std::vector<char>& Texts() {
 // A text equal to that of one of the last two entries shares its copy: a
 // message and its continuation are posted again and again.
 void Append_Non_Instance(std::string_view text, Source_Ptr location) {
+  std::vector<char>& texts = Texts();
   int32_t last = Non_Instance_Msgs.Last_Index();
   for (int32_t i = last; i >= 1 && i >= last - 1; --i) {
-    if (Non_Instance_Text(i) == text) {
-      Non_Instance_Msgs.Add_Item(
-          {Non_Instance_Msgs[i].Text_Start, Non_Instance_Msgs[i].Text_Length, location});
+    const Non_Instance_Message& m = Non_Instance_Msgs[i];
+    if (static_cast<size_t>(m.Text_Length) == text.size() &&
+        std::memcmp(texts.data() + m.Text_Start, text.data(), text.size()) == 0) {
+      Non_Instance_Msgs.Add_Item({m.Text_Start, m.Text_Length, location});
       return;
     }
   }
-  std::vector<char>& texts = Texts();
   int32_t start = static_cast<int32_t>(texts.size());
   texts.insert(texts.end(), text.begin(), text.end());
   Non_Instance_Msgs.Add_Item({start, static_cast<int32_t>(text.size()), location});
@@ -88,6 +91,7 @@ void Initialize() {
   List_Pragmas.Reset_Table();
   Non_Instance_Msgs.Reset_Table();
   Last_Place = {};
+  Last_Line_Found = 1;
   Texts().clear();
   Options = Settings{};
   Insert = Insertions{};
@@ -165,9 +169,10 @@ Source_Index Source_Of(Source_Ptr location) {
   if (location < 0) return Sinput::No_Source;
   Source_Range& r = Last_Source;
   if (r.Index != Sinput::No_Source && location >= r.First && location <= r.Last &&
-      r.Index <= Sinput::Source_Count() && Sinput::Text_First_Of(r.Index) == r.First &&
-      Sinput::Text_Last_Of(r.Index) == r.Last)
-    return r.Index;
+      r.Index <= Sinput::Source_Count()) {
+    const Sinput::Source_File_Entry& e = Sinput::Entry_Of(r.Index);
+    if (e.Text_First == r.First && e.Text_Last == r.Last) return r.Index;
+  }
   Source_Index s = Erroutc::Owning_Source(location);
   if (s != Sinput::No_Source) r = {s, Sinput::Text_First_Of(s), Sinput::Text_Last_Of(s)};
   return s;
@@ -193,9 +198,12 @@ void Note_Serious_Error(Source_Ptr flag) {
     else
       Note_Unit_Error_Detected(flag);
   }
-  // With no code generated, references can no longer be judged.
-  Warnsw::Set_Warning(Warnsw::Check_Unreferenced, false);
-  Warnsw::Set_Warning(Warnsw::Check_Unreferenced_Formals, false);
+  // With no code generated, references can no longer be judged (after the
+  // first serious error both are off already).
+  if (Warnsw::Warning_On(Warnsw::Check_Unreferenced))
+    Warnsw::Set_Warning(Warnsw::Check_Unreferenced, false);
+  if (Warnsw::Warning_On(Warnsw::Check_Unreferenced_Formals))
+    Warnsw::Set_Warning(Warnsw::Check_Unreferenced_Formals, false);
 }
 
 bool Message_Limit_Reached() {
@@ -231,6 +239,8 @@ Message_Id Chain_Place(const Message_Entry& e) {
     if (l.Sfile == e.Sfile &&
         (e.Sptr.Ptr > l.Sptr.Ptr || (e.Sptr.Ptr == l.Sptr.Ptr && e.Optr.Ptr >= l.Optr.Ptr)))
       return last;
+    // The first message of a later source, after the last of the chain.
+    if (l.Sfile < e.Sfile && l.Next == No_Message) return last;
   }
   // Every message of a smaller source or an earlier flag, then those of the
   // same flag that were asked for at or before the new one's original flag.
@@ -289,17 +299,90 @@ void Join_Continuation() {
   }
 }
 
+// The line of a location in a loaded source, from its line table: the last
+// line that starts at or before it.  Messages come in location order, so
+// the search starts from the line found last when that line starts at or
+// before the location (any such line bounds the answer from below).
+int32_t Line_Of(const Sinput::Source_File_Entry& entry, Source_Ptr location) {
+  if (location <= 0) return 1;
+  const Source_Ptr* starts = entry.Line_Starts;  // line n at [n - 1]
+  int32_t count = entry.Line_Count;
+  Source_Ptr p = location + entry.Location_Adjust;
+  if (starts == nullptr || count < 1 || p < starts[0])
+    return Sinput::Line_Of_Any_Location(location);
+  int32_t lo = 1;
+  if (Last_Line_Found <= count && starts[Last_Line_Found - 1] <= p) lo = Last_Line_Found;
+  // A few lines on by steps, then by halves.
+  for (int steps = 0; lo < count && starts[lo] <= p; ++steps) {
+    if (steps == 16) {
+      int32_t hi = count;  // starts[lo - 1] <= p, and the answer lies in lo .. hi
+      while (lo < hi) {
+        int32_t mid = lo + (hi - lo + 1) / 2;
+        if (starts[mid - 1] <= p)
+          lo = mid;
+        else
+          hi = mid - 1;
+      }
+      break;
+    }
+    ++lo;
+  }
+  Last_Line_Found = lo;
+  return lo;
+}
+
+// Eight characters at once: is any of them outside the printable range or
+// an opening bracket (which may start a wide character)?
+constexpr uint64_t Ones = 0x0101010101010101ULL;
+constexpr uint64_t Highs = 0x8080808080808080ULL;
+bool Word_Has_Special(uint64_t x) {
+  uint64_t below_blank = (x - Ones * 32) & ~x & Highs;
+  uint64_t above_tilde = ((x + Ones) | x) & Highs;  // 127 and above
+  uint64_t b = x ^ (Ones * '[');
+  uint64_t bracket = (b - Ones) & ~b & Highs;
+  return (below_blank | above_tilde | bracket) != 0;
+}
+
+// Are the characters From .. To - 1 all printable, with no tab and no
+// opening bracket?
+bool Plain_Stretch(const unsigned char* from, const unsigned char* to) {
+  if (to - from < 8) {
+    for (; from < to; ++from)
+      if (*from < 32 || *from > 126 || *from == '[') return false;
+    return true;
+  }
+  uint64_t x;
+  for (; to - from > 8; from += 8) {
+    std::memcpy(&x, from, 8);
+    if (Word_Has_Special(x)) return false;
+  }
+  // The last eight characters, some of them seen already.
+  std::memcpy(&x, to - 8, 8);
+  return !Word_Has_Special(x);
+}
+
 // The column of a location in a loaded source: counted here when the line
 // up to it is plain text (printable characters and tabs, which no
-// wide-character encoding uses), else by the source table.
-int16_t Column_Of(Source_Index source, Source_Ptr location) {
+// wide-character encoding uses), else by the source table.  The line's
+// start comes from the line table when the text confirms it (a line end or
+// the text's start before it), else from a scan back.
+int16_t Column_Of(const Sinput::Source_File_Entry& entry, int32_t line, Source_Ptr location) {
   if (location <= 0) return 1;
-  Sinput::Source_Buffer b = Sinput::Text_Of(source);
+  const Sinput::Source_Buffer& b = entry.Text;
   if (b.Chars == nullptr || location < b.First || location > b.Last)
     return Sinput::Column_Of_Any_Location(location);
   const unsigned char* text = reinterpret_cast<const unsigned char*>(b.Chars) - b.First;
-  Source_Ptr q = location;
-  while (q > b.First && text[q - 1] != '\r' && text[q - 1] != '\n') --q;
+  Source_Ptr q = entry.Line_Starts != nullptr && line >= 1 && line <= entry.Line_Count
+                     ? entry.Line_Starts[line - 1] - entry.Location_Adjust
+                     : b.First - 1;
+  if (q < b.First || q > location || (q > b.First && text[q - 1] != '\r' && text[q - 1] != '\n')) {
+    q = location;
+    while (q > b.First && text[q - 1] != '\r' && text[q - 1] != '\n') --q;
+  }
+  // No character of the stretch is a line end, so the scan back would have
+  // stopped at Q too.
+  if (location - q < INT16_MAX && Plain_Stretch(text + q, text + location))
+    return static_cast<int16_t>(location - q + 1);
   int32_t column = 1;
   for (; q < location; ++q) {
     unsigned char c = text[q];
@@ -312,6 +395,83 @@ int16_t Column_Of(Source_Index source, Source_Ptr location) {
     if (column > INT16_MAX) return Sinput::Column_Of_Any_Location(location);
   }
   return static_cast<int16_t>(column);
+}
+
+// Completes a new entry (its text, line, column and source names) and
+// appends it to the table; the new message's id.
+Message_Id Append_Placed_Entry(Message_Entry& e, std::string_view text) {
+  // The texts in the store never change: a text equal to one of the last
+  // two messages' shares its characters.
+  bool shared = false;
+  Message_Id last = Error.Last_Index();
+  for (Message_Id k = last; k >= 1 && k >= last - 1 && !shared; --k) {
+    const Message_Entry& x = Error[k];
+    if (static_cast<size_t>(x.Text_Length) == text.size() &&
+        std::memcmp(Message_Texts.Data() + x.Text_Start, text.data(), text.size()) == 0) {
+      e.Text_Start = x.Text_Start;
+      e.Text_Length = x.Text_Length;
+      shared = true;
+    }
+  }
+  if (!shared) Set_Entry_Text(e, text);
+  e.Next = e.Prev = No_Message;
+  bool loaded = e.Sfile != Sinput::No_Source;
+  Source_Ptr flag = e.Sptr.Ptr;
+  if (loaded) {
+    const Sinput::Source_File_Entry& entry = Sinput::Entry_Of(e.Sfile);
+    if (Last_Place.Sfile == e.Sfile && Last_Place.Flag == flag &&
+        Last_Place.Path_Name == entry.Path_Name) {
+      // A continuation, or another message at the same flag.
+      e.Line = Last_Place.Line;
+      e.Col = Last_Place.Col;
+    } else {
+      e.Line = Line_Of(entry, flag);
+      e.Col = Column_Of(entry, e.Line, flag);
+      Last_Place = {e.Sfile, flag, entry.Path_Name, e.Line, e.Col};
+    }
+  } else {
+    e.Line = 1;
+    e.Col = 1;
+  }
+  Set_Source_Names(e, loaded);
+  Error.Add_Item(e);
+  Message_Id id = Error.Last_Index();
+  State.Current_Message = id;
+  return id;
+}
+
+// Links message ID into the chain in source order, unless it is a second
+// error of a line (a likely cascade): false when it was dropped so.
+bool Link_New_Message(Message_Id id) {
+  Message_Id p = Chain_Place(Error[id]);
+  const Message_Entry& e = Error[id];
+  if (p != No_Message && Error[p].Line == e.Line && Error[p].Sfile == e.Sfile &&
+      Options.Front_End_Phase == 0 && !Options.Report_All_Errors && !e.Uncond && !e.Msg_Cont) {
+    bool p_warning = Error[p].Warn || Error[p].Style;
+    bool new_warning = e.Warn || e.Style;
+    if (!(p_warning && !new_warning)) {
+      State.Last_Message_Killed = true;
+      return false;
+    }
+  }
+  if (!e.Msg_Cont) State.Last_Message_Killed = false;
+  Message_Id successor = p == No_Message ? First_Message : Error[p].Next;
+  Link_After(p, id);
+  if (successor == No_Message) Last_Message = id;
+  return true;
+}
+
+// Counts a message that was linked (or written at once), then applies the
+// limits.
+void Count_Linked_Message(Message_Id id) {
+  Count_New_Message(Error[id]);
+  if (Kind_Warning && !State.Continuation) State.Last_Warning_Message = id;
+
+  if (Opt::Maximum_Message_Count != 0) {
+    if (Warning_Count == Opt::Maximum_Message_Count) Opt::Warnings_Handling = Opt::Suppress;
+    if (Error_Count == Opt::Maximum_Message_Count && !State.Scanner_Posting)
+      Types::Raise(Types::Unrecoverable_Error, "errout:1452");
+  }
 }
 
 void Kill_Unless_Continuation() {
@@ -370,34 +530,10 @@ void Store_Tree_Message(std::string_view text, Location_Span s, Location_Span o,
   }
 
   Message_Entry e{};
-  // The texts in the store never change: a text equal to one of the last
-  // two messages' shares its characters.
-  std::string_view buffer = Message_Buffer_Text();
-  bool shared = false;
-  for (Message_Id k = Last_Error_Entry(); k >= 1 && k >= Last_Error_Entry() - 1 && !shared; --k) {
-    if (Message_Text(k) == buffer) {
-      e.Text_Start = Error[k].Text_Start;
-      e.Text_Length = Error[k].Text_Length;
-      shared = true;
-    }
-  }
-  if (!shared) Set_Entry_Text(e, buffer);
-  e.Next = e.Prev = No_Message;
   e.Sfile = Source_Of(s.Ptr);
   e.Sptr = s;
   e.Optr = o;
   e.Insertion_Location = Kind_Location_Mark ? Err_Vars::Insert_Location : Unknown_Location;
-  bool loaded = e.Sfile != Sinput::No_Source;
-  if (loaded && Last_Place.Sfile == e.Sfile && Last_Place.Flag == s.Ptr &&
-      Last_Place.Path_Name == Sinput::Path_Name_Of(e.Sfile)) {
-    // A continuation, or another message at the same flag.
-    e.Line = Last_Place.Line;
-    e.Col = Last_Place.Col;
-  } else {
-    e.Line = loaded ? Sinput::Line_Of_Any_Location(s.Ptr) : 1;
-    e.Col = loaded ? Column_Of(e.Sfile, s.Ptr) : 1;
-    if (loaded) Last_Place = {e.Sfile, s.Ptr, Sinput::Path_Name_Of(e.Sfile), e.Line, e.Col};
-  }
   e.Warn_Exempt = Kind_Warn_Exempt;
   e.Warn = Kind_Warning;
   e.Info_Message = Kind_Info;
@@ -412,10 +548,7 @@ void Store_Tree_Message(std::string_view text, Location_Span s, Location_Span o,
   e.Msg_Cont = State.Continuation;
   e.Deleted = false;
   e.Node = node;
-  Set_Source_Names(e, loaded);
-  Append_Error_Entry(e);
-  Message_Id id = Last_Error_Entry();
-  State.Current_Message = id;
+  Message_Id id = Append_Placed_Entry(e, Message_Buffer_Text());
 
   // Warnings treated as errors by pattern: the message and the parts it
   // continues.
@@ -434,33 +567,12 @@ void Store_Tree_Message(std::string_view text, Location_Span s, Location_Span o,
   if (Debug::Plain_Flag('O') || Debug::Plain_Flag('1')) {
     // Immediate mode: written now, never linked.
     if (Output::Output_Column() > 1) Output::Put_Line_End();
-    if (loaded) Write_Source_Line_With_Flags(e.Line, e.Sfile, true);
+    if (e.Sfile != Sinput::No_Source) Write_Source_Line_With_Flags(e.Line, e.Sfile, true);
     Write_Message_Flags(id);
-  } else {
-    Message_Id p = Chain_Place(Error[id]);
-    if (p != No_Message && Error[p].Line == e.Line && Error[p].Sfile == e.Sfile &&
-        Options.Front_End_Phase == 0 && !Options.Report_All_Errors && !e.Uncond && !e.Msg_Cont) {
-      bool p_warning = Error[p].Warn || Error[p].Style;
-      bool new_warning = e.Warn || e.Style;
-      if (!(p_warning && !new_warning)) {
-        State.Last_Message_Killed = true;
-        return;
-      }
-    }
-    if (!e.Msg_Cont) State.Last_Message_Killed = false;
-    Message_Id successor = p == No_Message ? First_Message : Error[p].Next;
-    Link_After(p, id);
-    if (successor == No_Message) Last_Message = id;
+  } else if (!Link_New_Message(id)) {
+    return;
   }
-
-  Count_New_Message(Error[id]);
-  if (Kind_Warning && !State.Continuation) State.Last_Warning_Message = id;
-
-  if (Opt::Maximum_Message_Count != 0) {
-    if (Warning_Count == Opt::Maximum_Message_Count) Opt::Warnings_Handling = Opt::Suppress;
-    if (Error_Count == Opt::Maximum_Message_Count && !State.Scanner_Posting)
-      Types::Raise(Types::Unrecoverable_Error, "errout:1452");
-  }
+  Count_Linked_Message(id);
 
   if (Kind_Empty_Brackets) {
     Kind_Double_Bang = Kind_Empty_Brackets = Kind_Location_Mark = false;
@@ -481,6 +593,29 @@ struct Kind_Flags {
       Empty_Brackets, Location_Mark;
   char Warn_Chr[2];
 };
+Kind_Flags Saved_Kinds() {
+  return {Kind_Serious,        Kind_Unconditional, Kind_Warning,
+          Kind_Runtime_Raise,  Kind_Style,         Kind_Info,
+          Kind_Check,          Kind_Warn_Exempt,   Kind_Double_Bang,
+          Kind_Empty_Brackets, Kind_Location_Mark, {Kind_Warn_Chr[0], Kind_Warn_Chr[1]}};
+}
+
+void Restore_Kinds(const Kind_Flags& f) {
+  Kind_Serious = f.Serious;
+  Kind_Unconditional = f.Unconditional;
+  Kind_Warning = f.Warning;
+  Kind_Runtime_Raise = f.Runtime_Raise;
+  Kind_Style = f.Style;
+  Kind_Info = f.Info;
+  Kind_Check = f.Check;
+  Kind_Warn_Exempt = f.Warn_Exempt;
+  Kind_Double_Bang = f.Double_Bang;
+  Kind_Empty_Brackets = f.Empty_Brackets;
+  Kind_Location_Mark = f.Location_Mark;
+  Kind_Warn_Chr[0] = f.Warn_Chr[0];
+  Kind_Warn_Chr[1] = f.Warn_Chr[1];
+}
+
 struct Classified_Text {
   std::string* Text = nullptr;
   bool Angle_Is_Warning = false;
@@ -495,20 +630,7 @@ void Classify(std::string_view text) {
   Classified_Text& c = Last_Classified;
   if (!continuation && c.Text != nullptr && c.Angle_Is_Warning == Angle_Is_Warning &&
       c.Flag_F == flag_f && *c.Text == text) {
-    const Kind_Flags& f = c.Flags;
-    Kind_Serious = f.Serious;
-    Kind_Unconditional = f.Unconditional;
-    Kind_Warning = f.Warning;
-    Kind_Runtime_Raise = f.Runtime_Raise;
-    Kind_Style = f.Style;
-    Kind_Info = f.Info;
-    Kind_Check = f.Check;
-    Kind_Warn_Exempt = f.Warn_Exempt;
-    Kind_Double_Bang = f.Double_Bang;
-    Kind_Empty_Brackets = f.Empty_Brackets;
-    Kind_Location_Mark = f.Location_Mark;
-    Kind_Warn_Chr[0] = f.Warn_Chr[0];
-    Kind_Warn_Chr[1] = f.Warn_Chr[1];
+    Restore_Kinds(c.Flags);
     return;
   }
   Classify_Message_Text(text);
@@ -517,10 +639,7 @@ void Classify(std::string_view text) {
   c.Text->assign(text);
   c.Angle_Is_Warning = Angle_Is_Warning;
   c.Flag_F = flag_f;
-  c.Flags = {Kind_Serious,        Kind_Unconditional, Kind_Warning,
-             Kind_Runtime_Raise,  Kind_Style,         Kind_Info,
-             Kind_Check,          Kind_Warn_Exempt,   Kind_Double_Bang,
-             Kind_Empty_Brackets, Kind_Location_Mark, {Kind_Warn_Chr[0], Kind_Warn_Chr[1]}};
+  c.Flags = Saved_Kinds();
 }
 
 // The tag of a warning instance line, from the warning letter.
@@ -860,10 +979,13 @@ class Feature_Text {
 };
 }  // namespace
 
+constexpr std::string_view Ada_2022_Suffix = " is an Ada 2022 feature";
+constexpr std::string_view Ada_2022_Continuation = "\\unit must be compiled with -vorn2022 switch";
+
 void Post_Ada_2022_Feature_Error(std::string_view feature, Source_Ptr location) {
   if (Opt::Language_Version_In_Force >= Opt::Ada_2022) return;
-  Post_At_Location(Feature_Text(feature, " is an Ada 2022 feature").View, location);
-  Post_Version_Continuation("\\unit must be compiled with -vorn2022 switch", location);
+  Post_At_Location(Feature_Text(feature, Ada_2022_Suffix).View, location);
+  Post_Version_Continuation(Ada_2022_Continuation, location);
 }
 
 void Post_Ada_2012_Feature_Error(std::string_view feature, Source_Ptr location) {
@@ -924,10 +1046,142 @@ void Post_Interface_Overriding_Error(Node_Id entity, Node_Id interface_primitive
         entity);
 }
 
+namespace {
+// The checksum scanner posts the same pair of plain texts (the message and
+// its continuation) at one location after another.  The first pair goes
+// through the general poster; what that pair's posting made of the texts
+// (their kinds and entries) is kept, and a later pair under the same
+// settings is stored from it directly: the same entries, table growth,
+// chain, counts and state as the general poster gives, without classifying
+// and expanding the texts again.
+struct Scanner_Pair {
+  bool Valid = false;
+  std::string* Feature = nullptr;  // the feature named, and
+  std::string* Text = nullptr;     // the message's text
+  bool Angle_Is_Warning = false;
+  Kind_Flags Kinds{};
+  Message_Entry Message{};
+  Message_Entry Continuation{};
+};
+Scanner_Pair Last_Pair;
+
+// Does a scanner post at Location take the plain course of the general
+// poster (no instance, no joining, no immediate output, no ignored errors),
+// and in which source?
+bool Plain_Course(Source_Ptr location, Source_Index& sfile) {
+  if (State.Errors_Ignored || Insert.Raise_On_Error_Count != 0 || State.Ignore_Errors_Depth > 0 ||
+      Erroutc::Message_Line_Length != 0 || Compile_Time_Exempt_Set ||
+      Opt::Version_Pragma_Node != Atree::Empty || location < 0 || Debug::Plain_Flag('O') ||
+      Debug::Plain_Flag('1') || Debug::Plain_Flag('F'))
+    return false;
+  sfile = Source_Of(location);
+  return sfile != Sinput::No_Source && Site_Of(sfile) == Unknown_Location;
+}
+
+// The message buffer as the expansion of a plain text leaves it.
+void Expand_Plain(std::string_view text, Source_Index sfile) {
+  Literal_Quotes_Mode = false;
+  Flag_Source_Index = sfile;
+  std::memcpy(Message_Buffer, text.data(), text.size());
+  Message_Length = static_cast<int32_t>(text.size());
+}
+
+// Keeps what the general poster made of the pair just posted at Location
+// from entry Before + 1 on, when it is the plain pair.
+void Keep_Pair(std::string_view feature, Source_Ptr location, Message_Id before) {
+  Scanner_Pair& k = Last_Pair;
+  k.Valid = false;
+  std::string_view continuation = Ada_2022_Continuation.substr(1);
+  if (Last_Error_Entry() != before + 2 || State.Current_Message != before + 2 ||
+      State.Last_Message_Killed || !Is_Plain_Message_Text(Message_Text(before + 1)) ||
+      !Is_Plain_Message_Text(continuation) || Message_Text(before + 2) != continuation)
+    return;
+  const Message_Entry& m = Error[before + 1];
+  const Message_Entry& c = Error[before + 2];
+  std::string_view text = Message_Text(before + 1);
+  if (m.Msg_Cont || !c.Msg_Cont || m.Sptr.Ptr != location || c.Sptr.Ptr != location ||
+      m.Insertion_Location != Unknown_Location || c.Insertion_Location != Unknown_Location ||
+      text.size() != feature.size() + Ada_2022_Suffix.size() || !text.starts_with(feature) ||
+      !text.ends_with(Ada_2022_Suffix))
+    return;
+  // Errors only, linked as they come.
+  if (!Kind_Serious || Kind_Unconditional || Kind_Warning || Kind_Runtime_Raise || Kind_Style ||
+      Kind_Info || Kind_Check || Kind_Double_Bang || Kind_Empty_Brackets || Kind_Location_Mark)
+    return;
+  if (k.Feature == nullptr) {
+    k.Feature = new std::string();
+    k.Text = new std::string();
+  }
+  k.Feature->assign(feature);
+  k.Text->assign(text);
+  k.Angle_Is_Warning = Angle_Is_Warning;
+  k.Kinds = Saved_Kinds();
+  k.Message = m;
+  k.Continuation = c;
+  k.Valid = true;
+}
+
+// Posts the pair from the one kept, as the general poster would; false when
+// the general poster must post it.
+bool Repost_Pair(std::string_view feature, Source_Ptr location) {
+  const Scanner_Pair& k = Last_Pair;
+  Source_Index sfile = Sinput::No_Source;
+  if (!k.Valid || k.Angle_Is_Warning != Angle_Is_Warning || *k.Feature != feature ||
+      !Plain_Course(location, sfile))
+    return false;
+  if (Message_Limit_Reached()) return true;  // both posts stop at once
+  Location_Span at{location, location, location};
+  Node_Id node = State.Current_Posting_Node;
+  Restore_Kinds(k.Kinds);
+  State.Warn_On_Instance = false;
+  State.Continuation_New_Line = State.Suppress_Message = State.Kill_Message = false;
+
+  // The message.
+  Append_Non_Instance(*k.Text, location);
+  State.Continuation = false;
+  Expand_Plain(*k.Text, sfile);
+  Message_Entry e = k.Message;
+  e.Sfile = sfile;
+  e.Sptr = e.Optr = at;
+  e.Node = node;
+  Message_Id id = Append_Placed_Entry(e, *k.Text);
+  bool linked = Link_New_Message(id);
+  if (linked) {
+    Count_Linked_Message(id);
+    if (Message_Limit_Reached()) return true;  // the continuation stops at once
+  }
+
+  // The continuation, dropped with a dropped message.
+  std::string_view continuation = Ada_2022_Continuation.substr(1);
+  Append_Non_Instance(Ada_2022_Continuation, location);
+  State.Continuation = true;
+  Expand_Plain(continuation, sfile);
+  if (!linked) return true;
+  Message_Entry c = k.Continuation;
+  c.Sfile = sfile;
+  c.Sptr = c.Optr = at;
+  c.Node = node;
+  id = Append_Placed_Entry(c, continuation);
+  Link_New_Message(id);
+  Count_Linked_Message(id);
+  return true;
+}
+}  // namespace
+
 void Post_Scanner_Ada_2022_Feature_Error(std::string_view feature, Source_Ptr location) {
+  if (Opt::Language_Version_In_Force >= Opt::Ada_2022) return;
+  // At the limit both posts stop before anything is done (unless a version
+  // pragma's location is to be inserted first).
+  if (Opt::Version_Pragma_Node == Atree::Empty && Message_Limit_Reached()) return;
   bool saved = State.Scanner_Posting;
   State.Scanner_Posting = true;
-  Post_Ada_2022_Feature_Error(feature, location);
+  if (!Repost_Pair(feature, location)) {
+    Source_Index sfile = Sinput::No_Source;
+    bool plain = Plain_Course(location, sfile) && !Message_Limit_Reached();
+    Message_Id before = Last_Error_Entry();
+    Post_Ada_2022_Feature_Error(feature, location);
+    if (plain) Keep_Pair(feature, location, before);
+  }
   State.Scanner_Posting = saved;
 }
 

@@ -381,6 +381,8 @@ bool Is_Plain_Text(std::string_view t) {
 }
 }  // namespace
 
+bool Is_Plain_Message_Text(std::string_view text) { return Is_Plain_Text(text); }
+
 void Expand_Tree_Message(std::string_view t, Source_Ptr flag) {
   Literal_Quotes_Mode = false;
   Message_Length = 0;

@@ -13,6 +13,10 @@ Types::Source_Index Source_Of(Types::Source_Ptr location);
 // The instantiation site of a source, -1 for a source that is no copy.
 Types::Source_Ptr Site_Of(Types::Source_Index source);
 
+// Is a text copied as it is by expansion (no insertion characters, no two
+// capitals in a row)?
+bool Is_Plain_Message_Text(std::string_view text);
+
 void Store_Tree_Message(std::string_view text, Erroutc::Location_Span shown,
                         Erroutc::Location_Span original, bool continuation, Types::Node_Id node);
 

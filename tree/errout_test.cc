@@ -9,6 +9,7 @@
 #include "core/err_vars.h"
 #include "core/opt.h"
 #include "core/output.h"
+#include "core/widechar.h"
 #include "libinfo/uname.h"
 #include "source/erroutc.h"
 #include "source/message_test_fixture.h"
@@ -74,6 +75,86 @@ TEST_F(ErroutTest, ScannerPostStoresTwoSeriousEntriesAndKeepsTheMode) {
   EXPECT_EQ(Stored(), 2);
 }
 
+// The scanner's posts leave the table, its texts, the chain, the counters,
+// the messages recorded outside instances and the posting state exactly as
+// the general poster does, post after post: at new lines, at a line that
+// already holds an error or a warning, out of order, beside other messages,
+// in a second source, and as the limit falls between a message and its
+// continuation.
+TEST_F(ErroutTest, ScannerPostsAsTheGeneralPoster) {
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "   X" + std::to_string(i) + " := @ + @;\n";
+  Load(text);
+  std::vector<Types::Source_Ptr> at_signs;  // two a line
+  for (size_t k = 0; k < 24; ++k) at_signs.push_back(At("@", k));
+  Load("Y := @;\nZ := @;\n", "b.adb");
+  Types::Source_Ptr second = At("@");
+  auto line = [&](int i, int at = 0) { return at_signs[static_cast<size_t>(2 * i + at)]; };
+  auto run = [&](bool scanner, int32_t limit) {
+    Errout::Initialize();
+    Errout::Reset_Tree_Messages();
+    Opt::Maximum_Message_Count = limit;
+    Opt::Warnings_Handling = Opt::Normal;
+    auto post = [&](Types::Source_Ptr at) {
+      if (scanner) {
+        Errout::Post_Scanner_Ada_2022_Feature_Error("target name", at);
+      } else {
+        Errout::State.Scanner_Posting = true;
+        Errout::Post_Ada_2022_Feature_Error("target name", at);
+        Errout::State.Scanner_Posting = false;
+      }
+    };
+    post(line(0));
+    post(line(1));
+    post(line(1, 1));  // a second error of the line
+    post(line(2));
+    Errout::Post_At_Location("a warning?", line(4));
+    post(line(4, 1));
+    post(line(3));  // before the last
+    Errout::Post_At_Location("an error", line(5));
+    post(line(5, 1));
+    post(second);
+    post(line(6));
+    post(second + 7);
+    for (int i = 7; i < 12; ++i) post(line(i));
+    std::string state;
+    auto add = [&](auto... values) { ((state += std::to_string(values) + " "), ...); };
+    for (Erroutc::Message_Id m = 1; m <= Stored(); ++m) {
+      const Erroutc::Message_Entry& e = Error[m];
+      state += "[" + std::string(Erroutc::Message_Text(m)) + "] ";
+      add(e.Text_Start, e.Text_Length, e.Next, e.Prev, e.Sfile, e.Sptr.Ptr, e.Sptr.First,
+          e.Sptr.Last, e.Optr.Ptr, e.Optr.First, e.Optr.Last, e.Insertion_Location, e.Line, e.Col,
+          e.Warn_Exempt, e.Warn, e.Info_Message, e.Check_Message, e.Warn_Err, e.Warn_Runtime_Raise,
+          e.Warn_Chr[0], e.Warn_Chr[1], e.Style, e.Serious, e.Uncond, e.Msg_Cont, e.Deleted, e.Node,
+          e.Message_Name, e.Full_Message_Name, e.Path_Name, e.Mapped_Line);
+      state += "\n";
+    }
+    for (int32_t i = 1; i <= Errout::Non_Instance_Msgs.Last_Index(); ++i) {
+      state += "[" + std::string(Errout::Non_Instance_Text(i)) + "] ";
+      add(Errout::Non_Instance_Msgs[i].Text_Start, Errout::Non_Instance_Msgs[i].Location);
+    }
+    state += "\n[" + std::string(Erroutc::Message_Buffer_Text()) + "] ";
+    add(Erroutc::First_Message, Erroutc::Last_Message, Erroutc::Error_Count,
+        Erroutc::Serious_Error_Count, Erroutc::Warning_Count, Erroutc::Message_Texts.Last_Index(),
+        Erroutc::Error.Allocated(), Errout::Non_Instance_Msgs.Allocated(),
+        Erroutc::Flag_Source_Index, Erroutc::Literal_Quotes_Mode, Erroutc::Kind_Serious,
+        Erroutc::Kind_Warning, Erroutc::Kind_Unconditional, Erroutc::Kind_Location_Mark,
+        Errout::State.Current_Message, Errout::State.Last_Message_Killed,
+        Errout::State.Continuation, Errout::State.Suppress_Message, Errout::State.Kill_Message,
+        Errout::State.Last_Warning_Message, Errout::State.Warn_On_Instance, Opt::Warnings_Handling,
+        Opt::Front_End_Mode);
+    return state;
+  };
+  for (int32_t limit : {0, 9, 10, 12, 13}) {
+    std::string general = run(false, limit);
+    EXPECT_EQ(run(true, limit), general) << "limit " << limit;
+    if (limit == 0) {
+      EXPECT_NE(general.find("[unit must be compiled with -vorn2022 switch]"), std::string::npos);
+      EXPECT_EQ(Erroutc::Error_Count, 2 * 13 + 1);  // two pairs dropped as cascades
+    }
+  }
+}
+
 TEST_F(ErroutTest, MessageLimit) {
   Load("a;\nb;\nc;\nd;\n");
   Opt::Maximum_Message_Count = 3;
@@ -96,6 +177,36 @@ TEST_F(ErroutTest, MessageLimit) {
   Errout::Reset_Tree_Messages();
   for (const char* at : {"a", "b", "c"}) Errout::Post_At_Location("?w", At(at));
   EXPECT_EQ(Opt::Warnings_Handling, Opt::Suppress);
+}
+
+// Every stored flag has the line and column that the source table gives,
+// whatever the line holds and in whatever order the flags come: plain runs
+// longer than a word, tabs, brackets, bytes past 127, and each kind of line
+// end; over enough lines that finding a far line takes a search.
+TEST_F(ErroutTest, LinesAndColumnsAgreeWithTheSourceTable) {
+  std::string text = "procedure Main is\n\tX : Integer;\n   Y := [\"00E9\"] & 1;\r\n";
+  text += "   Z := \"\xC3\xA9t\xC3\xA9\";\n\r  V\fW\vU;\n\n";
+  for (int i = 0; i < 40; ++i) text += "   A" + std::to_string(i) + " := B + C;\n";
+  text += "\t\t  end;\n";
+  Load(text);
+  Types::Source_Ptr first = At("procedure");
+  Types::Source_Ptr last = At("end;") + 3;
+  std::vector<Types::Source_Ptr> order;
+  for (Types::Source_Ptr p = first; p <= last; ++p) order.push_back(p);
+  for (Types::Source_Ptr p = last; p >= first; p -= 7) order.push_back(p);
+  for (Types::Source_Ptr p = first; p <= last; p += 61) order.push_back(p);
+  // Under UTF-8 a letter of two bytes takes one column.
+  for (uint8_t method : {Wide_Chars::Wide_Char_Brackets, Wide_Chars::Wide_Char_UTF_8}) {
+    Opt::Wide_Char_Method = method;
+    for (Types::Source_Ptr p : order) {
+      Errout::Post_At_Location("!flag", p);
+      const Erroutc::Message_Entry& e = Error[Stored()];
+      ASSERT_EQ(e.Sptr.Ptr, p);
+      EXPECT_EQ(e.Line, Sinput::Line_Of_Any_Location(p)) << "at " << p - first;
+      EXPECT_EQ(e.Col, Sinput::Column_Of_Any_Location(p)) << "at " << p - first;
+      Errout::Reset_Tree_Messages();
+    }
+  }
 }
 
 TEST_F(ErroutTest, UnknownLocationAfterAnErrorIsDropped) {
@@ -145,6 +256,18 @@ TEST_F(ErroutTest, OutOfOrderPostsAreLinkedInSourceOrder) {
   Errout::Post_At_Location("at b", At("b"));
   EXPECT_EQ(Chain(), (std::vector<std::string>{"at a", "of a", "at b", "at c", "at d"}));
   EXPECT_EQ(Erroutc::Last_Message, 4);
+
+  // Sources in the order they were loaded, whatever the order of the posts.
+  Errout::Reset_Tree_Messages();
+  Types::Source_Ptr a = At("a");
+  Load("e;\n", "e.adb");
+  Types::Source_Ptr e = At("e");
+  Load("f;\n", "f.adb");
+  Errout::Post_At_Location("at e", e);
+  Errout::Post_At_Location("at f", At("f"));
+  Errout::Post_At_Location("at a", a);
+  Errout::Post_At_Location("\\of e", e);
+  EXPECT_EQ(Chain(), (std::vector<std::string>{"at a", "at e", "of e", "at f"}));
 }
 
 TEST_F(ErroutTest, ImmediateModeWritesAtOnceAndCounts) {
