@@ -116,7 +116,8 @@ class Elaborator {
   void Partition_Graph_Vertices();
   void Order_Component_Vertices(Comp_Id comp);
   void Put_Vertex_In_Order(LGV_Id v, int32_t indent);
-  void Release_Successor(LGE_Id e, int32_t indent);
+  // P's edge, given by its successor word.
+  void Release_Successor(LGV_Id p, uint32_t word, int32_t indent);
   void Move_To_Elaborable_Set(LGV_Id v, Vertex_Set& target, std::string_view text, int32_t indent);
 
   void Trace_Step_Number() const;
@@ -400,7 +401,7 @@ void Elaborator::Put_Vertex_In_Order(LGV_Id v, int32_t indent) {
     Refresh(v);
     Refresh(Partner(v));
     // Release_Successors: the list does not change while it is gone through.
-    for (LGE_Id e : G.Edges_Of(v)) Release_Successor(e, indent + 2);
+    for (uint32_t word : G.Successor_Words_Of(v)) Release_Successor(v, word, indent + 2);
     // Body_Ready_After_Spec.
     LGV_Id body = G.Is_Spec_Of_Pair(v) ? G.Corresponding_Item(v) : 0;
     if (body == 0 || In_Order(body)) return;
@@ -409,17 +410,17 @@ void Elaborator::Put_Vertex_In_Order(LGV_Id v, int32_t indent) {
   }
 }
 
-void Elaborator::Release_Successor(LGE_Id e, int32_t indent) {
-  LGV_Id p = G.Predecessor(e);
-  LGV_Id s = G.Successor(e);
+void Elaborator::Release_Successor(LGV_Id p, uint32_t word, int32_t indent) {
+  const LGV_Id s = Library_Graph::Word_Successor(word);
+  const bool invocation = Library_Graph::Word_Is_Invocation(word);
   Comp_Id pc = Component(p);
   Comp_Id sc = Component(s);
   if (Tracing) Trace_Vertex_Step("updating successor", s, indent);
-  G.Decrement_Pending(s, e);
+  G.Decrement_Pending_For(s, invocation);
   bool freed = false;
   if (pc != sc) {
     bool was_free = G.Is_Free_Component(sc);
-    G.Decrement_Pending_Of_Component(sc, e);
+    G.Decrement_Pending_Of_Component_For(sc, invocation);
     freed = !was_free && G.Is_Free_Component(sc);
   }
   Refresh(s);

@@ -144,34 +144,45 @@ void Pair_Set::Erase(uint64_t key) {
 
 void Id_Lists::Reserve(size_t lists, size_t ids) {
   Places.reserve(lists);
-  Pool.reserve(ids);
+  Make_Room(ids);
 }
 
-void Id_Lists::Append(size_t list, int32_t id) {
-  Place& p = Places[list];
-  if (p.Size == p.Capacity) {
-    const uint32_t capacity = p.Capacity == 0 ? 4 : 2 * p.Capacity;
-    if (p.Capacity != 0 && p.Start + p.Capacity == Pool.size()) {
-      // The last stretch grows where it is.
-      Pool.resize(p.Start + capacity);
-    } else {
-      const size_t start = Pool.size();
-      Pool.resize(start + capacity);
-      std::copy_n(Pool.begin() + p.Start, p.Size,
-                  Pool.begin() + static_cast<std::ptrdiff_t>(start));
-      p.Start = static_cast<uint32_t>(start);
-    }
-    p.Capacity = capacity;
+void Id_Lists::Make_Room(size_t count) {
+  if (count <= Room) return;
+  const size_t room = std::max({count, 2 * Room, size_t{64}});
+  std::unique_ptr<int32_t[]> pool(new int32_t[room]);
+  std::unique_ptr<uint32_t[]> tags(new uint32_t[room]);
+  std::copy_n(Pool.get(), Used, pool.get());
+  std::copy_n(Tags.get(), Used, tags.get());
+  Pool = std::move(pool);
+  Tags = std::move(tags);
+  Room = room;
+}
+
+void Id_Lists::Grow(Place& p) {
+  const uint32_t capacity = p.Capacity == 0 ? 4 : 2 * p.Capacity;
+  if (p.Capacity != 0 && p.Start + p.Capacity == Used) {
+    // The last stretch grows where it is.
+    Make_Room(p.Start + capacity);
+    Used = p.Start + capacity;
+  } else {
+    Make_Room(Used + capacity);
+    std::copy_n(Pool.get() + p.Start, p.Size, Pool.get() + Used);
+    std::copy_n(Tags.get() + p.Start, p.Size, Tags.get() + Used);
+    p.Start = static_cast<uint32_t>(Used);
+    Used += capacity;
   }
-  Pool[p.Start + p.Size++] = id;
+  p.Capacity = capacity;
 }
 
 void Id_Lists::Erase(size_t list, int32_t id) {
   Place& p = Places[list];
-  int32_t* first = Pool.data() + p.Start;
+  int32_t* first = Pool.get() + p.Start;
+  uint32_t* tags = Tags.get() + p.Start;
   for (uint32_t i = p.Size; i > 0; --i) {
     if (first[i - 1] != id) continue;
     std::copy(first + i, first + p.Size, first + i - 1);
+    std::copy(tags + i, tags + p.Size, tags + i - 1);
     --p.Size;
     return;
   }
@@ -193,7 +204,8 @@ Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate) {
   Edges.emplace_back();
   Edge_Live.reserve(static_cast<size_t>(edge_estimate) + 1);
   Edge_Live.push_back(false);
-  Known_Pairs.Reserve(static_cast<size_t>(edge_estimate));
+  Pairs_Hashed.reserve(static_cast<size_t>(vertex_estimate) + 1);
+  Pairs_Hashed.push_back(0);
   Cycle_Table.emplace_back();
   Components.emplace_back();
   Component_Start.assign(2, 0);
@@ -215,6 +227,7 @@ void Library_Graph::Add_Library_Vertex(U_Id unit) {
       (u.Predefined ? Predefined_Fact : 0) | (u.Preelaborable || u.Pure ? Preelaborated_Fact : 0);
   Facts.push_back({u.Part, flags});
   Out_Edges.Add_List();
+  Pairs_Hashed.push_back(0);
   Unit_Vertex_Map[static_cast<size_t>(unit)] = Vertex_Count();
 }
 
@@ -222,8 +235,11 @@ LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Ki
                                        bool activates_task) {
   Types::Internal_Check(Present_Vertex(pred) && Present_Vertex(succ),
                         "bindo_graphs.cc: edge between absent vertices");
-  // One probe of the pair set both tests and records the pair.
-  if (!Known_Pairs.Insert(Pair_Key(pred, succ))) {
+  const size_t pi = static_cast<size_t>(pred);
+  // For a vertex whose pairs are hashed, one probe of the pair set both
+  // tests and records the pair.
+  const bool hashed = Pairs_Hashed[pi] != 0;
+  if (hashed ? !Known_Pairs.Insert(Pair_Key(pred, succ)) : Joined(pred, succ)) {
     if (activates_task) {
       LGE_Id existing = Find_Library_Edge(pred, succ);
       if (existing != 0) Mark_Task_Activation(existing);
@@ -238,7 +254,12 @@ LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Ki
   Edges.push_back(record);
   Edge_Live.push_back(true);
   LGE_Id id = Last_Edge_Id();
-  Out_Edges.Append(static_cast<size_t>(pred), id);
+  Out_Edges.Append(pi, id, static_cast<uint32_t>(succ) << 1 | (kind == Invocation_Edge ? 1u : 0u));
+  if (!hashed && Out_Edges.Of(pi).size() > Scan_Limit) {
+    Pairs_Hashed[pi] = 1;
+    for (uint32_t word : Out_Edges.Tags_Of(pi))
+      Known_Pairs.Insert(Pair_Key(pred, Word_Successor(word)));
+  }
   Library_Vertex_Record& s = Vertices[static_cast<size_t>(succ)];
   if (kind == Invocation_Edge)
     ++s.Pending_Weak_Predecessors;
@@ -258,7 +279,8 @@ void Library_Graph::Remove_Library_Edge(LGE_Id edge) {
     --s.Pending_Weak_Predecessors;
   else
     --s.Pending_Strong_Predecessors;
-  Known_Pairs.Erase(Pair_Key(r.Predecessor, r.Successor));
+  if (Pairs_Hashed[static_cast<size_t>(r.Predecessor)] != 0)
+    Known_Pairs.Erase(Pair_Key(r.Predecessor, r.Successor));
   Out_Edges.Erase(static_cast<size_t>(r.Predecessor), edge);
   Edge_Live[static_cast<size_t>(edge)] = false;
   --Live_Edges;
@@ -369,9 +391,18 @@ Library_Graph::Pending_Counts Library_Graph::Pending_For_Elaboration(LGV_Id v) c
 // Edges.
 
 LGE_Id Library_Graph::Find_Library_Edge(LGV_Id pred, LGV_Id succ) const {
-  for (LGE_Id e : Edges_Of(pred))
-    if (Successor(e) == succ) return e;
+  const std::span<const uint32_t> words = Successor_Words_Of(pred);
+  for (size_t i = 0; i < words.size(); ++i)
+    if (Word_Successor(words[i]) == succ) return Edges_Of(pred)[i];
   return 0;
+}
+
+bool Library_Graph::Joined(LGV_Id pred, LGV_Id succ) const {
+  const size_t pi = static_cast<size_t>(pred);
+  if (Pairs_Hashed[pi] != 0) return Known_Pairs.Contains(Pair_Key(pred, succ));
+  for (uint32_t word : Out_Edges.Tags_Of(pi))
+    if (Word_Successor(word) == succ) return true;
+  return false;
 }
 
 bool Library_Graph::Joins_One_Component(LGE_Id e) const {
@@ -460,10 +491,10 @@ void Library_Graph::Discover_Components() {
     while (!frames.empty()) {
       Frame& f = frames.back();
       const size_t fv = static_cast<size_t>(f.V);
-      const std::span<const LGE_Id> out = Out_Edges.Of(fv);
+      const std::span<const uint32_t> out = Out_Edges.Tags_Of(fv);
       LGV_Id step = pair_step(f.V);
       if (f.Next < out.size() + (step != 0 ? 1 : 0)) {
-        LGV_Id w = f.Next < out.size() ? Edges[static_cast<size_t>(out[f.Next])].Successor : step;
+        LGV_Id w = f.Next < out.size() ? Word_Successor(out[f.Next]) : step;
         ++f.Next;
         const size_t wi = static_cast<size_t>(w);
         if (index[wi] == 0) {
@@ -877,7 +908,8 @@ void Invocation_Graph::Add_Invocation_Edge(IGV_Id source, IGV_Id target, ALI::IR
       "bindo_graphs.cc: invocation edge between absent vertices");
   if (!Known_Relations.Insert(Pair_Key(source, target))) return;
   Edges.push_back({relation, source, target});
-  Out_Edges.Append(static_cast<size_t>(source), Edge_Count());
+  Out_Edges.Append(static_cast<size_t>(source), Edge_Count(),
+                   static_cast<uint32_t>(target) << 5 | ALI::Invocation_Relation[relation].Kind);
   ++Kind_Counts[ALI::Invocation_Relation[relation].Kind];
 }
 
@@ -918,6 +950,11 @@ ALI::Relation_Kind Invocation_Graph::Relation_Kind_Of(IGE_Id e) const {
 std::span<const IGE_Id> Invocation_Graph::Edges_Of(IGV_Id v) const {
   Types::Internal_Check(v > 0 && v <= Vertex_Count(), "bindo_graphs.cc: absent invocation vertex");
   return Out_Edges.Of(static_cast<size_t>(v));
+}
+
+std::span<const uint32_t> Invocation_Graph::Target_Words_Of(IGV_Id v) const {
+  Types::Internal_Check(v > 0 && v <= Vertex_Count(), "bindo_graphs.cc: absent invocation vertex");
+  return Out_Edges.Tags_Of(static_cast<size_t>(v));
 }
 
 IGV_Id Invocation_Graph::Root_Of_Library_Vertex(LGV_Id v) const {
