@@ -160,7 +160,10 @@ Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
     std::string_view text = Namet::Name_View(G.Unit_Name_Of(v));
     by_name.push_back({Big_Endian_Word(text, 0), Big_Endian_Word(text, 8), v});
   }
-  std::sort(by_name.begin(), by_name.end(), Name_Sort_Less{G});
+  // A merge sort: the quick sort's pivots fare badly on the names of a
+  // closure numbered in its order, and fall back on the heap sort.  (The
+  // keys are all distinct, so the result is the same.)
+  std::stable_sort(by_name.begin(), by_name.end(), Name_Sort_Less{G});
   std::vector<int32_t> name_rank(static_cast<size_t>(n) + 1, 0);
   for (size_t i = 0; i < by_name.size(); ++i)
     name_rank[static_cast<size_t>(by_name[i].Vertex)] = static_cast<int32_t>(i) + 1;
