@@ -104,7 +104,11 @@ class Elaborator {
   Comp_Id Component(LGV_Id v) const { return Comp[static_cast<size_t>(v)]; }
   bool In_Order(LGV_Id v) const { return Placed[static_cast<size_t>(v)] != 0; }
   Library_Graph::Pending_Counts Pending(LGV_Id v) const;
-  void Refresh(LGV_Id v);
+  void Refresh(LGV_Id v) {
+    // A vertex of the static model never has a weak key.
+    if (v != 0 && Dynamic[static_cast<size_t>(v)]) Refresh_Weak_Key(v);
+  }
+  void Refresh_Weak_Key(LGV_Id v);
 
   bool Can_Elaborate_Vertex(LGV_Id v) const;
   bool Can_Weakly_Elaborate_Vertex(LGV_Id v) const;
@@ -233,9 +237,7 @@ int64_t Elaborator::Weak_Key_Now(LGV_Id v) const {
   return (static_cast<int64_t>(Pending(v).Weak) << 32) | Rank[static_cast<size_t>(v)];
 }
 
-void Elaborator::Refresh(LGV_Id v) {
-  // A vertex of the static model never has a weak key.
-  if (v == 0 || !Dynamic[static_cast<size_t>(v)]) return;
+void Elaborator::Refresh_Weak_Key(LGV_Id v) {
   int64_t now = Weak_Key_Now(v);
   int64_t& kept = Weak_Key[static_cast<size_t>(v)];
   if (now == kept) return;

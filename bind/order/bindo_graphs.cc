@@ -202,8 +202,6 @@ Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate) {
   Out_Edges.Add_List();
   Edges.reserve(static_cast<size_t>(edge_estimate) + 1);
   Edges.emplace_back();
-  Edge_Live.reserve(static_cast<size_t>(edge_estimate) + 1);
-  Edge_Live.push_back(false);
   Pairs_Hashed.reserve(static_cast<size_t>(vertex_estimate) + 1);
   Pairs_Hashed.push_back(0);
   Cycle_Table.emplace_back();
@@ -251,8 +249,8 @@ LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Ki
   record.Kind = kind;
   record.Predecessor = pred;
   record.Successor = succ;
+  record.Live = true;
   Edges.push_back(record);
-  Edge_Live.push_back(true);
   LGE_Id id = Last_Edge_Id();
   Out_Edges.Append(pi, id, static_cast<uint32_t>(succ) << 1 | (kind == Invocation_Edge ? 1u : 0u));
   if (!hashed && Out_Edges.Of(pi).size() > Scan_Limit) {
@@ -282,7 +280,6 @@ void Library_Graph::Remove_Library_Edge(LGE_Id edge) {
   if (Pairs_Hashed[static_cast<size_t>(r.Predecessor)] != 0)
     Known_Pairs.Erase(Pair_Key(r.Predecessor, r.Successor));
   Out_Edges.Erase(static_cast<size_t>(r.Predecessor), edge);
-  Edge_Live[static_cast<size_t>(edge)] = false;
   --Live_Edges;
   r = Library_Edge_Record{};
 }
@@ -454,9 +451,11 @@ Library_Cycle_Kind Library_Graph::Edge_Cycle_Kind(LGE_Id e) const {
 void Library_Graph::Discover_Components() {
   Phase_Start_Text(Component_Discovery);
   Components.assign(1, Component_Record{});
+  Components.reserve(static_cast<size_t>(Vertex_Count()) + 1);
   Component_Members.clear();
   Component_Members.reserve(static_cast<size_t>(Vertex_Count()));
   Component_Start.assign(2, 0);
+  Component_Start.reserve(static_cast<size_t>(Vertex_Count()) + 2);
   Component_Of_Vertex.assign(static_cast<size_t>(Vertex_Count()) + 1, 0);
 
   // Both parts of a unit must fall into one component: the search follows,
@@ -476,32 +475,41 @@ void Library_Graph::Discover_Components() {
   std::vector<int32_t> index(n, 0), low(n, 0);
   std::vector<uint8_t> on_stack(n, 0);
   std::vector<LGV_Id> stack;
+  // A frame keeps its vertex's successor words (no edge is added during
+  // the walk) and the pair step that follows them.
   struct Frame {
     LGV_Id V;
-    size_t Next;
+    LGV_Id Step;
+    const uint32_t* Words;
+    uint32_t Count;
+    uint32_t Next;
+  };
+  auto frame_of = [&](LGV_Id v) {
+    const std::span<const uint32_t> out = Out_Edges.Tags_Of(static_cast<size_t>(v));
+    return Frame{v, pair_step(v), out.data(), static_cast<uint32_t>(out.size()), 0};
   };
   std::vector<Frame> frames;
+  frames.reserve(n);
+  stack.reserve(n);
   int32_t counter = 0;
   for (LGV_Id root = 1; root <= Vertex_Count(); ++root) {
     if (index[static_cast<size_t>(root)] != 0) continue;
-    frames.push_back({root, 0});
+    frames.push_back(frame_of(root));
     index[static_cast<size_t>(root)] = low[static_cast<size_t>(root)] = ++counter;
     stack.push_back(root);
     on_stack[static_cast<size_t>(root)] = 1;
     while (!frames.empty()) {
       Frame& f = frames.back();
       const size_t fv = static_cast<size_t>(f.V);
-      const std::span<const uint32_t> out = Out_Edges.Tags_Of(fv);
-      LGV_Id step = pair_step(f.V);
-      if (f.Next < out.size() + (step != 0 ? 1 : 0)) {
-        LGV_Id w = f.Next < out.size() ? Word_Successor(out[f.Next]) : step;
+      if (f.Next < f.Count + (f.Step != 0 ? 1 : 0)) {
+        LGV_Id w = f.Next < f.Count ? Word_Successor(f.Words[f.Next]) : f.Step;
         ++f.Next;
         const size_t wi = static_cast<size_t>(w);
         if (index[wi] == 0) {
           index[wi] = low[wi] = ++counter;
           stack.push_back(w);
           on_stack[wi] = 1;
-          frames.push_back({w, 0});
+          frames.push_back(frame_of(w));
         } else if (on_stack[wi]) {
           low[fv] = std::min(low[fv], index[wi]);
         }
@@ -533,8 +541,8 @@ void Library_Graph::Discover_Components() {
   }
 
   for (LGE_Id e = 1; e <= Last_Edge_Id(); ++e) {
-    if (!Edge_Live[static_cast<size_t>(e)]) continue;
     const Library_Edge_Record& edge = Edges[static_cast<size_t>(e)];
+    if (!edge.Live) continue;
     Comp_Id pc = Component_Of_Vertex[static_cast<size_t>(edge.Predecessor)];
     Comp_Id sc = Component_Of_Vertex[static_cast<size_t>(edge.Successor)];
     if (pc == sc) continue;
@@ -564,7 +572,7 @@ bool Library_Graph::Has_Elaborate_All_Inside() const {
   };
   for (size_t e = 1; e < Edges.size(); ++e) {
     const Library_Edge_Record& r = Edges[e];
-    if (r.Kind == Elaborate_All_Edge && Edge_Live[e] &&
+    if (r.Kind == Elaborate_All_Edge && r.Live &&
         component(r.Predecessor) == component(r.Successor))
       return true;
   }

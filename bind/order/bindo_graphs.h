@@ -141,6 +141,7 @@ struct Library_Vertex_Record {
 struct Library_Edge_Record {
   bool Passes_Task_Activation = false;
   Library_Edge_Kind Kind = No_Edge;
+  bool Live = false;  // false once removed
   LGV_Id Predecessor = 0;
   LGV_Id Successor = 0;
 };
@@ -298,7 +299,6 @@ class Library_Graph {
   std::vector<Cycle_Record> Cycle_Table;  // by LGC_Id; [0] the default record
   std::vector<LGC_Id> Cycle_List;
   std::vector<Library_Edge_Record> Edges;  // by LGE_Id; removed edges keep No_Edge
-  std::vector<bool> Edge_Live;
   int32_t Live_Edges = 0;
   Id_Lists Out_Edges;  // by LGV_Id, tagged with their successor words
   // Whether a predecessor and a successor are joined is told by a look
@@ -407,7 +407,7 @@ inline Comp_Id Library_Graph::Component(LGV_Id v) const {
 }
 
 inline bool Library_Graph::Present_Edge(LGE_Id e) const {
-  return e > 0 && e <= Last_Edge_Id() && Edge_Live[static_cast<size_t>(e)];
+  return e > 0 && e <= Last_Edge_Id() && Edges[static_cast<size_t>(e)].Live;
 }
 
 inline const Library_Edge_Record& Library_Graph::Edge(LGE_Id e) const {
