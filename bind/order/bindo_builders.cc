@@ -46,9 +46,11 @@ void Add_With_Edges(Library_Graph& g) {
     const ALI::Unit_Entry& entry = ALI::Unit[u];
     for (ALI::With_Index w = entry.First_With_Index; w != 0 && w <= entry.Last_With_Index; ++w) {
       const ALI::With_Entry& with = ALI::Withs[w];
+      if (with.Is_Limited) continue;
       U_Id withed = Unit_Of_Name(with.Withed_Unit);
-      if (withed == 0 || with.Is_Limited || !Is_Unit_To_Elaborate(withed)) continue;
+      // Every unit to elaborate, and no other, has a vertex.
       LGV_Id p = g.Vertex_Of_Unit(withed);
+      if (p == 0) continue;
       // A unit's with of itself, or a body's Elaborate on its own spec,
       // would make an edge from a vertex to itself, which no unit could
       // pass; only invocations make such edges.

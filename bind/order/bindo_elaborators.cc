@@ -433,6 +433,9 @@ void Elaborator::Release_Successor(LGV_Id p, uint32_t word, int32_t indent) {
   if (freed)
     for (LGV_Id x : G.Vertices_Of(sc)) Refresh(x);
 
+  // No vertex of a component that still waits for others can be
+  // elaborated, the successor least of all.
+  if (!G.Is_Free_Component(sc)) return;
   if (Can_Elaborate_Vertex(s)) {
     if (pc == sc) {
       Move_To_Elaborable_Set(s, Component_Elaborable, "add elaborable component successor",
@@ -442,11 +445,9 @@ void Elaborator::Release_Successor(LGV_Id p, uint32_t word, int32_t indent) {
     Move_To_Elaborable_Set(s, Global_Elaborable, "add elaborable successor", indent + 2);
   }
   if (pc == sc) return;
-  if (G.Is_Free_Component(sc)) {
-    for (LGV_Id x : G.Vertices_Of(sc))
-      if (Can_Elaborate_Vertex(x))
-        Move_To_Elaborable_Set(x, Global_Elaborable, "add elaborable vertex", indent + 2);
-  }
+  for (LGV_Id x : G.Vertices_Of(sc))
+    if (Can_Elaborate_Vertex(x))
+      Move_To_Elaborable_Set(x, Global_Elaborable, "add elaborable vertex", indent + 2);
 }
 
 void Elaborator::Move_To_Elaborable_Set(LGV_Id v, Vertex_Set& target, std::string_view text,
