@@ -252,6 +252,7 @@ LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Ki
   record.Live = true;
   Edges.push_back(record);
   LGE_Id id = Last_Edge_Id();
+  if (kind == Elaborate_All_Edge) Elaborate_All_Edges.push_back({pred, succ, id});
   Out_Edges.Append(pi, id, static_cast<uint32_t>(succ) << 1 | (kind == Invocation_Edge ? 1u : 0u));
   if (!hashed && Out_Edges.Of(pi).size() > Scan_Limit) {
     Pairs_Hashed[pi] = 1;
@@ -570,10 +571,9 @@ bool Library_Graph::Has_Elaborate_All_Inside() const {
     const size_t i = static_cast<size_t>(v);
     return i < Component_Of_Vertex.size() ? Component_Of_Vertex[i] : 0;
   };
-  for (size_t e = 1; e < Edges.size(); ++e) {
-    const Library_Edge_Record& r = Edges[e];
-    if (r.Kind == Elaborate_All_Edge && r.Live &&
-        component(r.Predecessor) == component(r.Successor))
+  for (const Edge_Ends& ends : Elaborate_All_Edges) {
+    if (component(ends.Predecessor) == component(ends.Successor) &&
+        Edges[static_cast<size_t>(ends.Edge)].Live)
       return true;
   }
   return false;

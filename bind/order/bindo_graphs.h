@@ -299,6 +299,14 @@ class Library_Graph {
   std::vector<Cycle_Record> Cycle_Table;  // by LGC_Id; [0] the default record
   std::vector<LGC_Id> Cycle_List;
   std::vector<Library_Edge_Record> Edges;  // by LGE_Id; removed edges keep No_Edge
+  // The Elaborate_All edges as they were added, with their ends, removed
+  // ones among them.
+  struct Edge_Ends {
+    LGV_Id Predecessor;
+    LGV_Id Successor;
+    LGE_Id Edge;
+  };
+  std::vector<Edge_Ends> Elaborate_All_Edges;
   int32_t Live_Edges = 0;
   Id_Lists Out_Edges;  // by LGV_Id, tagged with their successor words
   // Whether a predecessor and a successor are joined is told by a look
