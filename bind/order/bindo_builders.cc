@@ -19,9 +19,10 @@ namespace {
 
 void Add_Vertices_And_Pairs(Library_Graph& g) {
   for (U_Id u : Units_To_Elaborate()) g.Add_Library_Vertex(u);
+  // (The parts read from the graph's facts, not from the unit records.)
   for (U_Id u : Units_To_Elaborate()) {
     LGV_Id v = g.Vertex_Of_Unit(u);
-    switch (ALI::Unit[u].Part) {
+    switch (g.Part_Of(v)) {
       case ALI::Is_Body: {
         LGV_Id s = g.Vertex_Of_Unit(Spec_Unit_Of(u));
         if (s == 0) break;
@@ -41,10 +42,12 @@ void Add_Vertices_And_Pairs(Library_Graph& g) {
 }
 
 void Add_With_Edges(Library_Graph& g) {
-  for (U_Id u : Units_To_Elaborate()) {
-    LGV_Id v = g.Vertex_Of_Unit(u);
-    const ALI::Unit_Entry& entry = ALI::Unit[u];
-    for (ALI::With_Index w = entry.First_With_Index; w != 0 && w <= entry.Last_With_Index; ++w) {
+  const std::vector<U_Id>& units = Units_To_Elaborate();
+  const std::vector<Unit_Ranges>& ranges = Ranges_To_Elaborate();
+  for (size_t i = 0; i < units.size(); ++i) {
+    LGV_Id v = g.Vertex_Of_Unit(units[i]);
+    const Unit_Ranges& entry = ranges[i];
+    for (ALI::With_Index w = entry.First_With; w != 0 && w <= entry.Last_With; ++w) {
       const ALI::With_Entry& with = ALI::Withs[w];
       if (with.Is_Limited) continue;
       U_Id withed = Unit_Of_Name(with.Withed_Unit);
@@ -141,12 +144,7 @@ LGV_Id Placement_Vertex(const Library_Graph& graph, LGV_Id vertex, ALI::Placemen
 std::unique_ptr<Library_Graph> Construct_Library_Graph() {
   Phase_Start_Text(Library_Graph_Construction);
   int32_t n = Number_Of_Elaborable_Units();
-  int32_t withs = 0;
-  for (U_Id u : Units_To_Elaborate()) {
-    const ALI::Unit_Entry& entry = ALI::Unit[u];
-    if (entry.First_With_Index != 0 && entry.Last_With_Index >= entry.First_With_Index)
-      withs += entry.Last_With_Index - entry.First_With_Index + 1;
-  }
+  int32_t withs = Number_Of_Collected_Withs();
   // Room for the edges at once: a pair's edge and one for each with.
   auto g = std::make_unique<Library_Graph>(n, n + withs);
   Add_Vertices_And_Pairs(*g);
@@ -161,20 +159,19 @@ std::unique_ptr<Invocation_Graph> Construct_Invocation_Graph(Library_Graph& grap
   Phase_Start_Text(Invocation_Graph_Construction);
   int32_t n = Number_Of_Elaborable_Units();
   auto ig = std::make_unique<Invocation_Graph>(n, n, graph);
-  for (U_Id u : Units_To_Elaborate()) {
-    LGV_Id v = graph.Vertex_Of_Unit(u);
-    const ALI::Unit_Entry& entry = ALI::Unit[u];
-    for (ALI::IC_Id c = entry.First_Invocation_Construct;
-         c != 0 && c <= entry.Last_Invocation_Construct; ++c) {
+  const std::vector<U_Id>& units = Units_To_Elaborate();
+  const std::vector<Unit_Ranges>& ranges = Ranges_To_Elaborate();
+  for (size_t i = 0; i < units.size(); ++i) {
+    LGV_Id v = graph.Vertex_Of_Unit(units[i]);
+    const Unit_Ranges& entry = ranges[i];
+    for (ALI::IC_Id c = entry.First_Construct; c != 0 && c <= entry.Last_Construct; ++c) {
       const ALI::Invocation_Construct_Entry& ic = ALI::Invocation_Constructs[c];
       ig->Add_Invocation_Vertex(c, Placement_Vertex(graph, v, ic.Body_Placement),
                                 Placement_Vertex(graph, v, ic.Spec_Placement));
     }
   }
-  for (U_Id u : Units_To_Elaborate()) {
-    const ALI::Unit_Entry& entry = ALI::Unit[u];
-    for (ALI::IR_Id r = entry.First_Invocation_Relation;
-         r != 0 && r <= entry.Last_Invocation_Relation; ++r) {
+  for (const Unit_Ranges& entry : ranges) {
+    for (ALI::IR_Id r = entry.First_Relation; r != 0 && r <= entry.Last_Relation; ++r) {
       const ALI::Invocation_Relation_Entry& rel = ALI::Invocation_Relation[r];
       if (!Is_Signature_To_Elaborate(rel.Target)) continue;
       IGV_Id source = ig->Vertex_Of_Signature(rel.Invoker);

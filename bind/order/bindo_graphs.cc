@@ -196,6 +196,8 @@ Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate) {
   Vertices.emplace_back();
   Facts.reserve(static_cast<size_t>(vertex_estimate) + 1);
   Facts.push_back({ALI::Is_Spec_Only, 0});
+  Names.reserve(static_cast<size_t>(vertex_estimate) + 1);
+  Names.push_back(Types::No_Name);
   // Room for the stretches of the edges' lists as they double.
   Out_Edges.Reserve(static_cast<size_t>(vertex_estimate) + 1,
                     2 * static_cast<size_t>(edge_estimate));
@@ -224,6 +226,7 @@ void Library_Graph::Add_Library_Vertex(U_Id unit) {
       (u.Dynamic_Elab ? Dynamic_Elab_Fact : 0) | (u.Internal ? Internal_Fact : 0) |
       (u.Predefined ? Predefined_Fact : 0) | (u.Preelaborable || u.Pure ? Preelaborated_Fact : 0);
   Facts.push_back({u.Part, flags});
+  Names.push_back(u.Full_Unit_Name);
   Out_Edges.Add_List();
   Pairs_Hashed.push_back(0);
   Unit_Vertex_Map[static_cast<size_t>(unit)] = Vertex_Count();
@@ -299,7 +302,8 @@ void Library_Graph::Mark_Task_Activation(LGE_Id edge) {
 // Vertices.
 
 Types::Name_Id Library_Graph::Unit_Name_Of(LGV_Id v) const {
-  return Unit_Entry_Of(Unit(v)).Full_Unit_Name;
+  Types::Internal_Check(Present_Vertex(v), "bindo_graphs.cc: absent library vertex");
+  return Names[static_cast<size_t>(v)];
 }
 
 Types::Name_Id Library_Graph::Unit_File_Of(LGV_Id v) const { return Unit_Entry_Of(Unit(v)).Sfile; }

@@ -206,6 +206,7 @@ class Library_Graph {
   LGV_Id Spec_Side_Of(LGV_Id v) const;
   LGV_Id Body_Side_Of(LGV_Id v) const;
   LGV_Id Bound_Partner(LGV_Id v, bool forced = false) const;
+  ALI::Unit_Part_Kind Part_Of(LGV_Id v) const { return Facts_Of(v).Part; }
   bool Is_Spec_Vertex(LGV_Id v) const;
   bool Is_Body_Vertex(LGV_Id v) const;
   bool Is_Spec_Of_Pair(LGV_Id v) const;
@@ -323,7 +324,8 @@ class Library_Graph {
     ALI::Unit_Part_Kind Part;
     uint8_t Flags;
   };
-  std::vector<Vertex_Facts> Facts;  // by LGV_Id
+  std::vector<Vertex_Facts> Facts;    // by LGV_Id
+  std::vector<Types::Name_Id> Names;  // by LGV_Id: its unit's name
   const Vertex_Facts& Facts_Of(LGV_Id v) const;
 };
 
