@@ -41,12 +41,24 @@ void Add_Vertices_And_Pairs(Library_Graph& g) {
   }
 }
 
+// The edges of a unit's withs all end at its vertex V, and so far only the
+// edge from a body's spec ends there: the pairs already joined to V are
+// told by marking each predecessor with V, with no look at the graph.
 void Add_With_Edges(Library_Graph& g) {
   const std::vector<U_Id>& units = Units_To_Elaborate();
   const std::vector<Unit_Ranges>& ranges = Ranges_To_Elaborate();
+  std::vector<LGV_Id> joined_to(static_cast<size_t>(g.Vertex_Count()) + 1, 0);
   for (size_t i = 0; i < units.size(); ++i) {
-    LGV_Id v = g.Vertex_Of_Unit(units[i]);
+    const LGV_Id v = g.Vertex_Of_Unit(units[i]);
     const Unit_Ranges& entry = ranges[i];
+    if (g.Part_Of(v) == ALI::Is_Body && g.Corresponding_Item(v) != 0)
+      joined_to[static_cast<size_t>(g.Corresponding_Item(v))] = v;
+    auto add = [&](LGV_Id p, Library_Edge_Kind kind) {
+      LGV_Id& mark = joined_to[static_cast<size_t>(p)];
+      if (mark == v) return;
+      mark = v;
+      g.Add_Unjoined_Library_Edge(p, v, kind);
+    };
     for (ALI::With_Index w = entry.First_With; w != 0 && w <= entry.Last_With; ++w) {
       const ALI::With_Entry& with = ALI::Withs[w];
       if (with.Is_Limited) continue;
@@ -61,16 +73,16 @@ void Add_With_Edges(Library_Graph& g) {
       Library_Edge_Kind kind;
       if (with.Elaborate && !Debug::Underscore_Flag('e')) {
         kind = Elaborate_Edge;
-        if (ALI::Unit[withed].Part == ALI::Is_Spec) {
+        if (g.Part_Of(p) == ALI::Is_Spec) {
           LGV_Id body = g.Vertex_Of_Unit(Body_Unit_Of(withed));
-          if (body != 0 && body != v) g.Add_Library_Edge(body, v, Elaborate_Edge, false);
+          if (body != 0 && body != v) add(body, Elaborate_Edge);
         }
       } else if (with.Elaborate_All) {
         kind = Debug::Underscore_Flag('a') ? With_Edge : Elaborate_All_Edge;
       } else {
         kind = With_Edge;
       }
-      g.Add_Library_Edge(p, v, kind, false);
+      add(p, kind);
     }
   }
 }

@@ -247,6 +247,22 @@ LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Ki
     }
     return 0;
   }
+  return Record_Edge(pred, succ, kind, activates_task, hashed);
+}
+
+LGE_Id Library_Graph::Add_Unjoined_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind) {
+  Types::Internal_Check(Present_Vertex(pred) && Present_Vertex(succ),
+                        "bindo_graphs.cc: edge between absent vertices");
+  const bool hashed = Pairs_Hashed[static_cast<size_t>(pred)] != 0;
+  if (hashed)
+    Types::Internal_Check(Known_Pairs.Insert(Pair_Key(pred, succ)),
+                          "bindo_graphs.cc: an unjoined pair already joined");
+  return Record_Edge(pred, succ, kind, false, hashed);
+}
+
+LGE_Id Library_Graph::Record_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind,
+                                  bool activates_task, bool hashed) {
+  const size_t pi = static_cast<size_t>(pred);
   Library_Edge_Record record;
   record.Passes_Task_Activation = activates_task;
   record.Kind = kind;

@@ -177,6 +177,8 @@ class Library_Graph {
   // direction (the existing edge then gets the task-activation mark when
   // asked for, keeping its kind).
   LGE_Id Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind, bool activates_task);
+  // The same for a pair its caller knows not to be joined yet.
+  LGE_Id Add_Unjoined_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind);
   void Remove_Library_Edge(LGE_Id edge);
   void Set_Corresponding_Item(LGV_Id vertex, LGV_Id item);
   void Mark_In_Order(LGV_Id vertex);
@@ -317,6 +319,10 @@ class Library_Graph {
   Pair_Set Known_Pairs;
   std::vector<uint8_t> Pairs_Hashed;  // by LGV_Id: its pairs are in Known_Pairs
   bool Joined(LGV_Id pred, LGV_Id succ) const;
+  // Makes the edge of a pair not joined yet; HASHED tells whether the
+  // predecessor's pairs are in the pair set (the new one already entered).
+  LGE_Id Record_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind, bool activates_task,
+                     bool hashed);
   std::vector<LGV_Id> Unit_Vertex_Map;          // by U_Id
   std::vector<Library_Vertex_Record> Vertices;  // by LGV_Id; [0] unused
   // What the order asks of each vertex's unit, kept beside it.
