@@ -139,9 +139,9 @@ class Elaborator {
   std::vector<int64_t> Weak_Key;  // by vertex; -1 when not weakly elaborable
   std::vector<int32_t> Rank;      // by vertex: its place among the names
   std::vector<LGV_Id> Vertex_Of_Rank;
-  std::vector<LGV_Id> Partners;  // by vertex: its bound partner or 0
-  std::vector<bool> Pair_Spec;   // by vertex: the spec of its pair
-  std::vector<uint8_t> Dynamic;  // by vertex: whether it uses the dynamic model
+  std::vector<LGV_Id> Partners;    // by vertex: its bound partner or 0
+  std::vector<uint8_t> Pair_Spec;  // by vertex: the spec of its pair
+  std::vector<uint8_t> Dynamic;    // by vertex: whether it uses the dynamic model
   // By vertex, beside the graph's own: its component, and whether it is in
   // the order (the elaborator alone places vertices).
   std::vector<Comp_Id> Comp;
@@ -179,7 +179,7 @@ Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
   Elab_Key.assign(static_cast<size_t>(n) + 1, 0);
   Weak_Key.assign(static_cast<size_t>(n) + 1, -1);
   Partners.assign(static_cast<size_t>(n) + 1, 0);
-  Pair_Spec.assign(static_cast<size_t>(n) + 1, false);
+  Pair_Spec.assign(static_cast<size_t>(n) + 1, 0);
   Dynamic.assign(static_cast<size_t>(n) + 1, 0);
   Comp.assign(static_cast<size_t>(n) + 1, 0);
   Placed.assign(static_cast<size_t>(n) + 1, 0);
@@ -187,7 +187,7 @@ Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
     Comp[static_cast<size_t>(v)] = G.Component(v);
     Placed[static_cast<size_t>(v)] = G.In_Elaboration_Order(v) ? 1 : 0;
     Partners[static_cast<size_t>(v)] = G.Bound_Partner(v);
-    Pair_Spec[static_cast<size_t>(v)] = G.Is_Elaborate_Body_Spec(v);
+    Pair_Spec[static_cast<size_t>(v)] = G.Is_Elaborate_Body_Spec(v) ? 1 : 0;
     Dynamic[static_cast<size_t>(v)] = G.Uses_Dynamic_Model(v) ? 1 : 0;
   }
   for (LGV_Id v = 1; v <= n; ++v) {
@@ -271,18 +271,18 @@ LGV_Id Elaborator::Top(Vertex_Set& set, bool weak) {
   return found;
 }
 
-Library_Graph::Pending_Counts Elaborator::Pending(LGV_Id v) const {
+inline Library_Graph::Pending_Counts Elaborator::Pending(LGV_Id v) const {
   const Library_Vertex_Record& r = G.Vertex(v);
   LGV_Id partner = Partner(v);
   if (partner == 0) return {r.Pending_Strong_Predecessors, r.Pending_Weak_Predecessors};
   const Library_Vertex_Record& p = G.Vertex(partner);
-  LGV_Id spec = Pair_Spec[static_cast<size_t>(v)] ? v : partner;
+  LGV_Id spec = Pair_Spec[static_cast<size_t>(v)] != 0 ? v : partner;
   int32_t strong = r.Pending_Strong_Predecessors + p.Pending_Strong_Predecessors;
   if (!In_Order(spec)) --strong;
   return {strong, r.Pending_Weak_Predecessors + p.Pending_Weak_Predecessors};
 }
 
-bool Elaborator::Can_Elaborate_Vertex(LGV_Id v) const {
+inline bool Elaborator::Can_Elaborate_Vertex(LGV_Id v) const {
   if (In_Order(v)) return false;
   LGV_Id partner = Partner(v);
   if (partner != 0 && In_Order(partner)) return false;
