@@ -910,7 +910,8 @@ Invocation_Graph::Invocation_Graph(int32_t vertex_estimate, int32_t edge_estimat
   Out_Edges.Add_List();
   Edges.reserve(static_cast<size_t>(edge_estimate) + 1);
   Edges.emplace_back();
-  Known_Relations.Reserve(static_cast<size_t>(edge_estimate));
+  Relations_Hashed.reserve(static_cast<size_t>(vertex_estimate) + 1);
+  Relations_Hashed.push_back(0);
   Signature_Vertex_Map.assign(static_cast<size_t>(ALI::Invocation_Signatures.Last_Index()) + 1, 0);
 }
 
@@ -921,8 +922,10 @@ void Invocation_Graph::Add_Invocation_Vertex(ALI::IC_Id construct, LGV_Id body_v
   if (static_cast<size_t>(signature) >= Signature_Vertex_Map.size())
     Signature_Vertex_Map.resize(static_cast<size_t>(signature) + 1, 0);
   if (Signature_Vertex_Map[static_cast<size_t>(signature)] != 0) return;
+  Types::Internal_Check(Vertex_Count() < (1 << 26), "bindo_graphs.cc: too many constructs");
   Vertices.push_back({body_vertex, construct, spec_vertex});
   Out_Edges.Add_List();
+  Relations_Hashed.push_back(0);
   IGV_Id id = Vertex_Count();
   Signature_Vertex_Map[static_cast<size_t>(signature)] = id;
   ALI::Construct_Kind kind = ALI::Invocation_Constructs[construct].Kind;
@@ -934,10 +937,22 @@ void Invocation_Graph::Add_Invocation_Edge(IGV_Id source, IGV_Id target, ALI::IR
   Types::Internal_Check(
       source > 0 && source <= Vertex_Count() && target > 0 && target <= Vertex_Count(),
       "bindo_graphs.cc: invocation edge between absent vertices");
-  if (!Known_Relations.Insert(Pair_Key(source, target))) return;
+  const size_t si = static_cast<size_t>(source);
+  const bool hashed = Relations_Hashed[si] != 0;
+  if (hashed) {
+    if (!Known_Relations.Insert(Pair_Key(source, target))) return;
+  } else {
+    for (uint32_t word : Out_Edges.Tags_Of(si))
+      if (Word_Target(word) == target) return;
+  }
   Edges.push_back({relation, source, target});
-  Out_Edges.Append(static_cast<size_t>(source), Edge_Count(),
+  Out_Edges.Append(si, Edge_Count(),
                    static_cast<uint32_t>(target) << 5 | ALI::Invocation_Relation[relation].Kind);
+  if (!hashed && Out_Edges.Of(si).size() > 16) {
+    Relations_Hashed[si] = 1;
+    for (uint32_t word : Out_Edges.Tags_Of(si))
+      Known_Relations.Insert(Pair_Key(source, Word_Target(word)));
+  }
   ++Kind_Counts[ALI::Invocation_Relation[relation].Kind];
 }
 

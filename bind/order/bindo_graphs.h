@@ -397,7 +397,10 @@ class Invocation_Graph {
   int32_t Kind_Counts[Relation_Kind_Count] = {};
   std::vector<Invocation_Edge_Record> Edges;  // by IGE_Id; [0] unused
   Id_Lists Out_Edges;                         // by IGV_Id
+  // As in the library graph: a look through the source's few edges, the
+  // pair set for sources with more.
   Pair_Set Known_Relations;
+  std::vector<uint8_t> Relations_Hashed;  // by IGV_Id
   std::vector<IGV_Id> Roots;
   std::vector<IGV_Id> Signature_Vertex_Map;        // by IS_Id
   std::vector<Invocation_Vertex_Record> Vertices;  // by IGV_Id; [0] unused

@@ -108,6 +108,35 @@ TEST_F(Graphs, RepeatedPairsAreAbsorbedHoweverManyEdgesLeaveTheVertex) {
   EXPECT_EQ(weak, g->Edge_Count_Of_Kind(Invocation_Edge));
 }
 
+// A root that calls many constructs, each twice, on both sides of the
+// number of edges past which a source's pairs are hashed: one edge for
+// each, in the order of the first calls, each word giving its target.
+TEST_F(Graphs, InvocationEdgesOfOneSourceArePairedOnceHoweverMany) {
+  std::string lines = "G c b s b [p__elab_body p 1 1 none]\n";
+  constexpr int Count = 40;
+  for (int k = 0; k < Count; ++k)
+    lines += "G c Z s b [f" + std::to_string(k) + " p " + std::to_string(k + 2) + " 4 none]\n";
+  for (int round = 0; round < 2; ++round)
+    for (int k = 0; k < Count; ++k)
+      lines += "G r c none [p__elab_body p 1 1 none] [f" + std::to_string((k * 7) % Count) + " p " +
+               std::to_string((k * 7) % Count + 2) + " 4 none]\n";
+  Read("p.ali", {{"p%b", "p.adb", "", {}}, {"p%s", "p.ads", "", {}}}, lines);
+  auto g = Build();
+  auto ig = Construct_Invocation_Graph(*g);
+  ASSERT_EQ(ig->Vertex_Count(), Count + 1);
+  ASSERT_EQ(ig->Edge_Count(), Count);
+  std::span<const IGE_Id> edges = ig->Edges_Of(1);
+  std::span<const uint32_t> words = ig->Target_Words_Of(1);
+  ASSERT_EQ(edges.size(), static_cast<size_t>(Count));
+  ASSERT_EQ(words.size(), edges.size());
+  for (size_t i = 0; i < edges.size(); ++i) {
+    EXPECT_EQ(Invocation_Graph::Word_Target(words[i]), ig->Target(edges[i]));
+    EXPECT_EQ(Invocation_Graph::Word_Kind(words[i]), ALI::Call);
+    EXPECT_EQ(Namet::Name_Text(ig->Construct_Name(ig->Target(edges[i]))),
+              "f" + std::to_string((i * 7) % Count));
+  }
+}
+
 TEST_F(Graphs, ComponentsJoinSpecAndBodyAndLeaveTheCountsAsTheyWere) {
   Read("p.ali", {{"p%b", "p.adb", "", {}}, {"p%s", "p.ads", "", {}}});
   Read("q.ali", {{"q%s", "q.ads", "", {"p%s p.ads p.ali"}}});
