@@ -232,6 +232,35 @@ void Library_Graph::Add_Library_Vertex(U_Id unit) {
   Unit_Vertex_Map[static_cast<size_t>(unit)] = Vertex_Count();
 }
 
+[[gnu::always_inline]] inline LGE_Id Library_Graph::Record_Edge(LGV_Id pred, LGV_Id succ,
+                                                                Library_Edge_Kind kind,
+                                                                bool activates_task, bool hashed) {
+  const size_t pi = static_cast<size_t>(pred);
+  Library_Edge_Record record;
+  record.Passes_Task_Activation = activates_task;
+  record.Kind = kind;
+  record.Predecessor = pred;
+  record.Successor = succ;
+  record.Live = true;
+  Edges.push_back(record);
+  LGE_Id id = Last_Edge_Id();
+  if (kind == Elaborate_All_Edge) Elaborate_All_Edges.push_back({pred, succ, id});
+  Out_Edges.Append(pi, id, static_cast<uint32_t>(succ) << 1 | (kind == Invocation_Edge ? 1u : 0u));
+  if (!hashed && Out_Edges.Of(pi).size() > Scan_Limit) {
+    Pairs_Hashed[pi] = 1;
+    for (uint32_t word : Out_Edges.Tags_Of(pi))
+      Known_Pairs.Insert(Pair_Key(pred, Word_Successor(word)));
+  }
+  Library_Vertex_Record& s = Vertices[static_cast<size_t>(succ)];
+  if (kind == Invocation_Edge)
+    ++s.Pending_Weak_Predecessors;
+  else
+    ++s.Pending_Strong_Predecessors;
+  ++Kind_Counts[kind];
+  ++Live_Edges;
+  return id;
+}
+
 LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind,
                                        bool activates_task) {
   Types::Internal_Check(Present_Vertex(pred) && Present_Vertex(succ),
@@ -258,34 +287,6 @@ LGE_Id Library_Graph::Add_Unjoined_Library_Edge(LGV_Id pred, LGV_Id succ, Librar
     Types::Internal_Check(Known_Pairs.Insert(Pair_Key(pred, succ)),
                           "bindo_graphs.cc: an unjoined pair already joined");
   return Record_Edge(pred, succ, kind, false, hashed);
-}
-
-LGE_Id Library_Graph::Record_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind,
-                                  bool activates_task, bool hashed) {
-  const size_t pi = static_cast<size_t>(pred);
-  Library_Edge_Record record;
-  record.Passes_Task_Activation = activates_task;
-  record.Kind = kind;
-  record.Predecessor = pred;
-  record.Successor = succ;
-  record.Live = true;
-  Edges.push_back(record);
-  LGE_Id id = Last_Edge_Id();
-  if (kind == Elaborate_All_Edge) Elaborate_All_Edges.push_back({pred, succ, id});
-  Out_Edges.Append(pi, id, static_cast<uint32_t>(succ) << 1 | (kind == Invocation_Edge ? 1u : 0u));
-  if (!hashed && Out_Edges.Of(pi).size() > Scan_Limit) {
-    Pairs_Hashed[pi] = 1;
-    for (uint32_t word : Out_Edges.Tags_Of(pi))
-      Known_Pairs.Insert(Pair_Key(pred, Word_Successor(word)));
-  }
-  Library_Vertex_Record& s = Vertices[static_cast<size_t>(succ)];
-  if (kind == Invocation_Edge)
-    ++s.Pending_Weak_Predecessors;
-  else
-    ++s.Pending_Strong_Predecessors;
-  ++Kind_Counts[kind];
-  ++Live_Edges;
-  return id;
 }
 
 void Library_Graph::Remove_Library_Edge(LGE_Id edge) {
