@@ -160,7 +160,7 @@ void Id_Lists::Make_Room(size_t count) {
 }
 
 void Id_Lists::Grow(Place& p) {
-  const uint32_t capacity = p.Capacity == 0 ? 4 : 2 * p.Capacity;
+  const uint32_t capacity = p.Capacity == 0 ? 8 : 2 * p.Capacity;
   if (p.Capacity != 0 && p.Start + p.Capacity == Used) {
     // The last stretch grows where it is.
     Make_Room(p.Start + capacity);
