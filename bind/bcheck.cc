@@ -83,16 +83,35 @@ std::string Mixed_Case(std::string_view upper) {
   return out;
 }
 
+// The policy letters of every library file, by ALI index, copied out of
+// the large entries once so that each check goes through a small table.
+struct Policy_Letters {
+  char Locking_Policy;
+  char Partition_Elaboration_Policy;
+  char Queuing_Policy;
+  char Task_Dispatching_Policy;
+};
+std::vector<Policy_Letters> Letters;
+
+void Gather_Policy_Letters() {
+  Letters.resize(static_cast<size_t>(std::max(ALI::ALIs_Last_Used(), 0)) + 1);
+  for (ALI_Index a = 1; a <= ALI::ALIs_Last_Used(); ++a) {
+    const ALI::ALI_Entry& e = ALIs[a];
+    Letters[static_cast<size_t>(a)] = {e.Locking_Policy, e.Partition_Elaboration_Policy,
+                                       e.Queuing_Policy, e.Task_Dispatching_Policy};
+  }
+}
+
 // The first conflict of one policy letter between two files: the first
 // file that gives a letter is the reference.
-void Check_Policy(char ALI::ALI_Entry::*letter, std::string_view message) {
+void Check_Policy(char Policy_Letters::*letter, std::string_view message) {
   ALI_Index reference = 0;
   for (ALI_Index a = 1; a <= ALI::ALIs_Last_Used(); ++a) {
-    char c = ALIs[a].*letter;
+    char c = Letters[static_cast<size_t>(a)].*letter;
     if (c == ' ') continue;
     if (reference == 0) {
       reference = a;
-    } else if (c != ALIs[reference].*letter) {
+    } else if (c != Letters[static_cast<size_t>(reference)].*letter) {
       Set_Files(ALIs[reference].Sfile, ALIs[a].Sfile);
       Consistency_Message(message);
       return;
@@ -100,10 +119,10 @@ void Check_Policy(char ALI::ALI_Entry::*letter, std::string_view message) {
   }
 }
 
-bool Policy_Conflict(char ALI::ALI_Entry::*letter) {
+bool Policy_Conflict(char Policy_Letters::*letter) {
   char seen = ' ';
   for (ALI_Index a = 1; a <= ALI::ALIs_Last_Used(); ++a) {
-    char c = ALIs[a].*letter;
+    char c = Letters[static_cast<size_t>(a)].*letter;
     if (c == ' ') continue;
     if (seen == ' ') {
       seen = c;
@@ -114,9 +133,9 @@ bool Policy_Conflict(char ALI::ALI_Entry::*letter) {
   return false;
 }
 
-ALI_Index First_Giving(char ALI::ALI_Entry::*letter) {
+ALI_Index First_Giving(char Policy_Letters::*letter) {
   for (ALI_Index a = 1; a <= ALI::ALIs_Last_Used(); ++a) {
-    if (ALIs[a].*letter != ' ') return a;
+    if (Letters[static_cast<size_t>(a)].*letter != ' ') return a;
   }
   return 0;
 }
@@ -142,10 +161,10 @@ void Check_Component_Reordering() {
 }
 
 void Check_Partition_Elaboration_Policy() {
-  Check_Policy(&ALI::ALI_Entry::Partition_Elaboration_Policy,
+  Check_Policy(&Policy_Letters::Partition_Elaboration_Policy,
                "{ and { compiled with different partition elaboration policies");
-  if (Policy_Conflict(&ALI::ALI_Entry::Partition_Elaboration_Policy)) return;
-  ALI_Index first = First_Giving(&ALI::ALI_Entry::Partition_Elaboration_Policy);
+  if (Policy_Conflict(&Policy_Letters::Partition_Elaboration_Policy)) return;
+  ALI_Index first = First_Giving(&Policy_Letters::Partition_Elaboration_Policy);
   static const int32_t No_Task_Hierarchy = ALI::Restriction_Id_Of("NO_TASK_HIERARCHY");
   if (first != 0 && ALIs[first].Partition_Elaboration_Policy == 'S' &&
       !ALI::Merged_Restrictions.Set[No_Task_Hierarchy]) {
@@ -344,6 +363,8 @@ void Check_Interrupt_States() {
     int32_t Line;
     ALI_Index File;
   };
+  // With no interrupt state read, every file's range is empty.
+  if (ALI::Interrupt_States.Last_Index() < 0) return;
   std::map<int32_t, Recorded> states;
   for (ALI_Index a = 1; a <= ALI::ALIs_Last_Used(); ++a) {
     for (int32_t k = ALIs[a].First_Interrupt_State_Index; k <= ALIs[a].Last_Interrupt_State_Index;
@@ -368,9 +389,11 @@ void Check_Priority_Specific_Dispatching() {
     ALI_Index File;
     int32_t Line;
   };
+  // With no range read, every file's range is empty.
+  if (ALI::Priority_Specific_Dispatching.Last_Index() < 0) return;
   std::map<int64_t, Range> given;
-  const ALI_Index task_dispatching = First_Giving(&ALI::ALI_Entry::Task_Dispatching_Policy);
-  const ALI_Index locking = First_Giving(&ALI::ALI_Entry::Locking_Policy);
+  const ALI_Index task_dispatching = First_Giving(&Policy_Letters::Task_Dispatching_Policy);
+  const ALI_Index locking = First_Giving(&Policy_Letters::Locking_Policy);
   const char locking_letter = locking == 0 ? ' ' : ALIs[locking].Locking_Policy;
 
   for (ALI_Index a = 1; a <= ALI::ALIs_Last_Used(); ++a) {
@@ -491,7 +514,10 @@ void Check_Subunit_Names() {
 void Check_Library_Versions() {
   if (ALI::ALIs_Last_Used() < 1) return;
   const std::string first(ALIs[1].Version());
+  const int32_t first_id = ALIs[1].Version_Id;
   for (ALI_Index a = 1; a <= ALI::ALIs_Last_Used(); ++a) {
+    // One kept text, one version.
+    if (ALIs[a].Version_Id == first_id) continue;
     const std::string version(ALIs[a].Version());
     if (version == first) continue;
     Set_Files(ALIs[a].Sfile, ALIs[1].Sfile);
@@ -522,17 +548,29 @@ void Check_Source_Stamps() {
   // from the same text, whatever its stamp (what a minimal rebuild leaves).
   std::vector<bool> stamp_differs(static_cast<size_t>(last_source) + 1, false);
   for (int32_t s = 1; s <= last_source; ++s) stamp_differs[s] = !Source[s].Stamps_Agree;
-  for (ALI::Sdep_Index d = 1; d <= ALI::Sdep.Last_Index(); ++d) {
-    const ALI::Sdep_Entry& dep = ALI::Sdep[d];
-    if (!Valid(dep.Sfile) || dep.Dummy_Stamp) continue;
+  // The source of each dependency that names one (0 for none), found once
+  // for both passes over the dependencies, unless a source is read between
+  // them.
+  const ALI::Sdep_Index last_dep = ALI::Sdep.Last_Index();
+  std::vector<int32_t> source_of(static_cast<size_t>(std::max(last_dep, 0)) + 1, 0);
+  auto find_source = [last_source](const ALI::Sdep_Entry& dep) -> int32_t {
+    if (!Valid(dep.Sfile) || dep.Dummy_Stamp) return 0;
     int32_t s = Namet::Name_Int_Info(dep.Sfile);
-    if (s <= 0 || s > last_source) continue;
+    return s <= 0 || s > last_source ? 0 : s;
+  };
+  for (ALI::Sdep_Index d = 1; d <= last_dep; ++d) {
+    const ALI::Sdep_Entry& dep = ALI::Sdep[d];
+    const int32_t s = find_source(dep);
+    source_of[static_cast<size_t>(d)] = s;
+    if (s == 0) continue;
     if (!Osint::Stamps_Match(dep.Time_Stamp, Source[s].Time_Stamp)) stamp_differs[s] = true;
   }
+  bool sources_read = false;
   for (int32_t s = 1; s <= last_source; ++s) {
     ALI::Util::Source_Entry& e = Source[s];
     if (!stamp_differs[s] || !e.Checksums_Agree || !Opt::Locate_Sources || !e.Found_On_Disk)
       continue;
+    sources_read = true;
     ALI::Util::Checksum_Word computed = ALI::Util::Compute_File_Checksum(e.Sfile);
     if (e.Source_Checksum == ALI::Util::No_Checksum || computed != e.Source_Checksum) {
       e.Checksums_Agree = false;
@@ -543,9 +581,9 @@ void Check_Source_Stamps() {
   for (ALI_Index a = 1; a <= ALI::ALIs_Last_Used(); ++a) {
     for (ALI::Sdep_Index d = ALIs[a].First_Sdep_Index; d <= ALIs[a].Last_Sdep_Index; ++d) {
       const ALI::Sdep_Entry& dep = ALI::Sdep[d];
-      if (!Valid(dep.Sfile) || dep.Dummy_Stamp) continue;
-      int32_t s = Namet::Name_Int_Info(dep.Sfile);
-      if (s <= 0 || s > last_source) continue;
+      const int32_t s = sources_read || d < 1 || d > last_dep ? find_source(dep)
+                                                              : source_of[static_cast<size_t>(d)];
+      if (s == 0) continue;
       const ALI::Util::Source_Entry& e = Source[s];
       if (Osint::Stamps_Match(dep.Time_Stamp, e.Time_Stamp) || e.Checksums_Agree) continue;
 
@@ -578,8 +616,9 @@ void Check_Source_Stamps() {
 }
 
 void Check_Configuration() {
-  Check_Policy(&ALI::ALI_Entry::Queuing_Policy, "{ and { compiled with different queuing policies");
-  Check_Policy(&ALI::ALI_Entry::Locking_Policy, "{ and { compiled with different locking policies");
+  Gather_Policy_Letters();
+  Check_Policy(&Policy_Letters::Queuing_Policy, "{ and { compiled with different queuing policies");
+  Check_Policy(&Policy_Letters::Locking_Policy, "{ and { compiled with different locking policies");
   Check_Component_Reordering();
   Check_Partition_Elaboration_Policy();
   Check_Scalar_Storage_Order();
@@ -591,9 +630,10 @@ void Check_Configuration() {
   Check_No_Dependence();
   Check_Default_Initialization();
   Check_Interrupt_States();
-  Check_Policy(&ALI::ALI_Entry::Task_Dispatching_Policy,
+  Check_Policy(&Policy_Letters::Task_Dispatching_Policy,
                "{ and { compiled with different task dispatching policies");
   Check_Priority_Specific_Dispatching();
+  Letters.clear();
 }
 
 }  // namespace Bcheck

@@ -51,15 +51,16 @@ void Augment_From_Root(Invocation_Graph& g, IGV_Id root, std::vector<int32_t>& v
   visit(root, b, false, false, 0);
   while (!frames.empty()) {
     Frame& f = frames.back();
-    const std::span<const IGE_Id> out = g.Edges_Of(f.Invoker);
+    const std::span<const uint32_t> out = g.Target_Words_Of(f.Invoker);
     if (f.Next >= out.size()) {
       frames.pop_back();
       continue;
     }
-    IGE_Id e = out[f.Next++];
-    ALI::Relation_Kind k = g.Relation_Kind_Of(e);
+    const uint32_t word = out[f.Next++];
+    ALI::Relation_Kind k = Invocation_Graph::Word_Kind(word);
     Frame current = f;
-    visit(g.Target(e), current.Vertex, current.Task || k == ALI::Task_Activation,
+    visit(Invocation_Graph::Word_Target(word), current.Vertex,
+          current.Task || k == ALI::Task_Activation,
           current.Controlled || Is_Internal_Controlled(k), current.Length + 1);
   }
 }

@@ -19,9 +19,10 @@ namespace {
 
 void Add_Vertices_And_Pairs(Library_Graph& g) {
   for (U_Id u : Units_To_Elaborate()) g.Add_Library_Vertex(u);
+  // (The parts read from the graph's facts, not from the unit records.)
   for (U_Id u : Units_To_Elaborate()) {
     LGV_Id v = g.Vertex_Of_Unit(u);
-    switch (ALI::Unit[u].Part) {
+    switch (g.Part_Of(v)) {
       case ALI::Is_Body: {
         LGV_Id s = g.Vertex_Of_Unit(Spec_Unit_Of(u));
         if (s == 0) break;
@@ -40,15 +41,31 @@ void Add_Vertices_And_Pairs(Library_Graph& g) {
   }
 }
 
+// The edges of a unit's withs all end at its vertex V, and so far only the
+// edge from a body's spec ends there: the pairs already joined to V are
+// told by marking each predecessor with V, with no look at the graph.
 void Add_With_Edges(Library_Graph& g) {
-  for (U_Id u : Units_To_Elaborate()) {
-    LGV_Id v = g.Vertex_Of_Unit(u);
-    const ALI::Unit_Entry& entry = ALI::Unit[u];
-    for (ALI::With_Index w = entry.First_With_Index; w != 0 && w <= entry.Last_With_Index; ++w) {
+  const std::vector<U_Id>& units = Units_To_Elaborate();
+  const std::vector<Unit_Ranges>& ranges = Ranges_To_Elaborate();
+  std::vector<LGV_Id> joined_to(static_cast<size_t>(g.Vertex_Count()) + 1, 0);
+  for (size_t i = 0; i < units.size(); ++i) {
+    const LGV_Id v = g.Vertex_Of_Unit(units[i]);
+    const Unit_Ranges& entry = ranges[i];
+    if (g.Part_Of(v) == ALI::Is_Body && g.Corresponding_Item(v) != 0)
+      joined_to[static_cast<size_t>(g.Corresponding_Item(v))] = v;
+    auto add = [&](LGV_Id p, Library_Edge_Kind kind) {
+      LGV_Id& mark = joined_to[static_cast<size_t>(p)];
+      if (mark == v) return;
+      mark = v;
+      g.Add_Unjoined_Library_Edge(p, v, kind);
+    };
+    for (ALI::With_Index w = entry.First_With; w != 0 && w <= entry.Last_With; ++w) {
       const ALI::With_Entry& with = ALI::Withs[w];
+      if (with.Is_Limited) continue;
       U_Id withed = Unit_Of_Name(with.Withed_Unit);
-      if (withed == 0 || with.Is_Limited || !Is_Unit_To_Elaborate(withed)) continue;
+      // Every unit to elaborate, and no other, has a vertex.
       LGV_Id p = g.Vertex_Of_Unit(withed);
+      if (p == 0) continue;
       // A unit's with of itself, or a body's Elaborate on its own spec,
       // would make an edge from a vertex to itself, which no unit could
       // pass; only invocations make such edges.
@@ -56,16 +73,16 @@ void Add_With_Edges(Library_Graph& g) {
       Library_Edge_Kind kind;
       if (with.Elaborate && !Debug::Underscore_Flag('e')) {
         kind = Elaborate_Edge;
-        if (ALI::Unit[withed].Part == ALI::Is_Spec) {
+        if (g.Part_Of(p) == ALI::Is_Spec) {
           LGV_Id body = g.Vertex_Of_Unit(Body_Unit_Of(withed));
-          if (body != 0 && body != v) g.Add_Library_Edge(body, v, Elaborate_Edge, false);
+          if (body != 0 && body != v) add(body, Elaborate_Edge);
         }
       } else if (with.Elaborate_All) {
         kind = Debug::Underscore_Flag('a') ? With_Edge : Elaborate_All_Edge;
       } else {
         kind = With_Edge;
       }
-      g.Add_Library_Edge(p, v, kind, false);
+      add(p, kind);
     }
   }
 }
@@ -139,12 +156,7 @@ LGV_Id Placement_Vertex(const Library_Graph& graph, LGV_Id vertex, ALI::Placemen
 std::unique_ptr<Library_Graph> Construct_Library_Graph() {
   Phase_Start_Text(Library_Graph_Construction);
   int32_t n = Number_Of_Elaborable_Units();
-  int32_t withs = 0;
-  for (U_Id u : Units_To_Elaborate()) {
-    const ALI::Unit_Entry& entry = ALI::Unit[u];
-    if (entry.First_With_Index != 0 && entry.Last_With_Index >= entry.First_With_Index)
-      withs += entry.Last_With_Index - entry.First_With_Index + 1;
-  }
+  int32_t withs = Number_Of_Collected_Withs();
   // Room for the edges at once: a pair's edge and one for each with.
   auto g = std::make_unique<Library_Graph>(n, n + withs);
   Add_Vertices_And_Pairs(*g);
@@ -159,20 +171,19 @@ std::unique_ptr<Invocation_Graph> Construct_Invocation_Graph(Library_Graph& grap
   Phase_Start_Text(Invocation_Graph_Construction);
   int32_t n = Number_Of_Elaborable_Units();
   auto ig = std::make_unique<Invocation_Graph>(n, n, graph);
-  for (U_Id u : Units_To_Elaborate()) {
-    LGV_Id v = graph.Vertex_Of_Unit(u);
-    const ALI::Unit_Entry& entry = ALI::Unit[u];
-    for (ALI::IC_Id c = entry.First_Invocation_Construct;
-         c != 0 && c <= entry.Last_Invocation_Construct; ++c) {
+  const std::vector<U_Id>& units = Units_To_Elaborate();
+  const std::vector<Unit_Ranges>& ranges = Ranges_To_Elaborate();
+  for (size_t i = 0; i < units.size(); ++i) {
+    LGV_Id v = graph.Vertex_Of_Unit(units[i]);
+    const Unit_Ranges& entry = ranges[i];
+    for (ALI::IC_Id c = entry.First_Construct; c != 0 && c <= entry.Last_Construct; ++c) {
       const ALI::Invocation_Construct_Entry& ic = ALI::Invocation_Constructs[c];
       ig->Add_Invocation_Vertex(c, Placement_Vertex(graph, v, ic.Body_Placement),
                                 Placement_Vertex(graph, v, ic.Spec_Placement));
     }
   }
-  for (U_Id u : Units_To_Elaborate()) {
-    const ALI::Unit_Entry& entry = ALI::Unit[u];
-    for (ALI::IR_Id r = entry.First_Invocation_Relation;
-         r != 0 && r <= entry.Last_Invocation_Relation; ++r) {
+  for (const Unit_Ranges& entry : ranges) {
+    for (ALI::IR_Id r = entry.First_Relation; r != 0 && r <= entry.Last_Relation; ++r) {
       const ALI::Invocation_Relation_Entry& rel = ALI::Invocation_Relation[r];
       if (!Is_Signature_To_Elaborate(rel.Target)) continue;
       IGV_Id source = ig->Vertex_Of_Signature(rel.Invoker);

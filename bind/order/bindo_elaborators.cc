@@ -104,7 +104,11 @@ class Elaborator {
   Comp_Id Component(LGV_Id v) const { return Comp[static_cast<size_t>(v)]; }
   bool In_Order(LGV_Id v) const { return Placed[static_cast<size_t>(v)] != 0; }
   Library_Graph::Pending_Counts Pending(LGV_Id v) const;
-  void Refresh(LGV_Id v);
+  void Refresh(LGV_Id v) {
+    // A vertex of the static model never has a weak key.
+    if (v != 0 && Dynamic[static_cast<size_t>(v)]) Refresh_Weak_Key(v);
+  }
+  void Refresh_Weak_Key(LGV_Id v);
 
   bool Can_Elaborate_Vertex(LGV_Id v) const;
   bool Can_Weakly_Elaborate_Vertex(LGV_Id v) const;
@@ -116,7 +120,8 @@ class Elaborator {
   void Partition_Graph_Vertices();
   void Order_Component_Vertices(Comp_Id comp);
   void Put_Vertex_In_Order(LGV_Id v, int32_t indent);
-  void Release_Successor(LGE_Id e, int32_t indent);
+  // P's edge, given by its successor word.
+  void Release_Successor(LGV_Id p, uint32_t word, int32_t indent);
   void Move_To_Elaborable_Set(LGV_Id v, Vertex_Set& target, std::string_view text, int32_t indent);
 
   void Trace_Step_Number() const;
@@ -134,9 +139,9 @@ class Elaborator {
   std::vector<int64_t> Weak_Key;  // by vertex; -1 when not weakly elaborable
   std::vector<int32_t> Rank;      // by vertex: its place among the names
   std::vector<LGV_Id> Vertex_Of_Rank;
-  std::vector<LGV_Id> Partners;  // by vertex: its bound partner or 0
-  std::vector<bool> Pair_Spec;   // by vertex: the spec of its pair
-  std::vector<uint8_t> Dynamic;  // by vertex: whether it uses the dynamic model
+  std::vector<LGV_Id> Partners;    // by vertex: its bound partner or 0
+  std::vector<uint8_t> Pair_Spec;  // by vertex: the spec of its pair
+  std::vector<uint8_t> Dynamic;    // by vertex: whether it uses the dynamic model
   // By vertex, beside the graph's own: its component, and whether it is in
   // the order (the elaborator alone places vertices).
   std::vector<Comp_Id> Comp;
@@ -159,7 +164,10 @@ Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
     std::string_view text = Namet::Name_View(G.Unit_Name_Of(v));
     by_name.push_back({Big_Endian_Word(text, 0), Big_Endian_Word(text, 8), v});
   }
-  std::sort(by_name.begin(), by_name.end(), Name_Sort_Less{G});
+  // A merge sort: the quick sort's pivots fare badly on the names of a
+  // closure numbered in its order, and fall back on the heap sort.  (The
+  // keys are all distinct, so the result is the same.)
+  std::stable_sort(by_name.begin(), by_name.end(), Name_Sort_Less{G});
   std::vector<int32_t> name_rank(static_cast<size_t>(n) + 1, 0);
   for (size_t i = 0; i < by_name.size(); ++i)
     name_rank[static_cast<size_t>(by_name[i].Vertex)] = static_cast<int32_t>(i) + 1;
@@ -171,7 +179,7 @@ Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
   Elab_Key.assign(static_cast<size_t>(n) + 1, 0);
   Weak_Key.assign(static_cast<size_t>(n) + 1, -1);
   Partners.assign(static_cast<size_t>(n) + 1, 0);
-  Pair_Spec.assign(static_cast<size_t>(n) + 1, false);
+  Pair_Spec.assign(static_cast<size_t>(n) + 1, 0);
   Dynamic.assign(static_cast<size_t>(n) + 1, 0);
   Comp.assign(static_cast<size_t>(n) + 1, 0);
   Placed.assign(static_cast<size_t>(n) + 1, 0);
@@ -179,7 +187,7 @@ Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
     Comp[static_cast<size_t>(v)] = G.Component(v);
     Placed[static_cast<size_t>(v)] = G.In_Elaboration_Order(v) ? 1 : 0;
     Partners[static_cast<size_t>(v)] = G.Bound_Partner(v);
-    Pair_Spec[static_cast<size_t>(v)] = G.Is_Elaborate_Body_Spec(v);
+    Pair_Spec[static_cast<size_t>(v)] = G.Is_Elaborate_Body_Spec(v) ? 1 : 0;
     Dynamic[static_cast<size_t>(v)] = G.Uses_Dynamic_Model(v) ? 1 : 0;
   }
   for (LGV_Id v = 1; v <= n; ++v) {
@@ -229,9 +237,7 @@ int64_t Elaborator::Weak_Key_Now(LGV_Id v) const {
   return (static_cast<int64_t>(Pending(v).Weak) << 32) | Rank[static_cast<size_t>(v)];
 }
 
-void Elaborator::Refresh(LGV_Id v) {
-  // A vertex of the static model never has a weak key.
-  if (v == 0 || !Dynamic[static_cast<size_t>(v)]) return;
+void Elaborator::Refresh_Weak_Key(LGV_Id v) {
   int64_t now = Weak_Key_Now(v);
   int64_t& kept = Weak_Key[static_cast<size_t>(v)];
   if (now == kept) return;
@@ -265,18 +271,18 @@ LGV_Id Elaborator::Top(Vertex_Set& set, bool weak) {
   return found;
 }
 
-Library_Graph::Pending_Counts Elaborator::Pending(LGV_Id v) const {
+inline Library_Graph::Pending_Counts Elaborator::Pending(LGV_Id v) const {
   const Library_Vertex_Record& r = G.Vertex(v);
   LGV_Id partner = Partner(v);
   if (partner == 0) return {r.Pending_Strong_Predecessors, r.Pending_Weak_Predecessors};
   const Library_Vertex_Record& p = G.Vertex(partner);
-  LGV_Id spec = Pair_Spec[static_cast<size_t>(v)] ? v : partner;
+  LGV_Id spec = Pair_Spec[static_cast<size_t>(v)] != 0 ? v : partner;
   int32_t strong = r.Pending_Strong_Predecessors + p.Pending_Strong_Predecessors;
   if (!In_Order(spec)) --strong;
   return {strong, r.Pending_Weak_Predecessors + p.Pending_Weak_Predecessors};
 }
 
-bool Elaborator::Can_Elaborate_Vertex(LGV_Id v) const {
+inline bool Elaborator::Can_Elaborate_Vertex(LGV_Id v) const {
   if (In_Order(v)) return false;
   LGV_Id partner = Partner(v);
   if (partner != 0 && In_Order(partner)) return false;
@@ -400,7 +406,7 @@ void Elaborator::Put_Vertex_In_Order(LGV_Id v, int32_t indent) {
     Refresh(v);
     Refresh(Partner(v));
     // Release_Successors: the list does not change while it is gone through.
-    for (LGE_Id e : G.Edges_Of(v)) Release_Successor(e, indent + 2);
+    for (uint32_t word : G.Successor_Words_Of(v)) Release_Successor(v, word, indent + 2);
     // Body_Ready_After_Spec.
     LGV_Id body = G.Is_Spec_Of_Pair(v) ? G.Corresponding_Item(v) : 0;
     if (body == 0 || In_Order(body)) return;
@@ -409,17 +415,17 @@ void Elaborator::Put_Vertex_In_Order(LGV_Id v, int32_t indent) {
   }
 }
 
-void Elaborator::Release_Successor(LGE_Id e, int32_t indent) {
-  LGV_Id p = G.Predecessor(e);
-  LGV_Id s = G.Successor(e);
+void Elaborator::Release_Successor(LGV_Id p, uint32_t word, int32_t indent) {
+  const LGV_Id s = Library_Graph::Word_Successor(word);
+  const bool invocation = Library_Graph::Word_Is_Invocation(word);
   Comp_Id pc = Component(p);
   Comp_Id sc = Component(s);
   if (Tracing) Trace_Vertex_Step("updating successor", s, indent);
-  G.Decrement_Pending(s, e);
+  G.Decrement_Pending_For(s, invocation);
   bool freed = false;
   if (pc != sc) {
     bool was_free = G.Is_Free_Component(sc);
-    G.Decrement_Pending_Of_Component(sc, e);
+    G.Decrement_Pending_Of_Component_For(sc, invocation);
     freed = !was_free && G.Is_Free_Component(sc);
   }
   Refresh(s);
@@ -427,6 +433,9 @@ void Elaborator::Release_Successor(LGE_Id e, int32_t indent) {
   if (freed)
     for (LGV_Id x : G.Vertices_Of(sc)) Refresh(x);
 
+  // No vertex of a component that still waits for others can be
+  // elaborated, the successor least of all.
+  if (!G.Is_Free_Component(sc)) return;
   if (Can_Elaborate_Vertex(s)) {
     if (pc == sc) {
       Move_To_Elaborable_Set(s, Component_Elaborable, "add elaborable component successor",
@@ -436,11 +445,9 @@ void Elaborator::Release_Successor(LGE_Id e, int32_t indent) {
     Move_To_Elaborable_Set(s, Global_Elaborable, "add elaborable successor", indent + 2);
   }
   if (pc == sc) return;
-  if (G.Is_Free_Component(sc)) {
-    for (LGV_Id x : G.Vertices_Of(sc))
-      if (Can_Elaborate_Vertex(x))
-        Move_To_Elaborable_Set(x, Global_Elaborable, "add elaborable vertex", indent + 2);
-  }
+  for (LGV_Id x : G.Vertices_Of(sc))
+    if (Can_Elaborate_Vertex(x))
+      Move_To_Elaborable_Set(x, Global_Elaborable, "add elaborable vertex", indent + 2);
 }
 
 void Elaborator::Move_To_Elaborable_Set(LGV_Id v, Vertex_Set& target, std::string_view text,

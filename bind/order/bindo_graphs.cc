@@ -144,34 +144,45 @@ void Pair_Set::Erase(uint64_t key) {
 
 void Id_Lists::Reserve(size_t lists, size_t ids) {
   Places.reserve(lists);
-  Pool.reserve(ids);
+  Make_Room(ids);
 }
 
-void Id_Lists::Append(size_t list, int32_t id) {
-  Place& p = Places[list];
-  if (p.Size == p.Capacity) {
-    const uint32_t capacity = p.Capacity == 0 ? 4 : 2 * p.Capacity;
-    if (p.Capacity != 0 && p.Start + p.Capacity == Pool.size()) {
-      // The last stretch grows where it is.
-      Pool.resize(p.Start + capacity);
-    } else {
-      const size_t start = Pool.size();
-      Pool.resize(start + capacity);
-      std::copy_n(Pool.begin() + p.Start, p.Size,
-                  Pool.begin() + static_cast<std::ptrdiff_t>(start));
-      p.Start = static_cast<uint32_t>(start);
-    }
-    p.Capacity = capacity;
+void Id_Lists::Make_Room(size_t count) {
+  if (count <= Room) return;
+  const size_t room = std::max({count, 2 * Room, size_t{64}});
+  std::unique_ptr<int32_t[]> pool(new int32_t[room]);
+  std::unique_ptr<uint32_t[]> tags(new uint32_t[room]);
+  std::copy_n(Pool.get(), Used, pool.get());
+  std::copy_n(Tags.get(), Used, tags.get());
+  Pool = std::move(pool);
+  Tags = std::move(tags);
+  Room = room;
+}
+
+void Id_Lists::Grow(Place& p) {
+  const uint32_t capacity = p.Capacity == 0 ? 8 : 2 * p.Capacity;
+  if (p.Capacity != 0 && p.Start + p.Capacity == Used) {
+    // The last stretch grows where it is.
+    Make_Room(p.Start + capacity);
+    Used = p.Start + capacity;
+  } else {
+    Make_Room(Used + capacity);
+    std::copy_n(Pool.get() + p.Start, p.Size, Pool.get() + Used);
+    std::copy_n(Tags.get() + p.Start, p.Size, Tags.get() + Used);
+    p.Start = static_cast<uint32_t>(Used);
+    Used += capacity;
   }
-  Pool[p.Start + p.Size++] = id;
+  p.Capacity = capacity;
 }
 
 void Id_Lists::Erase(size_t list, int32_t id) {
   Place& p = Places[list];
-  int32_t* first = Pool.data() + p.Start;
+  int32_t* first = Pool.get() + p.Start;
+  uint32_t* tags = Tags.get() + p.Start;
   for (uint32_t i = p.Size; i > 0; --i) {
     if (first[i - 1] != id) continue;
     std::copy(first + i, first + p.Size, first + i - 1);
+    std::copy(tags + i, tags + p.Size, tags + i - 1);
     --p.Size;
     return;
   }
@@ -185,15 +196,16 @@ Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate) {
   Vertices.emplace_back();
   Facts.reserve(static_cast<size_t>(vertex_estimate) + 1);
   Facts.push_back({ALI::Is_Spec_Only, 0});
+  Names.reserve(static_cast<size_t>(vertex_estimate) + 1);
+  Names.push_back(Types::No_Name);
   // Room for the stretches of the edges' lists as they double.
   Out_Edges.Reserve(static_cast<size_t>(vertex_estimate) + 1,
                     2 * static_cast<size_t>(edge_estimate));
   Out_Edges.Add_List();
   Edges.reserve(static_cast<size_t>(edge_estimate) + 1);
   Edges.emplace_back();
-  Edge_Live.reserve(static_cast<size_t>(edge_estimate) + 1);
-  Edge_Live.push_back(false);
-  Known_Pairs.Reserve(static_cast<size_t>(edge_estimate));
+  Pairs_Hashed.reserve(static_cast<size_t>(vertex_estimate) + 1);
+  Pairs_Hashed.push_back(0);
   Cycle_Table.emplace_back();
   Components.emplace_back();
   Component_Start.assign(2, 0);
@@ -214,31 +226,31 @@ void Library_Graph::Add_Library_Vertex(U_Id unit) {
       (u.Dynamic_Elab ? Dynamic_Elab_Fact : 0) | (u.Internal ? Internal_Fact : 0) |
       (u.Predefined ? Predefined_Fact : 0) | (u.Preelaborable || u.Pure ? Preelaborated_Fact : 0);
   Facts.push_back({u.Part, flags});
+  Names.push_back(u.Full_Unit_Name);
   Out_Edges.Add_List();
+  Pairs_Hashed.push_back(0);
   Unit_Vertex_Map[static_cast<size_t>(unit)] = Vertex_Count();
 }
 
-LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind,
-                                       bool activates_task) {
-  Types::Internal_Check(Present_Vertex(pred) && Present_Vertex(succ),
-                        "bindo_graphs.cc: edge between absent vertices");
-  // One probe of the pair set both tests and records the pair.
-  if (!Known_Pairs.Insert(Pair_Key(pred, succ))) {
-    if (activates_task) {
-      LGE_Id existing = Find_Library_Edge(pred, succ);
-      if (existing != 0) Mark_Task_Activation(existing);
-    }
-    return 0;
-  }
+[[gnu::always_inline]] inline LGE_Id Library_Graph::Record_Edge(LGV_Id pred, LGV_Id succ,
+                                                                Library_Edge_Kind kind,
+                                                                bool activates_task, bool hashed) {
+  const size_t pi = static_cast<size_t>(pred);
   Library_Edge_Record record;
   record.Passes_Task_Activation = activates_task;
   record.Kind = kind;
   record.Predecessor = pred;
   record.Successor = succ;
+  record.Live = true;
   Edges.push_back(record);
-  Edge_Live.push_back(true);
   LGE_Id id = Last_Edge_Id();
-  Out_Edges.Append(static_cast<size_t>(pred), id);
+  if (kind == Elaborate_All_Edge) Elaborate_All_Edges.push_back({pred, succ, id});
+  Out_Edges.Append(pi, id, static_cast<uint32_t>(succ) << 1 | (kind == Invocation_Edge ? 1u : 0u));
+  if (!hashed && Out_Edges.Of(pi).size() > Scan_Limit) {
+    Pairs_Hashed[pi] = 1;
+    for (uint32_t word : Out_Edges.Tags_Of(pi))
+      Known_Pairs.Insert(Pair_Key(pred, Word_Successor(word)));
+  }
   Library_Vertex_Record& s = Vertices[static_cast<size_t>(succ)];
   if (kind == Invocation_Edge)
     ++s.Pending_Weak_Predecessors;
@@ -247,6 +259,34 @@ LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Ki
   ++Kind_Counts[kind];
   ++Live_Edges;
   return id;
+}
+
+LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind,
+                                       bool activates_task) {
+  Types::Internal_Check(Present_Vertex(pred) && Present_Vertex(succ),
+                        "bindo_graphs.cc: edge between absent vertices");
+  const size_t pi = static_cast<size_t>(pred);
+  // For a vertex whose pairs are hashed, one probe of the pair set both
+  // tests and records the pair.
+  const bool hashed = Pairs_Hashed[pi] != 0;
+  if (hashed ? !Known_Pairs.Insert(Pair_Key(pred, succ)) : Joined(pred, succ)) {
+    if (activates_task) {
+      LGE_Id existing = Find_Library_Edge(pred, succ);
+      if (existing != 0) Mark_Task_Activation(existing);
+    }
+    return 0;
+  }
+  return Record_Edge(pred, succ, kind, activates_task, hashed);
+}
+
+LGE_Id Library_Graph::Add_Unjoined_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind) {
+  Types::Internal_Check(Present_Vertex(pred) && Present_Vertex(succ),
+                        "bindo_graphs.cc: edge between absent vertices");
+  const bool hashed = Pairs_Hashed[static_cast<size_t>(pred)] != 0;
+  if (hashed)
+    Types::Internal_Check(Known_Pairs.Insert(Pair_Key(pred, succ)),
+                          "bindo_graphs.cc: an unjoined pair already joined");
+  return Record_Edge(pred, succ, kind, false, hashed);
 }
 
 void Library_Graph::Remove_Library_Edge(LGE_Id edge) {
@@ -258,9 +298,9 @@ void Library_Graph::Remove_Library_Edge(LGE_Id edge) {
     --s.Pending_Weak_Predecessors;
   else
     --s.Pending_Strong_Predecessors;
-  Known_Pairs.Erase(Pair_Key(r.Predecessor, r.Successor));
+  if (Pairs_Hashed[static_cast<size_t>(r.Predecessor)] != 0)
+    Known_Pairs.Erase(Pair_Key(r.Predecessor, r.Successor));
   Out_Edges.Erase(static_cast<size_t>(r.Predecessor), edge);
-  Edge_Live[static_cast<size_t>(edge)] = false;
   --Live_Edges;
   r = Library_Edge_Record{};
 }
@@ -279,7 +319,8 @@ void Library_Graph::Mark_Task_Activation(LGE_Id edge) {
 // Vertices.
 
 Types::Name_Id Library_Graph::Unit_Name_Of(LGV_Id v) const {
-  return Unit_Entry_Of(Unit(v)).Full_Unit_Name;
+  Types::Internal_Check(Present_Vertex(v), "bindo_graphs.cc: absent library vertex");
+  return Names[static_cast<size_t>(v)];
 }
 
 Types::Name_Id Library_Graph::Unit_File_Of(LGV_Id v) const { return Unit_Entry_Of(Unit(v)).Sfile; }
@@ -369,9 +410,18 @@ Library_Graph::Pending_Counts Library_Graph::Pending_For_Elaboration(LGV_Id v) c
 // Edges.
 
 LGE_Id Library_Graph::Find_Library_Edge(LGV_Id pred, LGV_Id succ) const {
-  for (LGE_Id e : Edges_Of(pred))
-    if (Successor(e) == succ) return e;
+  const std::span<const uint32_t> words = Successor_Words_Of(pred);
+  for (size_t i = 0; i < words.size(); ++i)
+    if (Word_Successor(words[i]) == succ) return Edges_Of(pred)[i];
   return 0;
+}
+
+bool Library_Graph::Joined(LGV_Id pred, LGV_Id succ) const {
+  const size_t pi = static_cast<size_t>(pred);
+  if (Pairs_Hashed[pi] != 0) return Known_Pairs.Contains(Pair_Key(pred, succ));
+  for (uint32_t word : Out_Edges.Tags_Of(pi))
+    if (Word_Successor(word) == succ) return true;
+  return false;
 }
 
 bool Library_Graph::Joins_One_Component(LGE_Id e) const {
@@ -423,9 +473,11 @@ Library_Cycle_Kind Library_Graph::Edge_Cycle_Kind(LGE_Id e) const {
 void Library_Graph::Discover_Components() {
   Phase_Start_Text(Component_Discovery);
   Components.assign(1, Component_Record{});
+  Components.reserve(static_cast<size_t>(Vertex_Count()) + 1);
   Component_Members.clear();
   Component_Members.reserve(static_cast<size_t>(Vertex_Count()));
   Component_Start.assign(2, 0);
+  Component_Start.reserve(static_cast<size_t>(Vertex_Count()) + 2);
   Component_Of_Vertex.assign(static_cast<size_t>(Vertex_Count()) + 1, 0);
 
   // Both parts of a unit must fall into one component: the search follows,
@@ -445,32 +497,41 @@ void Library_Graph::Discover_Components() {
   std::vector<int32_t> index(n, 0), low(n, 0);
   std::vector<uint8_t> on_stack(n, 0);
   std::vector<LGV_Id> stack;
+  // A frame keeps its vertex's successor words (no edge is added during
+  // the walk) and the pair step that follows them.
   struct Frame {
     LGV_Id V;
-    size_t Next;
+    LGV_Id Step;
+    const uint32_t* Words;
+    uint32_t Count;
+    uint32_t Next;
+  };
+  auto frame_of = [&](LGV_Id v) {
+    const std::span<const uint32_t> out = Out_Edges.Tags_Of(static_cast<size_t>(v));
+    return Frame{v, pair_step(v), out.data(), static_cast<uint32_t>(out.size()), 0};
   };
   std::vector<Frame> frames;
+  frames.reserve(n);
+  stack.reserve(n);
   int32_t counter = 0;
   for (LGV_Id root = 1; root <= Vertex_Count(); ++root) {
     if (index[static_cast<size_t>(root)] != 0) continue;
-    frames.push_back({root, 0});
+    frames.push_back(frame_of(root));
     index[static_cast<size_t>(root)] = low[static_cast<size_t>(root)] = ++counter;
     stack.push_back(root);
     on_stack[static_cast<size_t>(root)] = 1;
     while (!frames.empty()) {
       Frame& f = frames.back();
       const size_t fv = static_cast<size_t>(f.V);
-      const std::span<const LGE_Id> out = Out_Edges.Of(fv);
-      LGV_Id step = pair_step(f.V);
-      if (f.Next < out.size() + (step != 0 ? 1 : 0)) {
-        LGV_Id w = f.Next < out.size() ? Edges[static_cast<size_t>(out[f.Next])].Successor : step;
+      if (f.Next < f.Count + (f.Step != 0 ? 1 : 0)) {
+        LGV_Id w = f.Next < f.Count ? Word_Successor(f.Words[f.Next]) : f.Step;
         ++f.Next;
         const size_t wi = static_cast<size_t>(w);
         if (index[wi] == 0) {
           index[wi] = low[wi] = ++counter;
           stack.push_back(w);
           on_stack[wi] = 1;
-          frames.push_back({w, 0});
+          frames.push_back(frame_of(w));
         } else if (on_stack[wi]) {
           low[fv] = std::min(low[fv], index[wi]);
         }
@@ -502,8 +563,8 @@ void Library_Graph::Discover_Components() {
   }
 
   for (LGE_Id e = 1; e <= Last_Edge_Id(); ++e) {
-    if (!Edge_Live[static_cast<size_t>(e)]) continue;
     const Library_Edge_Record& edge = Edges[static_cast<size_t>(e)];
+    if (!edge.Live) continue;
     Comp_Id pc = Component_Of_Vertex[static_cast<size_t>(edge.Predecessor)];
     Comp_Id sc = Component_Of_Vertex[static_cast<size_t>(edge.Successor)];
     if (pc == sc) continue;
@@ -531,10 +592,9 @@ bool Library_Graph::Has_Elaborate_All_Inside() const {
     const size_t i = static_cast<size_t>(v);
     return i < Component_Of_Vertex.size() ? Component_Of_Vertex[i] : 0;
   };
-  for (size_t e = 1; e < Edges.size(); ++e) {
-    const Library_Edge_Record& r = Edges[e];
-    if (r.Kind == Elaborate_All_Edge && Edge_Live[e] &&
-        component(r.Predecessor) == component(r.Successor))
+  for (const Edge_Ends& ends : Elaborate_All_Edges) {
+    if (component(ends.Predecessor) == component(ends.Successor) &&
+        Edges[static_cast<size_t>(ends.Edge)].Live)
       return true;
   }
   return false;
@@ -851,7 +911,8 @@ Invocation_Graph::Invocation_Graph(int32_t vertex_estimate, int32_t edge_estimat
   Out_Edges.Add_List();
   Edges.reserve(static_cast<size_t>(edge_estimate) + 1);
   Edges.emplace_back();
-  Known_Relations.Reserve(static_cast<size_t>(edge_estimate));
+  Relations_Hashed.reserve(static_cast<size_t>(vertex_estimate) + 1);
+  Relations_Hashed.push_back(0);
   Signature_Vertex_Map.assign(static_cast<size_t>(ALI::Invocation_Signatures.Last_Index()) + 1, 0);
 }
 
@@ -862,8 +923,10 @@ void Invocation_Graph::Add_Invocation_Vertex(ALI::IC_Id construct, LGV_Id body_v
   if (static_cast<size_t>(signature) >= Signature_Vertex_Map.size())
     Signature_Vertex_Map.resize(static_cast<size_t>(signature) + 1, 0);
   if (Signature_Vertex_Map[static_cast<size_t>(signature)] != 0) return;
+  Types::Internal_Check(Vertex_Count() < (1 << 26), "bindo_graphs.cc: too many constructs");
   Vertices.push_back({body_vertex, construct, spec_vertex});
   Out_Edges.Add_List();
+  Relations_Hashed.push_back(0);
   IGV_Id id = Vertex_Count();
   Signature_Vertex_Map[static_cast<size_t>(signature)] = id;
   ALI::Construct_Kind kind = ALI::Invocation_Constructs[construct].Kind;
@@ -875,9 +938,22 @@ void Invocation_Graph::Add_Invocation_Edge(IGV_Id source, IGV_Id target, ALI::IR
   Types::Internal_Check(
       source > 0 && source <= Vertex_Count() && target > 0 && target <= Vertex_Count(),
       "bindo_graphs.cc: invocation edge between absent vertices");
-  if (!Known_Relations.Insert(Pair_Key(source, target))) return;
+  const size_t si = static_cast<size_t>(source);
+  const bool hashed = Relations_Hashed[si] != 0;
+  if (hashed) {
+    if (!Known_Relations.Insert(Pair_Key(source, target))) return;
+  } else {
+    for (uint32_t word : Out_Edges.Tags_Of(si))
+      if (Word_Target(word) == target) return;
+  }
   Edges.push_back({relation, source, target});
-  Out_Edges.Append(static_cast<size_t>(source), Edge_Count());
+  Out_Edges.Append(si, Edge_Count(),
+                   static_cast<uint32_t>(target) << 5 | ALI::Invocation_Relation[relation].Kind);
+  if (!hashed && Out_Edges.Of(si).size() > 16) {
+    Relations_Hashed[si] = 1;
+    for (uint32_t word : Out_Edges.Tags_Of(si))
+      Known_Relations.Insert(Pair_Key(source, Word_Target(word)));
+  }
   ++Kind_Counts[ALI::Invocation_Relation[relation].Kind];
 }
 
@@ -918,6 +994,11 @@ ALI::Relation_Kind Invocation_Graph::Relation_Kind_Of(IGE_Id e) const {
 std::span<const IGE_Id> Invocation_Graph::Edges_Of(IGV_Id v) const {
   Types::Internal_Check(v > 0 && v <= Vertex_Count(), "bindo_graphs.cc: absent invocation vertex");
   return Out_Edges.Of(static_cast<size_t>(v));
+}
+
+std::span<const uint32_t> Invocation_Graph::Target_Words_Of(IGV_Id v) const {
+  Types::Internal_Check(v > 0 && v <= Vertex_Count(), "bindo_graphs.cc: absent invocation vertex");
+  return Out_Edges.Tags_Of(static_cast<size_t>(v));
 }
 
 IGV_Id Invocation_Graph::Root_Of_Library_Vertex(LGV_Id v) const {

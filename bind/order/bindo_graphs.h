@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -54,20 +55,32 @@ class Pair_Set {
 
 // Lists of ids, one for each owner numbered from 0, all in one pool: a list
 // lies in one stretch of the pool and, when it outgrows its stretch, moves
-// to a stretch twice as long at the pool's end.  A list's view is good
-// until the next Append to any list.
+// to a stretch twice as long at the pool's end.  Beside each id lies a tag
+// that its owner chooses (what the id stands for that its walks read most),
+// so that a walk along a list needs no look-up of the records the ids name.
+// A list's views are good until the next Append to any list.
 class Id_Lists {
  public:
   void Reserve(size_t lists, size_t ids);
   void Add_List() { Places.push_back({0, 0, 0}); }
   size_t List_Count() const { return Places.size(); }
-  void Append(size_t list, int32_t id);
-  // Removes the last occurrence of Id from the list, keeping the order of
-  // the others.
+  void Append(size_t list, int32_t id, uint32_t tag = 0) {
+    Place& p = Places[list];
+    if (p.Size == p.Capacity) Grow(p);
+    Pool[p.Start + p.Size] = id;
+    Tags[p.Start + p.Size] = tag;
+    ++p.Size;
+  }
+  // Removes the last occurrence of Id (and its tag) from the list, keeping
+  // the order of the others.
   void Erase(size_t list, int32_t id);
   std::span<const int32_t> Of(size_t list) const {
     const Place& p = Places[list];
-    return {Pool.data() + p.Start, p.Size};
+    return {Pool.get() + p.Start, p.Size};
+  }
+  std::span<const uint32_t> Tags_Of(size_t list) const {
+    const Place& p = Places[list];
+    return {Tags.get() + p.Start, p.Size};
   }
 
  private:
@@ -76,8 +89,16 @@ class Id_Lists {
     uint32_t Size;
     uint32_t Capacity;
   };
+  // Moves the list to a stretch twice as long (or grows the last stretch).
+  void Grow(Place& p);
+  // Makes the pool hold at least Count ids, keeping the Used ones.
+  void Make_Room(size_t count);
   std::vector<Place> Places;
-  std::vector<int32_t> Pool;
+  // The pool's storage is left unset until a list takes it.
+  std::unique_ptr<int32_t[]> Pool;
+  std::unique_ptr<uint32_t[]> Tags;  // beside Pool
+  size_t Used = 0;
+  size_t Room = 0;
 };
 
 enum Precedence_Order : uint8_t { Lower_Precedence, Equal_Precedence, Higher_Precedence };
@@ -120,6 +141,7 @@ struct Library_Vertex_Record {
 struct Library_Edge_Record {
   bool Passes_Task_Activation = false;
   Library_Edge_Kind Kind = No_Edge;
+  bool Live = false;  // false once removed
   LGV_Id Predecessor = 0;
   LGV_Id Successor = 0;
 };
@@ -155,6 +177,8 @@ class Library_Graph {
   // direction (the existing edge then gets the task-activation mark when
   // asked for, keeping its kind).
   LGE_Id Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind, bool activates_task);
+  // The same for a pair its caller knows not to be joined yet.
+  LGE_Id Add_Unjoined_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind);
   void Remove_Library_Edge(LGE_Id edge);
   void Set_Corresponding_Item(LGV_Id vertex, LGV_Id item);
   void Mark_In_Order(LGV_Id vertex);
@@ -162,6 +186,9 @@ class Library_Graph {
   // Lowers the vertex's weak counter for an invocation edge, else the strong.
   void Decrement_Pending(LGV_Id vertex, LGE_Id edge);
   void Decrement_Pending_Of_Component(Comp_Id comp, LGE_Id edge);
+  // The same, told whether the edge is an invocation edge.
+  void Decrement_Pending_For(LGV_Id vertex, bool invocation);
+  void Decrement_Pending_Of_Component_For(Comp_Id comp, bool invocation);
 
   // --- Vertices.
   int32_t Vertex_Count() const { return static_cast<int32_t>(Vertices.size()) - 1; }
@@ -181,6 +208,7 @@ class Library_Graph {
   LGV_Id Spec_Side_Of(LGV_Id v) const;
   LGV_Id Body_Side_Of(LGV_Id v) const;
   LGV_Id Bound_Partner(LGV_Id v, bool forced = false) const;
+  ALI::Unit_Part_Kind Part_Of(LGV_Id v) const { return Facts_Of(v).Part; }
   bool Is_Spec_Vertex(LGV_Id v) const;
   bool Is_Body_Vertex(LGV_Id v) const;
   bool Is_Spec_Of_Pair(LGV_Id v) const;
@@ -214,6 +242,11 @@ class Library_Graph {
   LGV_Id Successor(LGE_Id e) const { return Edge(e).Successor; }
   // The edges leaving a vertex, in the order they were added.
   std::span<const LGE_Id> Edges_Of(LGV_Id v) const;
+  // Beside each of these, in the same order, a word that gives the edge's
+  // successor and whether it is an invocation edge.
+  std::span<const uint32_t> Successor_Words_Of(LGV_Id v) const;
+  static LGV_Id Word_Successor(uint32_t word) { return static_cast<LGV_Id>(word >> 1); }
+  static bool Word_Is_Invocation(uint32_t word) { return (word & 1) != 0; }
   LGE_Id Find_Library_Edge(LGV_Id pred, LGV_Id succ) const;
   bool Joins_One_Component(LGE_Id e) const;
   bool Targets_Elaborate_Body_Unit(LGE_Id e) const;
@@ -269,10 +302,27 @@ class Library_Graph {
   std::vector<Cycle_Record> Cycle_Table;  // by LGC_Id; [0] the default record
   std::vector<LGC_Id> Cycle_List;
   std::vector<Library_Edge_Record> Edges;  // by LGE_Id; removed edges keep No_Edge
-  std::vector<bool> Edge_Live;
+  // The Elaborate_All edges as they were added, with their ends, removed
+  // ones among them.
+  struct Edge_Ends {
+    LGV_Id Predecessor;
+    LGV_Id Successor;
+    LGE_Id Edge;
+  };
+  std::vector<Edge_Ends> Elaborate_All_Edges;
   int32_t Live_Edges = 0;
-  Id_Lists Out_Edges;  // by LGV_Id
+  Id_Lists Out_Edges;  // by LGV_Id, tagged with their successor words
+  // Whether a predecessor and a successor are joined is told by a look
+  // through the predecessor's successor words while it has few edges;
+  // the pairs of a vertex with more are kept in the pair set.
+  static constexpr size_t Scan_Limit = 16;
   Pair_Set Known_Pairs;
+  std::vector<uint8_t> Pairs_Hashed;  // by LGV_Id: its pairs are in Known_Pairs
+  bool Joined(LGV_Id pred, LGV_Id succ) const;
+  // Makes the edge of a pair not joined yet; HASHED tells whether the
+  // predecessor's pairs are in the pair set (the new one already entered).
+  LGE_Id Record_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind, bool activates_task,
+                     bool hashed);
   std::vector<LGV_Id> Unit_Vertex_Map;          // by U_Id
   std::vector<Library_Vertex_Record> Vertices;  // by LGV_Id; [0] unused
   // What the order asks of each vertex's unit, kept beside it.
@@ -280,7 +330,8 @@ class Library_Graph {
     ALI::Unit_Part_Kind Part;
     uint8_t Flags;
   };
-  std::vector<Vertex_Facts> Facts;  // by LGV_Id
+  std::vector<Vertex_Facts> Facts;    // by LGV_Id
+  std::vector<Types::Name_Id> Names;  // by LGV_Id: its unit's name
   const Vertex_Facts& Facts_Of(LGV_Id v) const;
 };
 
@@ -329,6 +380,13 @@ class Invocation_Graph {
   ALI::Relation_Kind Relation_Kind_Of(IGE_Id e) const;
   // The edges to targets of a vertex, in the order they were added.
   std::span<const IGE_Id> Edges_Of(IGV_Id v) const;
+  // Beside each of these, in the same order, a word that gives the edge's
+  // target and its relation's kind.
+  std::span<const uint32_t> Target_Words_Of(IGV_Id v) const;
+  static IGV_Id Word_Target(uint32_t word) { return static_cast<IGV_Id>(word >> 5); }
+  static ALI::Relation_Kind Word_Kind(uint32_t word) {
+    return static_cast<ALI::Relation_Kind>(word & 31);
+  }
   // The elaboration roots in the order their vertices were made.
   const std::vector<IGV_Id>& Elaboration_Roots() const { return Roots; }
   IGV_Id Root_Of_Library_Vertex(LGV_Id v) const;
@@ -339,7 +397,10 @@ class Invocation_Graph {
   int32_t Kind_Counts[Relation_Kind_Count] = {};
   std::vector<Invocation_Edge_Record> Edges;  // by IGE_Id; [0] unused
   Id_Lists Out_Edges;                         // by IGV_Id
+  // As in the library graph: a look through the source's few edges, the
+  // pair set for sources with more.
   Pair_Set Known_Relations;
+  std::vector<uint8_t> Relations_Hashed;  // by IGV_Id
   std::vector<IGV_Id> Roots;
   std::vector<IGV_Id> Signature_Vertex_Map;        // by IS_Id
   std::vector<Invocation_Vertex_Record> Vertices;  // by IGV_Id; [0] unused
@@ -365,7 +426,7 @@ inline Comp_Id Library_Graph::Component(LGV_Id v) const {
 }
 
 inline bool Library_Graph::Present_Edge(LGE_Id e) const {
-  return e > 0 && e <= Last_Edge_Id() && Edge_Live[static_cast<size_t>(e)];
+  return e > 0 && e <= Last_Edge_Id() && Edges[static_cast<size_t>(e)].Live;
 }
 
 inline const Library_Edge_Record& Library_Graph::Edge(LGE_Id e) const {
@@ -376,6 +437,11 @@ inline const Library_Edge_Record& Library_Graph::Edge(LGE_Id e) const {
 inline std::span<const LGE_Id> Library_Graph::Edges_Of(LGV_Id v) const {
   Types::Internal_Check(Present_Vertex(v), "bindo_graphs.h: absent library vertex");
   return Out_Edges.Of(static_cast<size_t>(v));
+}
+
+inline std::span<const uint32_t> Library_Graph::Successor_Words_Of(LGV_Id v) const {
+  Types::Internal_Check(Present_Vertex(v), "bindo_graphs.h: absent library vertex");
+  return Out_Edges.Tags_Of(static_cast<size_t>(v));
 }
 
 inline const Component_Record& Library_Graph::Component_Of(Comp_Id c) const {
@@ -409,6 +475,22 @@ inline void Library_Graph::Decrement_Pending_Of_Component(Comp_Id comp, LGE_Id e
   Types::Internal_Check(comp > 0 && comp <= Component_Count(), "bindo_graphs.cc: component");
   Component_Record& r = Components[static_cast<size_t>(comp)];
   if (Kind(edge) == Invocation_Edge)
+    --r.Pending_Weak_Predecessors;
+  else
+    --r.Pending_Strong_Predecessors;
+}
+
+inline void Library_Graph::Decrement_Pending_For(LGV_Id vertex, bool invocation) {
+  Library_Vertex_Record& r = Vertices[static_cast<size_t>(vertex)];
+  if (invocation)
+    --r.Pending_Weak_Predecessors;
+  else
+    --r.Pending_Strong_Predecessors;
+}
+
+inline void Library_Graph::Decrement_Pending_Of_Component_For(Comp_Id comp, bool invocation) {
+  Component_Record& r = Components[static_cast<size_t>(comp)];
+  if (invocation)
     --r.Pending_Weak_Predecessors;
   else
     --r.Pending_Strong_Predecessors;

@@ -59,6 +59,84 @@ TEST_F(Graphs, SecondConstraintOnAPairIsAbsorbed) {
   EXPECT_EQ(g->Pending_Weak_Predecessors(pb), 0);
 }
 
+// Whether a pair is joined is told by a look through the predecessor's
+// edges while it has few, by the pair set once it has more: through
+// additions, repeated pairs and removals on both sides of that change, the
+// graph agrees with a set of pairs, and each edge's successor word with
+// its record.
+TEST_F(Graphs, RepeatedPairsAreAbsorbedHoweverManyEdgesLeaveTheVertex) {
+  constexpr int Count = 40;
+  for (int k = 0; k < Count; ++k) {
+    const std::string name = "u" + std::to_string(k);
+    Read(name + ".ali", {{name + "%s", name + ".ads", "", {}}});
+  }
+  auto g = Build();
+  ASSERT_EQ(g->Vertex_Count(), Count);
+  std::set<std::pair<LGV_Id, LGV_Id>> model;
+  std::mt19937 random(5);
+  for (int step = 0; step < 6000; ++step) {
+    // Vertex 1 takes most edges, so that it passes the limit early.
+    LGV_Id p = random() % 3 == 0 ? 1 : static_cast<LGV_Id>(random() % Count + 1);
+    LGV_Id s = static_cast<LGV_Id>(random() % Count + 1);
+    LGE_Id found = g->Find_Library_Edge(p, s);
+    ASSERT_EQ(found != 0, model.count({p, s}) != 0) << step;
+    if (found != 0 && random() % 3 == 0) {
+      g->Remove_Library_Edge(found);
+      model.erase({p, s});
+      continue;
+    }
+    Library_Edge_Kind kind = random() % 2 ? With_Edge : Invocation_Edge;
+    LGE_Id added = g->Add_Library_Edge(p, s, kind, false);
+    ASSERT_EQ(added != 0, model.insert({p, s}).second) << step;
+  }
+  ASSERT_EQ(g->Edge_Count(), static_cast<int32_t>(model.size()));
+  int32_t strong = 0, weak = 0;
+  for (LGV_Id v = 1; v <= Count; ++v) {
+    std::span<const LGE_Id> edges = g->Edges_Of(v);
+    std::span<const uint32_t> words = g->Successor_Words_Of(v);
+    ASSERT_EQ(edges.size(), words.size());
+    for (size_t i = 0; i < edges.size(); ++i) {
+      EXPECT_EQ(g->Predecessor(edges[i]), v);
+      EXPECT_EQ(Library_Graph::Word_Successor(words[i]), g->Successor(edges[i]));
+      EXPECT_EQ(Library_Graph::Word_Is_Invocation(words[i]), g->Kind(edges[i]) == Invocation_Edge);
+      EXPECT_EQ(model.count({v, g->Successor(edges[i])}), 1u);
+    }
+    strong += g->Pending_Strong_Predecessors(v);
+    weak += g->Pending_Weak_Predecessors(v);
+  }
+  EXPECT_EQ(strong, g->Edge_Count_Of_Kind(With_Edge));
+  EXPECT_EQ(weak, g->Edge_Count_Of_Kind(Invocation_Edge));
+}
+
+// A root that calls many constructs, each twice, on both sides of the
+// number of edges past which a source's pairs are hashed: one edge for
+// each, in the order of the first calls, each word giving its target.
+TEST_F(Graphs, InvocationEdgesOfOneSourceArePairedOnceHoweverMany) {
+  std::string lines = "G c b s b [p__elab_body p 1 1 none]\n";
+  constexpr int Count = 40;
+  for (int k = 0; k < Count; ++k)
+    lines += "G c Z s b [f" + std::to_string(k) + " p " + std::to_string(k + 2) + " 4 none]\n";
+  for (int round = 0; round < 2; ++round)
+    for (int k = 0; k < Count; ++k)
+      lines += "G r c none [p__elab_body p 1 1 none] [f" + std::to_string((k * 7) % Count) + " p " +
+               std::to_string((k * 7) % Count + 2) + " 4 none]\n";
+  Read("p.ali", {{"p%b", "p.adb", "", {}}, {"p%s", "p.ads", "", {}}}, lines);
+  auto g = Build();
+  auto ig = Construct_Invocation_Graph(*g);
+  ASSERT_EQ(ig->Vertex_Count(), Count + 1);
+  ASSERT_EQ(ig->Edge_Count(), Count);
+  std::span<const IGE_Id> edges = ig->Edges_Of(1);
+  std::span<const uint32_t> words = ig->Target_Words_Of(1);
+  ASSERT_EQ(edges.size(), static_cast<size_t>(Count));
+  ASSERT_EQ(words.size(), edges.size());
+  for (size_t i = 0; i < edges.size(); ++i) {
+    EXPECT_EQ(Invocation_Graph::Word_Target(words[i]), ig->Target(edges[i]));
+    EXPECT_EQ(Invocation_Graph::Word_Kind(words[i]), ALI::Call);
+    EXPECT_EQ(Namet::Name_Text(ig->Construct_Name(ig->Target(edges[i]))),
+              "f" + std::to_string((i * 7) % Count));
+  }
+}
+
 TEST_F(Graphs, ComponentsJoinSpecAndBodyAndLeaveTheCountsAsTheyWere) {
   Read("p.ali", {{"p%b", "p.adb", "", {}}, {"p%s", "p.ads", "", {}}});
   Read("q.ali", {{"q%s", "q.ads", "", {"p%s p.ads p.ali"}}});
@@ -404,8 +482,8 @@ TEST(Pair_Set, AgreesWithAnOrderedSetThroughInsertionsAndDeletions) {
 }
 
 // Lists that grow in turn (so that stretches move past one another and the
-// last one grows in place), with removals among them, hold what vectors
-// would.
+// last one grows in place, and the pool itself outgrows its room), with
+// removals among them, hold what vectors would, each id with its tag.
 TEST(Id_Lists, AgreeWithVectorsThroughAppendsAndErasures) {
   Bindo::Id_Lists lists;
   std::vector<std::vector<int32_t>> model;
@@ -424,7 +502,7 @@ TEST(Id_Lists, AgreeWithVectorsThroughAppendsAndErasures) {
       auto at = std::find(model[list].rbegin(), model[list].rend(), id);
       if (at != model[list].rend()) model[list].erase(std::next(at).base());
     } else {
-      lists.Append(list, id);
+      lists.Append(list, id, static_cast<uint32_t>(id) * 1000 + 7);
       model[list].push_back(id);
     }
   }
@@ -432,6 +510,10 @@ TEST(Id_Lists, AgreeWithVectorsThroughAppendsAndErasures) {
   for (size_t i = 0; i < model.size(); ++i) {
     std::span<const int32_t> got = lists.Of(i);
     ASSERT_EQ(std::vector<int32_t>(got.begin(), got.end()), model[i]) << i;
+    std::span<const uint32_t> tags = lists.Tags_Of(i);
+    ASSERT_EQ(tags.size(), got.size());
+    for (size_t k = 0; k < got.size(); ++k)
+      ASSERT_EQ(tags[k], static_cast<uint32_t>(got[k]) * 1000 + 7) << i << " " << k;
   }
 }
 

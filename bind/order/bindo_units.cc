@@ -8,6 +8,8 @@ namespace Bindo {
 namespace {
 
 std::vector<ALI::U_Id> Collected;
+std::vector<Unit_Ranges> Collected_Ranges;  // beside Collected
+int32_t Collected_Withs = 0;
 std::vector<bool> Collected_Flags;  // by unit
 std::vector<bool> Signature_Flags;  // by signature
 
@@ -16,6 +18,9 @@ std::vector<bool> Signature_Flags;  // by signature
 void Prepare_Unit_Sets() {
   Collected.clear();
   Collected.reserve(static_cast<size_t>(ALI::Units_Last_Used()));
+  Collected_Ranges.clear();
+  Collected_Ranges.reserve(static_cast<size_t>(ALI::Units_Last_Used()));
+  Collected_Withs = 0;
   Collected_Flags.assign(static_cast<size_t>(ALI::Units_Last_Used()) + 1, false);
   Signature_Flags.assign(static_cast<size_t>(ALI::Invocation_Signatures.Last_Index()) + 1, false);
 }
@@ -26,6 +31,11 @@ void Collect_Units() {
     const ALI::Unit_Entry& entry = ALI::Unit[u];
     if (entry.SAL_Interface) continue;
     Collected.push_back(u);
+    Collected_Ranges.push_back({entry.First_With_Index, entry.Last_With_Index,
+                                entry.First_Invocation_Construct, entry.Last_Invocation_Construct,
+                                entry.First_Invocation_Relation, entry.Last_Invocation_Relation});
+    if (entry.First_With_Index != 0 && entry.Last_With_Index >= entry.First_With_Index)
+      Collected_Withs += entry.Last_With_Index - entry.First_With_Index + 1;
     Collected_Flags[static_cast<size_t>(u)] = true;
     for (ALI::IC_Id c = entry.First_Invocation_Construct;
          c != 0 && c <= entry.Last_Invocation_Construct; ++c) {
@@ -40,6 +50,9 @@ void Collect_Units() {
 void Release_Unit_Sets() {
   Collected.clear();
   Collected.shrink_to_fit();
+  Collected_Ranges.clear();
+  Collected_Ranges.shrink_to_fit();
+  Collected_Withs = 0;
   Collected_Flags.clear();
   Signature_Flags.clear();
 }
@@ -57,6 +70,8 @@ bool Is_Signature_To_Elaborate(ALI::IS_Id signature) {
 int32_t Number_Of_Elaborable_Units() { return static_cast<int32_t>(Collected.size()); }
 int32_t Number_Of_Units() { return ALI::Units_Last_Used(); }
 const std::vector<ALI::U_Id>& Units_To_Elaborate() { return Collected; }
+const std::vector<Unit_Ranges>& Ranges_To_Elaborate() { return Collected_Ranges; }
+int32_t Number_Of_Collected_Withs() { return Collected_Withs; }
 
 ALI::U_Id Unit_Of_Name(Types::Unit_Name_Id name) {
   if (name == Types::No_Name) return 0;

@@ -22,6 +22,20 @@ int32_t Number_Of_Elaborable_Units();
 int32_t Number_Of_Units();  // the last index of the units table
 // The collected units, in increasing unit order.
 const std::vector<ALI::U_Id>& Units_To_Elaborate();
+// Beside each of these, the ranges of its unit record's withs, invocation
+// constructs and invocation relations (each empty when its first is 0 or
+// its last lies below its first), copied out of the large unit records.
+struct Unit_Ranges {
+  ALI::With_Index First_With;
+  ALI::With_Index Last_With;
+  ALI::IC_Id First_Construct;
+  ALI::IC_Id Last_Construct;
+  ALI::IR_Id First_Relation;
+  ALI::IR_Id Last_Relation;
+};
+const std::vector<Unit_Ranges>& Ranges_To_Elaborate();
+// The number of with lines of the collected units.
+int32_t Number_Of_Collected_Withs();
 
 inline ALI::U_Id Spec_Unit_Of(ALI::U_Id unit) { return unit + 1; }
 inline ALI::U_Id Body_Unit_Of(ALI::U_Id unit) { return unit - 1; }
