@@ -113,11 +113,15 @@ class Table {
 
   void Drop_Last_Slot() { --Last_Used; }
 
+  // One test on the common path (room left, growth not locked); the rest,
+  // growth and the lock's report, out of line.
   void Add_Item(const T& element) {
-    Check_Unlocked("Add_Item");
-    T copy = element;  // the element may live in this table's own storage
-    Increment_Last();
-    Items[Last_Used - Lowest_Index] = copy;
+    if (Last_Used < Last_Allocated && !Growth_Locked) [[likely]] {
+      ++Last_Used;
+      Items[Last_Used - Lowest_Index] = element;
+      return;
+    }
+    Add_Item_Growing(element);
   }
 
   void Add_Items(const T* elements, int32_t count) {
@@ -183,6 +187,13 @@ class Table {
     int64_t length = int64_t{Initial_Length} * Opt::Table_Size_Factor;
     if (int64_t{Lowest_Index} + length - 1 > INT32_MAX) Memory_Exhausted(Display_Name, Site);
     return static_cast<int32_t>(length);
+  }
+
+  [[gnu::noinline]] void Add_Item_Growing(const T& element) {
+    Check_Unlocked("Add_Item");
+    T copy = element;  // the element may live in this table's own storage
+    Increment_Last();
+    Items[Last_Used - Lowest_Index] = copy;
   }
 
   void Increment_Last() {
