@@ -97,7 +97,20 @@ void Put_Expanded(std::string_view line, bool blanks_only) {
 // kept one).
 inline bool Same_Line_Text(const char* a, const char* b, uint32_t n) {
 #if defined(__SSE2__)
-  if (n >= 16) return Word_Compare::Same_Vectors(a, b, n);
+  if (n >= 16 && n <= 64) {
+    // Four vectors cover the text: the first 16, the next 16 (or the last
+    // 16 of a text shorter than 32), the 16 that end 16 before the end (or
+    // the first 16 again) and the last 16.
+    auto same = [a, b](size_t i) {
+      return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+    };
+    const size_t second = n >= 32 ? 16 : n - 16;
+    const size_t third = n >= 32 ? n - 32 : 0;
+    __m128i all = _mm_and_si128(_mm_and_si128(same(0), same(second)),
+                                _mm_and_si128(same(third), same(n - 16)));
+    return _mm_movemask_epi8(all) == 0xFFFF;
+  }
 #endif
   return Word_Compare::Same_Text(a, b, n);
 }
