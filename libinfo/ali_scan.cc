@@ -53,7 +53,7 @@ bool Valid(Name_Id id) { return Namet::Is_Valid_Name_Id(id); }
 // as they were, always gives the same entry; the memories are emptied when
 // they go.  (Argument lines are not kept: they are copied as read.)
 constinit Text_Memo::Memo<With_Entry> With_Lines;
-constinit Text_Memo::Memo<Sdep_Entry> Dependency_Lines;
+constinit Text_Memo::Memo<Sdep_Entry> Dependency_Lines;  // hashed by Line_End_Hashed
 constinit Text_Memo::Memo<IS_Id> Signatures;
 uint32_t Kept_Names_Generation = 0;
 uint32_t Kept_Invocation_Generation = 0;
@@ -1336,9 +1336,9 @@ void Reader::Scan_Source_Dependencies() {
 uint32_t Reader::Scan_Unguessed_Dependency(uint32_t before) {
   auto& memo = Dependency_Lines;
   const int32_t start = P - 1;
-  const int32_t end = Line_End_From(T, P, Last);
+  uint32_t hash;
+  const int32_t end = Line_End_Hashed(T, start, Last, hash);
   const std::string_view text{T + start, static_cast<size_t>(end - start)};
-  const uint32_t hash = memo.Hash_Of(text);
   uint32_t entry = memo.Find_Entry(text, hash);
   if (entry != 0) {
     Sdep.Add_Item(memo.Kept(entry));

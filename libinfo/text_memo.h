@@ -72,8 +72,7 @@ class Memo {
       if (s.Entry == 0) return 0;
       if (s.Hash != h) continue;
       const Entry& e = Entries[s.Entry - 1];
-      if (e.Length == text.size() &&
-          Word_Compare::Same_Text(Chars.data() + e.Offset, text.data(), text.size())) {
+      if (e.Length == text.size() && Same(Chars.data() + e.Offset, text.data(), text.size())) {
         return s.Entry;
       }
     }
@@ -120,6 +119,14 @@ class Memo {
     uint32_t Entry;  // from 1; 0 for an empty slot
     uint32_t Hash;
   };
+
+  // Texts of a vector or more compared in line.
+  static bool Same(const char* a, const char* b, size_t n) {
+#if defined(__SSE2__)
+    if (n >= 16) return Word_Compare::Same_Vectors(a, b, n);
+#endif
+    return Word_Compare::Same_Text(a, b, n);
+  }
 
   void Insert(uint32_t entry, uint32_t hash) {
     uint32_t i = hash & Mask;
