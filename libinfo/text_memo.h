@@ -81,13 +81,11 @@ class Memo {
     Add(text, h, value);
     return static_cast<uint32_t>(Entries.size());
   }
-  const Entry& At(uint32_t entry) const { return Entries[entry - 1]; }
-  // The entries from entry 1, and the texts, where they are until the next
-  // Add or Clear.
+  const Value& Kept(uint32_t entry) const { return Entries[entry - 1].Kept; }
+  // The entries from entry 1, and the store of their texts, where they are
+  // until the next Add or Clear.
   const Entry* Entries_Data() const { return Entries.data(); }
   const char* Texts_Data() const { return Chars.data(); }
-  const Value& Kept(uint32_t entry) const { return At(entry).Kept; }
-  const char* Text_Of(uint32_t entry) const { return Chars.data() + At(entry).Offset; }
 
   // The entry that was last said to follow ENTRY (0: the start of a run of
   // texts), or 0: a guess for callers whose texts come in runs that repeat,
