@@ -124,6 +124,16 @@ class Table {
     Add_Item_Growing(element);
   }
 
+  // For a run of additions: the storage after the last item that is
+  // already allocated (none while growth is locked) and how many items it
+  // holds.  Items written there are made part of the table, in order, by
+  // Take_Room, before anything else adds to the table or sets its last index.
+  T* Free_Room(int32_t& count) {
+    count = Growth_Locked || Items == nullptr ? 0 : Last_Allocated - Last_Used;
+    return Items == nullptr ? nullptr : Items + (Last_Used + 1 - Lowest_Index);
+  }
+  void Take_Room(int32_t count) { Last_Used += count; }
+
   void Add_Items(const T* elements, int32_t count) {
     for (int32_t i = 0; i < count; ++i) Add_Item(elements[i]);
   }

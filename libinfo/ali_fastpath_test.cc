@@ -551,6 +551,15 @@ TEST_P(ALI_Fast_Path, DependencyLinesMetAgainGiveWhatTheyGiveReadAlone) {
       EXPECT_EQ(Dependencies_Of(again), expected) << second << " read " << k;
     }
   }
+  // Files read one after the other, past the room the table first has for
+  // their lines: every file keeps its own.
+  ALI::Initialize();
+  ALI_Index one = Scan(first, true);
+  ASSERT_EQ(one, 1);
+  const std::vector<std::string> rows = Dependencies_Of(one);
+  for (int k = 0; k < 2'000; ++k) ASSERT_NE(Scan(first, true), No_ALI_Id);
+  for (ALI_Index f = 1; f <= ALIs.Last_Index(); ++f) ASSERT_EQ(Dependencies_Of(f), rows) << f;
+  EXPECT_GT(Sdep.Last_Index(), 5'000);
   // A bad line after kept ones is reported with its number.
   const std::string bad = Head + "U pkg%b pkg.adb\n" + a + "\n" + b + "\n" + c + "\nD x.adb\n";
   std::string reports[2];

@@ -1292,18 +1292,23 @@ void Reader::Scan_Source_Dependencies() {
   const int32_t last = Last;
   const auto* entries = memo.Entries_Data();
   const char* texts = memo.Texts_Data();
+  // The entries of the lines passed go straight into the table's free room.
+  int32_t room;
+  Sdep_Entry* free = Sdep.Free_Room(room);
+  Sdep_Entry* free_end = free + room;
+  Sdep_Entry* next = free;
   int32_t p = P;  // after the key of a D line
   for (;;) {
     const int32_t start = p - 1;
     bool passed = false;
-    if (guess != 0) {
+    if (guess != 0 && next != free_end) {
       const auto& kept = entries[guess - 1];
       const int32_t end = start + static_cast<int32_t>(kept.Length);
       // A kept text holds no line end: the line is the text when a line end
       // follows it.
       if (end <= last && (Class_Of(t[end]) & Class_Line_End) != 0 &&
           Same_Line_Text(t + start, texts + kept.Offset, kept.Length)) {
-        Sdep.Add_Item(kept.Kept);
+        *next++ = kept.Kept;
         before = guess;
         guess = kept.Follower;
         if (t[end] == LF && t[end + 1] == 'D') {
@@ -1316,12 +1321,16 @@ void Reader::Scan_Source_Dependencies() {
         passed = true;
       }
     }
+    Sdep.Take_Room(static_cast<int32_t>(next - free));
+    free = next;
     if (!passed) {
       P = p;
       before = Scan_Unguessed_Dependency(before);
       guess = memo.Follower(before);
       entries = memo.Entries_Data();
       texts = memo.Texts_Data();
+      free = next = Sdep.Free_Room(room);
+      free_end = free + room;
     }
     Skip_Line_End();
     Next_Key();
