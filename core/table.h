@@ -113,12 +113,26 @@ class Table {
 
   void Drop_Last_Slot() { --Last_Used; }
 
+  // One test on the common path (room left, growth not locked); the rest,
+  // growth and the lock's report, out of line.
   void Add_Item(const T& element) {
-    Check_Unlocked("Add_Item");
-    T copy = element;  // the element may live in this table's own storage
-    Increment_Last();
-    Items[Last_Used - Lowest_Index] = copy;
+    if (Last_Used < Last_Allocated && !Growth_Locked) [[likely]] {
+      ++Last_Used;
+      Items[Last_Used - Lowest_Index] = element;
+      return;
+    }
+    Add_Item_Growing(element);
   }
+
+  // For a run of additions: the storage after the last item that is
+  // already allocated (none while growth is locked) and how many items it
+  // holds.  Items written there are made part of the table, in order, by
+  // Take_Room, before anything else adds to the table or sets its last index.
+  T* Free_Room(int32_t& count) {
+    count = Growth_Locked || Items == nullptr ? 0 : Last_Allocated - Last_Used;
+    return Items == nullptr ? nullptr : Items + (Last_Used + 1 - Lowest_Index);
+  }
+  void Take_Room(int32_t count) { Last_Used += count; }
 
   void Add_Items(const T* elements, int32_t count) {
     for (int32_t i = 0; i < count; ++i) Add_Item(elements[i]);
@@ -183,6 +197,13 @@ class Table {
     int64_t length = int64_t{Initial_Length} * Opt::Table_Size_Factor;
     if (int64_t{Lowest_Index} + length - 1 > INT32_MAX) Memory_Exhausted(Display_Name, Site);
     return static_cast<int32_t>(length);
+  }
+
+  [[gnu::noinline]] void Add_Item_Growing(const T& element) {
+    Check_Unlocked("Add_Item");
+    T copy = element;  // the element may live in this table's own storage
+    Increment_Last();
+    Items[Last_Used - Lowest_Index] = copy;
   }
 
   void Increment_Last() {

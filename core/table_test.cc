@@ -123,6 +123,33 @@ TEST_F(TableTest, LockedTable) {
   EXPECT_THROW(t.Add_Item({3, 3}), Types::Ada_Exception);
 }
 
+// The free room is the allocated storage after the last item: none before
+// the first addition or while growth is locked; what is written there and
+// taken becomes the next items, and growth afterwards keeps them.
+TEST_F(TableTest, FreeRoomTakenBecomesTheNextItems) {
+  Debug::Plain.Flags['d'] = true;
+  Local_Table<Rec, 1, 10, 100> t{"T"};
+  t.Reset_Table();
+  int32_t room = -1;
+  t.Free_Room(room);
+  EXPECT_EQ(room, 0);
+  t.Add_Item({1, 1});
+  Rec* free = t.Free_Room(room);
+  ASSERT_EQ(room, 9);
+  for (int i = 0; i < room; ++i) free[i] = {i + 2, 0};
+  t.Take_Room(room);
+  EXPECT_EQ(t.Last_Index(), 10);
+  t.Free_Room(room);
+  EXPECT_EQ(room, 0);
+  EXPECT_TRUE(Pieces.empty());  // no growth yet
+  t.Add_Item({11, 0});
+  EXPECT_EQ(t.Allocated(), 20);
+  for (int i = 1; i <= 11; ++i) EXPECT_EQ(t[i].A, i);
+  t.Growth_Locked = true;
+  t.Free_Room(room);
+  EXPECT_EQ(room, 0);
+}
+
 // Checking builds refuse an index outside Low .. Last_Index, allocated or
 // not; the others leave the index to the caller.
 TEST_F(TableTest, IndexOutsideTheTableFailsInCheckingBuilds) {

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Word_Compare {
 
@@ -52,11 +55,38 @@ inline uint64_t Tail_Word(const char* end, size_t n) {
   return w >> (8 * (8 - n));
 }
 
+#if defined(__SSE2__)
+// Whether the N (at least 16) characters of A and B are the same, 16 at a
+// time: up to 64 with one test, the last 16 or 32 ending at N (they may
+// overlap those before).
+[[gnu::always_inline]] inline bool Same_Vectors(const char* a, const char* b, size_t n) {
+  auto same = [a, b](size_t i) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+  };
+  auto all = [](__m128i m) { return _mm_movemask_epi8(m) == 0xFFFF; };
+  if (n <= 32) return all(_mm_and_si128(same(0), same(n - 16)));
+  size_t i = 0;
+  if (n > 64) {
+    do {
+      if (!all(_mm_and_si128(same(i), same(i + 16)))) return false;
+      i += 32;
+    } while (n - i > 64);
+  }
+  // From 33 to 64 characters left.
+  __m128i last = _mm_and_si128(same(n - 32), same(n - 16));
+  return all(_mm_and_si128(_mm_and_si128(same(i), same(i + 16)), last));
+}
+#endif
+
 // Whether two texts are the same.
 inline bool Same_Text(const char* a, const char* b, size_t n) {
   if (n == 0) return true;
   if constexpr (Little_Endian) {
     if (n < 8) return Short_Word(a, n) == Short_Word(b, n);
+#if defined(__SSE2__)
+    if (n >= 16) return Same_Vectors(a, b, n);
+#endif
     return Same_Words(a, b, n);
   }
   return std::memcmp(a, b, n) == 0;

@@ -150,8 +150,8 @@ struct With_Entry {
 struct Sdep_Entry {
   Name_Id Sfile;
   Osint::Time_Stamp_Text Time_Stamp;
+  bool Dummy_Stamp;  // beside the stamp, so that the entry takes 40 bytes
   uint32_t Source_Checksum;
-  bool Dummy_Stamp;
   Name_Id Subunit_Ref;
   Name_Id Unit_Ref;  // without its suffix
   Name_Id Reference_File;

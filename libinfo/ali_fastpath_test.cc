@@ -534,3 +534,85 @@ TEST_P(ALI_Fast_Path, FileNamesOfWithLinesAreFoldedWhereCaseDoesNotCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// The D lines of the last file read, as texts.
+std::vector<std::string> Dependencies_Of(ALI_Index a) {
+  std::vector<std::string> rows;
+  for (Sdep_Index d = ALIs[a].First_Sdep_Index; d <= ALIs[a].Last_Sdep_Index; ++d) {
+    const Sdep_Entry& e = Sdep[d];
+    auto name = [](Name_Id n) { return n == No_Name ? std::string("-") : Namet::Name_Text(n); };
+    rows.push_back(name(e.Sfile) + " " + std::string(e.Time_Stamp.View()) + " " +
+                   std::to_string(e.Source_Checksum) + " " + std::to_string(e.Dummy_Stamp) + " " +
+                   name(e.Subunit_Ref) + " " + name(e.Unit_Ref) + " " + name(e.Reference_File) +
+                   " " + std::to_string(e.Reference_Line));
+  }
+  return rows;
+}
+
+}  // namespace
+
+// Lines read before, met again in another order, in another shape (longer
+// or shorter than a line read, other line ends, the end of the text) or
+// beside new ones: each file gives what it gives when read alone.
+TEST_P(ALI_Fast_Path, DependencyLinesMetAgainGiveWhatTheyGiveReadAlone) {
+  const std::string a = "D a.ads 20240101120000 0000000a a%s";
+  const std::string b =
+      "D b-long_name_of_a_child.ads 20240101120000 0000000b b.long_name_of_a_child%s";
+  const std::string c = "D c.adb 20240101120000 0000000c";
+  const std::string ref = "D d.adb 20240101120000 0000000d 3:d.pp";
+  const std::string first =
+      Head + "U pkg%b pkg.adb\n" + a + "\n" + b + "\n" + c + "\n" + ref + "\n";
+  const std::vector<std::string> seconds = {
+      a + "\n" + b + "\n" + c + "\n" + ref + "\n",                      // the same lines
+      c + "\n" + b + "\n" + a + "\n",                                   // another order
+      a + "\n" + c + "\n",                                              // one left out
+      a + "\n" + b + " 3:x.pp\n" + c + "\n",                            // longer than a line read
+      a + "\n" + b.substr(0, b.size() - 4) + "\n" + c + "\n",           // shorter
+      a + "\r\n" + b + "\r\n" + c + "\r\n",                             // other line ends
+      a + "\n" + b + " \n" + c + "\n",                                  // a blank after the items
+      a + "\n" + b + "\nD e.adb 20240101120000 0000000e\n" + c + "\n",  // a new line between
+      a + "\n" + b + "\n" + c,                // the last at the end of the text
+      a + "\n" + b + "\n" + c + "\nG a e\n",  // then another key
+      a + "\n" + ref + "\n" + b + "\n",       // after a line not kept
+      a + "\n" + a + "\n" + a + "\n",         // one line again and again
+  };
+  for (const std::string& second : seconds) {
+    ALI::Initialize();
+    std::string text = Head + "U pkg%b pkg.adb\n" + second;
+    ALI_Index alone = Scan(text, true);
+    ASSERT_NE(alone, No_ALI_Id) << second;
+    std::vector<std::string> expected = Dependencies_Of(alone);
+    ALI::Initialize();
+    ASSERT_EQ(Scan(first, true), 1);
+    for (int k = 0; k < 3; ++k) {
+      ALI_Index again = Scan(text, true);
+      ASSERT_NE(again, No_ALI_Id) << second;
+      EXPECT_EQ(Dependencies_Of(again), expected) << second << " read " << k;
+    }
+  }
+  // Files read one after the other, past the room the table first has for
+  // their lines: every file keeps its own.
+  ALI::Initialize();
+  ALI_Index one = Scan(first, true);
+  ASSERT_EQ(one, 1);
+  const std::vector<std::string> rows = Dependencies_Of(one);
+  for (int k = 0; k < 2'000; ++k) ASSERT_NE(Scan(first, true), No_ALI_Id);
+  for (ALI_Index f = 1; f <= ALIs.Last_Index(); ++f) ASSERT_EQ(Dependencies_Of(f), rows) << f;
+  EXPECT_GT(Sdep.Last_Index(), 5'000);
+  // A bad line after kept ones is reported with its number.
+  const std::string bad = Head + "U pkg%b pkg.adb\n" + a + "\n" + b + "\n" + c + "\nD x.adb\n";
+  std::string reports[2];
+  for (std::string& report : reports) {
+    ALI::Initialize();
+    if (&report == &reports[1]) {
+      ASSERT_EQ(Scan(first, true), 1);
+    }
+    Ali_Test::Captured().clear();
+    EXPECT_THROW(Scan(bad), Ali_Test::Fatal_End);
+    report = Ali_Test::Captured();
+  }
+  EXPECT_NE(reports[0].find("8.   D x.adb"), std::string::npos) << reports[0];
+  EXPECT_EQ(reports[1], reports[0]);
+}

@@ -64,7 +64,7 @@ bool Valid(Name_Id id) { return Namet::Is_Valid_Name_Id(id); }
 // as they were, always gives the same entry; the memories are emptied when
 // they go.  (Argument lines are not kept: they are copied as read.)
 constinit Text_Memo::Memo<With_Entry> With_Lines;
-constinit Text_Memo::Memo<Sdep_Entry> Dependency_Lines;
+constinit Text_Memo::Memo<Sdep_Entry> Dependency_Lines;  // hashed by Line_End_Hashed
 constinit Text_Memo::Memo<IS_Id> Signatures;
 // The id of "none" once it has been looked up (see Reader::None_Name).
 Name_Id None_Id = No_Name;
@@ -104,6 +104,28 @@ void Put_Expanded(std::string_view line, bool blanks_only) {
       ++column;
     }
   }
+}
+
+// Whether the N characters at A and B are the same (a line's text and a
+// kept one).
+inline bool Same_Line_Text(const char* a, const char* b, uint32_t n) {
+#if defined(__SSE2__)
+  if (n >= 16 && n <= 64) {
+    // Four vectors cover the text: the first 16, the next 16 (or the last
+    // 16 of a text shorter than 32), the 16 that end 16 before the end (or
+    // the first 16 again) and the last 16.
+    auto same = [a, b](size_t i) {
+      return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+    };
+    const size_t second = n >= 32 ? 16 : n - 16;
+    const size_t third = n >= 32 ? n - 32 : 0;
+    __m128i all = _mm_and_si128(_mm_and_si128(same(0), same(second)),
+                                _mm_and_si128(same(third), same(n - 16)));
+    return _mm_movemask_epi8(all) == 0xFFFF;
+  }
+#endif
+  return Word_Compare::Same_Text(a, b, n);
 }
 
 class Reader {
@@ -290,7 +312,10 @@ class Reader {
   void Read_With_Attributes(With_Entry& w);
   void Scan_Linker_Options(U_Id u);
   void Scan_Note(U_Id u);
+  [[gnu::noinline]] void Scan_Source_Dependencies();
   void Scan_Source_Dependency();
+  [[gnu::noinline]] uint32_t Scan_Unguessed_Dependency(uint32_t before);
+  bool Read_Source_Dependency(Sdep_Entry& d);
   void Scan_Graph_Line();
   IS_Id Read_Signature();
   IS_Id Read_New_Signature();
@@ -594,14 +619,7 @@ ALI_Index Reader::Scan() {
   }
 
   File().First_Sdep_Index = Sdep.Last_Index() + 1;
-  while (Key == 'D') {
-    if (Skipped('D')) {
-      Skip_Line();
-    } else {
-      Scan_Source_Dependency();
-    }
-    Next_Key();
-  }
+  if (Key == 'D') Scan_Source_Dependencies();
   File().Last_Sdep_Index = Sdep.Last_Index();
 
   while (Key == 'G') {
@@ -1294,12 +1312,122 @@ void Reader::Scan_Note(U_Id u) {
 
 // --- Source dependencies.
 
+// The D lines from the one whose key was just read, up to the first line
+// of another key.  Strict reading with file names as they are written
+// keeps each line's text with what it gave, and the line that came after
+// it, which is tried first: the lines of a closure come in the same order
+// from file to file.
+void Reader::Scan_Source_Dependencies() {
+  if (Skipped('D')) {
+    do {
+      Skip_Line();
+      Next_Key();
+    } while (Key == 'D');
+    return;
+  }
+  if (General_Only || Tolerate || !Osint::Case_Sensitive_File_Names) {
+    do {
+      Scan_Source_Dependency();
+      Next_Key();
+    } while (Key == 'D');
+    return;
+  }
+  // The entry of the line before (0 before the first line or after a line
+  // that was not kept), and the one that followed it last time.
+  const auto& memo = Dependency_Lines;
+  uint32_t before = 0;
+  uint32_t guess = memo.Follower(0);
+  const char* const t = T;
+  const int32_t last = Last;
+  const auto* entries = memo.Entries_Data();
+  const char* texts = memo.Texts_Data();
+  // The entries of the lines passed go straight into the table's free room.
+  int32_t room;
+  Sdep_Entry* free = Sdep.Free_Room(room);
+  Sdep_Entry* free_end = free + room;
+  Sdep_Entry* next = free;
+  int32_t p = P;  // after the key of a D line
+  for (;;) {
+    const int32_t start = p - 1;
+    bool passed = false;
+    if (guess != 0 && next != free_end) {
+      const auto& kept = entries[guess - 1];
+      const int32_t end = start + static_cast<int32_t>(kept.Length);
+      // A kept text holds no line end: the line is the text when a line end
+      // follows it.
+      if (end <= last && (Class_Of(t[end]) & Class_Line_End) != 0 &&
+          Same_Line_Text(t + start, texts + kept.Offset, kept.Length)) {
+        *next++ = kept.Kept;
+        before = guess;
+        guess = kept.Follower;
+        if (t[end] == LF && t[end + 1] == 'D') {
+          // The next line is another one: its key is read at once.
+          ++Line_Number;
+          p = end + 2;
+          continue;
+        }
+        P = end;
+        passed = true;
+      }
+    }
+    Sdep.Take_Room(static_cast<int32_t>(next - free));
+    free = next;
+    if (!passed) {
+      P = p;
+      before = Scan_Unguessed_Dependency(before);
+      guess = memo.Follower(before);
+      entries = memo.Entries_Data();
+      texts = memo.Texts_Data();
+      free = next = Sdep.Free_Room(room);
+      free_end = free + room;
+    }
+    Skip_Line_End();
+    Next_Key();
+    if (Key != 'D') return;
+    p = P;
+  }
+}
+
+// The D line from the key just read, which is not the one that followed
+// Before last time, up to its end or the first blank after its items: its
+// entry, which now follows Before, or 0 when it is not kept.
+uint32_t Reader::Scan_Unguessed_Dependency(uint32_t before) {
+  auto& memo = Dependency_Lines;
+  const int32_t start = P - 1;
+  uint32_t hash;
+  const int32_t end = Line_End_Hashed(T, start, Last, hash);
+  const std::string_view text{T + start, static_cast<size_t>(end - start)};
+  uint32_t entry = memo.Find_Entry(text, hash);
+  if (entry != 0) {
+    Sdep.Add_Item(memo.Kept(entry));
+    P = end;
+  } else {
+    Sdep_Entry d;
+    bool keep = Read_Source_Dependency(d);
+    Sdep.Add_Item(d);
+    if (!keep || P != end) return 0;
+    entry = memo.Add_Entry(text, hash, d);
+  }
+  memo.Set_Follower(before, entry);
+  return entry;
+}
+
+// One D line, read by the general path.
 void Reader::Scan_Source_Dependency() {
-  Line_Place line;
-  if (Known_Line(Dependency_Lines, Sdep, line)) return;
+  Sdep_Entry d;
+  Read_Source_Dependency(d);
+  Sdep.Add_Item(d);
+  Skip_Line_End();
+}
+
+// Reads the D line whose key was just read into D, up to its end or the
+// first blank after its items; false when reading the same text again
+// would not give the same entry.
+bool Reader::Read_Source_Dependency(Sdep_Entry& d) {
+  bool same_again = true;
   Expect_Char(' ');
   Skip_Blanks();
-  Sdep_Entry d{};
+  d = Sdep_Entry{};
   d.Sfile = Read_File_Name(true);
   Skip_Blanks();
   // Without a stamp no checksum can follow: an error also when tolerating.
@@ -1362,12 +1490,10 @@ void Reader::Scan_Source_Dependency() {
       while (!At_Or_Below_Blank(T[P])) ++P;
       d.Reference_File = Namet::Enter_Name_For_Text({T + start, static_cast<size_t>(P - start)});
       // Each reading makes a new name for the reference file.
-      line.End = 0;
+      same_again = false;
     }
   }
-  Sdep.Add_Item(d);
-  Remember_Line(Dependency_Lines, line, d);
-  Skip_Line_End();
+  return same_again;
 }
 
 // --- Invocation graph.

@@ -14,6 +14,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/word_compare.h"
+
 namespace Char_Search {
 
 inline constexpr char EOF_Char = 0x1A;
@@ -143,6 +145,63 @@ inline int32_t Line_End_From(const char* t, int32_t p, int32_t last) {
   (void)last;
 #endif
   return Scalar_Stop_From(t, p, Class_Line_End);
+}
+
+// The first line end from P on, as Line_End_From gives it, and in the same
+// pass a hash of the characters from P up to it (sixteen at a time where
+// the machine has vectors).  The hash depends on those characters alone,
+// not on where they lie or on what follows them.
+inline int32_t Line_End_Hashed(const char* t, int32_t p, int32_t last, uint32_t& hash) {
+#if defined(__SSE2__)
+  const int32_t from = p;
+  // Each 64-bit half of the sum takes the text's words of its half of each
+  // vector in turn: the sum with the word, then the low 32 bits of that
+  // multiplied by an odd number and the high 32 bits added.
+  const __m128i factor = _mm_set1_epi32(static_cast<int>(0x9E3779B1u));
+  __m128i sum = _mm_set_epi64x(0x243F6A8885A308D3LL, 0x13198A2E03707344LL);
+  auto take = [&](__m128i v) {
+    __m128i x = _mm_xor_si128(sum, v);
+    sum = _mm_add_epi64(_mm_mul_epu32(x, factor), _mm_srli_epi64(x, 32));
+  };
+  for (;;) {
+    __m128i v;
+    if (p + 15 <= last) {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
+    } else {
+      // The last characters, up to the end-of-file character (which ends
+      // the search), read into a vector of their own.
+      alignas(16) char rest[16] = {};
+      std::memcpy(rest, t + p, static_cast<size_t>(last - p + 1));
+      v = _mm_load_si128(reinterpret_cast<const __m128i*>(rest));
+    }
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(Line_Ends(v)));
+    if (bits != 0) {
+      const int k = __builtin_ctz(bits);
+      // The characters before the line end, the rest zero.
+      alignas(16) static constexpr unsigned char Ones_Then_Zeros[32] = {
+          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    0,    0};
+      take(_mm_and_si128(
+          v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Ones_Then_Zeros + 16 - k))));
+      p += k;
+      break;
+    }
+    take(v);
+    p += 16;
+  }
+  uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(sum));
+  uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
+  uint64_t h = (low ^ (high * 0xBF58476D1CE4E5B9ULL) ^ static_cast<uint64_t>(p - from)) *
+               0x94D049BB133111EBULL;
+  h ^= h >> 29;
+  h *= 0xD6E8FEB86659FD93ULL;
+  hash = static_cast<uint32_t>(h >> 32);
+  return p;
+#else
+  const int32_t end = Line_End_From(t, p, last);
+  hash = Word_Compare::Hash({t + p, static_cast<size_t>(end - p)});
+  return end;
+#endif
 }
 
 }  // namespace Char_Search

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,11 @@ bool Ends_Name(unsigned char c) {
 }
 bool Ends_Line(unsigned char c) { return c == '\n' || c == '\r' || c == 0x1A; }
 
+int32_t Line_End_Hashed_End(const char* t, int32_t p, int32_t last) {
+  uint32_t hash;
+  return Line_End_Hashed(t, p, last, hash);
+}
+
 struct Case {
   const char* Name;
   Search Find;
@@ -32,6 +39,7 @@ const Case Cases[] = {
     {"Field_End", Field_End, Ends_Field},
     {"Name_Stop_From", Name_Stop_From, Ends_Name},
     {"Line_End_From", Line_End_From, Ends_Line},
+    {"Line_End_Hashed", Line_End_Hashed_End, Ends_Line},
 };
 
 // The text in storage of exactly its own length.
@@ -65,6 +73,46 @@ TEST(CharSearch, EveryCharacterAtEveryPlaceStopsAsTheRulesSay) {
           }
         }
       }
+    }
+  }
+}
+
+// The hash of a line is that of its characters, whatever ends the line,
+// whatever follows and wherever it lies (read as vectors, or as the last
+// characters of the text); a line with one character changed hashes
+// otherwise.
+TEST(CharSearch, LineEndHashedHashesTheLineAlone) {
+  std::set<uint32_t> seen;
+  for (int length = 0; length <= 40; ++length) {
+    std::string line;
+    for (int i = 0; i < length; ++i) line += static_cast<char>('a' + i % 26);
+    std::vector<std::string> variants = {line};
+    for (int at : {0, length / 2, length - 1}) {
+      if (at < 0 || at >= length) continue;
+      std::string other = line;
+      other[static_cast<size_t>(at)] = '#';
+      if (other != variants.back()) variants.push_back(other);
+    }
+    for (const std::string& text : variants) {
+      uint32_t first = 0;
+      bool have_first = false;
+      for (const std::string& before :
+           {std::string(), std::string("xyz\n"), std::string(20, 'q')}) {
+        for (const std::string& after :
+             {std::string(), std::string("\nD more text that follows\n"), std::string("\r\n")}) {
+          Exact_Text exact(before + text + after + EOF_Char);
+          uint32_t hash;
+          const int32_t from = static_cast<int32_t>(before.size());
+          ASSERT_EQ(Line_End_Hashed(exact.Chars.get(), from, exact.Last, hash),
+                    from + static_cast<int32_t>(text.size()));
+          if (!have_first) {
+            first = hash;
+            have_first = true;
+          }
+          ASSERT_EQ(hash, first) << text << " after " << before.size() << " before " << after;
+        }
+      }
+      EXPECT_TRUE(seen.insert(first).second) << text;
     }
   }
 }

@@ -20,6 +20,15 @@ template <typename Value, size_t Most_Characters = size_t{4} << 20,
           size_t Most_Entries = size_t{1} << 17>
 class Memo {
  public:
+  // A text kept, by its place in the store.
+  struct Entry {
+    uint32_t Offset;
+    uint32_t Length;
+    uint32_t Hash;      // so that the slots are rebuilt without reading the texts
+    uint32_t Follower;  // see Follower
+    Value Kept;
+  };
+
   constexpr Memo() = default;
 
   // The value kept for Text, or null.  The pointer is good until the next
@@ -27,17 +36,8 @@ class Memo {
   const Value* Find(std::string_view text) const { return Find(text, Hash_Of(text)); }
   // The same, with Hash_Of (Text) already known.
   const Value* Find(std::string_view text, uint32_t h) const {
-    if (Slots.empty()) return nullptr;
-    for (uint32_t i = h & Mask;; i = (i + 1) & Mask) {
-      const Slot& s = Slots[i];
-      if (s.Entry == 0) return nullptr;
-      if (s.Hash != h) continue;
-      const Entry& e = Entries[s.Entry - 1];
-      if (e.Length == text.size() &&
-          Word_Compare::Same_Text(Chars.data() + e.Offset, text.data(), text.size())) {
-        return &e.Kept;
-      }
-    }
+    uint32_t entry = Find_Entry(text, h);
+    return entry == 0 ? nullptr : &Entries[entry - 1].Kept;
   }
 
   // Keeps Value for Text, which Find does not know.
@@ -52,34 +52,79 @@ class Memo {
       Chars.reserve(std::min(Most_Characters, size_t{1} << 20));
     }
     if (Slots.empty() || (Entries.size() + 1) * 2 > Slots.size()) Grow();
-    Entries.push_back(
-        Entry{static_cast<uint32_t>(Chars.size()), static_cast<uint32_t>(text.size()), h, value});
+    Entries.push_back(Entry{static_cast<uint32_t>(Chars.size()), static_cast<uint32_t>(text.size()),
+                            h, 0, value});
     Chars.insert(Chars.end(), text.begin(), text.end());
     Insert(static_cast<uint32_t>(Entries.size()), h);
   }
 
   static uint32_t Hash_Of(std::string_view text) { return Word_Compare::Hash(text); }
 
+  // The same by entry number: an entry is numbered from 1 as it is added
+  // (0 is none), and its number is good until the memory is emptied, by
+  // Clear or by an Add at the limits (after which the next entry is
+  // numbered 1 again).  Any hash may be used in place of Hash_Of, as long
+  // as every text of the memory is found and kept with the same one.
+  uint32_t Find_Entry(std::string_view text, uint32_t h) const {
+    if (Slots.empty()) return 0;
+    for (uint32_t i = h & Mask;; i = (i + 1) & Mask) {
+      const Slot& s = Slots[i];
+      if (s.Entry == 0) return 0;
+      if (s.Hash != h) continue;
+      const Entry& e = Entries[s.Entry - 1];
+      if (e.Length == text.size() && Same(Chars.data() + e.Offset, text.data(), text.size())) {
+        return s.Entry;
+      }
+    }
+  }
+  uint32_t Add_Entry(std::string_view text, uint32_t h, const Value& value) {
+    Add(text, h, value);
+    return static_cast<uint32_t>(Entries.size());
+  }
+  const Value& Kept(uint32_t entry) const { return Entries[entry - 1].Kept; }
+  // The entries from entry 1, and the store of their texts, where they are
+  // until the next Add or Clear.
+  const Entry* Entries_Data() const { return Entries.data(); }
+  const char* Texts_Data() const { return Chars.data(); }
+
+  // The entry that was last said to follow ENTRY (0: the start of a run of
+  // texts), or 0: a guess for callers whose texts come in runs that repeat,
+  // to be checked against the text itself.  Emptied with the memory; an
+  // entry number not in use has no follower.
+  uint32_t Follower(uint32_t entry) const {
+    if (entry == 0) return First_Follower;
+    return entry <= Entries.size() ? Entries[entry - 1].Follower : 0;
+  }
+  void Set_Follower(uint32_t entry, uint32_t next) {
+    if (entry == 0)
+      First_Follower = next;
+    else if (entry <= Entries.size())
+      Entries[entry - 1].Follower = next;
+  }
+
   void Clear() {
     Entries.clear();
     Chars.clear();
     Slots.clear();
     Mask = 0;
+    First_Follower = 0;
   }
 
   size_t Count() const { return Entries.size(); }
 
  private:
-  struct Entry {
-    uint32_t Offset;
-    uint32_t Length;
-    uint32_t Hash;  // so that the slots are rebuilt without reading the texts
-    Value Kept;
-  };
   struct Slot {
     uint32_t Entry;  // from 1; 0 for an empty slot
     uint32_t Hash;
   };
+
+  // Texts of a vector or more compared in line.
+  static bool Same(const char* a, const char* b, size_t n) {
+#if defined(__SSE2__)
+    if (n >= 16) return Word_Compare::Same_Vectors(a, b, n);
+#endif
+    return Word_Compare::Same_Text(a, b, n);
+  }
 
   void Insert(uint32_t entry, uint32_t hash) {
     uint32_t i = hash & Mask;
@@ -98,6 +143,7 @@ class Memo {
   std::vector<char> Chars;
   std::vector<Slot> Slots;
   uint32_t Mask = 0;
+  uint32_t First_Follower = 0;
 };
 
 }  // namespace Text_Memo

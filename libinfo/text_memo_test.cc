@@ -65,4 +65,39 @@ TEST(TextMemoTest, KeepsAtMostItsNumberOfTexts) {
   EXPECT_EQ(*memo.Find("100"), 100);
 }
 
+// Entries by number, and the followers that callers record between them:
+// gone with the memory, numbers starting again from 1 when it empties at its
+// limit, and none for a number not in use.
+TEST(TextMemoTest, EntryNumbersAndFollowersLastAsLongAsTheMemory) {
+  Text_Memo::Memo<int, 1'000'000, 3> memo;
+  const uint32_t a = memo.Add_Entry("alpha", 7, 1);
+  const uint32_t b = memo.Add_Entry("beta", 8, 2);
+  EXPECT_EQ(a, 1u);
+  EXPECT_EQ(b, 2u);
+  EXPECT_EQ(memo.Find_Entry("beta", 8), b);
+  EXPECT_EQ(memo.Find_Entry("beta", 9), 0u);  // kept with another hash
+  EXPECT_EQ(memo.Kept(b), 2);
+  EXPECT_EQ(std::string(memo.Texts_Data() + memo.Entries_Data()[b - 1].Offset,
+                        memo.Entries_Data()[b - 1].Length),
+            "beta");
+  EXPECT_EQ(memo.Follower(0), 0u);
+  memo.Set_Follower(0, a);
+  memo.Set_Follower(a, b);
+  EXPECT_EQ(memo.Follower(0), a);
+  EXPECT_EQ(memo.Follower(a), b);
+  EXPECT_EQ(memo.Follower(b), 0u);
+  memo.Set_Follower(9, a);  // not in use: nothing recorded
+  EXPECT_EQ(memo.Follower(9), 0u);
+  memo.Add_Entry("gamma", 9, 3);
+  // The fourth text empties the memory first.
+  EXPECT_EQ(memo.Add_Entry("delta", 10, 4), 1u);
+  EXPECT_EQ(memo.Follower(0), 0u);
+  EXPECT_EQ(memo.Follower(1), 0u);
+  EXPECT_EQ(memo.Follower(2), 0u);
+  EXPECT_EQ(memo.Find_Entry("alpha", 7), 0u);
+  memo.Set_Follower(0, 1);
+  memo.Clear();
+  EXPECT_EQ(memo.Follower(0), 0u);
+}
+
 }  // namespace
