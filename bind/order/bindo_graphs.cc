@@ -220,6 +220,7 @@ void Library_Graph::Add_Library_Vertex(U_Id unit) {
   Library_Vertex_Record record;
   record.Unit = unit;
   Vertices.push_back(record);
+  ++Vertex_Total;
   const ALI::Unit_Entry& u = Unit_Entry_Of(unit);
   uint8_t flags =
       (u.Elaborate_Body ? Elaborate_Body_Fact : 0) | (u.No_Elab_Code ? No_Elab_Code_Fact : 0) |
@@ -473,6 +474,7 @@ Library_Cycle_Kind Library_Graph::Edge_Cycle_Kind(LGE_Id e) const {
 void Library_Graph::Discover_Components() {
   Phase_Start_Text(Component_Discovery);
   Components.assign(1, Component_Record{});
+  Component_Total = 0;
   Components.reserve(static_cast<size_t>(Vertex_Count()) + 1);
   Component_Members.clear();
   Component_Members.reserve(static_cast<size_t>(Vertex_Count()));
@@ -557,7 +559,7 @@ void Library_Graph::Discover_Components() {
       }
       if (v_low == fm.Index) {
         Components.emplace_back();
-        Comp_Id c = Component_Count();
+        Comp_Id c = ++Component_Total;
         const size_t first = Component_Members.size();
         for (;;) {
           LGV_Id w = stack.back();
