@@ -1,7 +1,9 @@
 #include "bind/order/bindo_elaborators.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -33,6 +35,12 @@ struct Name_Sort_Key {
 };
 
 uint64_t Big_Endian_Word(std::string_view text, size_t from) {
+  if (from + 8 <= text.size()) {
+    uint64_t raw;
+    std::memcpy(&raw, text.data() + from, 8);
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(raw);
+    return raw;
+  }
   uint64_t word = 0;
   for (size_t i = 0; i < 8; ++i) {
     unsigned char c = from + i < text.size() ? static_cast<unsigned char>(text[from + i]) : 0;
@@ -186,14 +194,15 @@ Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
   for (LGV_Id v = 1; v <= n; ++v) {
     Comp[static_cast<size_t>(v)] = G.Component(v);
     Placed[static_cast<size_t>(v)] = G.In_Elaboration_Order(v) ? 1 : 0;
-    Partners[static_cast<size_t>(v)] = G.Bound_Partner(v);
-    Pair_Spec[static_cast<size_t>(v)] = G.Is_Elaborate_Body_Spec(v) ? 1 : 0;
+    // (The bound partner of each vertex, told from the two tests once.)
+    const bool pair_spec = G.Is_Elaborate_Body_Spec(v);
+    const bool completes = !pair_spec && G.Completes_Elaborate_Body_Spec(v);
+    Partners[static_cast<size_t>(v)] = pair_spec || completes ? G.Corresponding_Item(v) : 0;
+    Pair_Spec[static_cast<size_t>(v)] = pair_spec ? 1 : 0;
     Dynamic[static_cast<size_t>(v)] = G.Uses_Dynamic_Model(v) ? 1 : 0;
-  }
-  for (LGV_Id v = 1; v <= n; ++v) {
     LGV_Id own = v;
     int32_t tie = 0;
-    if (G.Completes_Elaborate_Body_Spec(v)) {
+    if (completes) {
       own = G.Corresponding_Item(v);
       tie = 1;
     }

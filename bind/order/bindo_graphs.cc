@@ -220,6 +220,7 @@ void Library_Graph::Add_Library_Vertex(U_Id unit) {
   Library_Vertex_Record record;
   record.Unit = unit;
   Vertices.push_back(record);
+  ++Vertex_Total;
   const ALI::Unit_Entry& u = Unit_Entry_Of(unit);
   uint8_t flags =
       (u.Elaborate_Body ? Elaborate_Body_Fact : 0) | (u.No_Elab_Code ? No_Elab_Code_Fact : 0) |
@@ -473,6 +474,7 @@ Library_Cycle_Kind Library_Graph::Edge_Cycle_Kind(LGE_Id e) const {
 void Library_Graph::Discover_Components() {
   Phase_Start_Text(Component_Discovery);
   Components.assign(1, Component_Record{});
+  Component_Total = 0;
   Components.reserve(static_cast<size_t>(Vertex_Count()) + 1);
   Component_Members.clear();
   Component_Members.reserve(static_cast<size_t>(Vertex_Count()));
@@ -494,8 +496,14 @@ void Library_Graph::Discover_Components() {
   // Tarjan's algorithm with an explicit stack: vertices in id order, the
   // edges of each in their order.
   const size_t n = static_cast<size_t>(Vertex_Count()) + 1;
-  std::vector<int32_t> index(n, 0), low(n, 0);
-  std::vector<uint8_t> on_stack(n, 0);
+  // A vertex's number in the walk (0 before it is met), its low link and
+  // whether it is on the stack, side by side.
+  struct Mark {
+    int32_t Index;
+    int32_t Low;
+    int32_t On_Stack;
+  };
+  std::vector<Mark> mark(n, Mark{0, 0, 0});
   std::vector<LGV_Id> stack;
   // A frame keeps its vertex's successor words (no edge is added during
   // the walk) and the pair step that follows them.
@@ -515,64 +523,74 @@ void Library_Graph::Discover_Components() {
   stack.reserve(n);
   int32_t counter = 0;
   for (LGV_Id root = 1; root <= Vertex_Count(); ++root) {
-    if (index[static_cast<size_t>(root)] != 0) continue;
+    if (mark[static_cast<size_t>(root)].Index != 0) continue;
     frames.push_back(frame_of(root));
-    index[static_cast<size_t>(root)] = low[static_cast<size_t>(root)] = ++counter;
+    mark[static_cast<size_t>(root)] = {++counter, counter, 1};
     stack.push_back(root);
-    on_stack[static_cast<size_t>(root)] = 1;
     while (!frames.empty()) {
+      // The frame's edges are gone through until one leads to a vertex not
+      // met yet, which the walk enters.
       Frame& f = frames.back();
-      const size_t fv = static_cast<size_t>(f.V);
-      if (f.Next < f.Count + (f.Step != 0 ? 1 : 0)) {
+      Mark& fm = mark[static_cast<size_t>(f.V)];
+      const uint32_t total = f.Count + (f.Step != 0 ? 1 : 0);
+      LGV_Id entered = 0;
+      while (f.Next < total) {
         LGV_Id w = f.Next < f.Count ? Word_Successor(f.Words[f.Next]) : f.Step;
         ++f.Next;
-        const size_t wi = static_cast<size_t>(w);
-        if (index[wi] == 0) {
-          index[wi] = low[wi] = ++counter;
-          stack.push_back(w);
-          on_stack[wi] = 1;
-          frames.push_back(frame_of(w));
-        } else if (on_stack[wi]) {
-          low[fv] = std::min(low[fv], index[wi]);
+        Mark& wm = mark[static_cast<size_t>(w)];
+        if (wm.Index == 0) {
+          entered = w;
+          break;
         }
+        if (wm.On_Stack != 0) fm.Low = std::min(fm.Low, wm.Index);
+      }
+      if (entered != 0) {
+        mark[static_cast<size_t>(entered)] = {++counter, counter, 1};
+        stack.push_back(entered);
+        frames.push_back(frame_of(entered));
         continue;
       }
       LGV_Id v = f.V;
+      const int32_t v_low = fm.Low;
       frames.pop_back();
       if (!frames.empty()) {
-        const size_t parent = static_cast<size_t>(frames.back().V);
-        low[parent] = std::min(low[parent], low[fv]);
+        Mark& parent = mark[static_cast<size_t>(frames.back().V)];
+        parent.Low = std::min(parent.Low, v_low);
       }
-      if (low[fv] == index[fv]) {
+      if (v_low == fm.Index) {
         Components.emplace_back();
-        Comp_Id c = Component_Count();
+        Comp_Id c = ++Component_Total;
         const size_t first = Component_Members.size();
         for (;;) {
           LGV_Id w = stack.back();
           stack.pop_back();
-          on_stack[static_cast<size_t>(w)] = 0;
+          mark[static_cast<size_t>(w)].On_Stack = 0;
           Component_Of_Vertex[static_cast<size_t>(w)] = c;
           Component_Members.push_back(w);
           if (w == v) break;
         }
-        std::sort(Component_Members.begin() + static_cast<std::ptrdiff_t>(first),
-                  Component_Members.end());
+        if (Component_Members.size() - first > 1)
+          std::sort(Component_Members.begin() + static_cast<std::ptrdiff_t>(first),
+                    Component_Members.end());
         Component_Start.push_back(static_cast<int32_t>(Component_Members.size()));
       }
     }
   }
 
-  for (LGE_Id e = 1; e <= Last_Edge_Id(); ++e) {
-    const Library_Edge_Record& edge = Edges[static_cast<size_t>(e)];
-    if (!edge.Live) continue;
-    Comp_Id pc = Component_Of_Vertex[static_cast<size_t>(edge.Predecessor)];
-    Comp_Id sc = Component_Of_Vertex[static_cast<size_t>(edge.Successor)];
-    if (pc == sc) continue;
-    Component_Record& r = Components[static_cast<size_t>(sc)];
-    if (edge.Kind == Invocation_Edge)
-      ++r.Pending_Weak_Predecessors;
-    else
-      ++r.Pending_Strong_Predecessors;
+  // The pending counts of the components, from the edges' lists (which
+  // hold the live edges alone, each with its successor and whether it is
+  // an invocation edge).
+  for (LGV_Id v = 1; v <= Vertex_Count(); ++v) {
+    const Comp_Id pc = Component_Of_Vertex[static_cast<size_t>(v)];
+    for (uint32_t word : Out_Edges.Tags_Of(static_cast<size_t>(v))) {
+      const Comp_Id sc = Component_Of_Vertex[static_cast<size_t>(Word_Successor(word))];
+      if (pc == sc) continue;
+      Component_Record& r = Components[static_cast<size_t>(sc)];
+      if (Word_Is_Invocation(word))
+        ++r.Pending_Weak_Predecessors;
+      else
+        ++r.Pending_Strong_Predecessors;
+    }
   }
   Phase_End_Text(Component_Discovery);
 }

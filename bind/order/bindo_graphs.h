@@ -191,8 +191,11 @@ class Library_Graph {
   void Decrement_Pending_Of_Component_For(Comp_Id comp, bool invocation);
 
   // --- Vertices.
-  int32_t Vertex_Count() const { return static_cast<int32_t>(Vertices.size()) - 1; }
-  bool Present_Vertex(LGV_Id v) const { return v > 0 && v <= Vertex_Count(); }
+  int32_t Vertex_Count() const { return Vertex_Total; }
+  // (One unsigned comparison: 0 and the negative ids wrap above the count.)
+  bool Present_Vertex(LGV_Id v) const {
+    return static_cast<uint32_t>(v) - 1u < static_cast<uint32_t>(Vertex_Total);
+  }
   LGV_Id Vertex_Of_Unit(U_Id unit) const;
   const Library_Vertex_Record& Vertex(LGV_Id v) const;
   U_Id Unit(LGV_Id v) const { return Vertex(v).Unit; }
@@ -257,7 +260,7 @@ class Library_Graph {
 
   // --- Components.
   void Discover_Components();
-  int32_t Component_Count() const { return static_cast<int32_t>(Components.size()) - 1; }
+  int32_t Component_Count() const { return Component_Total; }
   const Component_Record& Component_Of(Comp_Id c) const;
   // The component's vertices in increasing order.
   std::span<const LGV_Id> Vertices_Of(Comp_Id c) const;
@@ -293,6 +296,7 @@ class Library_Graph {
   void Trace_Cycle(LGC_Id c, int32_t indent) const;
 
   std::vector<Component_Record> Components;  // by Comp_Id; [0] unused
+  int32_t Component_Total = 0;               // Components.size() - 1
   // The vertices of every component in one array, component after
   // component: those of C from Component_Start[C] up to Component_Start[C+1].
   std::vector<LGV_Id> Component_Members;
@@ -325,6 +329,7 @@ class Library_Graph {
                      bool hashed);
   std::vector<LGV_Id> Unit_Vertex_Map;          // by U_Id
   std::vector<Library_Vertex_Record> Vertices;  // by LGV_Id; [0] unused
+  int32_t Vertex_Total = 0;                     // Vertices.size() - 1
   // What the order asks of each vertex's unit, kept beside it.
   struct Vertex_Facts {
     ALI::Unit_Part_Kind Part;
@@ -445,7 +450,8 @@ inline std::span<const uint32_t> Library_Graph::Successor_Words_Of(LGV_Id v) con
 }
 
 inline const Component_Record& Library_Graph::Component_Of(Comp_Id c) const {
-  Types::Internal_Check(c > 0 && c <= Component_Count(), "bindo_graphs.h: absent component");
+  Types::Internal_Check(static_cast<uint32_t>(c) - 1u < static_cast<uint32_t>(Component_Total),
+                        "bindo_graphs.h: absent component");
   return Components[static_cast<size_t>(c)];
 }
 
