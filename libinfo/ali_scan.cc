@@ -269,9 +269,12 @@ class Reader {
     return static_cast<int32_t>(value);
   }
 
-  Name_Id Read_Name(bool ignore_punctuation = false, bool allow_quotes = false);
+  // Expanded where they are called, so that the choices on the constant
+  // flags are made when compiling.
+  [[gnu::always_inline]] Name_Id Read_Name(bool ignore_punctuation = false,
+                                           bool allow_quotes = false);
   [[gnu::noinline]] Name_Id Read_Quoted_Name(bool ignore_punctuation, bool allow_quotes);
-  Name_Id Read_File_Name(bool allow_quotes);
+  [[gnu::always_inline]] Name_Id Read_File_Name(bool allow_quotes);
   [[gnu::always_inline]] Name_Id Enter(std::string_view text, bool file_name);
 
   // --- Lines.
@@ -339,7 +342,7 @@ inline Name_Id Reader::Enter(std::string_view text, bool file_name) {
   return Namet::Find_Name_For_Text(text);
 }
 
-Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
+inline Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
   int32_t p = P;
   while (Is_Blank(T[p])) ++p;
   P = p;
@@ -395,7 +398,7 @@ Name_Id Reader::Read_Quoted_Name(bool ignore_punctuation, bool allow_quotes) {
   return Enter({T + start, static_cast<size_t>(P - start)}, false);
 }
 
-Name_Id Reader::Read_File_Name(bool allow_quotes) { return Read_Name(true, allow_quotes); }
+inline Name_Id Reader::Read_File_Name(bool allow_quotes) { return Read_Name(true, allow_quotes); }
 
 // --- Failure.
 
