@@ -275,6 +275,7 @@ class Reader {
                                            bool allow_quotes = false);
   [[gnu::noinline]] Name_Id Read_Quoted_Name(bool ignore_punctuation, bool allow_quotes);
   [[gnu::always_inline]] Name_Id Read_File_Name(bool allow_quotes);
+  [[gnu::always_inline]] Name_Id Read_Short_Name();
   [[gnu::always_inline]] Name_Id Enter(std::string_view text, bool file_name);
 
   // --- Lines.
@@ -368,6 +369,21 @@ inline Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
   }
   P = p;
   return Enter({T + start, static_cast<size_t>(p - start)}, ignore_punctuation);
+}
+
+// Read_Name() for a name that starts at P, is not quoted and ends at a
+// blank, its characters looked at one at a time (unit and signature names
+// are short, shorter than a vector search takes to set up); No_Name, with
+// P unchanged, for any other name, which Read_Name is left to read.
+inline Name_Id Reader::Read_Short_Name() {
+  if (General_Only) return No_Name;
+  const int32_t start = P;
+  // A name stop ends the search before the end-of-file character.
+  int32_t p = start;
+  while (!(Class_Of(T[p]) & Class_Name_Stop)) ++p;
+  if (T[p] != ' ' || p == start || T[start] == '"') return No_Name;
+  P = p;
+  return Namet::Find_Name_For_Text({T + start, static_cast<size_t>(p - start)});
 }
 
 // A name that starts with a quotation mark: a quoted file name, or an
@@ -972,7 +988,8 @@ void Reader::Scan_Unit() {
     Unit_Entry& e = Unit[u];
     std::memset(&e, 0, sizeof e);
     e.Owner_ALI = Id;
-    e.Full_Unit_Name = Read_Name();
+    e.Full_Unit_Name = Read_Short_Name();
+    if (e.Full_Unit_Name == No_Name) e.Full_Unit_Name = Read_Name();
     if (e.Full_Unit_Name != Types::Error_Name) {
       // A unit name carries its "%s" or "%b" suffix; every user of the
       // name relies on it.
@@ -1376,6 +1393,7 @@ void Reader::Scan_Source_Dependency() {
 // --- Invocation graph.
 
 Name_Id Reader::Read_Graph_Name() {
+  if (Name_Id n = Read_Short_Name(); n != No_Name) return n;
   Name_Id n = Read_Name();
   // Read_Name gives an entered name or, tolerating, the error name.
   if (n == Types::Error_Name) Bad_Graph_Item();
