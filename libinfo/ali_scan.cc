@@ -298,7 +298,8 @@ class Reader {
   void Scan_Graph_Line();
   IS_Id Read_Signature();
   IS_Id Read_New_Signature();
-  Name_Id Read_Graph_Name();
+  [[gnu::always_inline]] Name_Id Read_Graph_Name();
+  [[gnu::noinline]] Name_Id Read_Other_Graph_Name();
   Name_Id Read_Graph_Name_Or_None();
   Name_Id None_Name();
 
@@ -1392,8 +1393,12 @@ void Reader::Scan_Source_Dependency() {
 
 // --- Invocation graph.
 
-Name_Id Reader::Read_Graph_Name() {
+inline Name_Id Reader::Read_Graph_Name() {
   if (Name_Id n = Read_Short_Name(); n != No_Name) return n;
+  return Read_Other_Graph_Name();
+}
+
+Name_Id Reader::Read_Other_Graph_Name() {
   Name_Id n = Read_Name();
   // Read_Name gives an entered name or, tolerating, the error name.
   if (n == Types::Error_Name) Bad_Graph_Item();
