@@ -138,8 +138,19 @@ void Grow_Index() {
   uint32_t old_slots = Index_Mask + 1;
   Index_Slots = nullptr;
   Reset_Index(old_slots * 2);
-  for (uint32_t i = 0; i < old_slots; ++i)
-    if (old[i].Key != 0) Index_Insert(old[i].Key, old[i].Hash);
+  // Index_Insert for each name, with the index held in locals, which the
+  // stores into the slots cannot be taken to change.
+  Index_Slot* const slots = Index_Slots;
+  const uint32_t mask = Index_Mask;
+  uint32_t used = 0;
+  for (uint32_t i = 0; i < old_slots; ++i) {
+    if (old[i].Key == 0) continue;
+    uint32_t k = old[i].Hash & mask;
+    while (slots[k].Key != 0) k = (k + 1) & mask;
+    slots[k] = old[i];
+    ++used;
+  }
+  Index_Used = used;
   std::free(old);
 }
 
