@@ -1187,7 +1187,8 @@ void Reader::Scan_With(U_Id) {
   With_Entry w{};
   w.Is_Limited = Key == 'Y';
   w.Z_Key_Flag = Key == 'Z';
-  w.Withed_Unit = Read_Name();
+  w.Withed_Unit = Read_Short_Name();
+  if (w.Withed_Unit == No_Name) w.Withed_Unit = Read_Name();
   Skip_Blanks();
   if (At_Eol()) {
     w.Sfile = w.Lib_Info_File = No_Name;
