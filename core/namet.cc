@@ -15,23 +15,19 @@
 
 namespace Namet {
 
+constinit Tables::Table<char, 0, 50'000, 100> Storage::Name_Chars{"Name_Chars"};
+constinit Tables::Table<Storage::Name_Table_Entry, Types::First_Name_Id, 6'000, 100>
+    Storage::Name_Entries{"Name_Entries"};
+
 namespace {
 
-struct Name_Table_Entry {
-  int32_t Chars_Offset;  // index in Name_Chars of the character before the text
-  int32_t Name_Length;   // held in 32 bits: names up to the buffer's capacity
-  uint8_t Byte_Value;
-  uint8_t Flag_Bits;  // bit 0 No_Encodings; bits 1..3 the name's flags; bit 4 hashed
-  Name_Id Chain_Link;
-  int32_t Int_Value;
-};
+using Storage::Entry;
+using Storage::Name_Chars;
+using Storage::Name_Entries;
+using Storage::Name_Table_Entry;
 
 constexpr uint8_t No_Encodings_Bit = 1;
 constexpr uint8_t Hashed_Bit = 16;  // entered by Find_Name, on a hash chain
-
-constinit Tables::Table<char, 0, 50'000, 100> Name_Chars{"Name_Chars"};
-constinit Tables::Table<Name_Table_Entry, Types::First_Name_Id, 6'000, 100> Name_Entries{
-    "Name_Entries"};
 
 // The hash index: 65,536 chains of names with the same 16-bit hash, each
 // name linked to the next by its Chain_Link.  Bucket_Tail keeps the last name
@@ -142,8 +138,19 @@ void Grow_Index() {
   uint32_t old_slots = Index_Mask + 1;
   Index_Slots = nullptr;
   Reset_Index(old_slots * 2);
-  for (uint32_t i = 0; i < old_slots; ++i)
-    if (old[i].Key != 0) Index_Insert(old[i].Key, old[i].Hash);
+  // Index_Insert for each name, with the index held in locals, which the
+  // stores into the slots cannot be taken to change.
+  Index_Slot* const slots = Index_Slots;
+  const uint32_t mask = Index_Mask;
+  uint32_t used = 0;
+  for (uint32_t i = 0; i < old_slots; ++i) {
+    if (old[i].Key == 0) continue;
+    uint32_t k = old[i].Hash & mask;
+    while (slots[k].Key != 0) k = (k + 1) & mask;
+    slots[k] = old[i];
+    ++used;
+  }
+  Index_Used = used;
   std::free(old);
 }
 
@@ -158,24 +165,24 @@ std::string_view Stored_Text(const Name_Table_Entry& e) {
   return {&Name_Chars[e.Chars_Offset + 1], static_cast<size_t>(e.Name_Length)};
 }
 
-inline Name_Id New_Entry(std::string_view text);
+inline Name_Id New_Entry(std::string_view text, uint8_t flag_bits = 0);
 
 // New_Entry for a text that lies in Name_Chars itself, which may move as it
 // grows: the text is copied first.
-[[gnu::noinline]] Name_Id New_Entry_From_Copy(std::string_view text) {
+[[gnu::noinline]] Name_Id New_Entry_From_Copy(std::string_view text, uint8_t flag_bits) {
   const std::string copy(text);
-  return New_Entry(copy);
+  return New_Entry(copy, flag_bits);
 }
 
-[[gnu::always_inline]] inline Name_Id New_Entry(std::string_view text) {
+[[gnu::always_inline]] inline Name_Id New_Entry(std::string_view text, uint8_t flag_bits) {
   const char* chars = Name_Chars.Data();
   if (chars != nullptr && text.data() >= chars && text.data() < chars + Name_Chars.Allocated())
       [[unlikely]] {
-    return New_Entry_From_Copy(text);
+    return New_Entry_From_Copy(text, flag_bits);
   }
   const int32_t length = static_cast<int32_t>(text.size());
   const int32_t offset = Name_Chars.Last_Index();
-  Name_Entries.Add_Item({offset, length, 0, 0, Types::No_Name, 0});
+  Name_Entries.Add_Item({offset, length, 0, flag_bits, Types::No_Name, 0});
   Name_Chars.Set_Last_Index(offset + length + 1);
   char* dest = Name_Chars.Data() + (offset + 1 - decltype(Name_Chars)::Low);
   if (length != 0) std::memcpy(dest, text.data(), text.size());
@@ -268,11 +275,6 @@ bool Holds_Only_One_Character_Names() {
   return Name_Entries.Last_Index() == Types::First_Name_Id + 255 &&
          Name_Chars.Last_Index() == static_cast<int32_t>(sizeof One_Character_Names.Chars) - 1 &&
          Index_Used == 0 && Index_Mask + 1 == Initial_Index_Slots && !Chains_Built;
-}
-
-Name_Table_Entry& Entry(Name_Id id) {
-  Types::Internal_Check(Is_Valid_Name_Id(id), "namet.cc: invalid Name_Id");
-  return Name_Entries[id];
 }
 
 [[noreturn]] void Overflow(const Name_Builder& b) {
@@ -436,11 +438,10 @@ void Set_Shared_Buffer(std::string_view text) {
 // Enters Text, which the index does not hold, with its index hash H
 // already known and Free the empty slot at which the probe for it ended.
 [[gnu::noinline]] Name_Id Enter_Missing_Name(std::string_view text, uint32_t h, uint32_t free) {
-  Name_Id id = New_Entry(text);
-  Name_Table_Entry& e = Name_Entries[id];
-  e.Flag_Bits |= Hashed_Bit;
+  Name_Id id = New_Entry(text, Hashed_Bit);
   // The stored copy: Text may have lain in the characters New_Entry moved.
-  if (Chains_Built) Link_In_Chain(id, Hash(Stored_Text(e)));
+  if (Chains_Built) [[unlikely]]
+    Link_In_Chain(id, Hash(Stored_Text(Name_Entries[id])));
   if (!Index_Holds(Index_Used + 1)) {
     Grow_Index();
     Index_Insert(Bucket_Key(id), h);
@@ -543,11 +544,6 @@ Name_Id Next_Name_In_Chain(Name_Id id) {
 Name_Id Enter_Name(const Name_Builder& b) { return New_Entry(b.Text()); }
 Name_Id Enter_Name_For_Text(std::string_view text) { return New_Entry(text); }
 
-bool Is_Valid_Name_Id(Name_Id id) {
-  return id >= Types::First_Name_Id && id <= Name_Entries.Last_Index();
-}
-
-int32_t Name_Length_Of(Name_Id id) { return Entry(id).Name_Length; }
 uint32_t Table_Generation() { return Generation; }
 Name_Id Last_Name_Id() { return Name_Entries.Last_Index(); }
 int32_t Name_Count() { return Name_Entries.Last_Index() - Types::First_Name_Id + 1; }
@@ -574,11 +570,6 @@ void Unlock_Name_Table() {
   Name_Entries.Trim_Storage();
 }
 
-std::string_view Name_View(Name_Id id) {
-  const Name_Table_Entry& e = Entry(id);
-  return {&Name_Chars[e.Chars_Offset + 1], static_cast<size_t>(e.Name_Length)};
-}
-
 bool Name_Flag_1(Name_Id id) { return Entry(id).Flag_Bits & 2; }
 bool Name_Flag_2(Name_Id id) { return Entry(id).Flag_Bits & 4; }
 bool Name_Flag_3(Name_Id id) { return Entry(id).Flag_Bits & 8; }
@@ -587,8 +578,6 @@ void Set_Name_Flag_2(Name_Id id, bool value) { Set_Bit(id, 4, value); }
 void Set_Name_Flag_3(Name_Id id, bool value) { Set_Bit(id, 8, value); }
 uint8_t Name_Byte_Info(Name_Id id) { return Entry(id).Byte_Value; }
 void Set_Name_Byte_Info(Name_Id id, uint8_t value) { Entry(id).Byte_Value = value; }
-int32_t Name_Int_Info(Name_Id id) { return Entry(id).Int_Value; }
-void Set_Name_Int_Info(Name_Id id, int32_t value) { Entry(id).Int_Value = value; }
 
 void Clear_Name_Infos() {
   for (Name_Id id = Types::First_Name_Id; id <= Name_Entries.Last_Index(); ++id) {

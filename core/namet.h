@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/table.h"
 #include "core/types.h"
 
 namespace Namet {
@@ -57,11 +58,36 @@ Name_Id Enter_Name_For_Text(std::string_view text);
 // check fails otherwise).  The predefined names are entered so at start-up.
 void Enter_Distinct_Names(std::string_view texts);
 void Reset_Name_Table();
-bool Is_Valid_Name_Id(Name_Id id);
+
+// The table's storage, open here only for the accessors below, which are
+// called often enough that a call to each would cost more than its work;
+// everything else reaches it through namet.cc.
+namespace Storage {
+struct Name_Table_Entry {
+  int32_t Chars_Offset;  // index in Name_Chars of the character before the text
+  int32_t Name_Length;   // held in 32 bits: names up to the buffer's capacity
+  uint8_t Byte_Value;
+  uint8_t Flag_Bits;  // bit 0 No_Encodings; bits 1..3 the name's flags; bit 4 hashed
+  Name_Id Chain_Link;
+  int32_t Int_Value;
+};
+extern Tables::Table<char, 0, 50'000, 100> Name_Chars;
+extern Tables::Table<Name_Table_Entry, Types::First_Name_Id, 6'000, 100> Name_Entries;
+
+inline Name_Table_Entry& Entry(Name_Id id) {
+  Types::Internal_Check(id >= Types::First_Name_Id && id <= Name_Entries.Last_Index(),
+                        "namet.cc: invalid Name_Id");
+  return Name_Entries.Data()[id - Types::First_Name_Id];
+}
+}  // namespace Storage
+
+inline bool Is_Valid_Name_Id(Name_Id id) {
+  return id >= Types::First_Name_Id && id <= Storage::Name_Entries.Last_Index();
+}
 inline bool Name_Present(Name_Id id) { return id != Types::No_Name; }
 inline bool File_Name_Present(Types::File_Name_Id id) { return id != Types::No_File; }
 inline bool Unit_Name_Present(Types::Unit_Name_Id id) { return id != Types::No_Unit_Name; }
-int32_t Name_Length_Of(Name_Id id);
+inline int32_t Name_Length_Of(Name_Id id) { return Storage::Entry(id).Name_Length; }
 Name_Id Last_Name_Id();
 int32_t Name_Count();  // entries, the one-character names included
 void Lock_Name_Table();
@@ -79,7 +105,10 @@ Name_Id Next_Name_In_Chain(Name_Id id);        // No_Name at the end
 
 // The stored text of a valid name (a view into the table: valid until the
 // next entry is made).
-std::string_view Name_View(Name_Id id);
+inline std::string_view Name_View(Name_Id id) {
+  const Storage::Name_Table_Entry& e = Storage::Entry(id);
+  return {Storage::Name_Chars.Data() + e.Chars_Offset + 1, static_cast<size_t>(e.Name_Length)};
+}
 
 // Per-name information.
 bool Name_Flag_1(Name_Id id);
@@ -90,8 +119,8 @@ void Set_Name_Flag_2(Name_Id id, bool value);
 void Set_Name_Flag_3(Name_Id id, bool value);
 uint8_t Name_Byte_Info(Name_Id id);
 void Set_Name_Byte_Info(Name_Id id, uint8_t value);
-int32_t Name_Int_Info(Name_Id id);
-void Set_Name_Int_Info(Name_Id id, int32_t value);
+inline int32_t Name_Int_Info(Name_Id id) { return Storage::Entry(id).Int_Value; }
+inline void Set_Name_Int_Info(Name_Id id, int32_t value) { Storage::Entry(id).Int_Value = value; }
 void Clear_Name_Infos();  // byte and integer infos of every entry := 0
 
 // Building texts: the *_To forms take a builder, the others the shared one.

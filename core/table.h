@@ -211,7 +211,9 @@ class Table {
     if (Last_Used > Last_Allocated) Grow_Storage();
   }
 
-  void Grow_Storage() {
+  // Out of line, so that the additions that call it stay small enough to
+  // be expanded where they are made.
+  [[gnu::noinline]] void Grow_Storage() {
     Check_Unlocked("Grow_Storage");
     if (Items == nullptr && int64_t{Lowest_Index} + Allocated_Length - 1 >= Last_Used) {
       // The first addition to a table without storage: its allocated length.

@@ -291,9 +291,13 @@ class Reader {
     return static_cast<int32_t>(value);
   }
 
-  Name_Id Read_Name(bool ignore_punctuation = false, bool allow_quotes = false);
+  // Expanded where they are called, so that the choices on the constant
+  // flags are made when compiling.
+  [[gnu::always_inline]] Name_Id Read_Name(bool ignore_punctuation = false,
+                                           bool allow_quotes = false);
   [[gnu::noinline]] Name_Id Read_Quoted_Name(bool ignore_punctuation, bool allow_quotes);
-  Name_Id Read_File_Name(bool allow_quotes);
+  [[gnu::always_inline]] Name_Id Read_File_Name(bool allow_quotes);
+  [[gnu::always_inline]] Name_Id Read_Short_Name();
   [[gnu::always_inline]] Name_Id Enter(std::string_view text, bool file_name);
 
   // --- Lines.
@@ -319,7 +323,8 @@ class Reader {
   void Scan_Graph_Line();
   IS_Id Read_Signature();
   IS_Id Read_New_Signature();
-  Name_Id Read_Graph_Name();
+  [[gnu::always_inline]] Name_Id Read_Graph_Name();
+  [[gnu::noinline]] Name_Id Read_Other_Graph_Name();
   Name_Id Read_Graph_Name_Or_None();
   Name_Id None_Name();
 
@@ -364,7 +369,7 @@ inline Name_Id Reader::Enter(std::string_view text, bool file_name) {
   return Namet::Find_Name_For_Text(text);
 }
 
-Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
+inline Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
   int32_t p = P;
   while (Is_Blank(T[p])) ++p;
   P = p;
@@ -390,6 +395,21 @@ Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
   }
   P = p;
   return Enter({T + start, static_cast<size_t>(p - start)}, ignore_punctuation);
+}
+
+// Read_Name() for a name that starts at P, is not quoted and ends at a
+// blank, its characters looked at one at a time (unit and signature names
+// are short, shorter than a vector search takes to set up); No_Name, with
+// P unchanged, for any other name, which Read_Name is left to read.
+inline Name_Id Reader::Read_Short_Name() {
+  if (General_Only) return No_Name;
+  const int32_t start = P;
+  // A name stop ends the search before the end-of-file character.
+  int32_t p = start;
+  while (!(Class_Of(T[p]) & Class_Name_Stop)) ++p;
+  if (T[p] != ' ' || p == start || T[start] == '"') return No_Name;
+  P = p;
+  return Namet::Find_Name_For_Text({T + start, static_cast<size_t>(p - start)});
 }
 
 // A name that starts with a quotation mark: a quoted file name, or an
@@ -420,7 +440,7 @@ Name_Id Reader::Read_Quoted_Name(bool ignore_punctuation, bool allow_quotes) {
   return Enter({T + start, static_cast<size_t>(P - start)}, false);
 }
 
-Name_Id Reader::Read_File_Name(bool allow_quotes) { return Read_Name(true, allow_quotes); }
+inline Name_Id Reader::Read_File_Name(bool allow_quotes) { return Read_Name(true, allow_quotes); }
 
 // --- Failure.
 
@@ -987,7 +1007,8 @@ void Reader::Scan_Unit() {
     Unit_Entry& e = Unit[u];
     std::memset(&e, 0, sizeof e);
     e.Owner_ALI = Id;
-    e.Full_Unit_Name = Read_Name();
+    e.Full_Unit_Name = Read_Short_Name();
+    if (e.Full_Unit_Name == No_Name) e.Full_Unit_Name = Read_Name();
     if (e.Full_Unit_Name != Types::Error_Name) {
       // A unit name carries its "%s" or "%b" suffix; every user of the
       // name relies on it.
@@ -1184,7 +1205,8 @@ void Reader::Scan_With(U_Id) {
   With_Entry w{};
   w.Is_Limited = Key == 'Y';
   w.Z_Key_Flag = Key == 'Z';
-  w.Withed_Unit = Read_Name();
+  w.Withed_Unit = Read_Short_Name();
+  if (w.Withed_Unit == No_Name) w.Withed_Unit = Read_Name();
   Skip_Blanks();
   if (At_Eol()) {
     w.Sfile = w.Lib_Info_File = No_Name;
@@ -1498,7 +1520,12 @@ bool Reader::Read_Source_Dependency(Sdep_Entry& d) {
 
 // --- Invocation graph.
 
-Name_Id Reader::Read_Graph_Name() {
+inline Name_Id Reader::Read_Graph_Name() {
+  if (Name_Id n = Read_Short_Name(); n != No_Name) return n;
+  return Read_Other_Graph_Name();
+}
+
+Name_Id Reader::Read_Other_Graph_Name() {
   Name_Id n = Read_Name();
   // Read_Name gives an entered name or, tolerating, the error name.
   if (n == Types::Error_Name) Bad_Graph_Item();
