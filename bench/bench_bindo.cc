@@ -104,9 +104,26 @@ int main() {
 
   std::string text;
   double best_plain = 1e9, best_scan = 1e9, best_order = 1e9;
+  double best_binder = -1, best_tiny = -1;
   size_t checked = 0, units = 0;
+  // Each round times the plain read and the binder's run back to back, so
+  // that both meet the machine in the same state; each figure is the best
+  // of its rounds.
   const int rounds =
-      std::getenv("BENCH_BINDO_ROUNDS") ? std::atoi(std::getenv("BENCH_BINDO_ROUNDS")) : 3;
+      std::getenv("BENCH_BINDO_ROUNDS") ? std::atoi(std::getenv("BENCH_BINDO_ROUNDS")) : 7;
+#ifdef VORN_STAGE_BIN
+  Process_Services::Spawn_Options options;
+  options.Working_Directory = dir;
+  options.Stdout_File = options.Stderr_File = "/dev/null";
+  // The elapsed seconds of one binder run on LIB, or -1 when it failed.
+  auto binder_run = [&](const char* lib) {
+    auto start = std::chrono::steady_clock::now();
+    if (Process_Services::Spawn_And_Wait(VORN_STAGE_BIN "/vornbind", {"-x", "-c", lib}, options) !=
+        0)
+      return -1.0;
+    return Seconds_Since(start);
+  };
+#endif
   for (int round = 0; round < rounds; ++round) {
     auto start = std::chrono::steady_clock::now();
     for (const std::string& p : paths) {
@@ -114,6 +131,21 @@ int main() {
       checked += text.size();
     }
     best_plain = std::min(best_plain, Seconds_Since(start));
+
+#ifdef VORN_STAGE_BIN
+    double t = binder_run("main.ali");
+    if (t < 0) {
+      std::fprintf(stderr, "bench_bindo: the binder failed on the closure\n");
+      return 1;
+    }
+    if (best_binder < 0 || t < best_binder) best_binder = t;
+    t = binder_run("tiny.ali");
+    if (t < 0) {
+      std::fprintf(stderr, "bench_bindo: the binder failed on the one-unit closure\n");
+      return 1;
+    }
+    if (best_tiny < 0 || t < best_tiny) best_tiny = t;
+#endif
 
     ALI::Reset_ALI_Tables();
     start = std::chrono::steady_clock::now();
@@ -134,32 +166,6 @@ int main() {
     best_order = std::min(best_order, Seconds_Since(start));
     units = order.size();
   }
-  double best_binder = -1, best_tiny = -1;
-#ifdef VORN_STAGE_BIN
-  Process_Services::Spawn_Options options;
-  options.Working_Directory = dir;
-  options.Stdout_File = options.Stderr_File = "/dev/null";
-  for (int round = 0; round < rounds; ++round) {
-    auto start = std::chrono::steady_clock::now();
-    if (Process_Services::Spawn_And_Wait(VORN_STAGE_BIN "/vornbind", {"-x", "-c", "tiny.ali"},
-                                         options) != 0) {
-      std::fprintf(stderr, "bench_bindo: the binder failed on the one-unit closure\n");
-      return 1;
-    }
-    double t = Seconds_Since(start);
-    if (best_tiny < 0 || t < best_tiny) best_tiny = t;
-  }
-  for (int round = 0; round < rounds; ++round) {
-    auto start = std::chrono::steady_clock::now();
-    if (Process_Services::Spawn_And_Wait(VORN_STAGE_BIN "/vornbind", {"-x", "-c", "main.ali"},
-                                         options) != 0) {
-      std::fprintf(stderr, "bench_bindo: the binder failed on the closure\n");
-      return 1;
-    }
-    double t = Seconds_Since(start);
-    if (best_binder < 0 || t < best_binder) best_binder = t;
-  }
-#endif
   for (const std::string& p : paths) ::unlink(p.c_str());
   ::unlink((dir + "/main.ali").c_str());
   ::unlink((dir + "/tiny.ali").c_str());
