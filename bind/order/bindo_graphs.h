@@ -469,23 +469,6 @@ inline void Library_Graph::Mark_In_Order(LGV_Id vertex) {
   Vertices[static_cast<size_t>(vertex)].In_Elaboration_Order = true;
 }
 
-inline void Library_Graph::Decrement_Pending(LGV_Id vertex, LGE_Id edge) {
-  Library_Vertex_Record& r = Vertices[static_cast<size_t>(vertex)];
-  if (Kind(edge) == Invocation_Edge)
-    --r.Pending_Weak_Predecessors;
-  else
-    --r.Pending_Strong_Predecessors;
-}
-
-inline void Library_Graph::Decrement_Pending_Of_Component(Comp_Id comp, LGE_Id edge) {
-  Types::Internal_Check(comp > 0 && comp <= Component_Count(), "bindo_graphs.cc: component");
-  Component_Record& r = Components[static_cast<size_t>(comp)];
-  if (Kind(edge) == Invocation_Edge)
-    --r.Pending_Weak_Predecessors;
-  else
-    --r.Pending_Strong_Predecessors;
-}
-
 inline void Library_Graph::Decrement_Pending_For(LGV_Id vertex, bool invocation) {
   Library_Vertex_Record& r = Vertices[static_cast<size_t>(vertex)];
   if (invocation)
@@ -500,6 +483,15 @@ inline void Library_Graph::Decrement_Pending_Of_Component_For(Comp_Id comp, bool
     --r.Pending_Weak_Predecessors;
   else
     --r.Pending_Strong_Predecessors;
+}
+
+inline void Library_Graph::Decrement_Pending(LGV_Id vertex, LGE_Id edge) {
+  Decrement_Pending_For(vertex, Kind(edge) == Invocation_Edge);
+}
+
+inline void Library_Graph::Decrement_Pending_Of_Component(Comp_Id comp, LGE_Id edge) {
+  Types::Internal_Check(comp > 0 && comp <= Component_Count(), "bindo_graphs.cc: component");
+  Decrement_Pending_Of_Component_For(comp, Kind(edge) == Invocation_Edge);
 }
 
 inline bool Library_Graph::Is_Free_Component(Comp_Id c) const {
