@@ -25,6 +25,7 @@
 #include "core/osint.h"
 #include "core/output.h"
 #include "core/program.h"
+#include "core/read_ahead.h"
 #include "core/targparm.h"
 #include "core/types.h"
 #include "core/version_info.h"
@@ -43,6 +44,8 @@ namespace {
 
 // The run-time library linked by default: 'H' selects the shared one.
 constexpr char Shared_Libzql_Default = 'H';
+// The threads that read library files ahead of the scan.
+constexpr int Read_Ahead_Workers = 4;
 
 // The files being expanded, outermost first, by their full paths.
 std::vector<std::string> Open_Argument_Files;
@@ -206,8 +209,16 @@ void Bind(Bindo::Elaboration_Order& order) {
       Namet::Find_Name_For_Text(standard_library_suppressed ? "system.ali" : "s-stalib.ali"),
       false);
 
-  const ALI::ALI_Index read_so_far = ALI::ALIs_Last_Used();
-  for (ALI::ALI_Index a = 1; a <= read_so_far; ++a) ALI::Util::Load_Imported_Libraries(a);
+  {
+    // The closure's files are read by a few worker threads while this one
+    // scans the ones before them.
+    struct Read_Ahead_Scope {
+      Read_Ahead_Scope() { Read_Ahead::Start(Read_Ahead_Workers); }
+      ~Read_Ahead_Scope() { Read_Ahead::Stop(); }
+    } read_ahead;
+    const ALI::ALI_Index read_so_far = ALI::ALIs_Last_Used();
+    for (ALI::ALI_Index a = 1; a <= read_so_far; ++a) ALI::Util::Load_Imported_Libraries(a);
+  }
 
   if (ALI::Seen_No_Object) {
     Binderr::Binder_Message("no object specified");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/os_services.h"
+#include "core/read_ahead.h"
 
 namespace File_Services {
 
@@ -150,6 +151,20 @@ bool Surely_Writable(const struct statx& st, const std::string& path) {
   return Mount_Trusted(st.stx_mnt_id, path);
 }
 
+}  // namespace
+
+void Status_From_Query(const struct statx& st, const std::string& path, File_Status& status) {
+  status.Regular = S_ISREG(st.stx_mode);
+  status.Directory = S_ISDIR(st.stx_mode);
+  status.Symbolic_Link = S_ISLNK(st.stx_mode);
+  status.Length = static_cast<int64_t>(st.stx_size);
+  status.Modification_Time = st.stx_mtime.tv_sec;
+  status.Permissions = static_cast<int>(st.stx_mode & 07777);
+  status.Surely_Writable = Surely_Writable(st, path);
+}
+
+namespace {
+
 class Platform : public File_System {
  public:
   int Open_For_Reading(const std::string& path) override {
@@ -159,13 +174,7 @@ class Platform : public File_System {
     struct statx st;
     if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_MNT_ID, &st) != 0)
       return false;
-    status.Regular = S_ISREG(st.stx_mode);
-    status.Directory = S_ISDIR(st.stx_mode);
-    status.Symbolic_Link = S_ISLNK(st.stx_mode);
-    status.Length = static_cast<int64_t>(st.stx_size);
-    status.Modification_Time = st.stx_mtime.tv_sec;
-    status.Permissions = static_cast<int>(st.stx_mode & 07777);
-    status.Surely_Writable = Surely_Writable(st, path);
+    Status_From_Query(st, path, status);
     return true;
   }
   bool Link_Status_Of(const std::string& path, File_Status& status) override {
@@ -235,8 +244,10 @@ File_System& Platform_File_System() {
 
 File_System& Current() { return Installed != nullptr ? *Installed : Platform_File_System(); }
 void Set_File_System(File_System* file_system) {
-  // The descriptors that wait belong to the file system being replaced.
+  // The descriptors that wait belong to the file system being replaced, and
+  // so does what was read ahead.
   Close_Waiting_Descriptors();
+  Read_Ahead::Stop();
   Installed = file_system;
 }
 

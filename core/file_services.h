@@ -6,6 +6,8 @@
 // a full disk, a file that shrinks while it is read.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -61,6 +63,10 @@ class File_System {
 File_System& Current();
 void Set_File_System(File_System* file_system);
 File_System& Platform_File_System();
+
+// The status that a query of PATH by statx (STATX_BASIC_STATS and
+// STATX_MNT_ID) reports as ST, as the platform's Status_Of gives it.
+void Status_From_Query(const struct statx& st, const std::string& path, File_Status& status);
 
 // The operations of the current file system.
 int Open_For_Reading(const std::string& path);
