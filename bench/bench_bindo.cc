@@ -8,6 +8,7 @@
 // closure of one unit (what a run costs whatever the closure); goal: the
 // binder's run at most 2 times the plain read.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -104,7 +105,7 @@ int main() {
 
   std::string text;
   double best_plain = 1e9, best_scan = 1e9, best_order = 1e9;
-  double best_binder = -1, best_tiny = -1;
+  double best_binder = -1, best_tiny = -1, best_binder_cpu = -1;
   size_t checked = 0, units = 0;
   // Each round times the plain read and the binder's run back to back, so
   // that both meet the machine in the same state; each figure is the best
@@ -115,13 +116,23 @@ int main() {
   Process_Services::Spawn_Options options;
   options.Working_Directory = dir;
   options.Stdout_File = options.Stderr_File = "/dev/null";
-  // The elapsed seconds of one binder run on LIB, or -1 when it failed.
-  auto binder_run = [&](const char* lib) {
+  // The elapsed seconds of one binder run on LIB, or -1 when it failed;
+  // CPU receives its processor time, user and system, of all its threads.
+  auto binder_run = [&](const char* lib, double& cpu) {
+    auto processor_seconds = [] {
+      struct rusage usage;
+      ::getrusage(RUSAGE_CHILDREN, &usage);
+      return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    };
+    const double cpu_before = processor_seconds();
     auto start = std::chrono::steady_clock::now();
     if (Process_Services::Spawn_And_Wait(VORN_STAGE_BIN "/vornbind", {"-x", "-c", lib}, options) !=
         0)
       return -1.0;
-    return Seconds_Since(start);
+    const double elapsed = Seconds_Since(start);
+    cpu = processor_seconds() - cpu_before;
+    return elapsed;
   };
 #endif
   for (int round = 0; round < rounds; ++round) {
@@ -133,13 +144,15 @@ int main() {
     best_plain = std::min(best_plain, Seconds_Since(start));
 
 #ifdef VORN_STAGE_BIN
-    double t = binder_run("main.ali");
+    double cpu = 0;
+    double t = binder_run("main.ali", cpu);
     if (t < 0) {
       std::fprintf(stderr, "bench_bindo: the binder failed on the closure\n");
       return 1;
     }
     if (best_binder < 0 || t < best_binder) best_binder = t;
-    t = binder_run("tiny.ali");
+    if (best_binder_cpu < 0 || cpu < best_binder_cpu) best_binder_cpu = cpu;
+    t = binder_run("tiny.ali", cpu);
     if (t < 0) {
       std::fprintf(stderr, "bench_bindo: the binder failed on the one-unit closure\n");
       return 1;
@@ -180,8 +193,13 @@ int main() {
   if (best_tiny >= 0)
     std::printf("  vornbind on one unit:   %8.2f ms, %.2f x the plain read\n", best_tiny * 1e3,
                 best_tiny / best_plain);
-  if (best_binder >= 0)
+  if (best_binder >= 0) {
     std::printf("  vornbind -x -c:         %8.2f ms, %.2f x the plain read (goal <= 2)\n",
                 best_binder * 1e3, best_binder / best_plain);
+    // The library files are read by worker threads beside the scan: the
+    // processor time, all threads together, is shown beside the elapsed.
+    std::printf("  its processor time:     %8.2f ms, %.2f x the plain read\n",
+                best_binder_cpu * 1e3, best_binder_cpu / best_plain);
+  }
   return checked == 0 || units != 2 * Unit_Count;
 }

@@ -45,7 +45,7 @@ namespace {
 // The run-time library linked by default: 'H' selects the shared one.
 constexpr char Shared_Libzql_Default = 'H';
 // The threads that read library files ahead of the scan.
-constexpr int Read_Ahead_Workers = 4;
+constexpr int Read_Ahead_Workers = 3;
 
 // The files being expanded, outermost first, by their full paths.
 std::vector<std::string> Open_Argument_Files;

@@ -59,17 +59,15 @@ struct Request_Entry {
   const Directory_List* Directories = nullptr;
   std::string File;
   size_t Header = 0;
-  Answer First;                     // of the first path
-  std::unique_ptr<Answer[]> Later;  // of the others, made when queried
-  int32_t Found = -1;               // the path read, -1 when none was
-  char* Block = nullptr;            // the header and the text, when read whole
+  // The answers of the paths, made by whoever works the request out (so
+  // that the tool's thread does not touch their memory first).
+  std::unique_ptr<Answer[]> Answers;
+  int32_t Found = -1;     // the path read, -1 when none was
+  char* Block = nullptr;  // the header and the text, when read whole
   int64_t Got = 0;
 
   bool Absolute() const { return !File.empty() && File[0] == '/'; }
-  Answer* Answer_Of(int32_t j) {
-    if (j == 0) return &First;
-    return Later != nullptr ? &Later[j - 1] : nullptr;
-  }
+  Answer* Answer_Of(int32_t j) { return Answers != nullptr ? &Answers[j] : nullptr; }
   // Path J into TEXT.
   void Path(int32_t j, std::string& text) const {
     text.clear();
@@ -108,9 +106,9 @@ Request_Entry& At(State_Of_Read_Ahead& s, int32_t i) {
 // Queries the paths up to the first regular file and reads it.
 void Work_Out(Request_Entry& r) {
   std::string path;
+  r.Answers.reset(new Answer[static_cast<size_t>(r.Count)]);
   for (int32_t j = 0; j < r.Count; ++j) {
-    if (j == 1) r.Later = std::make_unique<Answer[]>(static_cast<size_t>(r.Count - 1));
-    Answer& a = *r.Answer_Of(j);
+    Answer& a = r.Answers[j];
     r.Path(j, path);
     a.Queried = true;
     a.Exists = ::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_MNT_ID, &a.Status) == 0;
@@ -217,7 +215,15 @@ void Start(int workers) {
   if (workers <= 0 || processors <= 1) return;
   if (static_cast<unsigned>(workers) >= processors) workers = static_cast<int>(processors) - 1;
   if (The_State == nullptr) The_State = new State_Of_Read_Ahead;
-  The_State->Wanted_Workers = workers;
+  State_Of_Read_Ahead& s = *The_State;
+  // What the last run left.
+  for (Request_Entry*& chunk : s.Chunks) {
+    delete[] chunk;
+    chunk = nullptr;
+  }
+  for (Directory_List* list : s.Lists) delete list;
+  s.Lists.clear();
+  s.Wanted_Workers = workers;
   On = true;
   ++Generation;
 }
@@ -233,14 +239,14 @@ void Stop() {
   }
   for (std::thread& t : s.Workers) t.join();
   s.Workers.clear();
-  for (int32_t i = 0; i < s.Count; ++i) std::free(At(s, i).Block);
-  for (Request_Entry*& chunk : s.Chunks) {
-    delete[] chunk;
-    chunk = nullptr;
+  // The texts not taken go now; the requests themselves at the next Start
+  // (giving their memory back costs the tool's thread more than keeping it).
+  for (int32_t i = 0; i < s.Count; ++i) {
+    Request_Entry& r = At(s, i);
+    std::free(r.Block);
+    r.Block = nullptr;
   }
   s.Request_Of_Key.clear();
-  for (Directory_List* list : s.Lists) delete list;
-  s.Lists.clear();
   s.Count = 0;
   s.Published.store(0);
   s.Next_To_Take.store(0);

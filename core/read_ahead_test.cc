@@ -61,8 +61,8 @@ TEST_F(ReadAheadTest, LookupsAndReadsGiveWhatTheSystemGives) {
   Write_File(dir + "/two/d.ali", "after a directory");
   Write_File(dir + "/one/e.ali", "");
   Write_File(dir + "/elsewhere/f.ali", "by its absolute name");
-  const std::vector<std::string> names = {"m.ali", "a.ali", "b.ali", "c.ali",
-                                          "d.ali", "e.ali", dir + "/elsewhere/f.ali"};
+  const std::vector<std::string> names = {
+      "m.ali", "a.ali", "b.ali", "c.ali", "d.ali", "e.ali", dir + "/elsewhere/f.ali"};
   std::vector<std::string> expected;
   for (const std::string& name : names) expected.push_back(Found(name));
   EXPECT_EQ(expected[2], dir + "/one/b.ali 12 first of two");
