@@ -1,6 +1,7 @@
 #include "core/read_ahead.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -211,7 +212,12 @@ bool Is_Path(const Request_Entry& r, int32_t j, std::string_view path) {
 void Start(int workers) {
   if (On) return;
   if (&File_Services::Current() != &File_Services::Platform_File_System()) return;
-  const unsigned processors = std::thread::hardware_concurrency();
+  // The processors this process may run on (a restricted set counts, not
+  // the machine's): one stays with the tool's own thread.
+  unsigned processors = std::thread::hardware_concurrency();
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0)
+    processors = static_cast<unsigned>(CPU_COUNT(&set));
   if (workers <= 0 || processors <= 1) return;
   if (static_cast<unsigned>(workers) >= processors) workers = static_cast<int>(processors) - 1;
   if (The_State == nullptr) The_State = new State_Of_Read_Ahead;

@@ -23,8 +23,9 @@
 namespace Read_Ahead {
 
 // Turns read-ahead on, with up to WORKERS threads (started at the first
-// request).  Stays off on a machine with one processor, with WORKERS <= 0,
-// or when a test's file system is in force.
+// request), and fewer than the processors the process may run on.  Stays
+// off with one processor, with WORKERS <= 0, or when a test's file system
+// is in force.
 void Start(int workers);
 
 // Turns it off: the workers finish the file at hand and end, and what was

@@ -4,6 +4,7 @@
 #include "core/read_ahead.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ class ReadAheadTest : public Unit_Fixture {
   }
 };
 
+// Read-ahead needs a processor besides the test's own.
+#define START_OR_SKIP() \
+  if (!Start()) GTEST_SKIP() << "one processor here: read-ahead stays off"
+
 TEST_F(ReadAheadTest, LookupsAndReadsGiveWhatTheSystemGives) {
   Write_File(dir + "/main/m.ali", "in the primary directory");
   Write_File(dir + "/two/a.ali", "only in two");
@@ -69,7 +74,7 @@ TEST_F(ReadAheadTest, LookupsAndReadsGiveWhatTheSystemGives) {
   EXPECT_EQ(expected[3], "<none> <no text>");
   EXPECT_EQ(expected[4], dir + "/two/d.ali 17 after a directory");
 
-  ASSERT_TRUE(Start());
+  START_OR_SKIP();
   for (const std::string& name : names) Osint::Read_Ahead_Library_File(N(name));
   for (size_t k = 0; k < names.size(); ++k) EXPECT_EQ(Found(names[k]), expected[k]) << names[k];
 
@@ -80,7 +85,7 @@ TEST_F(ReadAheadTest, LookupsAndReadsGiveWhatTheSystemGives) {
   Osint::Read_Ahead_Library_File(N("m.ali"));
   EXPECT_EQ(Found("m.ali"), dir + "/one/m.ali 6 in one");
   Read_Ahead::Stop();
-  ASSERT_TRUE(Start());
+  START_OR_SKIP();
   Osint::Read_Ahead_Library_File(N("m.ali"));
   EXPECT_EQ(Found("m.ali"), dir + "/one/m.ali 6 in one");
   Opt::Primary_Dir_Lookup = true;
@@ -88,7 +93,7 @@ TEST_F(ReadAheadTest, LookupsAndReadsGiveWhatTheSystemGives) {
 
 TEST_F(ReadAheadTest, TheLoadTakesWhatWasReadWithTheLookup) {
   Write_File(dir + "/one/p.ali", "read ahead");
-  ASSERT_TRUE(Start());
+  START_OR_SKIP();
   Osint::Read_Ahead_Library_File(N("p.ali"));
   File_Attributes attr = Empty_File_Attributes;
   Types::Path_Name_Id path = Osint::Find_Path(N("p.ali"), Osint::Library, attr);
@@ -108,7 +113,7 @@ TEST_F(ReadAheadTest, TheLoadTakesWhatWasReadWithTheLookup) {
 
 TEST_F(ReadAheadTest, ATextGoesOnlyWithTheStatusOfItsOwnQuery) {
   Write_File(dir + "/one/q.ali", "old text");
-  ASSERT_TRUE(Start());
+  START_OR_SKIP();
   Osint::Read_Ahead_Library_File(N("q.ali"));
   File_Attributes attr = Empty_File_Attributes;
   ASSERT_EQ(T(Osint::Find_Path(N("q.ali"), Osint::Library, attr)), dir + "/one/q.ali");
@@ -133,7 +138,7 @@ TEST_F(ReadAheadTest, ManyFilesPastTheWaitingLimitInEitherOrder) {
   auto text = [](int k) { return "text of unit " + std::to_string(k) + std::string(k % 97, '.'); };
   for (int k = 0; k < Count; ++k) Write_File(dir + (k % 2 ? "/one/" : "/two/") + name(k), text(k));
   for (bool reversed : {false, true}) {
-    ASSERT_TRUE(Start());
+    START_OR_SKIP();
     for (int k = 0; k < Count; ++k) Osint::Read_Ahead_Library_File(N(name(k)));
     for (int i = 0; i < Count; ++i) {
       const int k = reversed ? Count - 1 - i : i;
@@ -146,7 +151,7 @@ TEST_F(ReadAheadTest, ManyFilesPastTheWaitingLimitInEitherOrder) {
 
 TEST_F(ReadAheadTest, StopDropsWhatWasNotTaken) {
   Write_File(dir + "/one/r.ali", "before");
-  ASSERT_TRUE(Start());
+  START_OR_SKIP();
   Osint::Read_Ahead_Library_File(N("r.ali"));
   Read_Ahead::Stop();
   EXPECT_FALSE(Read_Ahead::Active());
@@ -161,8 +166,22 @@ TEST_F(ReadAheadTest, OffUnderATestFileSystemAndWithoutWorkers) {
   File_Services::Set_File_System(nullptr);
   Read_Ahead::Start(0);
   EXPECT_FALSE(Read_Ahead::Active());
+  // On one processor there is none to spare.
+  cpu_set_t all, one;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(c, &all)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_FALSE(Start());
+  ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor here: read-ahead stays off";
   // Replacing the file system turns it off.
-  ASSERT_TRUE(Start());
+  START_OR_SKIP();
   File_Services::Set_File_System(&fake);
   EXPECT_FALSE(Read_Ahead::Active());
   File_Services::Set_File_System(nullptr);
