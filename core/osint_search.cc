@@ -213,15 +213,16 @@ Path_Name_Id Locate_In_Dir(File_Name_Id name, Search_File_Kind kind, int32_t ind
   attr = Empty_File_Attributes;
   Candidate.assign(dir);
   Candidate.append(file);
-  struct statx ahead;
+  const struct statx* ahead = nullptr;
   bool exists;
   int error;
-  if (Read_Ahead::Active() && kind == Library &&
-      Read_Ahead::Take_Status(Read_Ahead_Key(name), Read_Ahead_Index(file, index), Candidate, ahead,
-                              exists, error)) {
+  if (Read_Ahead::Active() && kind == Library)
+    ahead = Read_Ahead::Take_Status(Read_Ahead_Key(name), Read_Ahead_Index(file, index), Candidate,
+                                    exists, error);
+  if (ahead != nullptr) {
     // A worker has made this query (Read_Ahead_Library_File).
     File_Services::File_Status st;
-    if (exists) File_Services::Status_From_Query(ahead, Candidate, st);
+    if (exists) File_Services::Status_From_Query(*ahead, Candidate, st);
     Set_Status(exists, st, attr);
   } else {
     Query_Status_Of_Text(Candidate, attr);

@@ -190,7 +190,7 @@ Request_Entry* Settled(int32_t key) {
   const int32_t i = s.Request_Of_Key[static_cast<size_t>(key)] - 1;
   if (i < 0) return nullptr;
   Request_Entry& r = At(s, i);
-  if (!Work_Out_If_Queued(s, r)) {
+  if (r.State.load(std::memory_order_acquire) != Done && !Work_Out_If_Queued(s, r)) {
     // A worker has it: one file's queries and read take microseconds.
     for (int spins = 0; r.State.load(std::memory_order_acquire) != Done; ++spins) {
       if (spins > 64) std::this_thread::yield();
@@ -303,20 +303,19 @@ void Request(int32_t key, std::string_view file, const Directory_List* directori
   }
 }
 
-bool Take_Status(int32_t key, int32_t index, const std::string& path, struct statx& st,
-                 bool& exists, int& error) {
-  if (!On) return false;
+const struct statx* Take_Status(int32_t key, int32_t index, const std::string& path, bool& exists,
+                                int& error) {
+  if (!On) return nullptr;
   Request_Entry* r = Settled(key);
-  if (r == nullptr || index < 0 || index >= r->Count) return false;
+  if (r == nullptr || index < 0 || index >= r->Count) return nullptr;
   Answer* answer = r->Answer_Of(index);
   if (answer == nullptr || !answer->Queried || answer->Taken || !Is_Path(*r, index, path))
-    return false;
+    return nullptr;
   Answer& a = *answer;
   a.Taken = true;
   exists = a.Exists;
   error = a.Error;
-  st = a.Status;
-  return true;
+  return &a.Status;
 }
 
 char* Take_Text(int32_t key, const std::string& path, int64_t length, int64_t modification_time,

@@ -54,11 +54,12 @@ const Directory_List* New_Directory_List(std::vector<std::string> directories);
 void Request(int32_t key, std::string_view file, const Directory_List* directories, size_t header);
 
 // The answer read ahead for the status query of PATH, the path in directory
-// INDEX of the list of file KEY, taken (a second query goes to the system): true when there is
-// one, with EXISTS telling whether the query succeeded (ERROR then its
-// errno) and ST the status found.
-bool Take_Status(int32_t key, int32_t index, const std::string& path, struct statx& st,
-                 bool& exists, int& error);
+// INDEX of the list of file KEY, taken (a second query goes to the system):
+// the status found, kept until Stop, or null when there is no answer; EXISTS
+// tells whether the query succeeded (ERROR then its errno, the status
+// undefined).
+const struct statx* Take_Status(int32_t key, int32_t index, const std::string& path, bool& exists,
+                                int& error);
 
 // The block read ahead for file KEY at PATH, taken: HEADER bytes for the
 // caller, then the file's text read whole up to the length its status gave,
