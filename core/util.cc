@@ -1,8 +1,11 @@
 #include "core/util.h"
 
+#include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +89,26 @@ char* concat_strings(const char* first, ...) {
 
 int compare_file_names_upto(const char* a, const char* b, size_t n) {
   return std::strncmp(a, b, n);
+}
+
+void prefer_large_pages(size_t room) {
+  // Large blocks from the heap rather than mappings of their own, the heap
+  // never given back in part, and grown by ROOM at a time.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, -1);
+  mallopt(M_TOP_PAD, static_cast<int>(room));
+  // A block of ROOM makes the heap reach that far; once given back, its
+  // region asks for large pages (advice only: nothing changes where they
+  // are not to be had).  An allocator of its own elsewhere (a sanitizer's)
+  // is left as it is.
+  void* block = std::malloc(room);
+  if (block == nullptr) return;
+  constexpr uintptr_t Page = 4096;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + Page - 1) & ~(Page - 1);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(::sbrk(0)) & ~(Page - 1);
+  std::free(block);
+  if (to > from && to - from >= room / 2 && to - from <= 4 * room)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 }  // namespace Util

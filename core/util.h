@@ -20,6 +20,13 @@ char* concat_strings(const char* first, ...);
 // this host, with the sign convention of strncmp).
 int compare_file_names_upto(const char* a, const char* b, size_t n);
 
+// Keeps the blocks of this thread's heap, large ones too, in one region of
+// at least ROOM bytes that the system may back with large pages: a tool
+// that builds tens of megabytes of tables then takes a page fault, and a
+// translation entry, for every two megabytes instead of every four
+// kilobytes.  Memory freed stays with the heap until the program ends.
+void prefer_large_pages(size_t room);
+
 // Never return.
 [[noreturn]] void report_out_of_memory(size_t size);
 [[noreturn]] void exit_with_cleanup(int status);
