@@ -28,6 +28,7 @@
 #include "core/read_ahead.h"
 #include "core/targparm.h"
 #include "core/types.h"
+#include "core/util.h"
 #include "core/version_info.h"
 #include "libinfo/ali.h"
 #include "libinfo/ali_util.h"
@@ -44,6 +45,8 @@ namespace {
 
 // The run-time library linked by default: 'H' selects the shared one.
 constexpr char Shared_Libzql_Default = 'H';
+// The heap a library file's tables and graph take, about.
+constexpr size_t Heap_Per_File = 4096;
 // The threads that read library files ahead of the scan.
 constexpr int Read_Ahead_Workers = 3;
 
@@ -213,7 +216,14 @@ void Bind(Bindo::Elaboration_Order& order) {
     // The closure's files are read by a few worker threads while this one
     // scans the ones before them.
     struct Read_Ahead_Scope {
-      Read_Ahead_Scope() { Read_Ahead::Start(Read_Ahead_Workers); }
+      Read_Ahead_Scope() {
+        Read_Ahead::Start(Read_Ahead_Workers);
+        // The workers also make the heap's pages ready for the tables, by
+        // what a unit's take of them is.
+        size_t length;
+        void* region = Util::large_page_region(length);
+        Read_Ahead::Prefault_Ahead(region, length, Heap_Per_File);
+      }
       ~Read_Ahead_Scope() { Read_Ahead::Stop(); }
     } read_ahead;
     const ALI::ALI_Index read_so_far = ALI::ALIs_Last_Used();

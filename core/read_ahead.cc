@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,6 +92,13 @@ struct State_Of_Read_Ahead {
   std::atomic<int64_t> Waiting_Bytes{0};
   std::atomic<bool> Paused{false};  // a worker sleeps for the limits
   std::atomic<int32_t> Sleepers{0};
+  // The memory to make present: up to Prefault_Limit, from Prefault_Next on.
+  uintptr_t Prefault_End = 0;
+  size_t Prefault_Per_Request = 0;
+  uintptr_t Prefault_Begin = 0;
+  std::atomic<uintptr_t> Prefault_Next{0};
+  std::atomic<uintptr_t> Prefault_Limit{0};
+  std::atomic<bool> Prefault_Refused{false};
   std::atomic<bool> Stopping{false};
   std::mutex Sleep_Mutex;
   std::condition_variable Sleep;
@@ -151,8 +159,35 @@ bool Below_Limits(State_Of_Read_Ahead& s) {
          s.Waiting_Bytes.load() < Waiting_Bytes_Limit;
 }
 
-bool Work_Available(State_Of_Read_Ahead& s) {
+bool Requests_Available(State_Of_Read_Ahead& s) {
   return s.Next_To_Take.load() < s.Published.load() && Below_Limits(s);
+}
+
+bool Prefault_Pending(State_Of_Read_Ahead& s) {
+  return s.Prefault_Next.load() < s.Prefault_Limit.load();
+}
+
+bool Work_Available(State_Of_Read_Ahead& s) { return Requests_Available(s) || Prefault_Pending(s); }
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+constexpr uintptr_t Prefault_Step = uintptr_t{2} << 20;
+
+// Makes the next step of the memory present, unless another worker has
+// taken it.
+void Prefault_Step_Ahead(State_Of_Read_Ahead& s) {
+  uintptr_t at = s.Prefault_Next.load();
+  const uintptr_t limit = s.Prefault_Limit.load();
+  if (at >= limit) return;
+  const uintptr_t end = std::min(at + Prefault_Step, limit);
+  if (!s.Prefault_Next.compare_exchange_strong(at, end)) return;
+  // A system without the advice (or refusing it) is not asked again.
+  if (::madvise(reinterpret_cast<void*>(at), end - at, MADV_POPULATE_WRITE) != 0 &&
+      errno == EINVAL) {
+    s.Prefault_Refused.store(true);
+    s.Prefault_Limit.store(0);
+  }
 }
 
 void Worker(State_Of_Read_Ahead* s) {
@@ -164,6 +199,11 @@ void Worker(State_Of_Read_Ahead* s) {
       s->Sleepers.fetch_add(1);
       s->Sleep.wait(lock, [s] { return s->Stopping.load() || Work_Available(*s); });
       s->Sleepers.fetch_sub(1);
+      continue;
+    }
+    // The files first: the tool waits for them.
+    if (!Requests_Available(*s)) {
+      Prefault_Step_Ahead(*s);
       continue;
     }
     int32_t i = s->Next_To_Take.load();
@@ -259,7 +299,21 @@ void Stop() {
   s.Waiting_Texts.store(0);
   s.Waiting_Bytes.store(0);
   s.Paused.store(false);
+  s.Prefault_End = 0;
+  s.Prefault_Next.store(0);
+  s.Prefault_Limit.store(0);
+  s.Prefault_Refused.store(false);
   s.Stopping.store(false);
+}
+
+void Prefault_Ahead(void* begin, size_t length, size_t per_request) {
+  if (!On || begin == nullptr || length == 0) return;
+  State_Of_Read_Ahead& s = *The_State;
+  s.Prefault_Begin = reinterpret_cast<uintptr_t>(begin);
+  s.Prefault_End = s.Prefault_Begin + length;
+  s.Prefault_Per_Request = per_request;
+  s.Prefault_Next.store(s.Prefault_Begin);
+  s.Prefault_Limit.store(0);
 }
 
 const Directory_List* New_Directory_List(std::vector<std::string> directories) {
@@ -293,6 +347,11 @@ void Request(int32_t key, std::string_view file, const Directory_List* directori
   r.Header = header;
   slot = i + 1;
   s.Count = i + 1;
+  if (s.Prefault_End != 0) {
+    const uintptr_t budget =
+        s.Prefault_Begin + static_cast<uintptr_t>(s.Count) * s.Prefault_Per_Request;
+    if (!s.Prefault_Refused.load()) s.Prefault_Limit.store(std::min(budget, s.Prefault_End));
+  }
   s.Published.store(i + 1);
   if (s.Workers.size() < static_cast<size_t>(s.Wanted_Workers)) {
     while (s.Workers.size() < static_cast<size_t>(s.Wanted_Workers))

@@ -38,6 +38,13 @@ inline bool Active() { return On; }
 // once the count moves on.
 inline int32_t Generation = 0;
 
+// Memory the tool will soon use, from BEGIN for LENGTH bytes (its heap's
+// free region, say): while read-ahead is on, idle workers make its pages
+// present (as writing them would, without changing what they hold), up to
+// PER_REQUEST bytes for each file requested so far, so that the tool's
+// thread finds them ready instead of taking the faults itself.
+void Prefault_Ahead(void* begin, size_t length, size_t per_request);
+
 // The directories a lookup searches, in its order, each text ending in a
 // separator (or empty, for the current directory): made by the tool and
 // kept until Stop, unchanged, for the requests that name it.

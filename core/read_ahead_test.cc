@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <string>
 #include <vector>
@@ -147,6 +148,36 @@ TEST_F(ReadAheadTest, ManyFilesPastTheWaitingLimitInEitherOrder) {
     }
     Read_Ahead::Stop();
   }
+}
+
+TEST_F(ReadAheadTest, PrefaultingKeepsWhatTheMemoryHolds) {
+  // Memory in use while the workers make its pages present: what was
+  // written before, and what is written meanwhile, stays.
+  constexpr size_t Length = size_t{16} << 20;
+  char* memory = static_cast<char*>(
+      ::mmap(nullptr, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(memory, MAP_FAILED);
+  for (size_t at = 0; at < Length; at += 3 * 4096) memory[at] = static_cast<char>(at / 4096);
+  START_OR_SKIP();
+  Read_Ahead::Prefault_Ahead(memory, Length, 1 << 20);
+  for (int k = 0; k < 40; ++k) {
+    Write_File(dir + "/one/f" + std::to_string(k) + ".ali", "text " + std::to_string(k));
+    Osint::Read_Ahead_Library_File(N("f" + std::to_string(k) + ".ali"));
+  }
+  for (size_t at = 4096; at < Length; at += 3 * 4096) memory[at] = 'w';
+  for (int k = 0; k < 40; ++k) {
+    const std::string f = "f" + std::to_string(k) + ".ali";
+    EXPECT_EQ(Found(f), dir + "/one/" + f + " " + std::to_string(5 + std::to_string(k).size()) +
+                            " text " + std::to_string(k));
+  }
+  Read_Ahead::Stop();
+  for (size_t at = 0; at < Length; at += 4096) {
+    const char expected = at % (3 * 4096) == 0      ? static_cast<char>(at / 4096)
+                          : at % (3 * 4096) == 4096 ? 'w'
+                                                    : '\0';
+    ASSERT_EQ(memory[at], expected) << at;
+  }
+  ::munmap(memory, Length);
 }
 
 TEST_F(ReadAheadTest, StopDropsWhatWasNotTaken) {
