@@ -45,7 +45,7 @@ namespace {
 
 // The run-time library linked by default: 'H' selects the shared one.
 constexpr char Shared_Libzql_Default = 'H';
-// The heap a library file's tables and graph take, about.
+// About how much heap a library file's tables and graph take.
 constexpr size_t Heap_Per_File = 4096;
 // The threads that read library files ahead of the scan.
 constexpr int Read_Ahead_Workers = 3;
@@ -218,8 +218,8 @@ void Bind(Bindo::Elaboration_Order& order) {
     struct Read_Ahead_Scope {
       Read_Ahead_Scope() {
         Read_Ahead::Start(Read_Ahead_Workers);
-        // The workers also make the heap's pages ready for the tables, by
-        // what a unit's take of them is.
+        // Between files, the workers make the heap's pages ready for the
+        // tables: as much as each file requested is expected to take.
         size_t length;
         void* region = Util::large_page_region(length);
         Read_Ahead::Prefault_Ahead(region, length, Heap_Per_File);

@@ -687,6 +687,7 @@ void Read_Ahead_Library_File(File_Name_Id lib_name) {
   Read_Ahead::Request(Read_Ahead_Key(lib_name), Namet::Name_View(lib_name),
                       Library_Directory_List(), sizeof(Text_Buffer));
 }
+
 namespace {
 
 // Fresh: Attr holds the status query of the lookup that has just found
