@@ -2,13 +2,13 @@
 // a processor is free for them: its outcome is the same as on one processor,
 // where it reads each file itself.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "bind/bind_e2e_support.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -21,18 +21,8 @@ Outcomes Both_Ways(const E2e::Temp_Dir& dir, const std::vector<std::string>& arg
   Outcomes o;
   o.Spread = Bind_E2e::Bind(dir, args);
   // The child takes the processor set of the thread that starts it.
-  cpu_set_t all, one;
-  EXPECT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
-  CPU_ZERO(&one);
-  for (int c = 0; c < CPU_SETSIZE; ++c) {
-    if (CPU_ISSET(c, &all)) {
-      CPU_SET(c, &one);
-      break;
-    }
-  }
-  EXPECT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  Test_Support::On_One_Processor one;
   o.One = Bind_E2e::Bind(dir, args);
-  EXPECT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
   return o;
 }
 

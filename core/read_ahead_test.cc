@@ -4,7 +4,6 @@
 #include "core/read_ahead.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mman.h>
 
 #include <string>
@@ -198,19 +197,11 @@ TEST_F(ReadAheadTest, OffUnderATestFileSystemAndWithoutWorkers) {
   Read_Ahead::Start(0);
   EXPECT_FALSE(Read_Ahead::Active());
   // On one processor there is none to spare.
-  cpu_set_t all, one;
-  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
-  CPU_ZERO(&one);
-  for (int c = 0; c < CPU_SETSIZE; ++c) {
-    if (CPU_ISSET(c, &all)) {
-      CPU_SET(c, &one);
-      break;
-    }
+  {
+    Test_Support::On_One_Processor one;
+    EXPECT_FALSE(Start());
+    if (one.Processors_Before() < 2) GTEST_SKIP() << "one processor here: read-ahead stays off";
   }
-  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-  EXPECT_FALSE(Start());
-  ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
-  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor here: read-ahead stays off";
   // Replacing the file system turns it off.
   START_OR_SKIP();
   File_Services::Set_File_System(&fake);
