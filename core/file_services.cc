@@ -153,6 +153,10 @@ bool Surely_Writable(const struct statx& st, const std::string& path) {
 
 }  // namespace
 
+bool Query_Status(const std::string& path, struct statx& st) {
+  return ::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_MNT_ID, &st) == 0;
+}
+
 void Status_From_Query(const struct statx& st, const std::string& path, File_Status& status) {
   status.Regular = S_ISREG(st.stx_mode);
   status.Directory = S_ISDIR(st.stx_mode);
@@ -172,8 +176,7 @@ class Platform : public File_System {
   }
   bool Status_Of(const std::string& path, File_Status& status) override {
     struct statx st;
-    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_MNT_ID, &st) != 0)
-      return false;
+    if (!Query_Status(path, st)) return false;
     Status_From_Query(st, path, status);
     return true;
   }

@@ -64,8 +64,11 @@ File_System& Current();
 void Set_File_System(File_System* file_system);
 File_System& Platform_File_System();
 
-// The status that a query of PATH by statx (STATX_BASIC_STATS and
-// STATX_MNT_ID) reports as ST, as the platform's Status_Of gives it.
+// The platform's status query of PATH (links followed), as its Status_Of
+// makes it: false when there is no status (errno set).  Safe on any thread.
+bool Query_Status(const std::string& path, struct statx& st);
+// The status that such a query reports as ST, as the platform's Status_Of
+// gives it.
 void Status_From_Query(const struct statx& st, const std::string& path, File_Status& status);
 
 // The operations of the current file system.

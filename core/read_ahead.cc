@@ -1,9 +1,7 @@
 #include "core/read_ahead.h"
 
-#include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,7 +16,6 @@
 #include <vector>
 
 #include "core/file_services.h"
-#include "core/os_services.h"
 
 namespace Read_Ahead {
 
@@ -112,31 +109,33 @@ Request_Entry& At(State_Of_Read_Ahead& s, int32_t i) {
   return s.Chunks[i / Chunk_Size][i % Chunk_Size];
 }
 
-// Queries the paths up to the first regular file and reads it.
+// Queries the paths up to the first regular file and reads it, by the
+// platform's own queries and opens.
 void Work_Out(Request_Entry& r) {
+  File_Services::File_System& platform = File_Services::Platform_File_System();
   std::string path;
   r.Answers.reset(new Answer[static_cast<size_t>(r.Count)]);
   for (int32_t j = 0; j < r.Count; ++j) {
     Answer& a = r.Answers[j];
     r.Path(j, path);
     a.Queried = true;
-    a.Exists = ::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_MNT_ID, &a.Status) == 0;
+    a.Exists = File_Services::Query_Status(path, a.Status);
     a.Error = a.Exists ? 0 : errno;
     if (!a.Exists || !S_ISREG(a.Status.stx_mode)) continue;
     r.Found = j;
     const int64_t length = static_cast<int64_t>(a.Status.stx_size);
     if (length > Longest_Text) return;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = platform.Open_For_Reading(path);
     if (fd < 0) return;
     char* block = static_cast<char*>(std::malloc(r.Header + static_cast<size_t>(length) + 1));
     int64_t got = 0;
-    if (block != nullptr && OS_Services::Read_Up_To(fd, block + r.Header, length, got)) {
+    if (block != nullptr && platform.Read(fd, block + r.Header, length, got)) {
       r.Block = block;
       r.Got = got;
     } else {
       std::free(block);
     }
-    ::close(fd);
+    platform.Close(fd);
     return;
   }
 }
