@@ -27,10 +27,7 @@ namespace Bind_Test {
 using E2e::Stage_Dir;
 inline std::string Run_Time_Dir() { return Stage_Dir() + "/lib/zql/mipsel-linux-qob/14"; }
 
-inline std::string Testdata_Dir() {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/testdata";
-}
+inline std::string Testdata_Dir() { return VORN_SOURCE_DIR "/bind/testdata"; }
 
 // Runs PROGRAM (relative to the current directory) with ARGUMENTS in the
 // current directory through the end-to-end harness: its standard output

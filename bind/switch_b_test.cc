@@ -128,8 +128,9 @@ TEST_F(SwitchBTest, DebugFlagsAndDevicePrefix) {
 }
 
 TEST_F(SwitchBTest, LibraryBuildAndRunTime) {
+  const std::string Forced_Order_File = VORN_SOURCE_DIR "/bind/switch_b_test.cc";
   Scan({"-Lxyz", "-Mentry", "-static", "-nostdlib", "-I-", "-F=map.txt",
-        std::string("-f") + __FILE__});
+        std::string("-f") + Forced_Order_File});
   EXPECT_TRUE(Bind_Opt::No_Main_Program);
   EXPECT_EQ(Bind_Opt::Library_Prefix, "xyz");
   EXPECT_STREQ(Opt::Ada_Init_Name, "xyzinit");
@@ -143,7 +144,7 @@ TEST_F(SwitchBTest, LibraryBuildAndRunTime) {
   EXPECT_FALSE(Opt::No_Standard_Object_Dirs);
   EXPECT_FALSE(Opt::Primary_Dir_Lookup);
   EXPECT_EQ(Bind_Opt::Mapping_File_Name, "map.txt");
-  EXPECT_STREQ(Butil::Forced_Order_File_Name, __FILE__);
+  EXPECT_EQ(Butil::Forced_Order_File_Name, Forced_Order_File);
 }
 
 }  // namespace

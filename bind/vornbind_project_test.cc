@@ -25,8 +25,7 @@ const std::vector<std::string> Mains = {"shelf_cli", "shelf_import", "shelf_summ
                                         "shelf_check"};
 
 std::filesystem::path Project_Dir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "e2e" /
-         "projects" / "realistic";
+  return std::filesystem::path(VORN_SOURCE_DIR) / "tests" / "e2e" / "projects" / "realistic";
 }
 
 bool Ends_With(const std::string& s, const std::string& tail) {

@@ -532,8 +532,7 @@ TEST_F(VornbindTest, SameChecksumAcceptsAModifiedStamp) {
 
 TEST(VornbindSampleTest, BindsTheHelloSample) {
   E2e::Temp_Dir dir;
-  const std::filesystem::path sample =
-      std::filesystem::path(__FILE__).parent_path().parent_path() / "samples" / "hello";
+  const std::filesystem::path sample = std::filesystem::path(VORN_SOURCE_DIR) / "samples" / "hello";
   for (const char* f : {"greet.ads", "greet.adb", "hello.adb"}) {
     E2e::Write_File(dir / f, E2e::Read_File((sample / f).string()));
   }

@@ -19,6 +19,9 @@ function(vorn_library name)
       set_target_properties(${name}_tests PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
       target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} vorn_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+      # The source tree, for tests that read its fixtures (__FILE__ may be
+      # relative to the build directory when the compiler runs under ccache).
+      target_compile_definitions(${name}_tests PRIVATE VORN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
       gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "VORN_STAGE_DIR=${VORN_STAGE_DIR}")
     endif()

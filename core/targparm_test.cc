@@ -259,7 +259,7 @@ TEST_F(TargparmTest, MissingSystemIsFatal) {
 }
 
 TEST_F(TargparmTest, StandInRunTimeSystemParsesCleanly) {
-  std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
+  std::filesystem::path root = VORN_SOURCE_DIR;
   std::string dir = (root / "standin/rts/adainclude").string();
   ASSERT_TRUE(Exists(dir + "/system.ads"));
   Osint::Add_To_Source_Path(dir);
