@@ -12,7 +12,7 @@
 #include "core/util.h"
 #include "core/widechar.h"
 #include "libinfo/butil.h"
-#include "make/switch.h"
+#include "toolkit/switch.h"
 
 namespace Switch_B {
 

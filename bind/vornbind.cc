@@ -34,9 +34,9 @@
 #include "libinfo/ali_util.h"
 #include "libinfo/binderr.h"
 #include "libinfo/libinfo_units.h"
-#include "make/switch.h"
 #include "source/erroutc.h"
 #include "source/source_units.h"
+#include "toolkit/switch.h"
 #include "tree/tree_units.h"
 
 namespace Vornbind {

@@ -17,7 +17,7 @@
 #include "core/program.h"
 #include "core/util.h"
 #include "core/version_info.h"
-#include "make/switch.h"
+#include "toolkit/switch.h"
 
 namespace Vorncmd {
 

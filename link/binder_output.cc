@@ -15,7 +15,7 @@
 #include "core/util.h"
 #include "libinfo/ali.h"
 #include "link/vornlink.h"
-#include "make/switch.h"
+#include "toolkit/switch.h"
 
 namespace Vornlink {
 

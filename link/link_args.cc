@@ -11,7 +11,7 @@
 #include "core/util.h"
 #include "core/version_info.h"
 #include "link/vornlink.h"
-#include "make/switch.h"
+#include "toolkit/switch.h"
 
 namespace Vornlink {
 

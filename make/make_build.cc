@@ -22,11 +22,11 @@
 #include "libinfo/ali_util.h"
 #include "libinfo/libinfo_units.h"
 #include "make/make.h"
-#include "make/switch.h"
-#include "make/switch_m.h"
-#include "make/temp_files.h"
-#include "make/vidorud.h"
 #include "source/source_units.h"
+#include "toolkit/switch.h"
+#include "toolkit/switch_m.h"
+#include "toolkit/temp_files.h"
+#include "toolkit/vidorud.h"
 #include "tree/tree_units.h"
 
 namespace Make {

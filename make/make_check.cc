@@ -11,9 +11,9 @@
 #include "libinfo/ali_util.h"
 #include "libinfo/fname_uf.h"
 #include "make/make.h"
-#include "make/switch_m.h"
-#include "make/vidorud.h"
 #include "source/sinput.h"
+#include "toolkit/switch_m.h"
+#include "toolkit/vidorud.h"
 #include "tree/errout.h"
 
 namespace Make {

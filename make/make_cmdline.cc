@@ -21,9 +21,9 @@
 #include "libinfo/fname_sf.h"
 #include "libinfo/fname_uf.h"
 #include "make/make.h"
-#include "make/switch.h"
-#include "make/temp_files.h"
-#include "make/vidorud.h"
+#include "toolkit/switch.h"
+#include "toolkit/temp_files.h"
+#include "toolkit/vidorud.h"
 
 namespace Make {
 

@@ -13,7 +13,7 @@
 #include "core/program.h"
 #include "core/targparm.h"
 #include "make/make.h"
-#include "make/vidorud.h"
+#include "toolkit/vidorud.h"
 
 namespace Make {
 

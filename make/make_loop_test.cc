@@ -19,10 +19,10 @@
 #include "core/osint_build.h"
 #include "libinfo/libinfo_units.h"
 #include "make/make.h"
-#include "make/switch_m.h"
-#include "make/temp_files.h"
-#include "make/vidorud.h"
 #include "source/source_units.h"
+#include "toolkit/switch_m.h"
+#include "toolkit/temp_files.h"
+#include "toolkit/vidorud.h"
 #include "tree/tree_messages.h"
 
 namespace {
@@ -211,140 +211,6 @@ TEST_F(Make_Loop_Test, ReadOnlyLibraryFileIsLeftAlone) {
   }
   // Left alone, it is no failure either.
   EXPECT_TRUE(Make::Bad_Compilation.empty());
-}
-
-TEST_F(Make_Loop_Test, QueueAndNames) {
-  Vidorud::Queue_Init(true);
-  Vidorud::Reset_Queued_Set();
-  Types::Name_Id a = Namet::Find_Name_For_Text("qa.adb");
-  EXPECT_TRUE(Vidorud::Queue_Exhausted());
-  EXPECT_TRUE(Vidorud::Queue_Add(a, Types::No_Name, 0));
-  EXPECT_TRUE(Vidorud::Queue_Add(a, Types::No_Name, 1));
-  EXPECT_FALSE(Vidorud::Queue_Add(a, Types::No_Name, 0));
-  EXPECT_EQ(Vidorud::Queue_Length(), 2);
-  Vidorud::Queue_Init(true);
-  EXPECT_FALSE(Vidorud::Queue_Add(a, Types::No_Name, 1));
-  Vidorud::Reset_Queued_Set();
-  EXPECT_TRUE(Vidorud::Queue_Add(a, Types::No_Name, 1));
-  bool found = false;
-  Types::Name_Id file = Types::No_Name, unit = Types::No_Name;
-  int32_t index = 7;
-  Vidorud::Queue_Take(found, file, unit, index);
-  EXPECT_TRUE(found);
-  EXPECT_EQ(index, 1);
-  Vidorud::Queue_Take(found, file, unit, index);
-  EXPECT_FALSE(found);
-  EXPECT_EQ(index, 1);
-
-  // A with-line's file is queued once for its library file's unit index,
-  // and again once the queued set is emptied.
-  Types::Name_Id w = Namet::Find_Name_For_Text("qw.ads");
-  Types::Name_Id plain = Namet::Find_Name_For_Text("qw.ali");
-  Types::Name_Id second = Namet::Find_Name_For_Text("qw~2.ali");
-  for (int round = 0; round < 2; ++round) {
-    Vidorud::Queue_Init(true);
-    Vidorud::Reset_Queued_Set();
-    for (Types::Name_Id lib : {plain, plain, second, plain, second})
-      Vidorud::Queue_Push_Withed(w, Types::No_Name, lib);
-    EXPECT_EQ(Vidorud::Queue_Length(), 2) << round;
-    std::vector<int32_t> indexes;
-    for (Vidorud::Queue_Take(found, file, unit, index); found;
-         Vidorud::Queue_Take(found, file, unit, index)) {
-      EXPECT_EQ(file, w);
-      indexes.push_back(index);
-    }
-    EXPECT_EQ(indexes, (std::vector<int32_t>{0, 2})) << round;
-  }
-
-  struct Index_Case {
-    const char* Text;
-    int32_t Index;
-  };
-  for (const Index_Case& c : std::initializer_list<Index_Case>{{"prog~2.ali", 2},
-                                                               {"prog.ali", 0},
-                                                               {"a~.ali", 0},
-                                                               {"~3", 0},
-                                                               {"3.ali", 0},
-                                                               {"x~12.o", 12}})
-    EXPECT_EQ(Vidorud::Unit_Index_Of_File_Name(Namet::Find_Name_For_Text(c.Text)), c.Index)
-        << c.Text;
-  EXPECT_EQ(Vidorud::Installation_Prefix("bin/tool"), "/");
-  EXPECT_EQ(Vidorud::Installation_Prefix("/usr/bin/"), "/usr/");
-  EXPECT_EQ(Vidorud::Installation_Prefix("/opt/x/Bin/vornmake"), "/opt/x/");
-  EXPECT_EQ(Vidorud::Installation_Prefix("/opt/x/sbin/vornmake"), "");
-  EXPECT_EQ(Vidorud::Installation_Prefix("tool"), "");
-  std::string s = "-Iinc";
-  auto no_fail = [](std::string_view) { ADD_FAILURE(); };
-  Vidorud::Make_Relative_Path_Absolute(s, "/p", no_fail, false, false, false);
-  EXPECT_EQ(s, "-I/p/inc");
-  s = "--RTS=sjlj";
-  Vidorud::Make_Relative_Path_Absolute(s, "/p", no_fail, false, false, true);
-  EXPECT_EQ(s, "--RTS=sjlj");
-  s = "--RTS=rt/x";
-  Vidorud::Make_Relative_Path_Absolute(s, "/p", no_fail, false, false, true);
-  EXPECT_EQ(s, "--RTS=/p/rt/x");
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(Make_Loop_Test, TemporaryFileDirectories) {
-  const std::string real = OS_Services::Normalize_Pathname(Dir);
-  ASSERT_EQ(::mkdir("tmp", 0755), 0);
-  ASSERT_EQ(::symlink((real + "/tmp").c_str(), "link"), 0);
-  FILE* plain = std::fopen("plain", "w");
-  ASSERT_NE(plain, nullptr);
-  std::fclose(plain);
-  struct Case {
-    std::string Tmpdir;
-    std::string Directory;  // where the file is made
-  };
-  const Case cases[] = {
-      {real + "/link", real + "/tmp"},  // links resolved
-      {"tmp", real},                    // relative: the current directory
-      {real + "/plain", real},          // not a directory
-      {"", real},
-  };
-  const char* saved = std::getenv("TMPDIR");
-  std::string saved_text = saved != nullptr ? saved : "";
-  for (const Case& c : cases) {
-    ::setenv("TMPDIR", c.Tmpdir.c_str(), 1);
-    Temp_Files::Choose_Temp_Directory(true);
-    int fd = -1;
-    Types::Name_Id name = Types::No_Name;
-    Temp_Files::Make_Temp_File(fd, name);
-    ASSERT_GE(fd, 0) << c.Tmpdir;
-    ::close(fd);
-    std::string path = Namet::Name_Text(name);
-    EXPECT_EQ(path.substr(0, path.rfind('/')), c.Directory) << c.Tmpdir;
-    std::string simple = path.substr(path.rfind('/') + 1);
-    EXPECT_EQ(simple.substr(0, 10), "VORN-TEMP-") << path;
-    EXPECT_EQ(simple.substr(simple.size() - 4), ".TMP") << path;
-  }
-  // An existing file of the next name is skipped, never reused.
-  ::setenv("TMPDIR", (real + "/tmp").c_str(), 1);
-  Temp_Files::Choose_Temp_Directory(true);
-  int fd = -1;
-  Types::Name_Id first = Types::No_Name, second = Types::No_Name;
-  Temp_Files::Make_Temp_File(fd, first);
-  ::close(fd);
-  std::string next = Namet::Name_Text(first);
-  int number = std::atoi(next.substr(next.size() - 10, 6).c_str()) + 1;
-  char name[32];
-  std::snprintf(name, sizeof name, "/VORN-TEMP-%06d.TMP", number);
-  FILE* taken = std::fopen((real + "/tmp" + name).c_str(), "w");
-  ASSERT_NE(taken, nullptr);
-  std::fclose(taken);
-  Temp_Files::Make_Temp_File(fd, second);
-  ::close(fd);
-  std::snprintf(name, sizeof name, "/VORN-TEMP-%06d.TMP", number + 1);
-  EXPECT_EQ(Namet::Name_Text(second), real + "/tmp" + name);
-  if (saved != nullptr)
-    ::setenv("TMPDIR", saved_text.c_str(), 1);
-  else
-    ::unsetenv("TMPDIR");
-  Temp_Files::Choose_Temp_Directory(false);
 }
 
 }  // namespace

@@ -27,12 +27,12 @@
 #include "libinfo/fname_sf.h"
 #include "libinfo/fname_uf.h"
 #include "libinfo/uname.h"
-#include "make/switch_m.h"
 #include "source/scans.h"
 #include "source/source_units.h"
 #include "source/stringt.h"
 #include "source/uintp.h"
 #include "source/urealp.h"
+#include "toolkit/switch_m.h"
 
 namespace Standin_Host {
 

@@ -1,4 +1,4 @@
-#include "make/switch_m.h"
+#include "toolkit/switch_m.h"
 
 #include <gtest/gtest.h>
 

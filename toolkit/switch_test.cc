@@ -1,4 +1,4 @@
-#include "make/switch.h"
+#include "toolkit/switch.h"
 
 #include <gtest/gtest.h>
 

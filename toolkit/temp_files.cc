@@ -1,4 +1,4 @@
-#include "make/temp_files.h"
+#include "toolkit/temp_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "make/vidorud.h"
+#include "toolkit/vidorud.h"
 
 #include <algorithm>
 #include <cstdlib>

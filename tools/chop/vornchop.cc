@@ -14,7 +14,7 @@
 #include "core/program.h"
 #include "core/types.h"
 #include "core/version_info.h"
-#include "make/switch.h"
+#include "toolkit/switch.h"
 
 namespace Vornchop {
 

@@ -23,9 +23,9 @@
 #include "core/version_info.h"
 #include "libinfo/ali.h"
 #include "libinfo/libinfo_units.h"
-#include "make/switch.h"
-#include "make/vidorud.h"
 #include "source/source_units.h"
+#include "toolkit/switch.h"
+#include "toolkit/vidorud.h"
 #include "tree/tree_units.h"
 
 namespace Clean {

@@ -9,7 +9,7 @@
 #include "core/default_paths.h"
 #include "core/os_services.h"
 #include "core/osint.h"
-#include "make/vidorud.h"
+#include "toolkit/vidorud.h"
 
 namespace Prj_Path {
 

@@ -22,9 +22,9 @@
 #include "core/types.h"
 #include "core/version_info.h"
 #include "libinfo/libinfo_units.h"
-#include "make/switch.h"
-#include "make/vidorud.h"
 #include "source/source_units.h"
+#include "toolkit/switch.h"
+#include "toolkit/vidorud.h"
 #include "tools/ls/prj_path.h"
 #include "tree/tree_units.h"
 

@@ -8,7 +8,7 @@
 #include "core/os_services.h"
 #include "core/osint.h"
 #include "core/output.h"
-#include "make/vidorud.h"
+#include "toolkit/vidorud.h"
 
 namespace Naming_Pragmas {
 

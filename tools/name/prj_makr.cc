@@ -11,8 +11,8 @@
 #include "core/osint.h"
 #include "core/output.h"
 #include "core/process_services.h"
-#include "make/temp_files.h"
-#include "make/vidorud.h"
+#include "toolkit/temp_files.h"
+#include "toolkit/vidorud.h"
 #include "tools/name/file_globs.h"
 
 namespace Prj_Makr {
