@@ -1,19 +1,24 @@
 # Helpers shared by the subsystem folders.
 include(${CMAKE_CURRENT_LIST_DIR}/stage.cmake)
 #
-# vorn_library(<name> [DEPS <lib>...])
+# vorn_library(<name> [RECURSE] [DEPS <lib>...])
 #   One static library from every *.cc of the calling folder that is neither a
-#   test (*_test.cc) nor a program entry (*_main.cc).  Its tests (*_test.cc)
-#   form one GoogleTest executable <name>_tests.
+#   test (*_test.cc) nor a program entry (*_main.cc); with RECURSE, of its
+#   subfolders too.  Its tests (*_test.cc) form one GoogleTest executable
+#   <name>_tests.
 function(vorn_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;TEST_DEPS" ${ARGN})
+  set(glob GLOB)
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
   list(FILTER srcs EXCLUDE REGEX "(_test|_main)\\.cc$")
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY VORN_LIBRARIES ${name})
   if(VORN_BUILD_TESTS)
-    file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc")
+    file(${glob} tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc")
     if(tests)
       add_executable(${name}_tests ${tests})
       set_target_properties(${name}_tests PROPERTIES

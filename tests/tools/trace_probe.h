@@ -1,0 +1,23 @@
+// trace_probe: a test client of the compiler support libraries, staged
+// beside the programs (not installed).  Its first word names a command; each
+// command is a function over the words after it.
+#pragma once
+
+namespace trace_probe {
+
+// ARGC and ARGV start at the command word; the result is the exit status.
+using command_function = int (*)(int argc, char** argv);
+
+struct command {
+  const char* word;
+  command_function run;
+  const char* usage;  // the words after the command word
+};
+
+// "ice OP": a failed internal check inside the operation OP.
+int ice_command(int argc, char** argv);
+
+// Writes "trace_probe: MESSAGE" and a line end on standard error; answers 2.
+int usage_error(const char* message);
+
+}  // namespace trace_probe

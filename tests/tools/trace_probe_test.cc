@@ -1,0 +1,48 @@
+// The staged trace_probe: its command words and the internal-error notice
+// of a failed check without an engine.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+TEST(TraceProbeIce, AFailedCheckPrintsTheNoticeAndAborts) {
+  const struct {
+    const char* operation;
+    const char* unit;
+  } cases[] = {
+      {"qtm_internal_alloc", "qtm-none\\.cc"},
+      {"qtm_internal_cleared_alloc", "qtm-none\\.cc"},
+  };
+  for (const auto& c : cases) {
+    const E2e::Run_Result r = E2e::Run_Tool("trace_probe", {.Args = {"ice", c.operation}});
+    EXPECT_EQ(r.Signal, SIGABRT) << c.operation;
+    EXPECT_EQ(r.Stdout, "");
+    const std::regex notice(std::string("internal compiler error: in ") + c.operation + ", at " +
+                            c.unit + ":[0-9]+\n");
+    EXPECT_TRUE(std::regex_match(r.Stderr, notice)) << r.Stderr;
+  }
+}
+
+TEST(TraceProbe, UnknownWordsAreUsageErrors) {
+  E2e::Run_Result r = E2e::Run_Tool("trace_probe", {.Args = {"frobnicate"}});
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_EQ(r.Stderr.rfind("trace_probe: unknown command \"frobnicate\"\nusage: trace_probe", 0),
+            0u)
+      << r.Stderr;
+  r = E2e::Run_Tool("trace_probe", {.Args = {"ice", "no_such_operation"}});
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_EQ(r.Stderr.rfind("trace_probe: no failing check in \"no_such_operation\"; known: "
+                           "qtm_internal_alloc",
+                           0),
+            0u)
+      << r.Stderr;
+  r = E2e::Run_Tool("trace_probe", {.Args = {"--help"}});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_NE(r.Stdout.find("  ice OP\n"), std::string::npos);
+}
+
+}  // namespace
