@@ -10,6 +10,7 @@
 #include <climits>
 #include <string>
 
+#include "core/file_services.h"
 #include "core/namet.h"
 #include "core/os_services.h"
 #include "core/osint.h"
@@ -62,7 +63,7 @@ Types::File_Name_Id Create_Generated_File(std::string_view name, char kind) {
   Generated_Name = Namet::Find_Name_For_Text(file);
   Discard_Temporary();
   std::string temporary;
-  int fd = OS_Services::Create_File_Beside(file, 0666, temporary);
+  int fd = File_Services::Create_Beside(file, 0666, temporary);
   if (fd < 0) Osint::Fail_Tool("Cannot create: " + file);
   Generated_Descriptor = fd;
   Generated_Temporary = temporary;
@@ -70,8 +71,8 @@ Types::File_Name_Id Create_Generated_File(std::string_view name, char kind) {
 }
 
 void Write_Generated_Line(std::string_view text) {
-  if (!OS_Services::Write_All(Generated_Descriptor, text.data(), text.size()) ||
-      !OS_Services::Write_All(Generated_Descriptor, "\n", 1)) {
+  if (!File_Services::Write(Generated_Descriptor, text.data(), text.size()) ||
+      !File_Services::Write(Generated_Descriptor, "\n", 1)) {
     Output::Put_String("error: disk full writing ");
     Output::Put_String(Namet::Name_Text(Generated_Name));
     Output::Put_Line_End();

@@ -1,9 +1,12 @@
 #include "core/core_units.h"
 
+#include <cstdlib>
+
 #include "core/casing.h"
 #include "core/csets.h"
 #include "core/debug.h"
 #include "core/err_vars.h"
+#include "core/fake_file_system.h"
 #include "core/fmap.h"
 #include "core/namet.h"
 #include "core/opt.h"
@@ -22,6 +25,24 @@
 
 namespace Core_Units {
 
+namespace {
+
+// A test build's program takes the failures that a test stages for it
+// from its environment (core/fake_file_system.h).
+void Take_Test_File_System() {
+#ifdef VORN_TEST_HOOKS
+  const char* text = std::getenv(File_Services::Fake_File_System::Environment_Variable);
+  if (text == nullptr) return;
+  auto* fake = new File_Services::Fake_File_System;
+  if (fake->From_Environment(text))
+    File_Services::Set_File_System(fake);
+  else
+    delete fake;
+#endif
+}
+
+}  // namespace
+
 void Initialize() {
   Types::Initialize();
   Host_Params::Initialize();
@@ -34,6 +55,7 @@ void Initialize() {
   Err_Vars::Initialize();
   Path_Relocation::Initialize();
   OS_Services::Initialize();
+  Take_Test_File_System();
   Osint::Initialize();
   Fmap::Initialize();
   Snames::Initialize();

@@ -1,19 +1,21 @@
 #include "core/file_services.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
-#include "core/os_services.h"
 #include "core/read_ahead.h"
 
 namespace File_Services {
@@ -27,6 +29,60 @@ void Fill(const struct stat& st, File_Status& status) {
   status.Length = st.st_size;
   status.Modification_Time = st.st_mtime;
   status.Permissions = static_cast<int>(st.st_mode & 07777);
+  status.Modification_Nanoseconds = st.st_mtim.tv_nsec;
+  status.Device = st.st_dev;
+  status.Inode = st.st_ino;
+}
+
+// The process's file-creation mask; -1 until read.
+constinit int Creation_Mask = -1;
+
+mode_t Read_Creation_Mask() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// The platform's writes and reads: all of LENGTH, retrying interrupted and
+// partial transfers.
+bool Write_All(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    ssize_t n = ::write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool Read_Up_To(int fd, char* into, int64_t length, int64_t& got) {
+  got = 0;
+  while (got < length) {
+    ssize_t n = ::read(fd, into + got, static_cast<size_t>(length - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += n;
+  }
+  return true;
+}
+
+int Create_File_Beside(const std::string& path, int mode, std::string& temporary) {
+  size_t slash = path.rfind('/');
+  temporary.assign(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+  temporary += ".vorn-XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (Creation_Mask < 0) Creation_Mask = static_cast<int>(Read_Creation_Mask());
+  if (::fchmod(fd, static_cast<mode_t>(mode) & ~static_cast<mode_t>(Creation_Mask)) != 0) {
+    int error = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 // --- Writable by its status alone.
@@ -164,6 +220,9 @@ void Status_From_Query(const struct statx& st, const std::string& path, File_Sta
   status.Length = static_cast<int64_t>(st.stx_size);
   status.Modification_Time = st.stx_mtime.tv_sec;
   status.Permissions = static_cast<int>(st.stx_mode & 07777);
+  status.Modification_Nanoseconds = st.stx_mtime.tv_nsec;
+  status.Device = makedev(st.stx_dev_major, st.stx_dev_minor);
+  status.Inode = st.stx_ino;
   status.Surely_Writable = Surely_Writable(st, path);
 }
 
@@ -196,22 +255,71 @@ class Platform : public File_System {
     return ::access(path.c_str(), mode) == 0;
   }
   bool Read(int fd, char* into, int64_t length, int64_t& got) override {
-    return OS_Services::Read_Up_To(fd, into, length, got);
+    return Read_Up_To(fd, into, length, got);
   }
   bool Write(int fd, const char* data, size_t length) override {
     errno = 0;
-    if (OS_Services::Write_All(fd, data, length)) return true;
+    if (Write_All(fd, data, length)) return true;
     if (errno == 0) errno = ENOSPC;  // a write that made no progress
     return false;
   }
   int Create_Beside(const std::string& path, int mode, std::string& temporary) override {
-    return OS_Services::Create_File_Beside(path, mode, temporary);
+    return Create_File_Beside(path, mode, temporary);
   }
   bool Close(int fd) override { return ::close(fd) == 0; }
   bool Rename(const std::string& from, const std::string& to) override {
     return ::rename(from.c_str(), to.c_str()) == 0;
   }
   bool Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+  int Open_For_Writing(const std::string& path, Write_Kind kind, int mode) override {
+    int flags = O_WRONLY | O_CLOEXEC;
+    switch (kind) {
+      case Write_Kind::Truncate:
+        flags |= O_TRUNC;
+        break;
+      case Write_Kind::Append:
+        flags |= O_APPEND | O_CREAT;
+        break;
+      case Write_Kind::Create_Exclusive:
+        flags = O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW;
+        break;
+    }
+    return ::open(path.c_str(), flags, static_cast<mode_t>(mode));
+  }
+  int Create_Unique(std::string& pattern) override { return ::mkostemp(pattern.data(), O_CLOEXEC); }
+  bool Set_Permissions(int fd, int mode) override {
+    return ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+  }
+  bool Set_Modification_Time(const std::string& path, int64_t seconds,
+                             int64_t nanoseconds) override {
+    struct timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+    if (seconds >= 0) times[1] = {static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+  }
+  bool Make_Directory(const std::string& path, int mode) override {
+    return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0;
+  }
+  bool Remove_Directory(const std::string& path) override { return ::rmdir(path.c_str()) == 0; }
+  bool List_Directory(const std::string& path, std::vector<std::string>& names) override {
+    names.clear();
+    DIR* d = ::opendir(path.c_str());
+    if (d == nullptr) return false;
+    while (const dirent* e = ::readdir(d)) {
+      std::string_view name = e->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(d);
+    return true;
+  }
+  bool Real_Path(const std::string& path, std::string& resolved) override {
+    // In storage that the system allocates, not in a buffer of PATH_MAX on
+    // the stack, whose page every start would touch.
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return false;
+    resolved = real;
+    std::free(real);
+    return true;
+  }
 };
 
 constinit Platform* The_Platform = nullptr;
@@ -238,6 +346,8 @@ int Limit_Of_Waiting() {
 }
 
 }  // namespace
+
+void Initialize() { Creation_Mask = static_cast<int>(Read_Creation_Mask()); }
 
 File_System& Platform_File_System() {
   // Made on first use, never destroyed: no work in global constructors.
@@ -305,8 +415,62 @@ void Close_Waiting_Descriptors() {
   }
   Waiting.clear();
 }
-bool Rename(const std::string& from, const std::string& to) { return Current().Rename(from, to); }
-bool Remove(const std::string& path) { return Current().Remove(path); }
+bool Rename(const std::string& from, const std::string& to) {
+  return !Has_Nul(from) && !Has_Nul(to) && Current().Rename(from, to);
+}
+bool Remove(const std::string& path) { return !Has_Nul(path) && Current().Remove(path); }
+int Open_For_Writing(const std::string& path, Write_Kind kind, int mode) {
+  if (Has_Nul(path)) {
+    errno = ENOENT;
+    return -1;
+  }
+  return Current().Open_For_Writing(path, kind, mode);
+}
+int Create_Unique(std::string& pattern) { return Current().Create_Unique(pattern); }
+bool Set_Permissions(int fd, int mode) { return Current().Set_Permissions(fd, mode); }
+bool Set_Modification_Time(const std::string& path, int64_t seconds, int64_t nanoseconds) {
+  return !Has_Nul(path) && Current().Set_Modification_Time(path, seconds, nanoseconds);
+}
+bool Make_Directory(const std::string& path, int mode) {
+  return !Has_Nul(path) && Current().Make_Directory(path, mode);
+}
+bool Remove_Directory(const std::string& path) {
+  return !Has_Nul(path) && Current().Remove_Directory(path);
+}
+bool List_Directory(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  return !Has_Nul(path) && Current().List_Directory(path, names);
+}
+bool Real_Path(const std::string& path, std::string& resolved) {
+  return !Has_Nul(path) && Current().Real_Path(path, resolved);
+}
+
+bool Is_Regular_File(const std::string& path) {
+  File_Status status;
+  return Status_Of(path, status) && status.Regular;
+}
+bool Is_Directory(const std::string& path) {
+  File_Status status;
+  return Status_Of(path, status) && status.Directory;
+}
+bool Exists(const std::string& path) {
+  File_Status status;
+  return Link_Status_Of(path, status);
+}
+bool Same_File(const std::string& a, const std::string& b) {
+  File_Status sa, sb;
+  return Status_Of(a, sa) && Status_Of(b, sb) && sa.Device == sb.Device && sa.Inode == sb.Inode;
+}
+
+bool Read_Rest(int fd, std::string& text) {
+  char chunk[8192];
+  for (;;) {
+    int64_t got = 0;
+    if (!Read(fd, chunk, sizeof chunk, got)) return false;
+    text.append(chunk, static_cast<size_t>(got));
+    if (got < static_cast<int64_t>(sizeof chunk)) return true;
+  }
+}
 
 bool Read_Whole_File(const std::string& path, std::string& text) {
   text.clear();
@@ -336,35 +500,6 @@ bool Read_Whole_File(const std::string& path, std::string& text) {
   Close(fd);
   if (!ok) text.clear();
   return ok;
-}
-
-Write_Outcome Write_Whole_File(const std::string& path, std::string_view text, int mode) {
-  Write_Outcome outcome;
-  int fd = Create_Beside(path, mode, outcome.Temporary);
-  if (fd < 0) {
-    outcome.Stage = Write_Outcome::Create_Failed;
-    outcome.Error = errno;
-    return outcome;
-  }
-  auto failed = [&](Write_Outcome::Stage_Kind stage) {
-    outcome.Stage = stage;
-    outcome.Error = errno != 0 ? errno : ENOSPC;
-    Remove(outcome.Temporary);
-    errno = outcome.Error;
-    return outcome;
-  };
-  errno = 0;
-  if (!Write(fd, text.data(), text.size())) {
-    int error = errno;
-    Close(fd);
-    errno = error;
-    return failed(Write_Outcome::Write_Failed);
-  }
-  errno = 0;
-  if (!Close(fd)) return failed(Write_Outcome::Close_Failed);
-  errno = 0;
-  if (!Rename(outcome.Temporary, path)) return failed(Write_Outcome::Rename_Failed);
-  return outcome;
 }
 
 }  // namespace File_Services

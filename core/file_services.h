@@ -1,9 +1,10 @@
-// File services: opening, examining, reading, writing, replacing and
-// removing files.  The OS interface's readers, the guarded output file, the
-// library-file writer and the mapping files go through this unit, and every
-// operation goes through the current File_System, which tests replace
-// (core/fake_file_system.h) to stage what root cannot: an unreadable file,
-// a full disk, a file that shrinks while it is read.
+// File services: the one way the tools reach the disk.  Opening,
+// examining, reading, writing, replacing and removing files, making and
+// listing directories, renaming and setting times all go through the
+// current File_System, which tests replace (core/fake_file_system.h) to
+// stage what root cannot: an unreadable file, a directory where nothing may
+// be made, a full disk, a file that shrinks while it is read.  Files that
+// users keep are written through core/atomic_file.h on top of this unit.
 #pragma once
 
 #include <sys/stat.h>
@@ -12,8 +13,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace File_Services {
+
+// Reads the process's file-creation mask, which Create_Beside applies;
+// called once at start-up (by OS_Services::Initialize), before any other
+// thread runs: reading the mask means setting it and putting it back.
+void Initialize();
 
 // What a status query reports.
 struct File_Status {
@@ -26,6 +33,16 @@ struct File_Status {
   // From Status_Of only: the status alone shows that the process may write
   // the file, as Accessible (W_OK) would answer; false when it cannot tell.
   bool Surely_Writable = false;
+  int64_t Modification_Nanoseconds = 0;  // within the second
+  uint64_t Device = 0;                   // the device and the inode: the file's identity
+  uint64_t Inode = 0;
+};
+
+// How Open_For_Writing opens a file.
+enum class Write_Kind {
+  Truncate,          // an existing file (a device, a pipe), emptied
+  Append,            // appended to, made with the mode when it does not exist
+  Create_Exclusive,  // made anew with the mode; fails when the name exists (links too)
 };
 
 // The seam behind the operations below.  Descriptors are the system's.
@@ -49,13 +66,38 @@ class File_System {
   // Writes all LENGTH characters, retrying interrupted and partial writes.
   // False with errno set (ENOSPC for a write that makes no progress).
   virtual bool Write(int fd, const char* data, size_t length) = 0;
-  // A new file in the directory of PATH (OS_Services::Create_File_Beside):
-  // the descriptor, or -1 with errno set; TEMPORARY receives its name.
+  // A new file in the directory of PATH under a short name of its own
+  // (".vorn-XXXXXX", so that a PATH near the system's length limit still
+  // gets one), open for writing, closed on exec, with MODE less the umask
+  // read by Initialize: the descriptor, or -1 with errno set; TEMPORARY
+  // receives its name.
   virtual int Create_Beside(const std::string& path, int mode, std::string& temporary) = 0;
   // False with errno set when the close reports an error.
   virtual bool Close(int fd) = 0;
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
   virtual bool Remove(const std::string& path) = 0;
+  // Opens PATH for writing as KIND says, closed on exec: the descriptor, or
+  // -1 with errno set.
+  virtual int Open_For_Writing(const std::string& path, Write_Kind kind, int mode) = 0;
+  // A new file named from PATTERN, whose last six characters are "XXXXXX"
+  // and are replaced by the name chosen, with mode 0600, closed on exec:
+  // the descriptor, or -1 with errno set.
+  virtual int Create_Unique(std::string& pattern) = 0;
+  // Sets the permission bits of an open file (the mask does not apply).
+  virtual bool Set_Permissions(int fd, int mode) = 0;
+  // Sets the modification time of PATH (links followed) to SECONDS and
+  // NANOSECONDS, or to now when SECONDS is negative; the access time
+  // becomes now.
+  virtual bool Set_Modification_Time(const std::string& path, int64_t seconds,
+                                     int64_t nanoseconds) = 0;
+  virtual bool Make_Directory(const std::string& path, int mode) = 0;
+  virtual bool Remove_Directory(const std::string& path) = 0;
+  // The names in directory PATH, "." and ".." left out, in the system's
+  // order; false with errno set when it cannot be read.
+  virtual bool List_Directory(const std::string& path, std::vector<std::string>& names) = 0;
+  // PATH with every symbolic link resolved, absolute; false when it does
+  // not exist.
+  virtual bool Real_Path(const std::string& path, std::string& resolved) = 0;
 };
 
 // The file system in force (the platform's unless a test set another), and
@@ -91,29 +133,29 @@ void Close_After_Reading(int fd);
 void Close_Waiting_Descriptors();
 bool Rename(const std::string& from, const std::string& to);
 bool Remove(const std::string& path);
+int Open_For_Writing(const std::string& path, Write_Kind kind, int mode = 0666);
+int Create_Unique(std::string& pattern);
+bool Set_Permissions(int fd, int mode);
+bool Set_Modification_Time(const std::string& path, int64_t seconds = -1, int64_t nanoseconds = 0);
+bool Make_Directory(const std::string& path, int mode = 0777);
+bool Remove_Directory(const std::string& path);
+bool List_Directory(const std::string& path, std::vector<std::string>& names);
+bool Real_Path(const std::string& path, std::string& resolved);
+
+// What the tools ask most: whether PATH (links followed) is a regular file,
+// a directory; whether anything, a dangling link too, has that name; and
+// whether two paths name one file.
+bool Is_Regular_File(const std::string& path);
+bool Is_Directory(const std::string& path);
+bool Exists(const std::string& path);
+bool Same_File(const std::string& a, const std::string& b);
+
+// Appends the rest of FD's file to TEXT.  False on a read error.
+bool Read_Rest(int fd, std::string& text);
 
 // Reads the whole of a file into TEXT.  False when it cannot be opened or
 // read, or when it holds fewer characters than its status gave when it was
 // opened (a file cut short while read is no whole file).
 bool Read_Whole_File(const std::string& path, std::string& text);
-
-// Replaces (or creates) PATH with TEXT: written whole into a new file
-// beside it (MODE less the umask), closed, then renamed over it, so that
-// PATH holds either its old content or the new one, never a part.  On any
-// failure the new file is removed.
-struct Write_Outcome {
-  enum Stage_Kind {
-    Written,
-    Create_Failed,
-    Write_Failed,
-    Close_Failed,
-    Rename_Failed,
-  };
-  Stage_Kind Stage = Written;
-  int Error = 0;          // errno of the failure
-  std::string Temporary;  // the name of the new file (or its pattern)
-  bool Ok() const { return Stage == Written; }
-};
-Write_Outcome Write_Whole_File(const std::string& path, std::string_view text, int mode = 0666);
 
 }  // namespace File_Services

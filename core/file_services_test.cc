@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/atomic_file.h"
 #include "core/fake_file_system.h"
 #include "core/os_services.h"
 #include "core/osint_test_support.h"
@@ -51,8 +52,8 @@ TEST_F(FileServicesTest, WholeFileReadAndReplaced) {
   std::string path = dir + "/f";
   std::string text;
   EXPECT_FALSE(File_Services::Read_Whole_File(path, text));
-  EXPECT_TRUE(File_Services::Write_Whole_File(path, "first\n").Ok());
-  EXPECT_TRUE(File_Services::Write_Whole_File(path, std::string(100'000, 'x')).Ok());
+  EXPECT_TRUE(Atomic_File::Write_Whole_File(path, "first\n").Ok());
+  EXPECT_TRUE(Atomic_File::Write_Whole_File(path, std::string(100'000, 'x')).Ok());
   ASSERT_TRUE(File_Services::Read_Whole_File(path, text));
   EXPECT_EQ(text, std::string(100'000, 'x'));
   EXPECT_EQ(Names(), std::vector<std::string>{"f"});
@@ -83,19 +84,19 @@ TEST_F(FileServicesTest, StagedFailures) {
   fake.Shorter_At_Read.clear();
 
   fake.Disk_Full.insert(path);
-  File_Services::Write_Outcome w = File_Services::Write_Whole_File(path, "new text\n");
-  EXPECT_EQ(w.Stage, File_Services::Write_Outcome::Write_Failed);
+  Atomic_File::Write_Outcome w = Atomic_File::Write_Whole_File(path, "new text\n");
+  EXPECT_EQ(w.Stage, Atomic_File::Write_Outcome::Write_Failed);
   EXPECT_EQ(w.Error, ENOSPC);
   fake.Disk_Full.clear();
 
   fake.Rename_Fails.insert(path);
-  w = File_Services::Write_Whole_File(path, "new text\n");
-  EXPECT_EQ(w.Stage, File_Services::Write_Outcome::Rename_Failed);
+  w = Atomic_File::Write_Whole_File(path, "new text\n");
+  EXPECT_EQ(w.Stage, Atomic_File::Write_Outcome::Rename_Failed);
   EXPECT_EQ(w.Error, EXDEV);
   fake.Rename_Fails.clear();
 
-  w = File_Services::Write_Whole_File(dir + "/no/such/dir/f", "x");
-  EXPECT_EQ(w.Stage, File_Services::Write_Outcome::Create_Failed);
+  w = Atomic_File::Write_Whole_File(dir + "/no/such/dir/f", "x");
+  EXPECT_EQ(w.Stage, Atomic_File::Write_Outcome::Create_Failed);
   EXPECT_EQ(w.Error, ENOENT);
 
   // Each failure left the old file as it was and no new file behind.
@@ -110,7 +111,7 @@ TEST_F(FileServicesTest, CreationMaskIsReadOnceAtStartUp) {
   OS_Services::Initialize();
   ::umask(077);  // a later change of the mask is not seen
   std::string path = dir + "/m";
-  bool written = File_Services::Write_Whole_File(path, "x", 0666).Ok();
+  bool written = Atomic_File::Write_Whole_File(path, "x", 0666).Ok();
   ::umask(saved);
   OS_Services::Initialize();
   ASSERT_TRUE(written);
@@ -131,7 +132,7 @@ bool Is_Open(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
 // lone ones are closed alike.
 TEST_F(FileServicesTest, DescriptorsReleasedAfterReadingAreAllClosed) {
   std::string path = dir + "/f";
-  ASSERT_TRUE(File_Services::Write_Whole_File(path, "text\n").Ok());
+  ASSERT_TRUE(Atomic_File::Write_Whole_File(path, "text\n").Ok());
   std::vector<int> fds, kept;
   for (int i = 0; i < 300; ++i) {
     fds.push_back(File_Services::Open_For_Reading(path));
@@ -187,7 +188,7 @@ TEST_F(FileServicesTest, StatusShowsAFileWritableOnlyWhereAccessAgrees) {
   } cases[] = {{"own", 0644, false}, {"no-write-bit", 0444, false}, {"other", 0666, true}};
   for (const Case& c : cases) {
     std::string path = dir + "/" + c.name;
-    ASSERT_TRUE(File_Services::Write_Whole_File(path, "x").Ok());
+    ASSERT_TRUE(Atomic_File::Write_Whole_File(path, "x").Ok());
     ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.mode)), 0);
     if (c.other_user && ::chown(path.c_str(), ::getuid() + 4242, ::getgid()) != 0) continue;
     File_Services::File_Status status;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/atomic_file.h"
 #include "core/file_services.h"
 #include "core/id_map.h"
 #include "core/namet.h"
@@ -222,8 +223,8 @@ void Append_Mapping_Entries(std::string_view file_name) {
     int32_t j = File_Entry_Hash.Get(e.File, -1);
     put_line(j >= 0 ? Path_Mapping[j].Path : Types::Error_Name);
   }
-  File_Services::Write_Outcome w = File_Services::Write_Whole_File(name, text, status.Permissions);
-  if (w.Stage == File_Services::Write_Outcome::Create_Failed) {
+  Atomic_File::Write_Outcome w = Atomic_File::Write_Whole_File(name, text, status.Permissions);
+  if (w.Stage == Atomic_File::Write_Outcome::Create_Failed) {
     // No file can be made beside it: the mapping file cannot be updated.
     if (!Opt::Terse_Output)
       Put_Quoted_Line("warning: could not open mapping file ", file_name, " for update");

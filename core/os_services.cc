@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/file_services.h"
+
 namespace OS_Services {
 
 namespace {
@@ -98,20 +100,11 @@ std::string Platform_Normalize(std::string_view name, std::string_view directory
 
 Service_Table Current = {Platform_Locate, Platform_Normalize, Platform_Current_Dir};
 
-// The process's file-creation mask; -1 until read.
-int Creation_Mask = -1;
-
-mode_t Read_Creation_Mask() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
 }  // namespace
 
 const Service_Table Platform_Services = {Platform_Locate, Platform_Normalize, Platform_Current_Dir};
 
-void Initialize() { Creation_Mask = static_cast<int>(Read_Creation_Mask()); }
+void Initialize() { File_Services::Initialize(); }
 
 void Set_Services(const Service_Table& services) { Current = services; }
 void Reset_Services() { Current = Platform_Services; }
@@ -153,58 +146,6 @@ void Put_Command_Directory_On_Path(std::string_view command_name) {
   const char* old = std::getenv("PATH");
   std::string path = dir + ":" + (old != nullptr ? old : "");
   ::setenv("PATH", path.c_str(), 1);
-}
-
-bool Write_All(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = ::write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool Read_Up_To(int fd, char* into, int64_t length, int64_t& got) {
-  got = 0;
-  while (got < length) {
-    ssize_t n = ::read(fd, into + got, static_cast<size_t>(length - got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    got += n;
-  }
-  return true;
-}
-
-bool Read_Rest(int fd, std::string& text) {
-  char chunk[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    text.append(chunk, static_cast<size_t>(n));
-  }
-}
-
-int Create_File_Beside(std::string_view path, int mode, std::string& temporary) {
-  size_t slash = path.rfind('/');
-  temporary.assign(slash == std::string_view::npos ? std::string_view()
-                                                   : path.substr(0, slash + 1));
-  temporary += ".vorn-XXXXXX";
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (Creation_Mask < 0) Creation_Mask = static_cast<int>(Read_Creation_Mask());
-  if (::fchmod(fd, static_cast<mode_t>(mode) & ~static_cast<mode_t>(Creation_Mask)) != 0) {
-    int error = errno;
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    errno = error;
-    return -1;
-  }
-  return fd;
 }
 
 }  // namespace OS_Services

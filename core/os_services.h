@@ -11,9 +11,9 @@
 
 namespace OS_Services {
 
-// Reads the process's file-creation mask, which Create_File_Beside applies;
-// called once at start-up, before any other thread runs (reading the mask
-// means setting it and putting it back).
+// Reads the process's file-creation mask, which the files created beside
+// others take (File_Services::Initialize); called once at start-up, before
+// any other thread runs.
 void Initialize();
 
 struct Service_Table {
@@ -46,27 +46,5 @@ std::string Fold_Dot_Components(std::string_view path);
 // front of PATH, so that the programs beside a tool are found first; a
 // command name without a directory leaves PATH alone.
 void Put_Command_Directory_On_Path(std::string_view command_name);
-
-// Writes all LENGTH characters at DATA to FD, retrying interrupted and
-// partial writes.  False on a real error or on a write that makes no
-// progress.
-bool Write_All(int fd, const char* data, size_t length);
-
-// Reads up to LENGTH characters from FD into INTO, retrying interrupted
-// reads and stopping at the end of the file; GOT receives the count read.
-// False on a read error (GOT then holds what was read before it).
-bool Read_Up_To(int fd, char* into, int64_t length, int64_t& got);
-
-// Appends the rest of FD's file to TEXT, retrying interrupted reads.  False
-// on a read error.
-bool Read_Rest(int fd, std::string& text);
-
-// Creates a new file in the directory of PATH under a short name of its own
-// (so that a PATH near the system's length limit still gets one), open for
-// writing, closed on exec, with MODE less the umask read by Initialize (read
-// on first use when Initialize has not run).  TEMPORARY receives the name.
-// The descriptor, or -1 with errno set (the file is removed again when its
-// mode cannot be set).
-int Create_File_Beside(std::string_view path, int mode, std::string& temporary);
 
 }  // namespace OS_Services

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/atomic_file.h"
 #include "core/config.h"
 #include "core/default_paths.h"
 #include "core/file_services.h"
@@ -171,6 +172,8 @@ int Exit_Status_Of(Exit_Kind kind) {
 
 void Terminate_With_Code(Exit_Kind kind) {
   int status = Exit_Status_Of(kind);
+  // A file still being written is no file to keep.
+  Atomic_File::Remove_Temporaries();
   if (status < 0) std::abort();
   ::_exit(status);
 }

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/os_services.h"
+#include "core/atomic_file.h"
+#include "core/file_services.h"
 #include "core/types.h"
 
 namespace Output {
@@ -23,7 +24,9 @@ int Stack[3];
 int32_t Stack_Count = 0;
 Output_Hook Hook = nullptr;
 
-using OS_Services::Write_All;
+bool Write_All(int fd, const char* data, size_t length) {
+  return File_Services::Write(fd, data, length);
+}
 
 [[noreturn]] void Disk_Full() {
   if (Destination != 2) {
@@ -33,6 +36,7 @@ using OS_Services::Write_All;
     static const char msg[] = "fatal error: disk full\n";
     Write_All(2, msg, sizeof msg - 1);
   }
+  Atomic_File::Remove_Temporaries();
   std::_Exit(2);
 }
 

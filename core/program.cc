@@ -8,7 +8,7 @@
 #include <exception>
 #include <string>
 
-#include "core/os_services.h"
+#include "core/file_services.h"
 #include "core/output.h"
 #include "core/types.h"
 
@@ -26,7 +26,7 @@ void Report_Unhandled(const char* name, const char* message) {
   std::string line = std::string("raised ") + name;
   if (message != nullptr && *message != '\0') line += std::string(" : ") + message;
   line += '\n';
-  OS_Services::Write_All(2, line.data(), line.size());
+  File_Services::Write(2, line.data(), line.size());
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/atomic_file.h"
 #include "core/file_services.h"
 
 namespace Ali_Writer {
@@ -306,18 +307,18 @@ std::string Render_Library_File(const Library_File& f) {
 
 bool Write_File_Atomically(const std::string& path, const std::string& text, std::string& error,
                            int mode) {
-  File_Services::Write_Outcome w = File_Services::Write_Whole_File(path, text, mode);
+  Atomic_File::Write_Outcome w = Atomic_File::Write_Whole_File(path, text, mode);
   switch (w.Stage) {
-    case File_Services::Write_Outcome::Written:
+    case Atomic_File::Write_Outcome::Written:
       return true;
-    case File_Services::Write_Outcome::Create_Failed:
+    case Atomic_File::Write_Outcome::Create_Failed:
       error = "cannot create " + w.Temporary + ": " + std::strerror(w.Error);
       break;
-    case File_Services::Write_Outcome::Write_Failed:
-    case File_Services::Write_Outcome::Close_Failed:
+    case Atomic_File::Write_Outcome::Write_Failed:
+    case Atomic_File::Write_Outcome::Close_Failed:
       error = "cannot write " + path + ": " + std::strerror(w.Error);
       break;
-    case File_Services::Write_Outcome::Rename_Failed:
+    case Atomic_File::Write_Outcome::Rename_Failed:
       error = "cannot rename to " + path + ": " + std::strerror(w.Error);
       break;
   }

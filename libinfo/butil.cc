@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "core/file_services.h"
 #include "core/namet.h"
 #include "core/os_services.h"
 #include "core/output.h"
@@ -97,7 +98,7 @@ std::optional<std::string> Load_Forced_Order_Text() {
   int fd = ::open(Forced_Order_File_Name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string text;
-  bool failed = !OS_Services::Read_Rest(fd, text);
+  bool failed = !File_Services::Read_Rest(fd, text);
   if (::close(fd) != 0) failed = true;
   if (failed || text.empty()) return std::nullopt;
   return text;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/csets.h"
+#include "core/file_services.h"
 #include "core/namet.h"
 #include "core/os_services.h"
 #include "core/osint.h"
@@ -160,7 +161,7 @@ void Make_Response_File_If_Needed() {
   Link_State.Response_File_Descriptor = fd;
   for (int32_t i = Link_State.First_Binder_Object; i <= Link_State.Last_Binder_Object; ++i) {
     std::string line = Response_Entry(Linker_Objects[i]) + '\n';
-    if (!OS_Services::Write_All(fd, line.data(), line.size()))
+    if (!File_Services::Write(fd, line.data(), line.size()))
       Link_Fatal("Error generating response file: disk full");
     Response_File_Objects.Add_Item(Linker_Objects[i]);
   }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/debug.h"
+#include "core/file_services.h"
 #include "core/fmap.h"
 #include "core/namet.h"
 #include "core/opt.h"
@@ -345,7 +346,7 @@ void Library_Variant_Query(const std::vector<std::string>& args) {
     if (in >= 0) {
       char buffer[1000];
       int64_t got = 0;
-      readable = OS_Services::Read_Up_To(in, buffer, sizeof buffer, got);
+      readable = File_Services::Read(in, buffer, sizeof buffer, got);
       answer.assign(buffer, static_cast<size_t>(got));
       ::close(in);
     }

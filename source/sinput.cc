@@ -10,6 +10,7 @@
 
 #include "core/casing.h"
 #include "core/debug.h"
+#include "core/file_services.h"
 #include "core/opt.h"
 #include "core/os_services.h"
 #include "core/osint.h"
@@ -617,7 +618,7 @@ Source_Index Load_File(std::string_view path) {
   char* block = New_Text_Block(length);
   // A read that fails ends the reading: the text is what was read before.
   int64_t got;
-  OS_Services::Read_Up_To(fd, block, length, got);
+  File_Services::Read(fd, block, length, got);
   ::close(fd);
   // A short read ends the text early: the padding follows it all the same.
   std::memset(block + got, End_Of_File_Character,

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "core/file_services.h"
 #include "core/krunch.h"
 #include "core/os_services.h"
 #include "standin/ada_subset.h"
@@ -307,7 +308,7 @@ int Run(const std::string& source, const std::string& crunch_switch) {
   std::string text;
   auto put_error = [](const std::string& line) {
     std::string t = line + "\n";
-    OS_Services::Write_All(2, t.data(), t.size());
+    File_Services::Write(2, t.data(), t.size());
   };
   int32_t maximum_length = 2'147'483'647;
   if (!crunch_switch.empty()) {
@@ -333,7 +334,7 @@ int Run(const std::string& source, const std::string& crunch_switch) {
   std::string listing;
   std::vector<std::string> errors;
   bool ok = List_Units(text, simple, maximum_length, listing, errors);
-  if (!OS_Services::Write_All(1, listing.data(), listing.size())) {
+  if (!File_Services::Write(1, listing.data(), listing.size())) {
     put_error("zql: cannot write the unit listing");
     return 1;
   }

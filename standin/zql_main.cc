@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_services.h"
 #include "core/os_services.h"
 #include "core/output.h"
 #include "core/process_services.h"
@@ -198,7 +199,7 @@ bool Compile_C(const std::string& c_text, const std::string& output, bool assemb
 std::string Make_Object(const std::string& object, const std::string& c_text, bool empty,
                         bool assembly, const std::string& source, const std::string& told_path) {
   std::string temp;
-  int fd = OS_Services::Create_File_Beside(object, 0666, temp);
+  int fd = File_Services::Create_Beside(object, 0666, temp);
   if (fd >= 0) Temporaries.push_back(temp);
   if (fd < 0) {
     Put_Error(Standin_Host::Simple_Name(source) + ":1:1: error: cannot write " + told_path + ": " +
@@ -208,7 +209,7 @@ std::string Make_Object(const std::string& object, const std::string& c_text, bo
   if (empty) {
     const std::string bytes = Minimal_Object();
     errno = 0;  // a write that makes no progress sets none
-    bool written = OS_Services::Write_All(fd, bytes.data(), bytes.size());
+    bool written = File_Services::Write(fd, bytes.data(), bytes.size());
     int error = errno != 0 ? errno : ENOSPC;
     if (::close(fd) != 0 && written) {
       written = false;
@@ -264,7 +265,7 @@ bool Touch(const std::string& path) {
 // that the host C compiler is never started to fail on it.
 std::string Why_Not_Writable(const std::string& path) {
   std::string probe;
-  int fd = OS_Services::Create_File_Beside(path, 0600, probe);
+  int fd = File_Services::Create_Beside(path, 0600, probe);
   if (fd < 0) return std::strerror(errno);
   ::close(fd);
   ::unlink(probe.c_str());

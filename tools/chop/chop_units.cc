@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/file_services.h"
 #include "core/os_services.h"
 #include "core/output.h"
 #include "tools/chop/vornchop.h"
@@ -87,11 +88,11 @@ Put_Failure Put_File(const std::string& target, const std::string& text,
   // A file that may not be written is not replaced either.
   if (Exists(target) && ::access(target.c_str(), W_OK) != 0) return Put_Failure::Create;
   std::string temp;
-  int fd = OS_Services::Create_File_Beside(target, 0666, temp);
+  int fd = File_Services::Create_Beside(target, 0666, temp);
   if (fd < 0) return Put_Failure::Create;
-  bool ok = OS_Services::Write_All(fd, text.data(), text.size());
+  bool ok = File_Services::Write(fd, text.data(), text.size());
   if (ok && !second_text.empty() &&
-      !OS_Services::Write_All(fd, second_text.data(), second_text.size())) {
+      !File_Services::Write(fd, second_text.data(), second_text.size())) {
     ok = false;
     if (second_failure) *second_failure = Put_Failure::Write;
   }
@@ -188,7 +189,7 @@ Loaded_File Load_Whole_File(int descriptor) {
   int64_t length = static_cast<int64_t>(st.st_size);
   result.Contents.resize(static_cast<size_t>(length) + 1);
   int64_t got = 0;
-  OS_Services::Read_Up_To(descriptor, result.Contents.data(), length, got);
+  File_Services::Read(descriptor, result.Contents.data(), length, got);
   result.Contents.resize(static_cast<size_t>(got));
   result.Contents.push_back(End_Marker);
   result.Success = got == length;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/default_paths.h"
+#include "core/file_services.h"
 #include "core/os_services.h"
 #include "core/osint.h"
 #include "toolkit/vidorud.h"
@@ -29,7 +30,7 @@ bool Read_Lines(const std::string& file, std::vector<std::string>& lines) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   std::string text;
-  bool ok = OS_Services::Read_Rest(fd, text);
+  bool ok = File_Services::Read_Rest(fd, text);
   ::close(fd);
   if (!ok || text.size() < 2) return ok;
   std::string line;

@@ -13,6 +13,7 @@
 
 #include "core/core_units.h"
 #include "core/default_paths.h"
+#include "core/file_services.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/os_services.h"
@@ -116,7 +117,7 @@ void Read_Files_List(std::string_view a) {
     Fail("could not find text file \"" + name + "\"");
   }
   std::string text;
-  bool ok = OS_Services::Read_Rest(fd, text);
+  bool ok = File_Services::Read_Rest(fd, text);
   ::close(fd);
   if (!ok) Fail("could not find text file \"" + name + "\"");
   std::string line;

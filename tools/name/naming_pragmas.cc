@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/file_services.h"
 #include "core/namet.h"
 #include "core/os_services.h"
 #include "core/osint.h"
@@ -59,7 +60,7 @@ std::string Pragma_Of(const Vornname::Found_Source& source) {
 }
 
 bool Write_Pragmas_Text(int fd, std::string_view text) {
-  return OS_Services::Write_All(fd, text.data(), text.size());
+  return File_Services::Write(fd, text.data(), text.size());
 }
 
 void Write_Pragmas_File() {
@@ -72,7 +73,7 @@ void Write_Pragmas_File() {
   // The new text goes into a file of its own beside the old one, which it
   // replaces only once it is complete.
   std::string temporary;
-  int fd = OS_Services::Create_File_Beside(File_Name, 0666, temporary);
+  int fd = File_Services::Create_Beside(File_Name, 0666, temporary);
   if (fd < 0) Fail_Creation();
   for (int32_t k = 1; k <= Vornname::Sources.Last_Index(); ++k) {
     if (!Write_Pragmas_Text(fd, Pragma_Of(Vornname::Sources[k]))) {

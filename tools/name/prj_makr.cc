@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/file_services.h"
 #include "core/namet.h"
 #include "core/os_services.h"
 #include "core/osint.h"
@@ -87,7 +88,7 @@ void Compile_File(const std::string& dir, const std::string& entry, Types::File_
   // The listing is read through the descriptor made with the file, so that
   // it is the file created here whatever happens to its name.
   std::string listing;
-  bool read = ::lseek(fd, 0, SEEK_SET) == 0 && OS_Services::Read_Rest(fd, listing);
+  bool read = ::lseek(fd, 0, SEEK_SET) == 0 && File_Services::Read_Rest(fd, listing);
   ::close(fd);
   ::unlink(temp.c_str());
   if (!read) Fail("could not read temporary file " + temp);

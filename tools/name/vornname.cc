@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/core_units.h"
+#include "core/file_services.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/os_services.h"
@@ -104,7 +105,7 @@ void Add_Directories_From_File(std::string_view file) {
   std::string name(file);
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   std::string text;
-  bool read = fd >= 0 && OS_Services::Read_Rest(fd, text);
+  bool read = fd >= 0 && File_Services::Read_Rest(fd, text);
   if (fd >= 0) ::close(fd);
   if (!read) Fail("cannot open source directory file \"" + name + "\"");
   constexpr size_t Piece = 2'000;

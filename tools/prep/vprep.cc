@@ -13,6 +13,7 @@
 #include "core/core_units.h"
 #include "core/csets.h"
 #include "core/err_vars.h"
+#include "core/file_services.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/os_services.h"
@@ -459,7 +460,7 @@ void Discard_Output() {
 
 void Flush_Output() {
   if (Output_File.Buffer.empty()) return;
-  if (!OS_Services::Write_All(Output_File.Fd, Output_File.Buffer.data(), Output_File.Buffer.size()))
+  if (!File_Services::Write(Output_File.Fd, Output_File.Buffer.data(), Output_File.Buffer.size()))
     Report_Disk_Full();
   Output_File.Buffer.clear();
 }
@@ -579,7 +580,7 @@ void Process_Preprocessed_Files() {
   }
   std::string temporary;
   int fd = in_place ? ::open(output.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)
-                    : OS_Services::Create_File_Beside(target, 0666, temporary);
+                    : File_Services::Create_Beside(target, 0666, temporary);
   if (fd < 0) Osint::Fail_Tool("unable to create output file " + Quoted(output));
   // A file written anew keeps the permissions of the one it replaces.
   if (exists && !in_place) ::fchmod(fd, out_st.st_mode & 07777);

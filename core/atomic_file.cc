@@ -1,0 +1,212 @@
+#include "core/atomic_file.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/file_services.h"
+#include "core/process_services.h"
+
+namespace Atomic_File {
+
+namespace {
+
+// The names to remove on the way out, in storage of their own that a
+// signal handler may read: a slot is filled and emptied with interrupts
+// blocked.  More files than slots open at once are still removed on every
+// failure the program sees, only not on an interrupt.
+constexpr int Slot_Count = 64;
+constinit char* volatile Slots[Slot_Count] = {};
+constinit bool Handler_Checked = false;
+
+constexpr size_t Block_Size = 64 * 1024;
+
+void On_Interrupt(int sig) {
+  Remove_Temporaries();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+// An interrupt that would end the program removes the temporaries first;
+// a program that handles interrupts itself calls Remove_Temporaries.
+void Watch_Interrupts() {
+  if (Handler_Checked) return;
+  Handler_Checked = true;
+  struct sigaction current;
+  if (::sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+    Process_Services::Install_Interrupt_Handler(On_Interrupt);
+}
+
+int Hold(const std::string& name) {
+  Watch_Interrupts();
+  char* copy = ::strdup(name.c_str());
+  if (copy == nullptr) return -1;
+  Process_Services::Interrupts_Blocked blocked;
+  for (int i = 0; i < Slot_Count; ++i) {
+    if (Slots[i] == nullptr) {
+      Slots[i] = copy;
+      return i;
+    }
+  }
+  std::free(copy);
+  return -1;
+}
+
+void Release(int slot) {
+  if (slot < 0) return;
+  char* name;
+  {
+    Process_Services::Interrupts_Blocked blocked;
+    name = Slots[slot];
+    Slots[slot] = nullptr;
+  }
+  std::free(name);
+}
+
+}  // namespace
+
+bool File::Open(const std::string& target, int mode) {
+  Abandon();
+  Last_Failure = None;
+  Permissions = -1;
+  Time_Seconds = -1;
+  Target_Name = target;
+  Watch_Interrupts();
+  // No interrupt comes between the making of the temporary and its entry
+  // in the table, so that none can leave it behind.
+  Process_Services::Interrupts_Blocked blocked;
+  // On a failure the name tried stays in Temporary for the message.
+  int fd = File_Services::Create_Beside(target, mode, Temporary_Name);
+  if (fd < 0) return false;
+  Descriptor = fd;
+  In_Place = false;
+  Owns_Temporary = true;
+  Slot = Hold(Temporary_Name);
+  return true;
+}
+
+bool File::Open_In_Place(const std::string& target) {
+  Abandon();
+  Last_Failure = None;
+  Permissions = -1;
+  Time_Seconds = -1;
+  Target_Name = target;
+  Temporary_Name.clear();
+  int fd = File_Services::Open_For_Writing(target, File_Services::Write_Kind::Truncate);
+  if (fd < 0) return false;
+  Descriptor = fd;
+  In_Place = true;
+  return true;
+}
+
+bool File::Flush() {
+  if (Buffer.empty()) return true;
+  errno = 0;
+  bool ok = File_Services::Write(Descriptor, Buffer.data(), Buffer.size());
+  Buffer.clear();
+  if (!ok) {
+    int error = errno != 0 ? errno : ENOSPC;
+    Abandon();
+    Last_Failure = Write_Failed;
+    errno = error;
+  }
+  return ok;
+}
+
+bool File::Write(std::string_view text) {
+  if (Descriptor < 0) {
+    errno = EBADF;
+    return false;
+  }
+  Buffer.append(text);
+  return Buffer.size() < Block_Size || Flush();
+}
+
+bool File::Commit() {
+  if (Descriptor < 0) {
+    errno = EBADF;
+    return false;
+  }
+  if (!Flush()) return false;
+  auto failed = [&](Failure_Kind kind) {
+    int error = errno != 0 ? errno : ENOSPC;
+    Abandon();
+    Last_Failure = kind;
+    errno = error;
+    return false;
+  };
+  if (Permissions >= 0 && !In_Place) File_Services::Set_Permissions(Descriptor, Permissions);
+  int fd = Descriptor;
+  Descriptor = -1;
+  errno = 0;
+  if (!File_Services::Close(fd)) return failed(Close_Failed);
+  if (In_Place) return true;
+  if (Time_Seconds >= 0)
+    File_Services::Set_Modification_Time(Temporary_Name, Time_Seconds, Time_Nanoseconds);
+  errno = 0;
+  if (!File_Services::Rename(Temporary_Name, Target_Name)) return failed(Rename_Failed);
+  Owns_Temporary = false;
+  Release(Slot);
+  Slot = -1;
+  return true;
+}
+
+void File::Abandon() {
+  Buffer.clear();
+  if (Descriptor >= 0) File_Services::Close(Descriptor);
+  Descriptor = -1;
+  if (Owns_Temporary) File_Services::Remove(Temporary_Name);
+  Owns_Temporary = false;
+  Release(Slot);
+  Slot = -1;
+}
+
+void Remove_Temporaries() {
+  for (int i = 0; i < Slot_Count; ++i) {
+    char* name = Slots[i];
+    if (name != nullptr) ::unlink(name);
+  }
+}
+
+void Remove_On_Exit(const std::string& name) { Hold(name); }
+
+void Forget_On_Exit(const std::string& name) {
+  for (int i = 0; i < Slot_Count; ++i) {
+    if (Slots[i] != nullptr && name == Slots[i]) {
+      Release(i);
+      return;
+    }
+  }
+}
+
+Write_Outcome Write_Whole_File(const std::string& path, std::string_view text, int mode) {
+  Write_Outcome outcome;
+  File file;
+  bool opened = file.Open(path, mode);
+  outcome.Temporary = file.Temporary();
+  if (!opened) {
+    outcome.Stage = Write_Outcome::Create_Failed;
+    outcome.Error = errno;
+    return outcome;
+  }
+  if (file.Write(text) && file.Commit()) return outcome;
+  outcome.Error = errno;
+  switch (file.Failure()) {
+    case File::Close_Failed:
+      outcome.Stage = Write_Outcome::Close_Failed;
+      break;
+    case File::Rename_Failed:
+      outcome.Stage = Write_Outcome::Rename_Failed;
+      break;
+    default:
+      outcome.Stage = Write_Outcome::Write_Failed;
+      break;
+  }
+  errno = outcome.Error;
+  return outcome;
+}
+
+}  // namespace Atomic_File

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Fails when a source outside core/ reaches the disk itself instead of
+# through the disk seam (core/file_services.h, core/atomic_file.h): a call
+# of the system's file operations, a C or C++ stream on a file, or a test of
+# a status's file type.  Tests, their support code and the benchmarks may
+# make their fixtures directly; a line that must call the system itself
+# says why with "raw-disk-call:" in a comment.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+calls='open|openat|creat|stat|lstat|fstat|statx|statfs|access|faccessat|rename|renameat|unlink|unlinkat|remove|mkdir|rmdir|opendir|readdir|closedir|utime|utimes|utimensat|futimens|chmod|fchmod|chown|realpath|readlink|symlink|link|truncate|ftruncate|mkstemp|mkstemps|mkostemp|mkdtemp|fopen|fdopen|read|write|pread|pwrite|lseek|close|fsync'
+pattern="(^|[^A-Za-z0-9_])(::|std::)($calls)[[:space:]]*\\(|std::(i|o)?fstream|std::filesystem|FILE[[:space:]]*\\*|S_IS(REG|DIR|LNK)[[:space:]]*\\("
+
+found=$(git ls-files '*.cc' '*.h' |
+  grep -Ev '^(core|bench|tests)/|_test\.cc$|(^|/)[^/]*test_support[^/]*\.h$|_e2e_support\.h$|/message_test_fixture\.h$|/fuzz/' |
+  xargs grep -nE "$pattern" | grep -v 'raw-disk-call:' || true)
+if [ -n "$found" ]; then
+  echo "check_disk_calls: these reach the disk outside the disk seam (use core/file_services.h):" >&2
+  echo "$found" >&2
+  exit 1
+fi
