@@ -2,7 +2,11 @@
 
 #include "core/output.h"
 #include "source/sinput.h"
+#include "tree/atree.h"
+#include "tree/einfo_utils.h"
 #include "tree/lib.h"
+#include "tree/nlists.h"
+#include "tree/sinfo_nodes.h"
 
 namespace Uname {
 
@@ -215,6 +219,164 @@ void Write_Unit_Name_Debug(Name_Id id) {
   } else {
     Namet::Put_Name_Debug_Image(id, "");
   }
+}
+
+// ---- Unit names of tree nodes ----
+
+namespace {
+
+using namespace Sinfo::Nodes;
+using Types::Node_Id;
+
+[[noreturn]] void Unexpected_Kind(const char* site) { Types::Raise(Types::Program_Error, site); }
+
+// The node that stands for the unit of a compilation unit's enclosing
+// N_COMPILATION_UNIT, found through the parents of N.
+Node_Id Enclosing_Compilation_Unit(Node_Id n) {
+  Node_Id p = Atree::Parent_Of(n);
+  while (Nkind(p) != N_COMPILATION_UNIT) p = Atree::Parent_Of(p);
+  return p;
+}
+
+}  // namespace
+
+void Append_Node_Unit_Name(Namet::Name_Builder& buffer, Node_Id node) {
+  // A prefix is walked by a call of its own; the rest of a name goes on in
+  // the loop.
+  auto prefix_then = [&buffer](Node_Id prefix, Node_Id rest) {
+    Append_Node_Unit_Name(buffer, prefix);
+    Namet::Append_Char_To(buffer, '.');
+    return rest;
+  };
+  Node_Id n = node;
+  for (;;) {
+    if (n == Atree::Error_Node) return;
+    switch (Nkind(n)) {
+      case N_DEFINING_IDENTIFIER:
+      case N_DEFINING_OPERATOR_SYMBOL:
+      case N_IDENTIFIER:
+        Namet::Append_Name(buffer, Chars(n));
+        return;
+      case N_EXPANDED_NAME:
+      case N_SELECTED_COMPONENT:
+        n = prefix_then(Prefix(n), Selector_Name(n));
+        break;
+      case N_DEFINING_PROGRAM_UNIT_NAME:
+        n = prefix_then(Name(n), Defining_Identifier(n));
+        break;
+      case N_SUBUNIT:
+        n = prefix_then(Name(n), Proper_Body(n));
+        break;
+      case N_PACKAGE_BODY_STUB:
+      case N_PROTECTED_BODY_STUB:
+      case N_TASK_BODY_STUB:
+        n = prefix_then(Enclosing_Compilation_Unit(n), Defining_Identifier(n));
+        break;
+      case N_SUBPROGRAM_BODY_STUB:
+        n = prefix_then(Enclosing_Compilation_Unit(n), Specification(n));
+        break;
+      case N_FUNCTION_SPECIFICATION:
+      case N_PROCEDURE_SPECIFICATION:
+      case N_PACKAGE_SPECIFICATION:
+      case N_PACKAGE_INSTANTIATION:
+      case N_PROCEDURE_INSTANTIATION:
+      case N_FUNCTION_INSTANTIATION:
+      case N_PACKAGE_BODY:
+      case N_PACKAGE_RENAMING_DECLARATION:
+      case N_GENERIC_PACKAGE_RENAMING_DECLARATION:
+      case N_GENERIC_PROCEDURE_RENAMING_DECLARATION:
+      case N_GENERIC_FUNCTION_RENAMING_DECLARATION:
+        n = Defining_Unit_Name(n);
+        break;
+      case N_SUBPROGRAM_BODY:
+      case N_PACKAGE_DECLARATION:
+      case N_SUBPROGRAM_DECLARATION:
+      case N_GENERIC_PACKAGE_DECLARATION:
+      case N_GENERIC_SUBPROGRAM_DECLARATION:
+      case N_SUBPROGRAM_RENAMING_DECLARATION:
+        n = Specification(n);
+        break;
+      case N_PROTECTED_BODY:
+      case N_TASK_BODY:
+      case N_SINGLE_TASK_DECLARATION:
+      case N_PROTECTED_TYPE_DECLARATION:
+      case N_TASK_TYPE_DECLARATION:
+      case N_SINGLE_PROTECTED_DECLARATION:
+        n = Defining_Identifier(n);
+        break;
+      case N_COMPILATION_UNIT:
+        n = Unit(n);
+        break;
+      case N_WITH_CLAUSE:
+        n = Name(n);
+        break;
+      case N_PRAGMA:
+        n = Expression(Nlists::First_Of_List(Pragma_Argument_Associations(n)));
+        break;
+      default:
+        Unexpected_Kind("uname.cc: Append_Node_Unit_Name");
+    }
+  }
+}
+
+Unit_Name_Id Unit_Name_Of_Node(Node_Id node) {
+  Node_Id n = node;
+  if (Nkind(n) == N_DEFINING_IDENTIFIER) {
+    n = Einfo::Utils::Declaration_Node(n);
+  } else if (Nkind(n) == N_EXPANDED_NAME) {
+    n = Einfo::Utils::Declaration_Node(Entity_Or_Associated_Node(n));
+  }
+  switch (Nkind(n)) {
+    case N_FUNCTION_SPECIFICATION:
+    case N_PROCEDURE_SPECIFICATION:
+    case N_PACKAGE_SPECIFICATION:
+      n = Atree::Parent_Of(n);
+      break;
+    default:
+      break;
+  }
+
+  Unit_Name_Builder b;
+  Append_Node_Unit_Name(b, n);
+  Namet::Append_Char_To(b, '%');
+  switch (Nkind(n)) {
+    case N_PROTECTED_TYPE_DECLARATION:
+    case N_TASK_TYPE_DECLARATION:
+    case N_PACKAGE_INSTANTIATION:
+    case N_PROCEDURE_INSTANTIATION:
+    case N_FUNCTION_INSTANTIATION:
+    case N_PACKAGE_DECLARATION:
+    case N_SINGLE_TASK_DECLARATION:
+    case N_SUBPROGRAM_DECLARATION:
+    case N_GENERIC_PACKAGE_DECLARATION:
+    case N_GENERIC_SUBPROGRAM_DECLARATION:
+    case N_PACKAGE_RENAMING_DECLARATION:
+    case N_SUBPROGRAM_RENAMING_DECLARATION:
+    case N_GENERIC_PACKAGE_RENAMING_DECLARATION:
+    case N_GENERIC_PROCEDURE_RENAMING_DECLARATION:
+    case N_GENERIC_FUNCTION_RENAMING_DECLARATION:
+    case N_PRAGMA:
+    case N_SINGLE_PROTECTED_DECLARATION:
+    case N_WITH_CLAUSE:
+      Namet::Append_Char_To(b, 's');
+      break;
+    case N_IDENTIFIER:
+    case N_SELECTED_COMPONENT:
+    case N_PACKAGE_BODY_STUB:
+    case N_PROTECTED_BODY_STUB:
+    case N_TASK_BODY_STUB:
+    case N_SUBPROGRAM_BODY_STUB:
+    case N_PACKAGE_BODY:
+    case N_SUBPROGRAM_BODY:
+    case N_PROTECTED_BODY:
+    case N_TASK_BODY:
+    case N_SUBUNIT:
+      Namet::Append_Char_To(b, 'b');
+      break;
+    default:
+      Unexpected_Kind("uname.cc: Unit_Name_Of_Node");
+  }
+  return Namet::Find_Name(b);
 }
 
 }  // namespace Uname

@@ -3,9 +3,8 @@
 // a body.  Suffix tests and conversions, parent and child names, the sort
 // order of units, the language-defined and implementation-unit tests, and
 // the display form written in messages.
-//
-// The unit name of a syntax-tree node is built by the tree store, which the
-// tools never hand a node; it joins this unit together with that store.
+// The unit name that a syntax-tree node denotes is read from the tree
+// store, which the tools never hand a node.
 #pragma once
 
 #include <string_view>
@@ -82,5 +81,17 @@ void Write_Unit_Name_Debug(Name_Id id);
 // may install a source of its own, and Initialize removes it.
 using Main_Unit_Casing_Source = Letter_Case::Letter_Casing (*)();
 void Set_Main_Unit_Casing_Source(Main_Unit_Casing_Source source);
+
+// The unit name of the compilation unit that a tree node denotes: a
+// defining identifier by its declaration, an expanded name by the
+// declaration of its entity, a subprogram or package specification by its
+// parent; then the expanded name, '%' and 's' for a declaration, renaming,
+// instantiation, pragma or with clause, 'b' for a body, stub, subunit,
+// identifier or selected component.  Another kind raises Program_Error.
+Unit_Name_Id Unit_Name_Of_Node(Types::Node_Id node);
+// Appends the expanded name (parents joined by '.') of the unit that NODE
+// names; the error node appends nothing, a kind without a unit name raises
+// Program_Error.
+void Append_Node_Unit_Name(Namet::Name_Builder& buffer, Types::Node_Id node);
 
 }  // namespace Uname

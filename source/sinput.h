@@ -155,6 +155,18 @@ Source_Ptr Location_In_Template(Source_Ptr location);
 void Append_Location_Chain(Namet::Name_Builder& buffer, Source_Ptr location);
 std::string Location_Chain_Text(Source_Ptr location);
 
+// --- The text a node stands for: the lowest and the highest location, from
+// 0 up, of the nodes of its subtree (each read through its original node)
+// that lie in the node's own source; a node in another source is left out
+// with its subtree.  Both start at the node's own location.  Defined beside
+// the tree store (tree/node_location_range.cc), which holds the nodes.
+struct Location_Range {
+  Source_Ptr First;
+  Source_Ptr Last;
+  bool operator==(const Location_Range&) const = default;
+};
+Location_Range Location_Range_Of_Node(Types::Node_Id node);
+
 // --- Writers, to the current output destination.
 void Write_Source_Location(Source_Ptr location);
 void Write_Source_Location_Line(Source_Ptr location);
