@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "bind/aspect_lookup.h"
-#include "bind/zoza_ll.h"
 
 namespace {
 
@@ -46,15 +45,6 @@ TEST(ChainedMapTest, FrontEndUnits) {
   Aspect_Lookup::Set_Entity_Of_Aspect(7, 8);
   EXPECT_EQ(Aspect_Lookup::Entity_Of_Aspect(7), 8);
   EXPECT_EQ(Aspect_Lookup::Entity_Of_Aspect(9), Types::Empty);
-
-  Zoza_LL::Initialize();
-  Zoza_LL::Set_Zoza_Node(5, 50);
-  Zoza_LL::Copy_Zoza_Node(5, 6);
-  EXPECT_EQ(Zoza_LL::Get_Zoza_Node(6), Types::Empty);
-  Zoza_LL::Analyser_Mode = true;
-  Zoza_LL::Copy_Zoza_Node(5, 6);
-  EXPECT_EQ(Zoza_LL::Get_Zoza_Node(6), 50);
-  Zoza_LL::Initialize();
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ void Initialize();
 extern bool Analyser_Mode;
 
 Node_Id Get_Zoza_Node(Node_Id node);  // Empty when none
-// Updates an entry, or puts a new one at the head of its chain.
+// Updates an entry, or puts a new one at the head of its chain.  ZOZA must
+// be Empty or a node of one of the three ZOZA kinds (internal check, which
+// names this file and line).
 void Set_Zoza_Node(Node_Id node, Node_Id zoza);
 // TARGET gets SOURCE's node when SOURCE is a node and the analyser mode is
 // on, and none otherwise.
