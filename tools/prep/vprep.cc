@@ -97,9 +97,23 @@ bool Is_Non_Graphic(Types::Character_Code code) {
          (code & 0xFFFE) == 0xFFFE;
 }
 
+// A format effector other than the horizontal tab and the line ends, which
+// end a literal before it: next line, and the line and paragraph
+// separators.  Only from Ada 2005 on is next line one.
+bool Is_Other_Format_Effector(Types::Character_Code code) {
+  if (Opt::Language_Version_In_Force < Opt::Ada_2005) return false;
+  if (code == 0x85) return true;
+  const Unicode::General_Category cat = Unicode::Category_Of(code);
+  return cat == Unicode::Zl || cat == Unicode::Zp;
+}
+
+constexpr std::string_view Format_Effector_In_String = "format effector not allowed in string";
+
 // The wide character of a string or character literal at P (a sequence
-// starts there); P moves past what the scanner took for it.
-void Check_Literal_Wide_Char(Source_Ptr& p, std::string_view non_graphic) {
+// starts there); P moves past what the scanner took for it.  A string
+// names its format-effector message; a character literal has none.
+void Check_Literal_Wide_Char(Source_Ptr& p, std::string_view non_graphic,
+                             std::string_view format_effector = {}) {
   const Source_Ptr start = p;
   Types::Character_Code code;
   if (!Decode_Wide(p, code)) {
@@ -109,6 +123,8 @@ void Check_Literal_Wide_Char(Source_Ptr& p, std::string_view non_graphic) {
   }
   if (Is_Bidirectional(code))
     Post("??bidirectional wide character", start);
+  else if (!format_effector.empty() && Is_Other_Format_Effector(code))
+    Post(format_effector, start);
   else if (Opt::Language_Version_In_Force >= Opt::Ada_2005 && Is_Non_Graphic(code))
     Post(non_graphic, start);
 }
@@ -244,8 +260,8 @@ void Check_String() {
       return;  // closed
     }
     if (Wide_Sequence_At(p)) {
-      Check_Literal_Wide_Char(p,
-                              "(Ada 2005) non-graphic character not permitted in string literal");
+      Check_Literal_Wide_Char(p, "(Ada 2005) non-graphic character not permitted in string literal",
+                              Format_Effector_In_String);
       --p;
       continue;
     }
@@ -255,6 +271,8 @@ void Check_String() {
       Post("(Ada 83) upper half character not allowed", p);
     else if (c == '\t')
       Post("horizontal tab not allowed in string", p);
+    else if (Is_Other_Format_Effector(c))
+      Post(Format_Effector_In_String, p);
     else if (c < 0x20 || c == 0x7F)
       Post("control character not allowed in string", p);
   }
