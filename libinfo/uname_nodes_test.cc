@@ -45,26 +45,23 @@ class UnameNodesTest : public Tree_Testing::Tree_Test {
     Set_Selector_Name(n, selector);
     return n;
   }
-  // KIND (a specification or a unit with a defining unit name) named NAME.
-  static Node_Id Named(Node_Kind_Type kind, Node_Id name) {
+  // A node of KIND whose field, stored by SET, holds CHILD.
+  static Node_Id Holding(Node_Kind_Type kind, void (*set)(Node_Id, Node_Id), Node_Id child) {
     Node_Id n = Create_Node(kind, 0);
-    Set_Defining_Unit_Name(n, name);
+    set(n, child);
     return n;
+  }
+  static Node_Id Named(Node_Kind_Type kind, Node_Id name) {
+    return Holding(kind, Set_Defining_Unit_Name, name);
   }
   static Node_Id With_Specification(Node_Kind_Type kind, Node_Id specification) {
-    Node_Id n = Create_Node(kind, 0);
-    Set_Specification(n, specification);
-    return n;
+    return Holding(kind, Set_Specification, specification);
   }
   static Node_Id With_Identifier(Node_Kind_Type kind, Node_Id identifier) {
-    Node_Id n = Create_Node(kind, 0);
-    Set_Defining_Identifier(n, identifier);
-    return n;
+    return Holding(kind, Set_Defining_Identifier, identifier);
   }
   static Node_Id Compilation_Unit(Node_Id unit) {
-    Node_Id cu = Create_Node(N_COMPILATION_UNIT, 0);
-    Set_Unit(cu, unit);
-    return cu;
+    return Holding(N_COMPILATION_UNIT, Set_Unit, unit);
   }
   // The child unit name P.Q of a declaration.
   static Node_Id Child_Name(const char* parent, Node_Id child) {

@@ -56,8 +56,8 @@ TEST_F(LocationRangeTest, SubtreeInTheNodesOwnSource) {
        [](Source_Ptr a, Source_Ptr) {
          Node_Id call = Create_Node(N_PROCEDURE_CALL_STATEMENT, a + 20);
          Set_Name(call, Leaf(a + 20));
-         Set_Parameter_Associations(call, Nlists::New_List_Of(Leaf(a + 30), Leaf(a + 2),
-                                                              Leaf(a + 40)));
+         Set_Parameter_Associations(call,
+                                    Nlists::New_List_Of(Leaf(a + 30), Leaf(a + 2), Leaf(a + 40)));
          return call;
        },
        2, 40},
