@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "bind/bind_opt.h"
 #include "bind/order/bindo.h"
+#include "bind/order/order_options.h"
 #include "core/core_units.h"
 #include "core/namet.h"
 #include "core/process_services.h"
@@ -67,7 +67,7 @@ int main() {
   Core_Units::Initialize();
   Source_Units::Initialize();
   Libinfo_Units::Initialize();
-  Bind_Opt::Initialize();
+  Bindo::Order_Opt = {};
 
   char tmpl[] = "/tmp/bench_bindo_XXXXXX";
   if (::mkdtemp(tmpl) == nullptr) return 1;

@@ -99,4 +99,15 @@ void Initialize() {
   Wide_Character_Encoding_Letter = ' ';
 }
 
+Bindo::Order_Options Order_Options() {
+  return {.Legacy_Order_Requested = Legacy_Order_Requested,
+          .Pessimistic_Elaboration_Order = Pessimistic_Elaboration_Order,
+          .Force_Elab_Order_File = Force_Elab_Order_File,
+          .Elab_Dependency_Output = Elab_Dependency_Output,
+          .Elab_Order_Output = Elab_Order_Output,
+          .List_Closure = List_Closure,
+          .List_Closure_All = List_Closure_All,
+          .Zero_Formatting = Zero_Formatting};
+}
+
 }  // namespace Bind_Opt

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "bind/order/order_options.h"
+
 namespace Bind_Opt {
 
 // General, messages and exit.
@@ -82,5 +84,8 @@ extern char Wide_Character_Encoding_Letter;  // "-W<c>": one of "huse8b"; ' ' wh
 
 // Resets every option to its default; called once at start-up.
 void Initialize();
+
+// The options the elaboration order reads, as the command line set them.
+Bindo::Order_Options Order_Options();
 
 }  // namespace Bind_Opt

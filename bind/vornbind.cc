@@ -284,6 +284,7 @@ void Bind(Bindo::Elaboration_Order& order) {
   if (Bind_Opt::List_Restrictions) List_Applicable_Restrictions();
 
   if (Binderr::Binder_Error_Count() == 0) {
+    Bindo::Order_Opt = Bind_Opt::Order_Options();
     Bindo::Select_Elaboration_Order(order, first_main);
     if (Binderr::Binder_Error_Count() == 0 && !Bind_Opt::Check_Only) {
       Bindgen::Generate_Main_Source(Bind_Opt::Output_File_Name, order);

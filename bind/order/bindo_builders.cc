@@ -3,10 +3,10 @@
 #include <string>
 #include <unordered_map>
 
-#include "bind/bind_opt.h"
 #include "bind/order/bindo_phases.h"
 #include "bind/order/bindo_units.h"
 #include "bind/order/bindo_validators.h"
+#include "bind/order/order_options.h"
 #include "core/debug.h"
 #include "core/namet.h"
 #include "core/output.h"
@@ -89,8 +89,8 @@ void Add_With_Edges(Library_Graph& g) {
 
 // The forced-order file named by "-f", as the switch gave it.
 const char* Forced_Order_File() {
-  if (Butil::Forced_Order_File_Name == nullptr && !Bind_Opt::Force_Elab_Order_File.empty())
-    Butil::Forced_Order_File_Name = Bind_Opt::Force_Elab_Order_File.c_str();
+  if (Butil::Forced_Order_File_Name == nullptr && !Bindo::Order_Opt.Force_Elab_Order_File.empty())
+    Butil::Forced_Order_File_Name = Bindo::Order_Opt.Force_Elab_Order_File.c_str();
   return Butil::Forced_Order_File_Name;
 }
 

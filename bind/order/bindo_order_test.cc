@@ -214,8 +214,8 @@ TEST_F(Order_Table, SmallPartitionsInTheLegacyModel) {
       c.Setup(*this);
       for (const char* f = c.Underscore_Flags; *f != '\0'; ++f)
         Debug::Store_Underscore_Debug_Flag(*f, true);
-      Bind_Opt::Legacy_Order_Requested = true;
-      Bind_Opt::Pessimistic_Elaboration_Order = pessimistic;
+      Bindo::Order_Opt.Legacy_Order_Requested = true;
+      Bindo::Order_Opt.Pessimistic_Elaboration_Order = pessimistic;
       std::string expected_err;
       bool dynamic = false;
       for (ALI::U_Id u = 1; u <= ALI::Units_Last_Used(); ++u) dynamic |= ALI::Unit[u].Dynamic_Elab;
@@ -255,7 +255,7 @@ TEST_F(Order_Table, PositionsFollowTheOrder) {
 TEST_F(Order_Table, LegacySwitchStillGivesAnOrder) {
   Read("main.ali", {{"main%b", "main.adb", "", {"p%s p.ads p.ali"}}});
   Read("p.ali", {{"p%b", "p.adb", "", {}}, {"p%s", "p.ads", "", {}}});
-  Bind_Opt::Legacy_Order_Requested = true;
+  Bindo::Order_Opt.Legacy_Order_Requested = true;
   Bindo::Elaboration_Order order;
   ASSERT_TRUE(Bind(order));
   EXPECT_EQ(Names(order), "p%s p%b main%b");
@@ -274,21 +274,21 @@ class Listings : public Bindo_Test::Order_Test {
 
 TEST_F(Listings, OrderWithAndWithoutFormatting) {
   Read_Main_And_P();
-  Bind_Opt::Elab_Order_Output = true;
+  Bindo::Order_Opt.Elab_Order_Output = true;
   Bindo::Elaboration_Order order;
   ASSERT_TRUE(Bind(order));
   EXPECT_EQ(Out(),
             "\nELABORATION ORDER\n   ada (spec)\n   p (spec)\n   p (body)\n   main (body)\n\n");
   Out().clear();
-  Bind_Opt::Zero_Formatting = true;
+  Bindo::Order_Opt.Zero_Formatting = true;
   order.clear();
   ASSERT_TRUE(Bind(order));
   EXPECT_EQ(Out(), "ada (spec)\np (spec)\np (body)\nmain (body)\n");
 }
 
 TEST_F(Listings, EmptyOrder) {
-  Bind_Opt::Elab_Order_Output = true;
-  Bind_Opt::Elab_Dependency_Output = true;
+  Bindo::Order_Opt.Elab_Order_Output = true;
+  Bindo::Order_Opt.Elab_Dependency_Output = true;
   Bindo::Elaboration_Order order;
   ASSERT_TRUE(Bind(order));
   EXPECT_TRUE(order.empty());
@@ -297,7 +297,7 @@ TEST_F(Listings, EmptyOrder) {
 
 TEST_F(Listings, DependenciesOfUserUnitsWithReasons) {
   Read_Main_And_P();
-  Bind_Opt::Elab_Dependency_Output = true;
+  Bindo::Order_Opt.Elab_Dependency_Output = true;
   Bindo::Elaboration_Order order;
   ASSERT_TRUE(Bind(order));
   // Pragma Elaborate on p: edges from p's spec and from p's body; nothing
@@ -320,7 +320,7 @@ TEST_F(Listings, DependenciesOfUserUnitsWithReasons) {
   // Ignoring Elaborate (-d_e) leaves one with edge from the spec.
   Err().clear();
   Out().clear();
-  Bind_Opt::Zero_Formatting = true;
+  Bindo::Order_Opt.Zero_Formatting = true;
   Debug::Store_Underscore_Debug_Flag('e', true);
   order.clear();
   ASSERT_TRUE(Bind(order));
@@ -341,8 +341,8 @@ TEST_F(Listings, DependencyReasonsOfEveryKind) {
   Read("d.ali", {{"d%s", "d.ads", "", {}}});
   std::string file = Write("forced.txt", "a (spec)\nd (spec)\n");
   Butil::Forced_Order_File_Name = file.c_str();
-  Bind_Opt::Elab_Dependency_Output = true;
-  Bind_Opt::Zero_Formatting = true;
+  Bindo::Order_Opt.Elab_Dependency_Output = true;
+  Bindo::Order_Opt.Zero_Formatting = true;
   Bindo::Elaboration_Order order;
   ASSERT_TRUE(Bind(order));
   EXPECT_EQ(Err(), "");
@@ -369,7 +369,7 @@ TEST_F(Listings, ForcedOrderFileNamesAndDuplicates) {
   std::string file = Write("forced.txt",
                            "nosuch\nada (spec)\nc (spec)\n-- a comment\nb (spec)\nc (spec)\n"
                            "lib (spec)\na (spec)\n");
-  Bind_Opt::Force_Elab_Order_File = file;
+  Bindo::Order_Opt.Force_Elab_Order_File = file;
   Bindo::Elaboration_Order order;
   ASSERT_TRUE(Bind(order));
   EXPECT_EQ(Out(),
@@ -389,13 +389,13 @@ TEST_F(Listings, ReferencedSources) {
        "D a-sub.adb 20240101120000 0123abcd ada.sub\n");
   Read("p.ali", {{"p%b", "p.adb", "", {}}, {"p%s", "p.ads", "", {}}});
   Read("ada.ali", {{"ada%s", "ada.ads", "", {}}});
-  Bind_Opt::List_Closure = true;
+  Bindo::Order_Opt.List_Closure = true;
   Bindo::Elaboration_Order order;
   ASSERT_TRUE(Bind(order));
   EXPECT_EQ(Out(), "\nREFERENCED SOURCES\n   main.adb\n   p.adb\n   p.ads\n   main-sub.adb\n\n");
   Out().clear();
-  Bind_Opt::List_Closure_All = true;
-  Bind_Opt::Zero_Formatting = true;
+  Bindo::Order_Opt.List_Closure_All = true;
+  Bindo::Order_Opt.Zero_Formatting = true;
   order.clear();
   ASSERT_TRUE(Bind(order));
   EXPECT_EQ(Out(), "main.adb\np.adb\np.ads\nada.ads\nmain-sub.adb\n");
@@ -440,8 +440,8 @@ TEST_F(Augmentation, EveryUnitReachedDependsOnTheRootsUnitOnly) {
        "G c Z s s [x b 1 1 none]\n"
        "G r c none [x b 1 1 none] [y c 1 1 none]\n");
   Read("c.ali", {{"c%s", "c.ads", "", {}}}, "G c Z s s [y c 1 1 none]\n");
-  Bind_Opt::Elab_Dependency_Output = true;
-  Bind_Opt::Zero_Formatting = true;
+  Bindo::Order_Opt.Elab_Dependency_Output = true;
+  Bindo::Order_Opt.Zero_Formatting = true;
   Debug::Store_Underscore_Debug_Flag('L', true);
   Bindo::Elaboration_Order order;
   ASSERT_TRUE(Bind(order));

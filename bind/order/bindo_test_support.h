@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bind/bind_opt.h"
 #include "bind/order/bindo.h"
+#include "bind/order/order_options.h"
 #include "core/debug.h"
 #include "core/namet.h"
 #include "core/opt.h"
@@ -68,7 +68,7 @@ class Order_Test : public ::testing::Test {
     ALI::Initialize();
     Binderr::Initialize();
     Binderr::Reset_Binder_Counts();
-    Bind_Opt::Initialize();
+    Bindo::Order_Opt = {};
     Butil::Initialize();
     Out().clear();
     Err().clear();

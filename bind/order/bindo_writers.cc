@@ -3,9 +3,9 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "bind/bind_opt.h"
 #include "bind/order/bindo_phases.h"
 #include "bind/order/bindo_units.h"
+#include "bind/order/order_options.h"
 #include "core/debug.h"
 #include "core/file_name_kinds.h"
 #include "core/namet.h"
@@ -54,8 +54,8 @@ void Entry_Line(std::string_view text) { Binderr::Write_Binder_Message_Text(text
 }  // namespace
 
 void List_Order_Dependencies(const Library_Graph& g) {
-  if (!Bind_Opt::Elab_Dependency_Output) return;
-  const bool plain = Bind_Opt::Zero_Formatting;
+  if (!Bindo::Order_Opt.Elab_Dependency_Output) return;
+  const bool plain = Bindo::Order_Opt.Zero_Formatting;
   if (!plain) {
     Put_Line_End();
     Put_String_Line("ELABORATION ORDER DEPENDENCIES");
@@ -99,8 +99,8 @@ void List_Order_Dependencies(const Library_Graph& g) {
 }
 
 void List_Elaboration_Order(const Elaboration_Order& order) {
-  if (!Bind_Opt::Elab_Order_Output) return;
-  const bool plain = Bind_Opt::Zero_Formatting;
+  if (!Bindo::Order_Opt.Elab_Order_Output) return;
+  const bool plain = Bindo::Order_Opt.Zero_Formatting;
   if (!plain) {
     Put_Line_End();
     Put_String_Line("ELABORATION ORDER");
@@ -114,9 +114,9 @@ void List_Elaboration_Order(const Elaboration_Order& order) {
 }
 
 void Write_Closure_Sources(const Elaboration_Order& order) {
-  if (!Bind_Opt::List_Closure && !Bind_Opt::List_Closure_All) return;
-  const bool plain = Bind_Opt::Zero_Formatting;
-  const bool all = Bind_Opt::List_Closure_All;
+  if (!Bindo::Order_Opt.List_Closure && !Bindo::Order_Opt.List_Closure_All) return;
+  const bool plain = Bindo::Order_Opt.Zero_Formatting;
+  const bool all = Bindo::Order_Opt.List_Closure_All;
   if (!plain) {
     Put_Line_End();
     Put_String_Line("REFERENCED SOURCES");

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bind/bind_opt.h"
 #include "bind/order/legacy_graph.h"
+#include "bind/order/order_options.h"
 #include "core/debug.h"
 #include "core/file_name_kinds.h"
 #include "core/namet.h"
@@ -186,7 +186,7 @@ void Explain_Elab_Edge(Edge_Id e) {
     Info("     (because $ has a pragma Elaborate_Body)", Name_Of(edge.Later));
   }
 
-  if (!Bind_Opt::Zero_Formatting) Output::Put_Line_End();
+  if (!Bindo::Order_Opt.Zero_Formatting) Output::Put_Line_End();
 }
 
 void Explain_Unit_Dependency(Edge_Id e) {
@@ -208,7 +208,7 @@ void Explain_Unit_Dependency(Edge_Id e) {
 }
 
 void List_Elab_Dependencies() {
-  const bool plain = Bind_Opt::Zero_Formatting;
+  const bool plain = Bindo::Order_Opt.Zero_Formatting;
   if (!plain) {
     Output::Put_Line_End();
     Output::Put_String_Line("                 ELABORATION ORDER DEPENDENCIES");
@@ -227,7 +227,7 @@ void List_Legacy_Order(const Elaboration_Order& order, std::string_view title) {
   }
   for (U_Id u : order) {
     if (Unit[u].SAL_Interface) continue;
-    if (!Bind_Opt::Zero_Formatting) Output::Put_String("   ");
+    if (!Bindo::Order_Opt.Zero_Formatting) Output::Put_String("   ");
     Put_Unit(u);
     Output::Put_Line_End();
   }
@@ -247,7 +247,7 @@ bool Listed_Before(Types::File_Name_Id f) {
 }
 
 void Put_Source(Types::File_Name_Id f) {
-  if (!Bind_Opt::Zero_Formatting) Output::Put_String("   ");
+  if (!Bindo::Order_Opt.Zero_Formatting) Output::Put_String("   ");
   Namet::Put_Name(f);
   Output::Put_Line_End();
 }
@@ -255,7 +255,7 @@ void Put_Source(Types::File_Name_Id f) {
 }  // namespace
 
 void List_Closure_Sources(const Elaboration_Order& order) {
-  const bool plain = Bind_Opt::Zero_Formatting;
+  const bool plain = Bindo::Order_Opt.Zero_Formatting;
   Closure_Sources.Reset_Table();
   if (!plain) {
     Output::Put_Line_End();
@@ -265,7 +265,8 @@ void List_Closure_Sources(const Elaboration_Order& order) {
     const Types::File_Name_Id f = Unit[order[i]].Sfile;
     if (Listed_Before(f)) continue;
     Closure_Sources.Add_Item(f);
-    if (Bind_Opt::List_Closure_All || !File_Name_Kinds::Names_Internal_File(f, true)) Put_Source(f);
+    if (Bindo::Order_Opt.List_Closure_All || !File_Name_Kinds::Names_Internal_File(f, true))
+      Put_Source(f);
   }
   for (ALI::Sdep_Index d = 1; d <= ALI::Sdep.Last_Index(); ++d) {
     if (ALI::Sdep[d].Subunit_Ref == Types::No_Name) continue;

@@ -18,7 +18,7 @@ class Legacy_Report : public Legacy_Test::Legacy_Order_Test {};
 TEST_F(Legacy_Report, TwoSpecsWithingEachOther) {
   Read("a.ali", "U a%s a.ads\nW b%s b.ads b.ali\n");
   Read("b.ali", "U b%s b.ads\nW a%s a.ads a.ali\n");
-  Bind_Opt::Elab_Order_Output = true;
+  Bindo::Order_Opt.Elab_Order_Output = true;
   Run_Result r = Run();
   EXPECT_EQ(r.Raised, Types::Unrecoverable_Error);
   // The edge that closes the cycle first.
@@ -38,7 +38,7 @@ TEST_F(Legacy_Report, TwoSpecsWithingEachOther) {
   Read("a.ali", "U a%s a.ads\nW b%s b.ads b.ali\n");
   Read("b.ali", "U b%s b.ads\nW a%s a.ads a.ali\n");
   Debug_Flags("n");
-  Bind_Opt::Zero_Formatting = true;
+  Bindo::Order_Opt.Zero_Formatting = true;
   EXPECT_EQ(Run().Raised, Types::Unrecoverable_Error);
   EXPECT_EQ(Err(),
             "\n"
@@ -118,8 +118,8 @@ TEST_F(Legacy_Report, DependencyListing) {
   Read("p.ali", "U p%b p.adb\nW q%s q.ads q.ali\nU p%s p.ads EB\n");
   Read("q.ali", "U q%s q.ads\n");
   Read("r.ali", "U r%b r.adb\nU r%s r.ads\n");
-  Bind_Opt::Elab_Dependency_Output = true;
-  Bind_Opt::Pessimistic_Elaboration_Order = true;  // both passes: listed once
+  Bindo::Order_Opt.Elab_Dependency_Output = true;
+  Bindo::Order_Opt.Pessimistic_Elaboration_Order = true;  // both passes: listed once
   EXPECT_EQ(Run().Raised, "");
   EXPECT_EQ(Out(),
             "\n"
@@ -153,7 +153,7 @@ TEST_F(Legacy_Report, DependencyListing) {
   SetUp();
   Read("main.ali", "U main%b main.adb\nW q%s q.ads q.ali\n");
   Read("q.ali", "U q%s q.ads\n");
-  Bind_Opt::Zero_Formatting = true;
+  Bindo::Order_Opt.Zero_Formatting = true;
   Debug_Flags("e");
   Run();
   EXPECT_EQ(Out(),
@@ -164,7 +164,7 @@ TEST_F(Legacy_Report, DependencyListing) {
   SetUp();
   Read("main.ali", "U main%b main.adb\nW q%s q.ads q.ali\n");
   Read("q.ali", "U q%s q.ads\n");
-  Bind_Opt::Elab_Dependency_Output = true;
+  Bindo::Order_Opt.Elab_Dependency_Output = true;
   Debug_Flags("p");
   Run();
   EXPECT_EQ(Out(), "");
@@ -178,8 +178,8 @@ TEST_F(Legacy_Report, OrderAndClosureListings) {
        "D p-sub.adb 20240101120000 0123abcd p.sub\n"
        "D p.adb 20240101120000 0123abcd p.again\n");
   Read("a-textio.ali", "U ada.text_io%s a-textio.ads\n");
-  Bind_Opt::Elab_Order_Output = true;
-  Bind_Opt::List_Closure = true;
+  Bindo::Order_Opt.Elab_Order_Output = true;
+  Bindo::Order_Opt.List_Closure = true;
   EXPECT_EQ(Run().Order, "ada.text_io%s p%s p%b main%b");
   // Sources from the last unit back; subunits after; each file once.
   EXPECT_EQ(Out(),
@@ -199,8 +199,8 @@ TEST_F(Legacy_Report, OrderAndClosureListings) {
             "\n");
 
   Out().clear();
-  Bind_Opt::Zero_Formatting = true;
-  Bind_Opt::List_Closure_All = true;
+  Bindo::Order_Opt.Zero_Formatting = true;
+  Bindo::Order_Opt.List_Closure_All = true;
   Bindo::Elaboration_Order order;
   Bindo::Legacy_Elaboration_Order(order);
   EXPECT_EQ(Out(),
@@ -219,7 +219,7 @@ TEST_F(Legacy_Report, OrderListingLeavesOutStandAloneInterfaces) {
   Read("a.ali", "U a%s a.ads\n");
   Read("b.ali", "U b%s b.ads\n");
   ALI::Unit[2].SAL_Interface = true;
-  Bind_Opt::Elab_Order_Output = true;
+  Bindo::Order_Opt.Elab_Order_Output = true;
   EXPECT_EQ(Run().Order, "a%s b%s");
   EXPECT_EQ(Out(), "\nELABORATION ORDER\n   a (spec)\n\n");
 }

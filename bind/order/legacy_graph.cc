@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bind/bind_opt.h"
+#include "bind/order/order_options.h"
 #include "core/debug.h"
 #include "core/file_name_kinds.h"
 #include "core/namet.h"
@@ -204,9 +204,9 @@ void Collect_Unit_Dependencies() {
     }
   }
 
-  if (!Bind_Opt::Force_Elab_Order_File.empty() || Butil::Forced_Order_File_Name != nullptr)
+  if (!Bindo::Order_Opt.Force_Elab_Order_File.empty() || Butil::Forced_Order_File_Name != nullptr)
     Apply_Forced_Order();
-  if ((Bind_Opt::Elab_Dependency_Output || Debug::Plain_Flag('e')) && Component_Pass)
+  if ((Bindo::Order_Opt.Elab_Dependency_Output || Debug::Plain_Flag('e')) && Component_Pass)
     List_Elab_Dependencies();
 }
 
@@ -215,13 +215,13 @@ namespace {
 // The forced-order file's name as the switch gave it.
 std::string Forced_Order_File() {
   if (Butil::Forced_Order_File_Name != nullptr) return Butil::Forced_Order_File_Name;
-  return Bind_Opt::Force_Elab_Order_File;
+  return Bindo::Order_Opt.Force_Elab_Order_File;
 }
 
 std::optional<std::string> Forced_Order_Text() {
   if (Butil::Forced_Order_File_Name != nullptr) return Butil::Load_Forced_Order_Text();
   // Named by the switch only: read through the same loader.
-  Butil::Forced_Order_File_Name = Bind_Opt::Force_Elab_Order_File.c_str();
+  Butil::Forced_Order_File_Name = Bindo::Order_Opt.Force_Elab_Order_File.c_str();
   std::optional<std::string> text = Butil::Load_Forced_Order_Text();
   Butil::Forced_Order_File_Name = nullptr;
   return text;

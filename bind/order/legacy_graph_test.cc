@@ -53,7 +53,7 @@ class Legacy_Graph : public Legacy_Test::Legacy_Order_Test {
 
   void Force(const std::string& text) {
     Forced_File = Test_Support::Write_File(Dir / "forced.txt", text);
-    Bind_Opt::Force_Elab_Order_File = Forced_File;
+    Bindo::Order_Opt.Force_Elab_Order_File = Forced_File;
   }
 
   std::string Forced_File;
@@ -196,7 +196,7 @@ TEST_F(Legacy_Graph, ForcedOrderDecidesTheOrderAndIsWrittenOnce) {
   Read("a.ali", "U a%s a.ads\n");
   Read("b.ali", "U b%s b.ads\n");
   Force("a (spec)\nb (spec)\n");
-  Bind_Opt::Pessimistic_Elaboration_Order = true;  // both passes; b first unforced
+  Bindo::Order_Opt.Pessimistic_Elaboration_Order = true;  // both passes; b first unforced
   EXPECT_EQ(Run().Order, "a%s b%s");
   EXPECT_EQ(Out(), "a (spec) <-- b (spec)\n");
 
@@ -204,8 +204,8 @@ TEST_F(Legacy_Graph, ForcedOrderDecidesTheOrderAndIsWrittenOnce) {
   SetUp();
   Read("a.ali", "U a%s a.ads\n");
   Read("b.ali", "U b%s b.ads\n");
-  Bind_Opt::Force_Elab_Order_File = Dir / "no_such_file.txt";
-  Bind_Opt::Pessimistic_Elaboration_Order = true;
+  Bindo::Order_Opt.Force_Elab_Order_File = Dir / "no_such_file.txt";
+  Bindo::Order_Opt.Pessimistic_Elaboration_Order = true;
   EXPECT_EQ(Run().Order, "b%s a%s");
   EXPECT_EQ(Out(), "");
 }

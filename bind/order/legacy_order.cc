@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "bind/bind_opt.h"
 #include "bind/order/legacy_graph.h"
+#include "bind/order/order_options.h"
 #include "core/debug.h"
 #include "core/output.h"
 #include "libinfo/binderr.h"
@@ -258,8 +258,8 @@ bool Better_Choice_Pessimistic(U_Id u1, U_Id u2) {
 namespace {
 
 bool Better_Choice(U_Id u1, U_Id u2) {
-  return Bind_Opt::Pessimistic_Elaboration_Order ? Better_Choice_Pessimistic(u1, u2)
-                                                 : Better_Choice_Optimistic(u1, u2);
+  return Bindo::Order_Opt.Pessimistic_Elaboration_Order ? Better_Choice_Pessimistic(u1, u2)
+                                                        : Better_Choice_Optimistic(u1, u2);
 }
 
 void Build_Ready_List() {
@@ -577,7 +577,7 @@ void Validate_Legacy_Order(const Elaboration_Order& order, bool component_result
 
 void Legacy_Elaboration_Order(Elaboration_Order& order) {
   using namespace Legacy;
-  const bool pessimistic = Bind_Opt::Pessimistic_Elaboration_Order;
+  const bool pessimistic = Bindo::Order_Opt.Pessimistic_Elaboration_Order;
   const bool old_only = Debug::Plain_Flag('o') || Debug::Plain_Flag('p');
   Older_Pass_Needed = false;
 
@@ -610,9 +610,10 @@ void Legacy_Elaboration_Order(Elaboration_Order& order) {
     Unit[order[i]].Order_Position = static_cast<int32_t>(i + 1);
 
   if (Binderr::Binder_Error_Count() == 0) {
-    if (Bind_Opt::Elab_Order_Output)
-      List_Legacy_Order(order, Bind_Opt::Zero_Formatting ? "" : "ELABORATION ORDER");
-    if (Bind_Opt::List_Closure || Bind_Opt::List_Closure_All) List_Closure_Sources(order);
+    if (Bindo::Order_Opt.Elab_Order_Output)
+      List_Legacy_Order(order, Bindo::Order_Opt.Zero_Formatting ? "" : "ELABORATION ORDER");
+    if (Bindo::Order_Opt.List_Closure || Bindo::Order_Opt.List_Closure_All)
+      List_Closure_Sources(order);
   }
 }
 

@@ -121,7 +121,7 @@ TEST_F(Legacy_Order, OrdersOfSmallGraphs) {
   for (const Order_Case& c : cases) {
     SetUp();
     Read_Graph(*c.Files);
-    Bind_Opt::Pessimistic_Elaboration_Order = c.Pessimistic;
+    Bindo::Order_Opt.Pessimistic_Elaboration_Order = c.Pessimistic;
     Debug_Flags(c.Debug);
     Bindo::Elaboration_Order order;
     Bindo::Legacy_Elaboration_Order(order);
@@ -136,7 +136,7 @@ TEST_F(Legacy_Order, OrdersOfSmallGraphs) {
 
 TEST_F(Legacy_Order, PessimisticWarnsWhenEveryUnitIsStatic) {
   Read_Graph(Independent);
-  Bind_Opt::Pessimistic_Elaboration_Order = true;
+  Bindo::Order_Opt.Pessimistic_Elaboration_Order = true;
   EXPECT_EQ(Run().Order, "b%s a%s");
   EXPECT_EQ(Err(),
             "warning: use of -p switch questionable\n"
@@ -146,15 +146,15 @@ TEST_F(Legacy_Order, PessimisticWarnsWhenEveryUnitIsStatic) {
   SetUp();
   Read("a.ali", "U a%s a.ads DE\n");
   Read("b.ali", "U b%s b.ads\n");
-  Bind_Opt::Pessimistic_Elaboration_Order = true;
+  Bindo::Order_Opt.Pessimistic_Elaboration_Order = true;
   EXPECT_EQ(Run().Order, "b%s a%s");
   EXPECT_EQ(Err(), "");
 }
 
 TEST_F(Legacy_Order, MissingWithedUnitIsReportedOnceAndStopsTheListings) {
   Read("main.ali", "U main%b main.adb\nW gone%s gone.ads gone.ali\nW a%s\n");
-  Bind_Opt::Pessimistic_Elaboration_Order = true;  // both passes
-  Bind_Opt::Elab_Order_Output = true;
+  Bindo::Order_Opt.Pessimistic_Elaboration_Order = true;  // both passes
+  Bindo::Order_Opt.Elab_Order_Output = true;
   Run_Result r = Run();
   EXPECT_EQ(r.Order, "main%b");
   EXPECT_EQ(r.Raised, "");
@@ -271,7 +271,7 @@ TEST_F(Legacy_Order, PredicateTracesUnderDb) {
   SetUp();
   Read_Graph(Body_Desirable);
   Debug_Flags("bo");
-  Bind_Opt::Pessimistic_Elaboration_Order = true;
+  Bindo::Order_Opt.Pessimistic_Elaboration_Order = true;
   Run();
   EXPECT_EQ(Out(),
             "Better_Choice_Pessimistic (a (spec), b (spec))\n"

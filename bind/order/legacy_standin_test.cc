@@ -55,7 +55,7 @@ TEST_F(Legacy_Standin, ElaborateBodyAndElaborateAll) {
   // which a plain with would not.
   Legacy_Order_Test::SetUp();
   read_all();
-  Bind_Opt::Pessimistic_Elaboration_Order = true;
+  Bindo::Order_Opt.Pessimistic_Elaboration_Order = true;
   EXPECT_EQ(Run().Order, "q%s p%s p%b q%b main%b");
   EXPECT_EQ(Binderr::Binder_Error_Count(), 0);
   EXPECT_EQ(Binderr::Binder_Warning_Count(), 2);

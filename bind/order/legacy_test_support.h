@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "bind/bind_opt.h"
 #include "bind/order/bindo_test_support.h"
 #include "bind/order/legacy_graph.h"
 #include "bind/order/legacy_order.h"
+#include "bind/order/order_options.h"
 #include "core/debug.h"
 #include "core/namet.h"
 #include "core/opt.h"
@@ -43,7 +43,7 @@ class Legacy_Order_Test : public ::testing::Test {
     ALI::Initialize();
     Binderr::Initialize();
     Butil::Initialize();
-    Bind_Opt::Initialize();
+    Bindo::Order_Opt = {};
     Bindo::Legacy::Initialize();
     Out().clear();
     Err().clear();
