@@ -68,7 +68,7 @@ class File {
   int Descriptor = -1;
   bool In_Place = false;
   bool Owns_Temporary = false;  // the temporary exists and is this file's
-  int Slot = -1;  // in the table of temporaries to remove on the way out
+  int Slot = -1;                // in the table of temporaries to remove on the way out
   int Permissions = -1;
   int64_t Time_Seconds = -1;
   int64_t Time_Nanoseconds = 0;
