@@ -48,8 +48,8 @@ extern machine_readable_query stderr_machine_readable;
 
 // The frame limit and the names that end a backtrace.
 inline constexpr int backtrace_frame_limit = 20;
-inline constexpr const char* backtrace_stop_names[4] = {"main", "toplev::main",
-                                                        "execute_one_pass", "compile_file"};
+inline constexpr const char* backtrace_stop_names[4] = {"main", "toplev::main", "execute_one_pass",
+                                                        "compile_file"};
 
 }  // namespace diagnostic
 

@@ -34,7 +34,8 @@ int ice_command(int argc, char** argv) {
     }
   std::string known;
   for (const failing_operation& op : Operations) known += std::string(" ") + op.name;
-  return usage_error(("no failing check in \"" + std::string(argv[1]) + "\"; known:" + known).c_str());
+  return usage_error(
+      ("no failing check in \"" + std::string(argv[1]) + "\"; known:" + known).c_str());
 }
 
 }  // namespace trace_probe

@@ -52,8 +52,7 @@ int pellory_map_window(pellory_state*, int descriptor, int64_t offset, size_t si
   return 1;
 }
 
-void pellory_unmap_window(pellory_state*, file_window* window, error_handler on_error,
-                          void* data) {
+void pellory_unmap_window(pellory_state*, file_window* window, error_handler on_error, void* data) {
   if (::munmap(window->base, window->length) < 0) on_error(data, "munmap", errno);
 }
 

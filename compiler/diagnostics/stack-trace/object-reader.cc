@@ -12,8 +12,7 @@ int address_only_location(pellory_state*, uintptr_t pc, frame_handler on_frame, 
   return on_frame(data, pc, nullptr, 0, nullptr);
 }
 
-void no_symbol(pellory_state*, uintptr_t pc, symbol_handler on_symbol, error_handler,
-               void* data) {
+void no_symbol(pellory_state*, uintptr_t pc, symbol_handler on_symbol, error_handler, void* data) {
   on_symbol(data, pc, nullptr, 0, 0);
 }
 

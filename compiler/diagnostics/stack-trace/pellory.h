@@ -40,8 +40,8 @@ struct free_block {
 };
 
 struct pellory_state {
-  const char* executable_path;  // given by the creator, not copied; may be null
-  int multi_threaded;           // several threads may use the state at once
+  const char* executable_path;               // given by the creator, not copied; may be null
+  int multi_threaded;                        // several threads may use the state at once
   location_lookup_function location_lookup;  // null until the preparation succeeds
   void* location_data;                       // the object reader's module list
   symbol_lookup_function symbol_lookup;      // null until the object reader sets one

@@ -384,8 +384,7 @@ TEST(PelloryAdapters, ForwardToTheWrappedHandlers) {
   EXPECT_TRUE(frames.with_file_or_function[0]);
   record.data = &errors;
   symbol_error_adapter(&record, "no symbol table", -1);
-  EXPECT_EQ(errors.errors,
-            (std::vector<std::pair<std::string, int>>{{"no symbol table", -1}}));
+  EXPECT_EQ(errors.errors, (std::vector<std::pair<std::string, int>>{{"no symbol table", -1}}));
 }
 
 }  // namespace

@@ -115,8 +115,8 @@ _Unwind_Reason_Code unwind_step(struct _Unwind_Context* frame, void* context_poi
   }
   if (before_instruction == 0) --pc;
   if (context->may_allocate)
-    context->result = pellory_describe_pc(context->state, pc, context->on_frame,
-                                          context->on_error, context->data);
+    context->result = pellory_describe_pc(context->state, pc, context->on_frame, context->on_error,
+                                          context->data);
   else
     context->result = context->on_frame(context->data, pc, nullptr, 0, nullptr);
   return context->result != 0 ? _URC_END_OF_STACK : _URC_NO_REASON;

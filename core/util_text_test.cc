@@ -1,0 +1,157 @@
+#include "core/util_text.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <malloc.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tests/support/support.h"
+
+namespace Util {
+namespace {
+
+TEST(CheckedCopies, MemdupZeroFillsAndStrndupStopsAtN) {
+  char* block = static_cast<char*>(checked_memdup("abcdef", 3, 6));
+  EXPECT_EQ(std::memcmp(block, "abc\0\0\0", 6), 0);
+  std::free(block);
+  block = static_cast<char*>(checked_memdup("abcdef", 6, 4));
+  EXPECT_EQ(std::memcmp(block, "abcd", 4), 0);
+  std::free(block);
+  const struct {
+    const char* text;
+    size_t n;
+    const char* copy;
+  } cases[] = {{"hello", 0, ""}, {"hello", 3, "hel"}, {"hello", 5, "hello"}, {"hello", 99, "hello"}};
+  for (const auto& c : cases) {
+    char* copy = checked_strndup(c.text, c.n);
+    EXPECT_STREQ(copy, c.copy) << c.n;
+    std::free(copy);
+  }
+}
+
+TEST(FormatNewString, ExactLengthsOfEveryKind) {
+  const std::string long_text(10000, 'q');
+  const struct {
+    std::string made;
+    std::string expected;
+  } cases[] = {
+      {format_new_string("%s", ""), ""},
+      {format_new_string("plain"), "plain"},
+      {format_new_string("%d:%5s|%-4x|%.3f", -42, "ab", 255, 2.5), "-42:   ab|ff  |2.500"},
+      {format_new_string("%s%s", long_text.c_str(), "!"), long_text + "!"},
+      {format_new_string("%*d", 300, 7), std::string(299, ' ') + "7"},
+      {format_new_string("%.1e", 1e300), "1.0e+300"},
+      {format_new_string("%c%%", 'x'), "x%"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.made, c.expected);
+  // The block is exactly as long as the text and its NUL.
+  for (size_t length : {0, 1, 15, 16, 4095, 4096, 100000}) {
+    const std::string text(length, 'z');
+    char* made = format_new_string("%s", text.c_str());
+    EXPECT_EQ(std::strlen(made), length);
+    EXPECT_EQ(malloc_usable_size(made) - (length + 1) < 32, true) << length;
+    std::free(made);
+  }
+}
+
+TEST(ErrorText, SystemTextOrUndocumented) {
+  EXPECT_STREQ(error_text(ENOENT), std::strerror(ENOENT));
+  EXPECT_STREQ(error_text(0), "Success");
+  EXPECT_STREQ(error_text(99999), "undocumented error #99999");
+  EXPECT_STREQ(error_text(-3), "undocumented error #-3");
+}
+
+TEST(BaseNameOf, AfterTheLastSlash) {
+  const struct {
+    const char* path;
+    const char* base;
+  } cases[] = {{"a/b/c.h", "c.h"}, {"c.h", "c.h"}, {"/x/", ""}, {"", ""}, {"/", ""}};
+  for (const auto& c : cases) {
+    EXPECT_STREQ(base_name_of(c.path), c.base) << c.path;
+    EXPECT_EQ(base_name_of(c.path), c.path + std::strlen(c.path) - std::strlen(c.base));
+  }
+  EXPECT_LT(compare_file_names("a", "b"), 0);
+  EXPECT_EQ(compare_file_names("A", "A"), 0);
+  EXPECT_GT(compare_file_names("a", "A"), 0);
+}
+
+TEST(CanonicalPathCopy, ResolvesOrCopies) {
+  Test_Support::Temp_Dir dir;
+  Test_Support::Write_File(dir / "sub/file", "x");
+  ASSERT_EQ(::symlink((dir / "sub").c_str(), (dir / "link").c_str()), 0);
+  char* resolved = canonical_path_copy((dir / "link/../sub/./file").c_str());
+  char* real_dir = ::realpath(dir.Path().c_str(), nullptr);
+  EXPECT_EQ(std::string(resolved), std::string(real_dir) + "/sub/file");
+  std::free(resolved);
+  std::free(real_dir);
+  char* kept = canonical_path_copy("/no/such/path/../x");
+  EXPECT_STREQ(kept, "/no/such/path/../x");
+  std::free(kept);
+}
+
+TEST(CurrentDirectoryCached, PwdWhenItNamesTheSameDirectory) {
+  // Each case runs in a child: the answer is cached for the process.
+  Test_Support::Temp_Dir dir;
+  Test_Support::Make_Dirs(dir / "other");
+  char* here = ::realpath(dir.Path().c_str(), nullptr);
+  ASSERT_NE(here, nullptr);
+  const std::string real_here = here;
+  std::free(here);
+  const struct {
+    std::string pwd;
+    std::string expected;
+  } cases[] = {
+      {dir.Path(), dir.Path()},
+      {dir / "other", real_here},
+      {"relative", real_here},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          if (::chdir(dir.Path().c_str()) != 0) std::_Exit(3);
+          ::setenv("PWD", c.pwd.c_str(), 1);
+          const char* first = current_directory_cached();
+          if (first == nullptr || c.expected != first) std::_Exit(1);
+          if (::chdir("/") != 0 || current_directory_cached() != first) std::_Exit(2);
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "")
+        << c.pwd;
+  }
+  // A directory that has gone: null, remembered with its error.
+  EXPECT_EXIT(
+      {
+        Test_Support::Temp_Dir gone;
+        if (::chdir(gone.Path().c_str()) != 0 || ::rmdir(gone.Path().c_str()) != 0) std::_Exit(3);
+        ::unsetenv("PWD");
+        if (current_directory_cached() != nullptr || errno != ENOENT) std::_Exit(1);
+        errno = 0;
+        if (current_directory_cached() != nullptr || errno != ENOENT) std::_Exit(2);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(UnlockedStreams, OpenWriteAndRead) {
+  Test_Support::Temp_Dir dir;
+  const std::string path = dir / "f";
+  FILE* out = open_file_unlocked(path.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  fputs_unlocked("text\n", out);
+  std::fclose(out);
+  EXPECT_EQ(Test_Support::Read_File(path), "text\n");
+  EXPECT_EQ(open_file_unlocked((dir / "none/f").c_str(), "r"), nullptr);
+  FILE* in = open_descriptor_unlocked(::dup(0), "r");
+  ASSERT_NE(in, nullptr);
+  std::fclose(in);
+  EXPECT_EQ(open_descriptor_unlocked(-1, "r"), nullptr);
+}
+
+}  // namespace
+}  // namespace Util
