@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,6 +106,68 @@ inline void Expect_Check(const Check_Case& c) {
   EXPECT_EQ(r.Stderr, c.Stderr) << c.Name;
   EXPECT_EQ(r.Stdout, c.Stdout) << c.Name;
   EXPECT_EQ(r.Status, c.Status) << c.Name;
+}
+
+// One run of the binder that the plain path must not change: its
+// arguments, the status it must end with, and the file names of the main
+// program it writes (none under "-c").
+struct Plain_Path_Case {
+  std::vector<std::string> Args;
+  int Status = 0;
+  std::string Main = "";  // b~MAIN.ads and b~MAIN.adb are compared
+};
+
+// Runs each case in DIR three times: as the binder goes, with every
+// shortcut off through the environment (VORN_PLAIN_PATH=1), and through the
+// debug switch "-dP" (but under "-v"); standard output, standard error, status and the
+// generated files must be the same.  EXTRA precedes each case's arguments.
+inline void Expect_Same_On_Plain_Path(const E2e::Temp_Dir& dir,
+                                      const std::vector<Plain_Path_Case>& cases,
+                                      const std::vector<std::string>& extra = {}) {
+  struct Outcome {
+    E2e::Run_Result Run;
+    std::string Spec, Body;
+  };
+  for (const Plain_Path_Case& c : cases) {
+    std::string image;
+    for (const std::string& a : c.Args) image += " " + a;
+    SCOPED_TRACE("vornbind" + image);
+    auto run = [&](std::vector<std::string> env, bool switched) {
+      const std::string spec = dir / ("b~" + c.Main + ".ads");
+      const std::string body = dir / ("b~" + c.Main + ".adb");
+      std::remove(spec.c_str());
+      std::remove(body.c_str());
+      std::vector<std::string> args = extra;
+      if (switched) args.push_back("-dP");
+      args.insert(args.end(), c.Args.begin(), c.Args.end());
+      Outcome o;
+      o.Run = E2e::Run_Tool("vornbind", {.Args = args,
+                                         .Env = std::move(env),
+                                         .Argv0 = "vornbind",
+                                         .Work_Dir = dir.Path(),
+                                         .Timeout_Seconds = 300});
+      if (!c.Main.empty()) {
+        o.Spec = E2e::Read_File(spec);
+        o.Body = E2e::Read_File(body);
+      }
+      return o;
+    };
+    const Outcome quick = run({}, false);
+    EXPECT_EQ(quick.Run.Status, c.Status) << quick.Run.Stderr;
+    if (!c.Main.empty() && c.Status == 0) EXPECT_NE(quick.Body, "");
+    std::vector<Outcome> plain;
+    plain.push_back(run({"VORN_PLAIN_PATH=1"}, false));
+    // (Under "-v" the command line echoed shows the switch.)
+    if (std::find(c.Args.begin(), c.Args.end(), "-v") == c.Args.end())
+      plain.push_back(run({}, true));
+    for (const Outcome& other : plain) {
+      EXPECT_EQ(other.Run.Stdout, quick.Run.Stdout);
+      EXPECT_EQ(other.Run.Stderr, quick.Run.Stderr);
+      EXPECT_EQ(other.Run.Status, quick.Run.Status);
+      EXPECT_EQ(other.Spec, quick.Spec);
+      EXPECT_EQ(other.Body, quick.Body);
+    }
+  }
 }
 
 // The library directory of the staged run time, with its final separator.

@@ -19,6 +19,7 @@
 #include "bind/switch_b.h"
 #include "core/core_units.h"
 #include "core/csets.h"
+#include "core/debug.h"
 #include "core/fmap.h"
 #include "core/namet.h"
 #include "core/opt.h"
@@ -215,8 +216,10 @@ void Bind(Bindo::Elaboration_Order& order) {
   {
     // The closure's files are read by a few worker threads while this one
     // scans the ones before them.
+    // (Not on the plain path, where each file is read when it is needed.)
     struct Read_Ahead_Scope {
       Read_Ahead_Scope() {
+        if (Debug::Plain_Path()) return;
         Read_Ahead::Start(Read_Ahead_Workers);
         // Between files, the workers make the heap's pages ready for the
         // tables: as much as each file requested is expected to take.

@@ -230,4 +230,32 @@ TEST_F(VornbindProjectTest, ChangedSpecMakesItsDependentsStale) {
   EXPECT_EQ(stale_mains, 2u);  // shelf_cli and shelf_check use the log
 }
 
+// Every shortcut off (the plain path) changes none of the binder's outputs:
+// the generated program, the listings and the messages of a stale closure.
+TEST_F(VornbindProjectTest, PlainPathGivesTheSameOutputs) {
+  std::vector<Bind_E2e::Plain_Path_Case> cases;
+  for (const std::string& main : Mains) {
+    const std::string ali = "obj/" + main;
+    cases.push_back({.Args = {ali}, .Main = main});
+    cases.push_back({.Args = {"-H", ali}, .Main = main});
+    for (const std::string listing : {"-l", "-e", "-A"})
+      cases.push_back({.Args = {"-c", listing, ali}});
+    cases.push_back({.Args = {"-x", "-c", "-v", "-l", "-H", ali}});
+  }
+  std::vector<std::string> dirs;
+  for (const std::string& dir : Source_Dirs) dirs.push_back("-aI" + dir);
+  Bind_E2e::Expect_Same_On_Plain_Path(Work, cases, dirs);
+
+  // A changed spec: the stale files' messages.
+  const std::string spec = Work / "common/shelf-log.ads";
+  std::string text = E2e::Read_File(spec);
+  text.insert(text.rfind("end "), "   procedure Added_Later;\n");
+  E2e::Write_File(spec, text);
+  Bind_E2e::Set_File_Time(spec, 1'900'000'000);
+  Bind_E2e::Expect_Same_On_Plain_Path(Work,
+                                      {{.Args = {"-c", "obj/shelf_cli"}, .Status = 5},
+                                       {.Args = {"-t", "obj/shelf_check"}, .Main = "shelf_check"}},
+                                      dirs);
+}
+
 }  // namespace

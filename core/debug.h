@@ -31,6 +31,20 @@ void Store_Debug_Flag(char c, bool value);
 void Store_Dotted_Debug_Flag(char c, bool value);
 void Store_Underscore_Debug_Flag(char c, bool value);
 
+// The plain path: every speed shortcut of the tools turned off at once,
+// each doing its work the general way it stands for, with the same result.
+// Asked for by the plain debug flag 'P' ("-dP") or, for tests and the
+// programs they start, by the environment variable VORN_PLAIN_PATH set to a
+// text other than "" and "0" (read by Initialize).
+extern bool Plain_Path_From_Environment;
+inline bool Plain_Path() {
+  return Plain_Path_From_Environment || Plain.Flags[static_cast<unsigned char>('P')];
+}
+
+// Whether the plain path is asked for before the command line is scanned:
+// by the environment, or by a "-d" argument that sets the plain flag 'P'.
+bool Plain_Path_Asked(int argc, char** argv);
+
 void Initialize();
 
 }  // namespace Debug

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "tests/support/support.h"
 
 namespace {
 
@@ -43,6 +46,58 @@ TEST_F(DebugTest, CharactersThatNameNoFlag) {
   EXPECT_FALSE(Debug::Plain_Flag('\xE4'));
   EXPECT_TRUE(Debug::Plain_Flag('d'));
   EXPECT_FALSE(Debug::Plain_Flag('D'));
+}
+
+// The plain path: the flag 'P' of the plain family, or the environment.
+TEST_F(DebugTest, PlainPathFromTheFlagOrTheEnvironment) {
+  Test_Support::Env_Guard env;
+  env.Set("VORN_PLAIN_PATH", std::nullopt);
+  Debug::Initialize();
+  EXPECT_FALSE(Debug::Plain_Path());
+  Debug::Store_Dotted_Debug_Flag('P', true);
+  Debug::Store_Underscore_Debug_Flag('P', true);
+  EXPECT_FALSE(Debug::Plain_Path());
+  Debug::Store_Debug_Flag('P', true);
+  EXPECT_TRUE(Debug::Plain_Path());
+
+  const struct {
+    const char* Value;
+    bool On;
+  } values[] = {{"1", true}, {"yes", true}, {"", false}, {"0", false}};
+  for (const auto& v : values) {
+    env.Set("VORN_PLAIN_PATH", v.Value);
+    Debug::Initialize();
+    EXPECT_EQ(Debug::Plain_Path(), v.On) << v.Value;
+    char program[] = "vornbind";
+    char* argv[] = {program, nullptr};
+    EXPECT_EQ(Debug::Plain_Path_Asked(1, argv), v.On) << v.Value;
+  }
+}
+
+// Before the command line is scanned: a "-d" argument that sets the plain
+// flag 'P', whatever other flags it sets.
+TEST_F(DebugTest, PlainPathAskedOnTheCommandLine) {
+  Test_Support::Env_Guard env;
+  env.Set("VORN_PLAIN_PATH", std::nullopt);
+  const struct {
+    std::vector<std::string> Args;
+    bool Asked;
+  } cases[] = {
+      {{"-dP"}, true},   {{"-c", "-daPb", "main"}, true},
+      {{"-d.xP"}, true}, {{"-d_P"}, false},
+      {{"-d.P"}, false}, {{"-d"}, false},
+      {{"-d5P"}, false}, {{"-P", "dP", "-xdP"}, false},
+      {{"-d_"}, false},  {{"main", "-dP"}, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> texts = c.Args;
+    texts.insert(texts.begin(), "vornbind");
+    std::vector<char*> argv;
+    for (std::string& t : texts) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(Debug::Plain_Path_Asked(static_cast<int>(texts.size()), argv.data()), c.Asked)
+        << c.Args[0];
+  }
 }
 
 }  // namespace

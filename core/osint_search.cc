@@ -801,7 +801,7 @@ Time_Stamp_Text Stamp_Of_Valid_Time(OS_Time time);
 
 // The stamps of the last few times asked for, by the low bits of the time:
 // the files of one build mostly date from a few seconds, and each of them
-// is stamped more than once.
+// is stamped more than once.  (Not kept on the plain path.)
 struct Stamp_Memo_Entry {
   OS_Time Time;
   Time_Stamp_Text Stamp;
@@ -814,6 +814,7 @@ bool Stamp_Memo_Used[Stamp_Memo_Size];
 
 Time_Stamp_Text Stamp_Of_Time(OS_Time time) {
   if (time == Invalid_Time) return Empty_Time_Stamp;
+  if (Debug::Plain_Path()) return Stamp_Of_Valid_Time(time);
   const size_t k = static_cast<size_t>(time) % Stamp_Memo_Size;
   if (Stamp_Memo_Used[k] && Stamp_Memo[k].Time == time) return Stamp_Memo[k].Stamp;
   Stamp_Memo[k] = {time, Stamp_Of_Valid_Time(time)};

@@ -138,7 +138,7 @@ class Reader {
         Tolerate(options.Tolerate_Errors),
         Skip_Unknown_Keys(options.Skip_Unknown_Keys),
         Directly_Named(options.Directly_Named),
-        General_Only(options.General_Path_Only) {
+        General_Only(options.General_Path_Only || Debug::Plain_Path()) {
     std::memset(Skip, 0, sizeof Skip);
     for (char c : options.Skip_Keys) {
       Types::Internal_Check(c != 'U', "Scan_ALI: U lines cannot be skipped");

@@ -76,8 +76,9 @@ struct Name_Sort_Less {
 // date whenever a count, a mark or the component it depends on changes, and
 // pushed again.  Keys of members that left, or that no longer hold, are
 // dropped when they come to the top.
-// Under "-d_T" the members are gone through one by one instead, which gives
-// the same choices and the trace of every candidate.
+// Under "-d_T", and on the plain path (Debug::Plain_Path), the members are
+// gone through one by one instead, which gives the same choices (and under
+// "-d_T" the trace of every candidate).
 class Elaborator {
  public:
   Elaborator(Library_Graph& graph, Elaboration_Order& order);
@@ -141,6 +142,7 @@ class Elaborator {
   Library_Graph& G;
   Elaboration_Order& Order;
   const bool Tracing;
+  const bool Look_Through;  // the best member found by going through a set
   int32_t Step = 0;
   std::vector<uint8_t> Bits;
   std::vector<int64_t> Elab_Key;  // by vertex
@@ -161,7 +163,10 @@ class Elaborator {
 };
 
 Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
-    : G(graph), Order(order), Tracing(Debug::Underscore_Flag('T')) {
+    : G(graph),
+      Order(order),
+      Tracing(Debug::Underscore_Flag('T')),
+      Look_Through(Tracing || Debug::Plain_Path()) {
   const int32_t n = G.Vertex_Count();
   Bits.assign(static_cast<size_t>(n) + 1, 0);
   // The names in their order, every one distinct.
@@ -310,14 +315,14 @@ bool Elaborator::Can_Weakly_Elaborate_Vertex(LGV_Id v) const {
 }
 
 LGV_Id Elaborator::Choose_Best_Elaborable_Vertex(Vertex_Set& set, int32_t indent) {
-  if (Tracing)
+  if (Look_Through)
     return Choose_Best_Vertex(set, false, "initial best elaborable vertex",
                               "better elaborable vertex", indent);
   return Top(set, false);
 }
 
 LGV_Id Elaborator::Choose_Best_Weakly_Elaborable_Vertex(Vertex_Set& set, int32_t indent) {
-  if (Tracing)
+  if (Look_Through)
     return Choose_Best_Vertex(set, true, "initial best weakly elaborable vertex",
                               "better weakly elaborable vertex", indent);
   return Top(set, true);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/csets.h"
+#include "core/debug.h"
 #include "core/err_vars.h"
 #include "core/namet.h"
 #include "core/osint.h"
@@ -916,7 +917,8 @@ void Preprocess_Source(Source_Ptr first) {
 
     if (Current_Token == TOK_END_OF_LINE) {
       start = Line_Start_After_Terminator();
-      Pass_Plain_Lines(start);
+      // (On the plain path every line goes through the token loop.)
+      if (!Debug::Plain_Path()) Pass_Plain_Lines(start);
     }
     Hooks.Ignore_Errors(true);
     Next();

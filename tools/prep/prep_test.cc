@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/csets.h"
+#include "core/debug.h"
 #include "core/err_vars.h"
 #include "core/namet.h"
 #include "core/output.h"
@@ -436,17 +437,22 @@ TEST_F(PrepTest, Lines) {
        ""},
       {"no lookup after a branch is taken", "", "#if T\n#elsif Undef\n#end if;\n", ""},
   };
-  for (const Case& c : cases) {
-    Prep::No_Deletion = c.Options.find('a') != std::string::npos;
-    Prep::Undefined_Symbols_Are_False = Prep::No_Deletion;
-    Prep::Blank_Deleted_Lines = c.Options.find('b') != std::string::npos;
-    Prep::Comment_Deleted_Lines = c.Options.find('c') != std::string::npos;
-    Prep::Replace_In_Comments = c.Options.find('C') != std::string::npos;
-    Posted.clear();
-    EXPECT_EQ(Preprocess(c.Input), c.Output) << c.Name;
-    EXPECT_EQ(Posted, c.Messages) << c.Name;
-    EXPECT_EQ(Prep::Nesting_Depth(), 0) << c.Name;
+  // Each case with plain lines passed over, and on the plain path.
+  for (const bool plain : {false, true}) {
+    Debug::Store_Debug_Flag('P', plain);
+    for (const Case& c : cases) {
+      Prep::No_Deletion = c.Options.find('a') != std::string::npos;
+      Prep::Undefined_Symbols_Are_False = Prep::No_Deletion;
+      Prep::Blank_Deleted_Lines = c.Options.find('b') != std::string::npos;
+      Prep::Comment_Deleted_Lines = c.Options.find('c') != std::string::npos;
+      Prep::Replace_In_Comments = c.Options.find('C') != std::string::npos;
+      Posted.clear();
+      EXPECT_EQ(Preprocess(c.Input), c.Output) << c.Name << plain;
+      EXPECT_EQ(Posted, c.Messages) << c.Name << plain;
+      EXPECT_EQ(Prep::Nesting_Depth(), 0) << c.Name << plain;
+    }
   }
+  Debug::Store_Debug_Flag('P', false);
 }
 
 TEST_F(PrepTest, ScannerTokens) {

@@ -1,0 +1,73 @@
+// A generated closure of Ada sources of realistic shape, which the tests and
+// the benchmarks compile with the stand-in: COUNT packages "pk00000" ... with
+// spec and body, each spec withing about ten earlier packages (one with
+// clause in ten under pragma Elaborate_All) and each body calling the
+// routine of the first package its spec withs, and a main procedure
+// "main.adb" withing the packages that no other package withs.
+#pragma once
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Closure_Sources {
+
+inline std::string Package_Name(int k) {
+  char name[16];
+  std::snprintf(name, sizeof name, "pk%05d", k);
+  return name;
+}
+
+// The earlier packages that package K withs, first to last.
+inline std::vector<int> Withs_Of(int k) {
+  std::vector<int> withs;
+  std::set<int> seen;
+  const int span = k < 300 ? k : 300;
+  for (int i = 0; i < 10 && k > 0; ++i) {
+    const int j = k - 1 - (k * 7 + i * 13) % span;
+    if (seen.insert(j).second) withs.push_back(j);
+  }
+  return withs;
+}
+
+inline void Write_File(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// Writes the sources into DIR (an existing directory); returns the names
+// of the sources written, the main's last.
+inline std::vector<std::string> Write(const std::string& dir, int count) {
+  std::vector<std::string> names;
+  std::vector<bool> withed(static_cast<size_t>(count), false);
+  for (int k = 0; k < count; ++k) {
+    const std::string name = Package_Name(k);
+    const std::vector<int> withs = Withs_Of(k);
+    std::string spec;
+    for (size_t i = 0; i < withs.size(); ++i) {
+      const std::string other = Package_Name(withs[i]);
+      spec += "with " + other + ";\n";
+      if ((k + static_cast<int>(i)) % 10 == 0) spec += "pragma Elaborate_All (" + other + ");\n";
+      withed[static_cast<size_t>(withs[i])] = true;
+    }
+    spec += "package " + name + " is\n   procedure Touch;\nend " + name + ";\n";
+    std::string body = "package body " + name + " is\n   procedure Touch is\n   begin\n";
+    body += withs.empty() ? "      null;\n" : "      " + Package_Name(withs[0]) + ".Touch;\n";
+    body += "   end Touch;\nend " + name + ";\n";
+    Write_File(dir + "/" + name + ".ads", spec);
+    Write_File(dir + "/" + name + ".adb", body);
+    names.push_back(name + ".ads");
+    names.push_back(name + ".adb");
+  }
+  std::string main;
+  for (int k = 0; k < count; ++k)
+    if (!withed[static_cast<size_t>(k)]) main += "with " + Package_Name(k) + ";\n";
+  main += "procedure Main is\nbegin\n   null;\nend Main;\n";
+  Write_File(dir + "/main.adb", main);
+  names.push_back("main.adb");
+  return names;
+}
+
+}  // namespace Closure_Sources
