@@ -1,76 +1,68 @@
-// A fixed number of buckets with singly linked chains: the hash tables of
-// the front-end units the binder carries.  A key's bucket is its value
-// modulo the bucket count, made non-negative; set replaces the value of
-// the first entry with an equal key or puts a new entry at the head of the
-// chain; iteration goes bucket by bucket, each chain from its head.
+// The hash tables of the front-end units the binder carries, as those units
+// describe them: a fixed number of buckets, a key's bucket its value modulo
+// the bucket count made non-negative; set replaces the value of an equal
+// key or puts a new entry at the head of its bucket's chain; iteration goes
+// bucket by bucket, each chain from its head (the entry set last first).
+// The entries are kept in the flat map, each with the count of the entries
+// set before it, from which iteration takes the chains' order.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "core/flat_map.h"
 
 namespace Chained_Map {
 
 template <typename Key, typename Value, int32_t Buckets>
 class Map {
  public:
-  Map() : Heads(Buckets) {}
+  Map() = default;
 
   std::optional<Value> Get(Key key) const {
-    for (const Entry* e = Heads[Bucket_Of(key)].get(); e != nullptr; e = e->Next.get()) {
-      if (e->K == key) return e->V;
-    }
-    return std::nullopt;
+    const Kept* k = Entries.Find(key);
+    if (k == nullptr) return std::nullopt;
+    return k->V;
   }
 
   void Set(Key key, Value value) {
-    std::unique_ptr<Entry>& head = Heads[Bucket_Of(key)];
-    for (Entry* e = head.get(); e != nullptr; e = e->Next.get()) {
-      if (e->K == key) {
-        e->V = value;
-        return;
-      }
-    }
-    head = std::make_unique<Entry>(Entry{key, value, std::move(head)});
+    auto [kept, entered] = Entries.Insert(key, Kept{value, Next_Sequence});
+    if (entered)
+      ++Next_Sequence;
+    else
+      kept->V = value;
   }
 
-  void Remove(Key key) {
-    std::unique_ptr<Entry>* link = &Heads[Bucket_Of(key)];
-    while (*link != nullptr) {
-      if ((*link)->K == key) {
-        *link = std::move((*link)->Next);
-        return;
-      }
-      link = &(*link)->Next;
-    }
-  }
+  void Remove(Key key) { Entries.Remove(key); }
 
   void Reset() {
-    for (std::unique_ptr<Entry>& head : Heads) {
-      // Unlinked one by one, so that a long chain frees without recursion.
-      while (head != nullptr) head = std::move(head->Next);
-    }
-    Cursor_Bucket = Buckets;
-    Cursor = nullptr;
+    Entries.Clear();
+    Order.clear();
+    Cursor = 0;
   }
 
-  ~Map() { Reset(); }
-  Map(const Map&) = delete;
-  Map& operator=(const Map&) = delete;
-
-  // Iteration over all entries: the first, then the next, nothing at the end.
+  // Iteration over all entries: the first, then the next, nothing at the
+  // end.  The order is fixed by Get_First; an entry removed since is passed
+  // over, and one set since is not met.
   std::optional<std::pair<Key, Value>> Get_First() {
-    Cursor_Bucket = -1;
-    Cursor = nullptr;
+    Order.clear();
+    for (const auto& e : Entries) Order.push_back({Bucket_Of(e.K), e.V.Sequence, e.K});
+    std::sort(Order.begin(), Order.end(), [](const Place& a, const Place& b) {
+      return a.Bucket != b.Bucket ? a.Bucket < b.Bucket : a.Sequence > b.Sequence;
+    });
+    Cursor = 0;
     return Get_Next();
   }
   std::optional<std::pair<Key, Value>> Get_Next() {
-    if (Cursor != nullptr) Cursor = Cursor->Next.get();
-    while (Cursor == nullptr && Cursor_Bucket + 1 < Buckets) Cursor = Heads[++Cursor_Bucket].get();
-    if (Cursor == nullptr) return std::nullopt;
-    return std::pair<Key, Value>{Cursor->K, Cursor->V};
+    while (Cursor < Order.size()) {
+      const Place& p = Order[Cursor++];
+      const Kept* k = Entries.Find(p.K);
+      if (k != nullptr && k->Sequence == p.Sequence) return std::pair<Key, Value>{p.K, k->V};
+    }
+    return std::nullopt;
   }
 
   static int32_t Bucket_Of(Key key) {
@@ -79,14 +71,19 @@ class Map {
   }
 
  private:
-  struct Entry {
-    Key K;
+  struct Kept {
     Value V;
-    std::unique_ptr<Entry> Next;
+    uint64_t Sequence;  // entries set before this one
   };
-  std::vector<std::unique_ptr<Entry>> Heads;
-  int32_t Cursor_Bucket = Buckets;
-  const Entry* Cursor = nullptr;
+  struct Place {
+    int32_t Bucket;
+    uint64_t Sequence;
+    Key K;
+  };
+  Flat_Maps::Flat_Map<Key, Kept> Entries;
+  uint64_t Next_Sequence = 0;
+  std::vector<Place> Order;  // of the iteration under way
+  size_t Cursor = 0;
 };
 
 }  // namespace Chained_Map

@@ -6,7 +6,7 @@
 
 #include "core/atomic_file.h"
 #include "core/file_services.h"
-#include "core/id_map.h"
+#include "core/flat_map.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/os_services.h"
@@ -32,9 +32,9 @@ constinit Tables::Table<Path_Mapping_Entry, 0, 1000, 1000> Path_Mapping{"Fmap.Pa
 
 // The entry of a unit in File_Mapping, of a file in Path_Mapping, and the
 // files known to be absent.
-constinit Id_Maps::Id_Map<Unit_Name_Id, int32_t> Unit_Entry_Hash;
-constinit Id_Maps::Id_Map<File_Name_Id, int32_t> File_Entry_Hash;
-constinit Id_Maps::Id_Map<File_Name_Id, bool> Absent_File_Set;
+constinit Flat_Maps::Flat_Map<Unit_Name_Id, int32_t> Unit_Entry_Hash;
+constinit Flat_Maps::Flat_Map<File_Name_Id, int32_t> File_Entry_Hash;
+constinit Flat_Maps::Flat_Map<File_Name_Id, bool> Absent_File_Set;
 
 // What the last load found, with its defaults.
 struct Load_State {

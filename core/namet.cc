@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/debug.h"
+#include "core/flat_map.h"
 #include "core/opt.h"
 #include "core/output.h"
 #include "core/snames_data.h"
@@ -27,21 +29,9 @@ using Storage::Name_Entries;
 using Storage::Name_Table_Entry;
 
 constexpr uint8_t No_Encodings_Bit = 1;
-constexpr uint8_t Hashed_Bit = 16;  // entered by Find_Name, on a hash chain
+constexpr uint8_t Hashed_Bit = 16;  // entered by a look-up, on a chain of "-dh"
 
-// The hash index: 65,536 chains of names with the same 16-bit hash, each
-// name linked to the next by its Chain_Link.  Bucket_Tail keeps the last name
-// of each chain, so that a new name is linked at the end without a walk.
-// Buckets hold a name's offset from First_Name_Id plus 1, so that an empty
-// bucket is 0.  Lookups never walk the chains (they use the index below), so
-// the chains are built only when a chain is first asked for or the
-// statistics are written, and kept up to date from then on: a program that
-// only enters and finds names never touches the 512 KB of buckets.
-constexpr int32_t Hash_Buckets = 65'536;
-uint32_t Bucket_Head[Hash_Buckets];
-uint32_t Bucket_Tail[Hash_Buckets];
-bool Buckets_Used = false;  // the arrays may hold stale links
-bool Chains_Built = false;  // the chains hold every hashed name
+constexpr int32_t Hash_Buckets = 65'536;  // the chains "-dh" describes
 
 constexpr uint32_t Bucket_Key(Name_Id id) {
   return static_cast<uint32_t>(id - Types::First_Name_Id) + 1;
@@ -53,47 +43,17 @@ constexpr Name_Id Bucket_Name(uint32_t key) {
 uint16_t Hash(std::string_view text);
 std::string_view Stored_Text(const Name_Table_Entry& e);
 
-// Links a hashed name at the end of its chain.
-void Link_In_Chain(Name_Id id, uint16_t bucket) {
-  if (Bucket_Tail[bucket] == 0)
-    Bucket_Head[bucket] = Bucket_Key(id);
-  else
-    Name_Entries[Bucket_Name(Bucket_Tail[bucket])].Chain_Link = id;
-  Bucket_Tail[bucket] = Bucket_Key(id);
-}
-
-// Builds the chains from the entries, in the order the names were entered,
-// as they would be had every name been linked when it was entered.
-void Build_Chains() {
-  if (Chains_Built) return;
-  if (Buckets_Used) {
-    std::memset(Bucket_Head, 0, sizeof Bucket_Head);
-    std::memset(Bucket_Tail, 0, sizeof Bucket_Tail);
-  }
-  Buckets_Used = true;
-  Chains_Built = true;
-  for (Name_Id id = Types::First_Name_Id; id <= Name_Entries.Last_Index(); ++id) {
-    Name_Table_Entry& e = Name_Entries[id];
-    e.Chain_Link = Types::No_Name;
-    if (e.Flag_Bits & Hashed_Bit) Link_In_Chain(id, Hash(Stored_Text(e)));
-  }
-}
-
-// Lookups go through a second, growable index of the hashed names (open
-// addressing on a 32-bit hash of the whole text), so that the cost of a
-// lookup does not grow with the number of names as the chains do.  A slot
-// holds the id's offset from First_Name_Id plus 1 (0: empty).
-struct Index_Slot {
-  uint32_t Key;
-  uint32_t Hash;
-};
-// Room for the 930 predefined names with the index under half full: 16 KB,
-// the fewest pages that start-up must touch.
+// Lookups go through an index of the hashed names (open addressing on a
+// 32-bit hash of the whole text), so that the cost of a lookup does not
+// grow with the number of names.  An entry of the index is the id's offset
+// from First_Name_Id plus 1.  Room for the 930 predefined names with the
+// index under three quarters full: 16 KB, the fewest pages that start-up
+// must touch; at that load the probes stay short, and a large index, which
+// its growth touches whole, is made half as often as at half full.
 constexpr uint32_t Initial_Index_Slots = 2'048;
-Index_Slot* Index_Slots = nullptr;
-uint32_t Index_Mask = 0;
+using Index_Slot = Flat_Maps::Flat_Index::Slot;
+constinit Flat_Maps::Flat_Index Index{Initial_Index_Slots, 3};
 uint32_t Generation = 0;  // see Table_Generation
-uint32_t Index_Used = 0;
 
 // The shared buffer's characters lie apart from the builder, in zero-filled
 // storage, so that the program file carries no 128 KB image of them.
@@ -113,46 +73,6 @@ uint16_t Hash(std::string_view text) {
 
 // The hash that places a name in the look-up index.
 inline uint32_t Index_Hash(std::string_view text) { return Word_Compare::Hash(text); }
-
-void Reset_Index(uint32_t slots) {
-  std::free(Index_Slots);
-  Index_Slots = static_cast<Index_Slot*>(Util::checked_calloc(slots, sizeof(Index_Slot)));
-  Index_Mask = slots - 1;
-  Index_Used = 0;
-}
-
-// Whether Count names leave the index no more than three quarters full: the
-// probes stay short at that load, and a large index, which its growth
-// touches whole, is made half as often as at half full.
-bool Index_Holds(uint32_t count) { return uint64_t{count} * 4 <= (uint64_t{Index_Mask} + 1) * 3; }
-
-void Index_Insert(uint32_t key, uint32_t hash) {
-  uint32_t i = hash & Index_Mask;
-  while (Index_Slots[i].Key != 0) i = (i + 1) & Index_Mask;
-  Index_Slots[i] = {key, hash};
-  ++Index_Used;
-}
-
-void Grow_Index() {
-  Index_Slot* old = Index_Slots;
-  uint32_t old_slots = Index_Mask + 1;
-  Index_Slots = nullptr;
-  Reset_Index(old_slots * 2);
-  // Index_Insert for each name, with the index held in locals, which the
-  // stores into the slots cannot be taken to change.
-  Index_Slot* const slots = Index_Slots;
-  const uint32_t mask = Index_Mask;
-  uint32_t used = 0;
-  for (uint32_t i = 0; i < old_slots; ++i) {
-    if (old[i].Key == 0) continue;
-    uint32_t k = old[i].Hash & mask;
-    while (slots[k].Key != 0) k = (k + 1) & mask;
-    slots[k] = old[i];
-    ++used;
-  }
-  Index_Used = used;
-  std::free(old);
-}
 
 bool Same_Text(const Name_Table_Entry& e, std::string_view text) {
   size_t n = text.size();
@@ -255,8 +175,8 @@ constexpr Predefined_Image Predefined = [] {
                         0};
     const uint32_t h = Word_Compare::Hash(text);
     uint32_t i = h & (Initial_Index_Slots - 1);
-    while (image.Slots[i].Key != 0) {
-      const Name_Table_Entry& other = image.Entries[image.Slots[i].Key - 1 - 256];
+    while (image.Slots[i].Entry != 0) {
+      const Name_Table_Entry& other = image.Entries[image.Slots[i].Entry - 1 - 256];
       if (image.Slots[i].Hash == h &&
           std::string_view(image.Text + (other.Chars_Offset - Offset), other.Name_Length) == text)
         throw "a predefined name listed twice";
@@ -274,7 +194,7 @@ constexpr Predefined_Image Predefined = [] {
 bool Holds_Only_One_Character_Names() {
   return Name_Entries.Last_Index() == Types::First_Name_Id + 255 &&
          Name_Chars.Last_Index() == static_cast<int32_t>(sizeof One_Character_Names.Chars) - 1 &&
-         Index_Used == 0 && Index_Mask + 1 == Initial_Index_Slots && !Chains_Built;
+         Index.Size() == 0;
 }
 
 [[noreturn]] void Overflow(const Name_Builder& b) {
@@ -436,37 +356,22 @@ void Set_Shared_Buffer(std::string_view text) {
 }
 
 // Enters Text, which the index does not hold, with its index hash H
-// already known and Free the empty slot at which the probe for it ended.
-[[gnu::noinline]] Name_Id Enter_Missing_Name(std::string_view text, uint32_t h, uint32_t free) {
+// already known and Free the place at which the probe for it ended.
+[[gnu::noinline]] Name_Id Enter_Missing_Name(std::string_view text, uint32_t h,
+                                             Flat_Maps::Flat_Index::Place free) {
   Name_Id id = New_Entry(text, Hashed_Bit);
-  // The stored copy: Text may have lain in the characters New_Entry moved.
-  if (Chains_Built) [[unlikely]]
-    Link_In_Chain(id, Hash(Stored_Text(Name_Entries[id])));
-  if (!Index_Holds(Index_Used + 1)) {
-    Grow_Index();
-    Index_Insert(Bucket_Key(id), h);
-  } else {
-    // The slot Index_Insert would find: the probe from H passes the same
-    // used slots up to it.
-    Index_Slots[free] = {Bucket_Key(id), h};
-    ++Index_Used;
-  }
+  Index.Insert_At(free, Bucket_Key(id), h);
   return id;
 }
 
 // Find_Name_For_Text for a text that is not of one character, whose index
 // hash is H.
 [[gnu::always_inline]] inline Name_Id Find_Hashed_Name(std::string_view text, uint32_t h) {
-  const Index_Slot* slots = Index_Slots;
-  const uint32_t mask = Index_Mask;
-  uint32_t i = h & mask;
-  for (; slots[i].Key != 0; i = (i + 1) & mask) {
-    if (slots[i].Hash != h) continue;
-    if (Same_Text(Name_Entries.Data()[slots[i].Key - 1], text)) {
-      return static_cast<Name_Id>(slots[i].Key - 1) + Types::First_Name_Id;
-    }
-  }
-  return Enter_Missing_Name(text, h, i);
+  const Name_Table_Entry* const entries = Name_Entries.Data();
+  const Flat_Maps::Flat_Index::Place p =
+      Index.Probe(h, [&](uint32_t key) { return Same_Text(entries[key - 1], text); });
+  if (p.Entry != 0) return static_cast<Name_Id>(p.Entry - 1) + Types::First_Name_Id;
+  return Enter_Missing_Name(text, h, p);
 }
 
 }  // namespace
@@ -483,8 +388,7 @@ void Reset_Name_Table() {
   Name_Chars.Reset_Table();
   Name_Entries.Reset_Table();
   New_Entries({One_Character_Names.Chars, sizeof One_Character_Names.Chars}, No_Encodings_Bit, 1);
-  Chains_Built = false;  // the buckets are cleared when next built
-  Reset_Index(Initial_Index_Slots);
+  Index.Clear();
 }
 
 Name_Id Find_Name(const Name_Builder& b) { return Find_Name_For_Text(b.Text()); }
@@ -506,40 +410,25 @@ void Enter_Distinct_Names(std::string_view texts) {
       const Name_Id first = Name_Entries.Last_Index() + 1;
       Name_Entries.Set_Last_Index(first + Predefined_Image::Count - 1);
       std::memcpy(&Name_Entries[first], Predefined.Entries, sizeof Predefined.Entries);
-      std::memcpy(Index_Slots, Predefined.Slots, sizeof Predefined.Slots);
-      Index_Used = Predefined_Image::Count;
+      Index.Load(Predefined.Slots, Initial_Index_Slots, Predefined_Image::Count);
       return;
     }
   }
   const Name_Id first = New_Entries(texts, Hashed_Bit);
   const uint32_t count = static_cast<uint32_t>(Name_Entries.Last_Index() - first + 1);
-  while (!Index_Holds(Index_Used + count)) Grow_Index();
+  Index.Reserve(Index.Size() + count);
   for (Name_Id id = first; id <= Name_Entries.Last_Index(); ++id) {
     std::string_view text = Stored_Text(Name_Entries[id]);
     Types::Internal_Check(text.size() != 1, "namet.cc: one-character name in a name list");
     uint32_t h = Index_Hash(text);
-    uint32_t i = h & Index_Mask;
-    for (; Index_Slots[i].Key != 0; i = (i + 1) & Index_Mask) {
-      Types::Internal_Check(Index_Slots[i].Hash != h ||
-                                !Same_Text(Name_Entries[Bucket_Name(Index_Slots[i].Key)], text),
-                            "namet.cc: name entered twice");
-    }
-    Index_Slots[i] = {Bucket_Key(id), h};
-    ++Index_Used;
-    if (Chains_Built) Link_In_Chain(id, Hash(text));
+    const Flat_Maps::Flat_Index::Place p = Index.Probe(
+        h, [&](uint32_t key) { return Same_Text(Name_Entries[Bucket_Name(key)], text); });
+    Types::Internal_Check(p.Entry == 0, "namet.cc: name entered twice");
+    Index.Insert_At(p, Bucket_Key(id), h);
   }
 }
 
 uint16_t Name_Hash(std::string_view text) { return Hash(text); }
-Name_Id First_Name_In_Chain(uint16_t bucket) {
-  Build_Chains();
-  return Bucket_Name(Bucket_Head[bucket]);
-}
-Name_Id Next_Name_In_Chain(Name_Id id) {
-  Name_Table_Entry& e = Entry(id);
-  Build_Chains();
-  return e.Chain_Link;
-}
 
 Name_Id Enter_Name(const Name_Builder& b) { return New_Entry(b.Text()); }
 Name_Id Enter_Name_For_Text(std::string_view text) { return New_Entry(text); }
@@ -844,12 +733,15 @@ void Report_Name_Table_Statistics() {
   int64_t probes = 0;
   int32_t non_empty = 0;
   int32_t longest = 0;
-  Build_Chains();
+  // The chains of the names the look-ups entered, each name on the chain
+  // of its 16-bit hash: their lengths are counted from the entries.
+  std::vector<int32_t> chain_length(Hash_Buckets);
+  for (Name_Id id = Types::First_Name_Id; id <= Name_Entries.Last_Index(); ++id) {
+    const Name_Table_Entry& e = Name_Entries[id];
+    if (e.Flag_Bits & Hashed_Bit) ++chain_length[Hash(Stored_Text(e))];
+  }
   for (int32_t bucket = 0; bucket < Hash_Buckets; ++bucket) {
-    int32_t n = 0;
-    for (Name_Id id = Bucket_Name(Bucket_Head[bucket]); id != Types::No_Name;
-         id = Name_Entries[id].Chain_Link)
-      ++n;
+    const int32_t n = chain_length[static_cast<size_t>(bucket)];
     ++counts[n < Max_Counted ? n : Max_Counted];
     if (n == 0) continue;
     probes += (1 + int64_t{n}) * 100;

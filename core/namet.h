@@ -97,11 +97,9 @@ void Unlock_Name_Table();
 // while it stays the same.
 uint32_t Table_Generation();
 
-// The hash index: 65,536 chains, a name linked at the end of the chain of
-// its 16-bit hash (h := (h rotated left by 7) xor character, from 0).
+// The 16-bit hash that places a name on one of the 65,536 chains whose
+// lengths "-dh" reports (h := (h rotated left by 7) xor character, from 0).
 uint16_t Name_Hash(std::string_view text);
-Name_Id First_Name_In_Chain(uint16_t bucket);  // No_Name for an empty chain
-Name_Id Next_Name_In_Chain(Name_Id id);        // No_Name at the end
 
 // The stored text of a valid name (a view into the table: valid until the
 // next entry is made).

@@ -48,7 +48,6 @@ TEST_F(NametTest, OneCharacterNamesAreNeverEntered) {
   EXPECT_EQ(Namet::Name_Count(), 256);
   EXPECT_EQ(Namet::Name_View(First_Name_Id + 'q'), "q");
   EXPECT_EQ(Namet::Name_View(First_Name_Id), std::string_view("\0", 1));
-  EXPECT_EQ(Namet::First_Name_In_Chain(0x61), Types::No_Name);  // the bucket of "a"
   EXPECT_FALSE(Namet::Is_Valid_Name_Id(Types::No_Name));
   EXPECT_FALSE(Namet::Is_Valid_Name_Id(Types::Error_Name));
   EXPECT_FALSE(Namet::Is_Valid_Name_Id(First_Name_Id + 256));
@@ -60,7 +59,6 @@ TEST_F(NametTest, EmptyTextIsEnteredOnceInBucketZero) {
   EXPECT_EQ(e, First_Name_Id + 256);
   EXPECT_EQ(Namet::Find_Name_For_Text(""), e);
   EXPECT_EQ(Namet::Find_Name_For_Text(std::string_view()), e);  // a view without storage
-  EXPECT_EQ(Namet::First_Name_In_Chain(0), e);
   Namet::Append_Text(std::string_view());
   EXPECT_NE(Namet::Enter_Name_For_Text(std::string_view()), e);
   EXPECT_EQ(Namet::Name_Length_Of(e), 0);
@@ -100,58 +98,13 @@ TEST_F(NametTest, HashOfTheRule) {
     EXPECT_EQ(Namet::Name_Hash(text), Model_Hash(text)) << text;
 }
 
-TEST_F(NametTest, HashChainsLinkNewNamesAtTheEnd) {
-  // The hash of "ab" is (16#61# rotated left by 7) xor 16#62#; flipping bit
-  // 0 of the first character and bit 7 of the second keeps it.
-  EXPECT_EQ(Namet::Name_Hash("ab"), 0x30E2);
-  const std::string twin = "\x60\xE2";
-  ASSERT_EQ(Namet::Name_Hash(twin), 0x30E2);
-  Name_Id first = Namet::Find_Name_For_Text("ab");
-  Name_Id second = Namet::Find_Name_For_Text(twin);
-  Name_Id unhashed = Namet::Enter_Name_For_Text("ab");
-  EXPECT_EQ(Namet::First_Name_In_Chain(0x30E2), first);
-  EXPECT_EQ(Namet::Next_Name_In_Chain(first), second);
-  EXPECT_EQ(Namet::Next_Name_In_Chain(second), Types::No_Name);
-  EXPECT_EQ(Namet::Next_Name_In_Chain(unhashed), Types::No_Name);
-  EXPECT_EQ(Namet::Find_Name_For_Text(twin), second);
-  EXPECT_EQ(Namet::Find_Name_For_Text("ab"), first);
-}
-
-TEST_F(NametTest, HashChainsHoldTheNamesEnteredBeforeAndAfterTheFirstWalk) {
-  const std::string twin = "\x60\xE2";
-  Name_Id ab = Namet::Find_Name_For_Text("ab");
-  Namet::Enter_Name_For_Text(twin);  // unhashed: never on a chain
-  Name_Id cd = Namet::Find_Name_For_Text("cd");
-  EXPECT_EQ(Namet::First_Name_In_Chain(0x30E2), ab);
-  EXPECT_EQ(Namet::Next_Name_In_Chain(ab), Types::No_Name);
-  Name_Id second = Namet::Find_Name_For_Text(twin);  // linked once the chains exist
-  EXPECT_EQ(Namet::Next_Name_In_Chain(ab), second);
-  EXPECT_EQ(Namet::First_Name_In_Chain(0x31E4), cd);  // (16#63# rotated by 7) xor 16#64#
-
-  // A reset table reuses the ids; no link survives from before.
-  Namet::Reset_Name_Table();
-  Name_Id twin_first = Namet::Find_Name_For_Text(twin);
-  Name_Id ab_second = Namet::Find_Name_For_Text("ab");
-  EXPECT_EQ(Namet::First_Name_In_Chain(0x31E4), Types::No_Name);
-  EXPECT_EQ(Namet::First_Name_In_Chain(0x30E2), twin_first);
-  EXPECT_EQ(Namet::Next_Name_In_Chain(twin_first), ab_second);
-  EXPECT_EQ(Namet::Next_Name_In_Chain(ab_second), Types::No_Name);
-  EXPECT_EQ(Namet::Find_Name_For_Text("ab"), ab_second);
-}
-
-// Every entry's text, and every chain, in order.
+// Every entry's text, and whether it was entered by a look-up (a name the
+// look-ups find and the chains of "-dh" count).
 std::vector<std::string> Table_Image() {
   std::vector<std::string> image;
   for (Name_Id id = First_Name_Id; id <= Namet::Last_Name_Id(); ++id)
     image.push_back(std::string(Namet::Name_View(id)) + "|" +
-                    std::to_string(Namet::Next_Name_In_Chain(id)));
-  for (int bucket = 0; bucket < 65'536; ++bucket) {
-    std::string chain;
-    for (Name_Id id = Namet::First_Name_In_Chain(static_cast<uint16_t>(bucket));
-         id != Types::No_Name; id = Namet::Next_Name_In_Chain(id))
-      chain += std::to_string(id) + " ";
-    if (!chain.empty()) image.push_back(std::to_string(bucket) + ":" + chain);
-  }
+                    std::to_string(Namet::Storage::Entry(id).Flag_Bits));
   return image;
 }
 
@@ -162,22 +115,18 @@ TEST_F(NametTest, DistinctNamesEnterAsFindNameEntersThemOneByOne) {
   std::string list;
   for (const std::string& t : texts) list += t + '\0';
 
-  for (bool walk_first : {false, true}) {
-    Namet::Reset_Name_Table();
-    Name_Id before = Namet::Find_Name_For_Text("before");
-    if (walk_first) Namet::First_Name_In_Chain(0);  // the chains exist before the entry
-    for (const std::string& t : texts) Namet::Find_Name_For_Text(t);
-    std::vector<std::string> one_by_one = Table_Image();
+  Namet::Reset_Name_Table();
+  Name_Id before = Namet::Find_Name_For_Text("before");
+  for (const std::string& t : texts) Namet::Find_Name_For_Text(t);
+  std::vector<std::string> one_by_one = Table_Image();
 
-    Namet::Reset_Name_Table();
-    ASSERT_EQ(Namet::Find_Name_For_Text("before"), before);
-    if (walk_first) Namet::First_Name_In_Chain(0);
-    Namet::Enter_Distinct_Names(list);
-    EXPECT_EQ(Table_Image(), one_by_one);
-    for (size_t i = 0; i < texts.size(); ++i)
-      ASSERT_EQ(Namet::Find_Name_For_Text(texts[i]), before + 1 + static_cast<int32_t>(i));
-    EXPECT_EQ(Namet::Name_Count(), 257 + static_cast<int32_t>(texts.size()));
-  }
+  Namet::Reset_Name_Table();
+  ASSERT_EQ(Namet::Find_Name_For_Text("before"), before);
+  Namet::Enter_Distinct_Names(list);
+  EXPECT_EQ(Table_Image(), one_by_one);
+  for (size_t i = 0; i < texts.size(); ++i)
+    ASSERT_EQ(Namet::Find_Name_For_Text(texts[i]), before + 1 + static_cast<int32_t>(i));
+  EXPECT_EQ(Namet::Name_Count(), 257 + static_cast<int32_t>(texts.size()));
 }
 
 // A fresh table takes the predefined names from an image made when the
@@ -264,20 +213,13 @@ TEST_F(NametTest, LookUpAtEveryLengthAroundTheWordSize) {
 }
 
 TEST_F(NametTest, EnteringAViewOfTheTableItself) {
-  for (bool chains_walked : {false, true}) {
-    Namet::Reset_Name_Table();
-    // Once the chains have been walked, new names are linked into them too.
-    if (chains_walked) Namet::First_Name_In_Chain(0);
-    Name_Id big = Namet::Find_Name_For_Text(std::string(2'000, 'z'));
-    std::vector<Name_Id> parts;
-    for (int i = 1; i <= 100; ++i)  // grows the character table several times
-      parts.push_back(Namet::Find_Name_For_Text(Namet::Name_View(big).substr(0, 2'000 - i)));
-    for (int i = 1; i <= 100; ++i) {
-      EXPECT_EQ(Namet::Name_View(parts[i - 1]), std::string(2'000 - i, 'z'));
-      Name_Id n = Namet::First_Name_In_Chain(Namet::Name_Hash(std::string(2'000 - i, 'z')));
-      while (n != Types::No_Name && n != parts[i - 1]) n = Namet::Next_Name_In_Chain(n);
-      EXPECT_EQ(n, parts[i - 1]) << "not on its chain: length " << 2'000 - i;
-    }
+  Name_Id big = Namet::Find_Name_For_Text(std::string(2'000, 'z'));
+  std::vector<Name_Id> parts;
+  for (int i = 1; i <= 100; ++i)  // grows the character table several times
+    parts.push_back(Namet::Find_Name_For_Text(Namet::Name_View(big).substr(0, 2'000 - i)));
+  for (int i = 1; i <= 100; ++i) {
+    EXPECT_EQ(Namet::Name_View(parts[i - 1]), std::string(2'000 - i, 'z'));
+    EXPECT_EQ(Namet::Find_Name_For_Text(std::string(2'000 - i, 'z')), parts[i - 1]);
   }
 }
 
@@ -536,6 +478,36 @@ TEST_F(NametTest, Statistics) {
             "Max_Chain_Length = 2\n"
             "Name_Chars'Length = 521\n"
             "Name_Entries'Length = 259\n"
+            "Nsyms = 2\n");
+}
+
+// The chains counted are those of the names the look-ups entered into the
+// table as it is now: a name entered without a look-up is on none, and a
+// reset table keeps nothing of what it held.  The hash of "ab" is (16#61#
+// rotated left by 7) xor 16#62#; flipping bit 0 of the first character and
+// bit 7 of the second keeps it.
+TEST_F(NametTest, StatisticsCountTheLookedUpNamesOfTheTableAsItIs) {
+  const std::string twin = "\x60\xE2";
+  ASSERT_EQ(Namet::Name_Hash(twin), Namet::Name_Hash("ab"));
+  for (int i = 0; i < 50; ++i) Namet::Find_Name_For_Text("gone_" + std::to_string(i));
+  Namet::Reset_Name_Table();
+  Namet::Find_Name_For_Text("ab");
+  Namet::Enter_Name_For_Text(twin);
+  Namet::Enter_Name_For_Text("cd");
+  Namet::Find_Name_For_Text(twin);
+  Namet::Find_Name_For_Text("");
+  Debug::Plain.Flags['h'] = true;
+  Namet::Report_Name_Table_Statistics();
+  EXPECT_EQ(Captured,
+            "\n"
+            "Number of hash chains of length  0 = 65534\n"
+            "Number of hash chains of length  1 = 1\n"
+            "Number of hash chains of length  2 = 1\n"
+            "\n"
+            "Average number of probes for lookup = 1.25\n"
+            "Max_Chain_Length = 2\n"
+            "Name_Chars'Length = 525\n"
+            "Name_Entries'Length = 261\n"
             "Nsyms = 2\n");
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/flat_map.h"
 #include "core/namet.h"
 #include "libinfo/ali.h"
 
@@ -34,34 +35,9 @@ uint32_t Index_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id nam
   return static_cast<uint32_t>(h >> 32);
 }
 
-// The signature index: open addressing over the signatures' ids, each slot
-// holding an id (0: empty) and its Index_Hash, the fields compared in the
+// The signature index over the signatures' ids, the fields compared in the
 // table itself.  Kept at most half full.
-struct Signature_Slot {
-  uint32_t Hash;
-  IS_Id Id;
-};
-constinit std::vector<Signature_Slot> Signature_Slots;
-uint32_t Signature_Mask = 0;
-
-void Clear_Signature_Index() {
-  Signature_Slots.clear();
-  Signature_Mask = 0;
-}
-
-void Grow_Signature_Index() {
-  const size_t size = Signature_Slots.empty() ? 1024 : Signature_Slots.size() * 2;
-  std::vector<Signature_Slot> old;
-  old.swap(Signature_Slots);
-  Signature_Slots.assign(size, Signature_Slot{0, 0});
-  Signature_Mask = static_cast<uint32_t>(size - 1);
-  for (const Signature_Slot& s : old) {
-    if (s.Id == 0) continue;
-    uint32_t i = s.Hash & Signature_Mask;
-    while (Signature_Slots[i].Id != 0) i = (i + 1) & Signature_Mask;
-    Signature_Slots[i] = s;
-  }
-}
+constinit Flat_Maps::Flat_Index Signature_Index{1024, 2};
 
 // Whether a signature whose names (scope, name and locations with its two
 // separators) are NAMES_LENGTH characters long fits the signature text, with
@@ -116,7 +92,7 @@ void Reset_Invocation_Tables() {
   Invocation_Constructs.Reset_Table();
   Invocation_Relation.Reset_Table();
   Invocation_Signatures.Reset_Table();
-  Clear_Signature_Index();
+  Signature_Index.Clear();
 }
 
 namespace {
@@ -124,25 +100,17 @@ namespace {
 // Find_Or_Add_Invocation_Signature once the signature is known to fit.
 IS_Id Find_Or_Add_Fitting_Signature(int32_t column, int32_t line, Name_Id locations, Name_Id name,
                                     Name_Id scope) {
-  // The table holds one entry for each id given out, so that the index is
-  // never fuller than half once it has room for one more.
-  if ((static_cast<size_t>(Invocation_Signatures.Last_Index()) + 1) * 2 > Signature_Slots.size()) {
-    Grow_Signature_Index();
-  }
   const uint32_t h = Index_Hash(column, line, locations, name, scope);
   const Invocation_Signature_Entry* entries = Invocation_Signatures.Data();
-  uint32_t i = h & Signature_Mask;
-  for (; Signature_Slots[i].Id != 0; i = (i + 1) & Signature_Mask) {
-    if (Signature_Slots[i].Hash != h) continue;
-    const Invocation_Signature_Entry& e = entries[Signature_Slots[i].Id - 1];
-    if (e.Column == column && e.Line == line && e.Locations == locations && e.Name == name &&
-        e.Scope == scope) {
-      return Signature_Slots[i].Id;
-    }
-  }
+  const Flat_Maps::Flat_Index::Place p = Signature_Index.Probe(h, [&](uint32_t id) {
+    const Invocation_Signature_Entry& e = entries[id - 1];
+    return e.Column == column && e.Line == line && e.Locations == locations && e.Name == name &&
+           e.Scope == scope;
+  });
+  if (p.Entry != 0) return static_cast<IS_Id>(p.Entry);
   Invocation_Signatures.Add_Item(Invocation_Signature_Entry{column, line, locations, name, scope});
   const IS_Id id = Invocation_Signatures.Last_Index();
-  Signature_Slots[i] = Signature_Slot{h, id};
+  Signature_Index.Insert_At(p, static_cast<uint32_t>(id), h);
   return id;
 }
 

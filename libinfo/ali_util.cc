@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/debug.h"
+#include "core/flat_map.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/output.h"
@@ -20,18 +21,9 @@ bool Interface_Library_Seen = false;
 
 namespace {
 
-constexpr size_t Interface_Buckets = 1001;
-std::vector<std::vector<File_Name_Id>> Interface_Library_Units;
+constinit Flat_Maps::Flat_Set<File_Name_Id> Interface_Library_Units;
 
-size_t Bucket_Of(File_Name_Id name) {
-  int64_t b = int64_t{name} % static_cast<int64_t>(Interface_Buckets);
-  return static_cast<size_t>(b < 0 ? b + Interface_Buckets : b);
-}
-
-void Add_Interface_Library_Unit(File_Name_Id name) {
-  if (Interface_Library_Units.empty()) Interface_Library_Units.resize(Interface_Buckets);
-  if (!Is_Interface_Library_Unit(name)) Interface_Library_Units[Bucket_Of(name)].push_back(name);
-}
+void Add_Interface_Library_Unit(File_Name_Id name) { Interface_Library_Units.Insert(name); }
 
 // The source records of a library file's dependencies, in D-line order, as its
 // registration left them (0 for a dependency without a valid name).
@@ -52,18 +44,12 @@ bool Regular_File_Here(File_Name_Id name) {
 
 }  // namespace
 
-bool Is_Interface_Library_Unit(File_Name_Id name) {
-  if (Interface_Library_Units.empty()) return false;
-  for (File_Name_Id n : Interface_Library_Units[Bucket_Of(name)]) {
-    if (n == name) return true;
-  }
-  return false;
-}
+bool Is_Interface_Library_Unit(File_Name_Id name) { return Interface_Library_Units.Contains(name); }
 
 void Initialize_Source_Records() {
   Source.Reset_Table();
   Registered_Slots.clear();
-  Interface_Library_Units.assign(Interface_Buckets, {});
+  Interface_Library_Units.Clear();
   Interface_Library_Seen = false;
 }
 
@@ -73,7 +59,7 @@ void Reset_Source_Records() {
     Source[s].Found_On_Disk = false;
   }
   Source.Reset_Table();
-  Interface_Library_Units.assign(Interface_Buckets, {});
+  Interface_Library_Units.Clear();
 }
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/debug.h"
+#include "core/flat_map.h"
 #include "core/fmap.h"
-#include "core/id_map.h"
 #include "core/krunch.h"
 #include "core/namet.h"
 #include "core/opt.h"
@@ -55,7 +55,7 @@ constinit Tables::Table<Explicit_File_Name_Entry, 0, 10, 200> SFN_Table{"SFN_Tab
 constinit Tables::Table<Naming_Pattern_Entry, 1, 10, 100> SFN_Patterns{"SFN_Patterns"};
 
 // The explicit entry (index in SFN_Table) of each unit that has one.
-constinit Id_Maps::Id_Map<Unit_Name_Id, int32_t> Explicit_Entries;
+constinit Flat_Maps::Flat_Map<Unit_Name_Id, int32_t> Explicit_Entries;
 
 // The explicit entry of the unit, -1 when none.
 int32_t Explicit_Entry_Of(Unit_Name_Id unit) { return Explicit_Entries.Get(unit, -1); }

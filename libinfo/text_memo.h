@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/flat_map.h"
 #include "core/word_compare.h"
 
 namespace Text_Memo {
@@ -24,7 +25,6 @@ class Memo {
   struct Entry {
     uint32_t Offset;
     uint32_t Length;
-    uint32_t Hash;      // so that the slots are rebuilt without reading the texts
     uint32_t Follower;  // see Follower
     Value Kept;
   };
@@ -51,11 +51,10 @@ class Memo {
       Entries.reserve(std::min(Most_Entries, size_t{1} << 14));
       Chars.reserve(std::min(Most_Characters, size_t{1} << 20));
     }
-    if (Slots.empty() || (Entries.size() + 1) * 2 > Slots.size()) Grow();
-    Entries.push_back(Entry{static_cast<uint32_t>(Chars.size()), static_cast<uint32_t>(text.size()),
-                            h, 0, value});
+    Entries.push_back(
+        Entry{static_cast<uint32_t>(Chars.size()), static_cast<uint32_t>(text.size()), 0, value});
     Chars.insert(Chars.end(), text.begin(), text.end());
-    Insert(static_cast<uint32_t>(Entries.size()), h);
+    Index.Insert(static_cast<uint32_t>(Entries.size()), h);
   }
 
   static uint32_t Hash_Of(std::string_view text) { return Word_Compare::Hash(text); }
@@ -66,16 +65,10 @@ class Memo {
   // numbered 1 again).  Any hash may be used in place of Hash_Of, as long
   // as every text of the memory is found and kept with the same one.
   uint32_t Find_Entry(std::string_view text, uint32_t h) const {
-    if (Slots.empty()) return 0;
-    for (uint32_t i = h & Mask;; i = (i + 1) & Mask) {
-      const Slot& s = Slots[i];
-      if (s.Entry == 0) return 0;
-      if (s.Hash != h) continue;
-      const Entry& e = Entries[s.Entry - 1];
-      if (e.Length == text.size() && Same(Chars.data() + e.Offset, text.data(), text.size())) {
-        return s.Entry;
-      }
-    }
+    return Index.Find(h, [&](uint32_t entry) {
+      const Entry& e = Entries[entry - 1];
+      return e.Length == text.size() && Same(Chars.data() + e.Offset, text.data(), text.size());
+    });
   }
   uint32_t Add_Entry(std::string_view text, uint32_t h, const Value& value) {
     Add(text, h, value);
@@ -105,19 +98,13 @@ class Memo {
   void Clear() {
     Entries.clear();
     Chars.clear();
-    Slots.clear();
-    Mask = 0;
+    Index.Clear();
     First_Follower = 0;
   }
 
   size_t Count() const { return Entries.size(); }
 
  private:
-  struct Slot {
-    uint32_t Entry;  // from 1; 0 for an empty slot
-    uint32_t Hash;
-  };
-
   // Texts of a vector or more compared in line.
   static bool Same(const char* a, const char* b, size_t n) {
 #if defined(__SSE2__)
@@ -126,23 +113,9 @@ class Memo {
     return Word_Compare::Same_Text(a, b, n);
   }
 
-  void Insert(uint32_t entry, uint32_t hash) {
-    uint32_t i = hash & Mask;
-    while (Slots[i].Entry != 0) i = (i + 1) & Mask;
-    Slots[i] = Slot{entry, hash};
-  }
-
-  void Grow() {
-    size_t size = Slots.empty() ? 256 : Slots.size() * 2;
-    Slots.assign(size, Slot{0, 0});
-    Mask = static_cast<uint32_t>(size - 1);
-    for (uint32_t k = 0; k < Entries.size(); ++k) Insert(k + 1, Entries[k].Hash);
-  }
-
   std::vector<Entry> Entries;
   std::vector<char> Chars;
-  std::vector<Slot> Slots;
-  uint32_t Mask = 0;
+  Flat_Maps::Flat_Index Index{256, 2};  // kept at most half full
   uint32_t First_Follower = 0;
 };
 

@@ -10,7 +10,7 @@
 #include "core/core_units.h"
 #include "core/debug.h"
 #include "core/file_name_kinds.h"
-#include "core/id_map.h"
+#include "core/flat_map.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/os_services.h"
@@ -72,13 +72,13 @@ int32_t Current_Mapping_Index = 0;
 std::string Compiler_Path, Binder_Path, Linker_Path;
 
 // The Obsoleted set: simple file names of the sources compiled in this run.
-Id_Maps::Id_Map<Name_Id, bool> Obsoleted;
+Flat_Maps::Flat_Map<Name_Id, bool> Obsoleted;
 
 // Whether a file name is that of an internal file, worked out once a name:
 // every with-line of every library file asks.
 // A valid name's answer is kept at the name's offset from the first (0: not
 // worked out yet, 1: no, 2: yes), any other's in the map.
-Id_Maps::Id_Map<Name_Id, bool> Internal_Files;
+Flat_Maps::Flat_Map<Name_Id, bool> Internal_Files;
 std::vector<uint8_t> Internal_File_Answers;
 
 [[gnu::noinline]] bool Work_Out_Internal_File(Name_Id name) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/id_map.h"
+#include "core/flat_map.h"
 #include "core/output.h"
 
 #define UINTP_STRINGIFY_(x) #x
@@ -33,7 +33,7 @@ constinit int32_t Udigits_Floor = -1;
 constinit uint64_t Release_Generation = 0;
 
 // Int_Uint_Cache: from a 32-bit integer to its table-held value.
-constinit Id_Maps::Id_Map<Int, Uint> Int_Uint_Cache;
+constinit Flat_Maps::Flat_Map<Int, Uint> Int_Uint_Cache;
 
 void Empty_Cache() { Int_Uint_Cache.Clear(); }
 

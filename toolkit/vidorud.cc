@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/debug.h"
-#include "core/id_map.h"
+#include "core/flat_map.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/os_services.h"
@@ -43,10 +43,10 @@ struct Queued_Pair {
 };
 struct Queued_Pair_Hash {
   uint64_t operator()(const Queued_Pair& p) const {
-    return Id_Maps::Combine(static_cast<uint32_t>(p.File), static_cast<uint32_t>(p.Index));
+    return Flat_Maps::Combine(static_cast<uint32_t>(p.File), static_cast<uint32_t>(p.Index));
   }
 };
-Id_Maps::Id_Map<Queued_Pair, bool, Queued_Pair_Hash> Queued_Pairs;
+Flat_Maps::Flat_Map<Queued_Pair, bool, Queued_Pair_Hash> Queued_Pairs;
 // The usual pair, a file with no unit index, is kept apart: a flag per
 // name, at the name's offset from the first.
 std::vector<uint8_t> Queued_Plain_Files;  // 1: queued

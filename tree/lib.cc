@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/csets.h"
+#include "core/flat_map.h"
 #include "core/opt.h"
 #include "core/output.h"
 #include "core/widechar.h"
@@ -41,50 +42,12 @@ bool Switch_Recording = false;
 
 namespace {
 
-// ---- The unit-name map: 257 buckets, chosen by the name's id modulo 257
-// (0 .. 256 for the negative ids as well); a new key goes to the head of
-// its chain, and an entry is never removed.
-constexpr int32_t Bucket_Count = 257;
-struct Map_Node {
-  Unit_Name_Id Key;
-  Unit_Index Value;
-  int32_t Next;  // index in Map_Nodes, -1 ends the chain
-};
-std::array<int32_t, Bucket_Count> Map_Heads;
-std::vector<Map_Node> Map_Nodes;
+// ---- The unit-name map; an entry is never removed.
+constinit Flat_Maps::Flat_Map<Unit_Name_Id, Unit_Index> Name_Map;
 
-int32_t Bucket_Of(Unit_Name_Id name) {
-  int32_t r = name % Bucket_Count;
-  return r < 0 ? r + Bucket_Count : r;
-}
-
-void Reset_Name_Map() {
-  Map_Heads.fill(-1);
-  Map_Nodes.clear();
-}
-
-Map_Node* Find_Map_Node(Unit_Name_Id name) {
-  if (Map_Nodes.empty()) return nullptr;
-  for (int32_t n = Map_Heads[Bucket_Of(name)]; n >= 0; n = Map_Nodes[n].Next)
-    if (Map_Nodes[n].Key == name) return &Map_Nodes[n];
-  return nullptr;
-}
-
-void Map_Set(Unit_Name_Id name, Unit_Index unit) {
-  if (Map_Node* node = Find_Map_Node(name)) {
-    node->Value = unit;
-    return;
-  }
-  if (Map_Nodes.empty()) Map_Heads.fill(-1);
-  int32_t bucket = Bucket_Of(name);
-  Map_Nodes.push_back({name, unit, Map_Heads[bucket]});
-  Map_Heads[bucket] = static_cast<int32_t>(Map_Nodes.size() - 1);
-}
-
-Unit_Index Map_Get(Unit_Name_Id name) {
-  const Map_Node* node = Find_Map_Node(name);
-  return node != nullptr ? node->Value : No_Unit_Index;
-}
+void Reset_Name_Map() { Name_Map.Clear(); }
+void Map_Set(Unit_Name_Id name, Unit_Index unit) { Name_Map.Set(name, unit); }
+Unit_Index Map_Get(Unit_Name_Id name) { return Name_Map.Get(name, No_Unit_Index); }
 
 // ---- Records.
 constexpr Unit_Table_Entry Zero_Entry{};

@@ -35,7 +35,8 @@ using IGE_Id = int32_t;   // invocation graph edge
 
 // A set of ordered pairs of ids (both above 0), as one 64-bit key each:
 // open addressing with linear probing, so that the test for a pair already
-// joined costs one or two probes of one array.
+// joined costs one or two probes of one array.  It stays beside the flat map
+// (core/flat_map.h) while bench_hash_tables finds it at least 10 % faster.
 class Pair_Set {
  public:
   void Reserve(size_t count);
