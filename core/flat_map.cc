@@ -77,7 +77,8 @@ void Flat_Index::Take(Slot* slots, uint32_t count) {
 }
 
 void Flat_Index::Load(const Slot* slots, uint32_t count, uint32_t used) {
-  if (Slot_Count() != count) Take(static_cast<Slot*>(Util::checked_calloc(count, sizeof(Slot))), count);
+  if (Slot_Count() != count)
+    Take(static_cast<Slot*>(Util::checked_calloc(count, sizeof(Slot))), count);
   std::memcpy(Slots, slots, sizeof(Slot) * count);
   Used = used;
 }

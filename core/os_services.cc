@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/file_services.h"
+#include "core/path_list.h"
 
 namespace OS_Services {
 
@@ -28,17 +29,12 @@ std::optional<std::string> Platform_Locate(std::string_view name) {
     return std::nullopt;
   }
   const char* env = std::getenv("PATH");
-  std::string_view list = env != nullptr ? env : "";
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(':', start);
-    if (end == std::string_view::npos) end = list.size();
-    std::string dir(list.substr(start, end - start));
-    if (dir.empty()) dir = ".";  // an empty element names the current directory
-    std::string candidate = dir + '/';
+  for (std::string_view element : Path_Lists::Elements(env != nullptr ? env : "")) {
+    // An empty element names the current directory.
+    std::string candidate(element.empty() ? std::string_view(".") : element);
+    candidate += '/';
     candidate.append(name);
     if (Is_Executable_File(candidate)) return candidate;
-    start = end + 1;
   }
   return std::nullopt;
 }

@@ -76,6 +76,7 @@ bool Lookup_Cache_Enabled = false;
 
 // The position of the path-element iteration.
 constinit std::string Path_List;
+constinit std::vector<std::string_view> Path_Elements;  // of Path_List
 size_t Path_Position = 0;
 
 // The last reads.
@@ -256,18 +257,13 @@ std::optional<std::string> Read_Dir_List_File(const std::string& prefix, std::st
                                               std::optional<std::string> default_list) {
   auto text = Read_Whole_File(prefix + std::string(file_name));
   if (!text) return default_list;
-  *text += Path_Separator;
   for (char& c : *text)
     if (c == '\n' || c == '\r') c = Path_Separator;
   std::string result;
-  size_t start = 0;
-  while (start < text->size()) {
-    size_t end = text->find(Path_Separator, start);
-    std::string_view element(text->data() + start, end - start);
+  for (std::string_view element : Path_Lists::Elements(*text)) {
     if (!element.empty() && !Is_Absolute(element)) result += prefix;
     result.append(element);
     result += Path_Separator;
-    start = end + 1;
   }
   return result;
 }
@@ -356,6 +352,7 @@ void Initialize_Search() {
   Cache_Heads.clear();  // given their 1,024 heads at the first cached lookup
   Lookup_Cache_Enabled = false;
   Path_List.clear();
+  Path_Elements.clear();
   Path_Position = 0;
   Current_Main_File = Types::No_Name;
   Main_Only_In_Primary_Dir = false;
@@ -418,18 +415,13 @@ void Set_Primary_Directory(Search_File_Kind kind, std::string_view dir) {
 
 void Start_Path_Elements(std::string_view list) {
   Path_List.assign(list);
+  Path_Elements = Path_Lists::Nonempty_Elements(Path_List);
   Path_Position = 0;
 }
 
 std::optional<std::string> Next_Path_Element() {
-  while (Path_Position < Path_List.size() && Path_List[Path_Position] == Path_Separator)
-    ++Path_Position;
-  if (Path_Position >= Path_List.size()) return std::nullopt;
-  size_t end = Path_List.find(Path_Separator, Path_Position);
-  if (end == std::string::npos) end = Path_List.size();
-  std::string element = Path_List.substr(Path_Position, end - Path_Position);
-  Path_Position = end;
-  return element;
+  if (Path_Position >= Path_Elements.size()) return std::nullopt;
+  return std::string(Path_Elements[Path_Position++]);
 }
 
 void Add_Search_Dirs_From_Path(std::string_view list, Path_List_Kind kind) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/osint_stamps.h"
+#include "core/path_list.h"
 #include "core/types.h"
 
 namespace Osint {
@@ -21,7 +22,7 @@ enum Search_File_Kind : uint8_t { Source, Library, Config, Definition, Preproces
 enum Path_List_Kind : uint8_t { Include, Objects };
 
 inline constexpr char Directory_Separator = '/';
-inline constexpr char Path_Separator = ':';
+inline constexpr char Path_Separator = Path_Lists::Separator;
 inline constexpr char EOF_Char = '\x1A';
 
 // --- File attributes: one status query of a file, each field on first use.

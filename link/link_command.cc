@@ -15,6 +15,7 @@
 #include "core/os_services.h"
 #include "core/osint.h"
 #include "core/output.h"
+#include "core/path_list.h"
 #include "core/process_services.h"
 #include "libinfo/ali.h"
 #include "link/vornlink.h"
@@ -189,16 +190,10 @@ std::optional<std::string> Find_Run_Time_Archive(std::string_view line) {
     library.resize(library.size() - 3);
   std::string archive = "lib" + library + std::string(Link_Target_Config::Archive_Extension);
   std::string_view list(Libpath.Data(), static_cast<size_t>(Libpath.Last_Index()));
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(':', start);
-    if (end == std::string_view::npos) end = list.size();
-    std::string dir(list.substr(start, end - start));
-    if (!dir.empty()) {
-      if (!Osint::Separates_Directories(dir.back())) dir += '/';
-      if (Is_Regular_File(dir + archive)) return dir + archive;
-    }
-    start = end + 1;
+  for (std::string_view element : Path_Lists::Nonempty_Elements(list)) {
+    std::string dir(element);
+    if (!Osint::Separates_Directories(dir.back())) dir += '/';
+    if (Is_Regular_File(dir + archive)) return dir + archive;
   }
   return std::nullopt;
 }

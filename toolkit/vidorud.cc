@@ -10,6 +10,7 @@
 #include "core/opt.h"
 #include "core/os_services.h"
 #include "core/output.h"
+#include "core/path_list.h"
 #include "core/program.h"
 #include "source/errutil.h"
 
@@ -114,20 +115,12 @@ std::string Locate_Executable(std::string_view name) {
     return found ? *found : std::string();
   }
   const char* path = std::getenv("PATH");
-  std::string_view list = path == nullptr ? std::string_view() : std::string_view(path);
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(':', start);
-    if (end == std::string_view::npos) end = list.size();
-    std::string_view dir = list.substr(start, end - start);
-    if (!dir.empty()) {
-      std::string candidate(dir);
-      if (candidate.back() != '/') candidate += '/';
-      candidate += name;
-      auto found = OS_Services::Locate_Program_On_Path(candidate);
-      if (found) return *found;
-    }
-    start = end + 1;
+  for (std::string_view dir : Path_Lists::Nonempty_Elements(path == nullptr ? "" : path)) {
+    std::string candidate(dir);
+    if (candidate.back() != '/') candidate += '/';
+    candidate += name;
+    auto found = OS_Services::Locate_Program_On_Path(candidate);
+    if (found) return *found;
   }
   return "";
 }

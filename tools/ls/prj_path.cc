@@ -10,6 +10,7 @@
 #include "core/file_services.h"
 #include "core/os_services.h"
 #include "core/osint.h"
+#include "core/path_list.h"
 #include "toolkit/vidorud.h"
 
 namespace Prj_Path {
@@ -95,13 +96,10 @@ std::string Build_Project_Search_Path(const Path& path, std::string_view target_
 
   // Element by element after the leading "." and separator.
   std::string rewritten = result.substr(0, 2);
-  size_t i = 2;
-  while (i <= result.size()) {
-    size_t j = result.find(Path_Sep, i);
-    if (j == std::string::npos) j = result.size();
-    std::string element = result.substr(i, j - i);
-    i = j + 1;
-    if (element.empty()) continue;
+  const std::string_view listed_after =
+      std::string_view(result).substr(std::min<size_t>(2, result.size()));
+  for (std::string_view listed : Path_Lists::Nonempty_Elements(listed_after)) {
+    const std::string element(listed);
     if (element == "-") {
       add_default_dirs = false;
       continue;

@@ -19,6 +19,7 @@
 #include "core/os_services.h"
 #include "core/osint.h"
 #include "core/output.h"
+#include "core/path_list.h"
 #include "core/program.h"
 #include "core/types.h"
 #include "core/version_info.h"
@@ -227,14 +228,8 @@ void Settle_Run_Time() {
   if (name.empty() || !Osint::Separates_Directories(name[0])) {
     std::string current;
     if (auto cwd = OS_Services::Get_Current_Dir()) current = *cwd;
-    const std::string& path = *Project_Search_Path;
-    size_t i = 0;
-    while (i <= path.size()) {
-      size_t j = path.find(Osint::Path_Separator, i);
-      if (j == std::string::npos) j = path.size();
-      std::string element = path.substr(i, j - i);
-      i = j + 1;
-      if (element.empty()) continue;
+    for (std::string_view listed : Path_Lists::Nonempty_Elements(*Project_Search_Path)) {
+      std::string element(listed);
       if (!Osint::Separates_Directories(element[0]))
         element = current + Osint::Directory_Separator + element;
       std::string candidate = element + Osint::Directory_Separator + name;
@@ -283,14 +278,8 @@ void Verbose_Report() {
   Put_String_Line("   <Current_Directory>");
   Project_Search_Path = Prj_Path::Build_Project_Search_Path(Project_Search_Path,
                                                             Default_Paths::Target_Name_Text(), "");
-  const std::string& path = *Project_Search_Path;
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = path.find(Osint::Path_Separator, i);
-    if (j == std::string::npos) j = path.size();
-    std::string element = path.substr(i, j - i);
-    i = j + 1;
-    if (element.empty() || element == ".") continue;
+  for (std::string_view element : Path_Lists::Nonempty_Elements(*Project_Search_Path)) {
+    if (element == ".") continue;
     Put_String("   ");
     Put_String_Line(OS_Services::Normalize_Pathname(element));
   }
