@@ -17,6 +17,12 @@ struct command {
 // "ice OP": a failed internal check inside the operation OP.
 int ice_command(int argc, char** argv);
 
+// "decompress zlib|zstd|xz FILE [--size N]": the decoded bytes of FILE on
+// standard output and status 0, or nothing and 1 when the decoder refuses
+// them; N is the size a zlib stream decodes to, and must be the recorded
+// size where the format records one.
+int decompress_command(int argc, char** argv);
+
 // Writes "trace_probe: MESSAGE" and a line end on standard error; answers 2.
 int usage_error(const char* message);
 

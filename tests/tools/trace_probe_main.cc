@@ -10,6 +10,7 @@ namespace {
 
 const command Commands[] = {
     {"ice", ice_command, "OP"},
+    {"decompress", decompress_command, "zlib|zstd|xz FILE [--size N]"},
 };
 
 int list_commands(FILE* stream) {
