@@ -62,8 +62,8 @@ inline void* const open_hash_deleted_entry = reinterpret_cast<void*>(1);
 
 // A table of the first prime size not below INITIAL_SIZE.  The first form
 // allocates with checked_calloc and releases with free.
-open_hash* open_hash_create(size_t initial_size, open_hash_function hash,
-                            open_hash_equality equal, open_hash_deleter delete_entry);
+open_hash* open_hash_create(size_t initial_size, open_hash_function hash, open_hash_equality equal,
+                            open_hash_deleter delete_entry);
 open_hash* open_hash_create_custom(size_t initial_size, open_hash_function hash,
                                    open_hash_equality equal, open_hash_deleter delete_entry,
                                    open_hash_allocator allocate, open_hash_releaser release);

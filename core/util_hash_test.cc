@@ -32,8 +32,8 @@ TEST(PrimeTable, RowsAreTheLargestPrimesBelowPowersOfTwo) {
 
 TEST(PrimeTable, MultipliersDivideEveryHash) {
   std::mt19937 random(11);
-  std::vector<uint32_t> samples = {0, 1, 2, 6, 7, 8, 0x7fffffff, 0x80000000, 0xfffffffe,
-                                   0xffffffff};
+  std::vector<uint32_t> samples = {0, 1,          2,          6,          7,
+                                   8, 0x7fffffff, 0x80000000, 0xfffffffe, 0xffffffff};
   for (int i = 0; i < 2000; ++i) samples.push_back(static_cast<uint32_t>(random()));
   for (int row = 0; row < prime_table_rows; ++row) {
     const uint32_t p = prime_table[row].prime;
@@ -50,9 +50,8 @@ TEST(PrimeTable, SizeIndex) {
   const struct {
     size_t n;
     unsigned row;
-  } cases[] = {{0, 0},           {7, 0},           {8, 1},           {13, 1},
-               {14, 2},          {1021, 7},        {1022, 8},        {2147483647, 28},
-               {2147483648, 29}, {4294967291, 29}};
+  } cases[] = {{0, 0},    {7, 0},    {8, 1},           {13, 1},          {14, 2},
+               {1021, 7}, {1022, 8}, {2147483647, 28}, {2147483648, 29}, {4294967291, 29}};
   for (const auto& c : cases) EXPECT_EQ(prime_size_index(c.n), c.row) << c.n;
 }
 

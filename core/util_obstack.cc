@@ -32,8 +32,8 @@ obstack_chunk* new_chunk(obstack* h, size_t size) {
 
 void (*obstack_alloc_failed_handler)() = memory_exhausted;
 
-int _obstack_begin(obstack* h, size_t chunk_size, size_t alignment,
-                   void* (*chunk_allocate)(size_t), void (*chunk_release)(void*)) {
+int _obstack_begin(obstack* h, size_t chunk_size, size_t alignment, void* (*chunk_allocate)(size_t),
+                   void (*chunk_release)(void*)) {
   if (alignment == 0) alignment = obstack_default_alignment;
   if (chunk_size == 0) chunk_size = obstack_default_chunk_size;
   h->chunk_size = chunk_size;
@@ -77,8 +77,7 @@ void _obstack_newchunk(obstack* h, size_t length) {
 void _obstack_free(obstack* h, void* object) {
   char* p = static_cast<char*>(object);
   obstack_chunk* chunk = h->chunk;
-  while (chunk != nullptr &&
-         (p <= reinterpret_cast<char*>(chunk) || p > chunk->limit)) {
+  while (chunk != nullptr && (p <= reinterpret_cast<char*>(chunk) || p > chunk->limit)) {
     obstack_chunk* below = chunk->prev;
     h->chunk_release(chunk);
     chunk = below;

@@ -35,8 +35,8 @@ inline constexpr size_t obstack_default_alignment = 16;
 extern void (*obstack_alloc_failed_handler)();
 
 // Chunk size and alignment 0 take the defaults.  Answers 1.
-int _obstack_begin(obstack* h, size_t chunk_size, size_t alignment,
-                   void* (*chunk_allocate)(size_t), void (*chunk_release)(void*));
+int _obstack_begin(obstack* h, size_t chunk_size, size_t alignment, void* (*chunk_allocate)(size_t),
+                   void (*chunk_release)(void*));
 // Moves the growing object into a new chunk with room for LENGTH more bytes.
 void _obstack_newchunk(obstack* h, size_t length);
 // Frees OBJECT and everything above it (null: everything); an address in no

@@ -1,11 +1,10 @@
 #include "core/util_text.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <malloc.h>
-
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +26,8 @@ TEST(CheckedCopies, MemdupZeroFillsAndStrndupStopsAtN) {
     const char* text;
     size_t n;
     const char* copy;
-  } cases[] = {{"hello", 0, ""}, {"hello", 3, "hel"}, {"hello", 5, "hello"}, {"hello", 99, "hello"}};
+  } cases[] = {
+      {"hello", 0, ""}, {"hello", 3, "hel"}, {"hello", 5, "hello"}, {"hello", 99, "hello"}};
   for (const auto& c : cases) {
     char* copy = checked_strndup(c.text, c.n);
     EXPECT_STREQ(copy, c.copy) << c.n;

@@ -10,7 +10,8 @@ namespace {
 
 std::string from_hex(const std::string& hex) {
   std::string b;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) b += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    b += char(std::stoi(hex.substr(i, 2), nullptr, 16));
   return b;
 }
 
@@ -34,10 +35,15 @@ struct probe_case {
 
 TEST(TraceProbeDecompress, DecodedBytesOrStatusOne) {
   const std::string size = std::to_string(text.size());
-  const std::string usage = "trace_probe: usage: trace_probe decompress zlib|zstd|xz FILE [--size N]\n";
+  const std::string usage =
+      "trace_probe: usage: trace_probe decompress zlib|zstd|xz FILE [--size N]\n";
   const probe_case cases[] = {
       {"zlib", zlib_stream, {"zlib", "IN", "--size", size}, text, 0},
-      {"zlib one byte short", zlib_stream, {"zlib", "IN", "--size", std::to_string(text.size() + 1)}, "", 1},
+      {"zlib one byte short",
+       zlib_stream,
+       {"zlib", "IN", "--size", std::to_string(text.size() + 1)},
+       "",
+       1},
       {"zstd", zstd_frame, {"zstd", "IN"}, text, 0},
       {"zstd with its own size", zstd_frame, {"zstd", "IN", "--size", size}, text, 0},
       {"zstd with another size", zstd_frame, {"zstd", "IN", "--size", "3"}, "", 1},

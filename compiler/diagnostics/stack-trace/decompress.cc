@@ -12,8 +12,8 @@ namespace {
 // FAILED set when the data did not decode or check.
 unsigned char* inflate_checked(pellory_state* state, const unsigned char* input,
                                size_t input_length, size_t size, uint16_t* table,
-                               size_t table_bytes, error_handler on_error, void* data,
-                               bool& failed, bool& no_memory) {
+                               size_t table_bytes, error_handler on_error, void* data, bool& failed,
+                               bool& no_memory) {
   failed = true;
   no_memory = false;
   if (input_length < 4) return nullptr;
@@ -68,12 +68,13 @@ int uncompress_legacy_section(pellory_state* state, const unsigned char* section
                         out, out_size, decoded);
 }
 
-int pellory_inflate_legacy(pellory_state* state, const unsigned char* section,
-                           size_t section_size, error_handler on_error, void* data,
-                           unsigned char** out, size_t* out_size) {
+int pellory_inflate_legacy(pellory_state* state, const unsigned char* section, size_t section_size,
+                           error_handler on_error, void* data, unsigned char** out,
+                           size_t* out_size) {
   *out = nullptr;
   *out_size = 0;
-  auto* table = static_cast<uint16_t*>(pellory_allocate(state, inflate_table_bytes, on_error, data));
+  auto* table =
+      static_cast<uint16_t*>(pellory_allocate(state, inflate_table_bytes, on_error, data));
   if (table == nullptr) return 0;
   bool decoded;
   int result = legacy_section(state, section, section_size, table, inflate_table_bytes, on_error,
@@ -82,12 +83,13 @@ int pellory_inflate_legacy(pellory_state* state, const unsigned char* section,
   return result != 0 && decoded ? 1 : 0;
 }
 
-int pellory_inflate_section(pellory_state* state, const unsigned char* input,
-                            size_t input_length, size_t size, error_handler on_error, void* data,
-                            unsigned char** out, size_t* out_size) {
+int pellory_inflate_section(pellory_state* state, const unsigned char* input, size_t input_length,
+                            size_t size, error_handler on_error, void* data, unsigned char** out,
+                            size_t* out_size) {
   *out = nullptr;
   *out_size = 0;
-  auto* table = static_cast<uint16_t*>(pellory_allocate(state, inflate_table_bytes, on_error, data));
+  auto* table =
+      static_cast<uint16_t*>(pellory_allocate(state, inflate_table_bytes, on_error, data));
   if (table == nullptr) return 0;
   bool failed, no_memory;
   unsigned char* output = inflate_checked(state, input, input_length, size, table,
@@ -100,13 +102,11 @@ int pellory_inflate_section(pellory_state* state, const unsigned char* input,
 }
 
 int pellory_decode_zstd(pellory_state* state, const unsigned char* input, size_t input_length,
-                        error_handler on_error, void* data, unsigned char** out,
-                        size_t* out_size) {
+                        error_handler on_error, void* data, unsigned char** out, size_t* out_size) {
   *out = nullptr;
   *out_size = 0;
   uint64_t recorded;
-  if (!zstd_frame_content_size(input, input_length, &recorded) || recorded > SIZE_MAX / 2)
-    return 0;
+  if (!zstd_frame_content_size(input, input_length, &recorded) || recorded > SIZE_MAX / 2) return 0;
   size_t size = size_t(recorded);
   auto* table = static_cast<uint16_t*>(pellory_allocate(state, zstd_table_bytes, on_error, data));
   if (table == nullptr) return 0;

@@ -60,15 +60,14 @@ uint32_t crc32_update(uint32_t crc, const unsigned char* data, size_t length);
 // with nothing allocated.  A zlib stream of a compressed section is SIZE
 // bytes once decoded and ends with the Adler-32 of those bytes; a
 // Zstandard frame records its size.
-int pellory_inflate_legacy(pellory_state* state, const unsigned char* section,
-                           size_t section_size, error_handler on_error, void* data,
-                           unsigned char** out, size_t* out_size);
-int pellory_inflate_section(pellory_state* state, const unsigned char* input,
-                            size_t input_length, size_t size, error_handler on_error, void* data,
-                            unsigned char** out, size_t* out_size);
+int pellory_inflate_legacy(pellory_state* state, const unsigned char* section, size_t section_size,
+                           error_handler on_error, void* data, unsigned char** out,
+                           size_t* out_size);
+int pellory_inflate_section(pellory_state* state, const unsigned char* input, size_t input_length,
+                            size_t size, error_handler on_error, void* data, unsigned char** out,
+                            size_t* out_size);
 int pellory_decode_zstd(pellory_state* state, const unsigned char* input, size_t input_length,
-                        error_handler on_error, void* data, unsigned char** out,
-                        size_t* out_size);
+                        error_handler on_error, void* data, unsigned char** out, size_t* out_size);
 int pellory_decode_xz(pellory_state* state, const unsigned char* input, size_t input_length,
                       error_handler on_error, void* data, unsigned char** out, size_t* out_size);
 

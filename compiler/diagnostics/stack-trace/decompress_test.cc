@@ -41,13 +41,14 @@ decoded zlib_decode(const Bytes& in, size_t size) {
   unsigned char* out;
   size_t n;
   int ok = pellory::pellory_inflate_section(state(), bytes_of(in), in.size(), size, nullptr,
-                                           nullptr, &out, &n);
+                                            nullptr, &out, &n);
   return take(ok, out, n);
 }
 decoded zstd_decode(const Bytes& in) {
   unsigned char* out;
   size_t n;
-  int ok = pellory::pellory_decode_zstd(state(), bytes_of(in), in.size(), nullptr, nullptr, &out, &n);
+  int ok =
+      pellory::pellory_decode_zstd(state(), bytes_of(in), in.size(), nullptr, nullptr, &out, &n);
   return take(ok, out, n);
 }
 decoded xz_decode(const Bytes& in) {
@@ -116,15 +117,17 @@ struct work_dir {
 
 Bytes from_hex(const char* hex) {
   Bytes b;
-  for (size_t i = 0; hex[i] && hex[i + 1]; i += 2) b += char(std::stoi(std::string(hex + i, 2), nullptr, 16));
+  for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
+    b += char(std::stoi(std::string(hex + i, 2), nullptr, 16));
   return b;
 }
 
 TEST(Checks, StandardVectors) {
   const Bytes nine = "123456789";
   EXPECT_EQ(pellory::crc32_update(0, bytes_of(nine), 9), 0xCBF43926u);
-  EXPECT_EQ(pellory::crc32_update(pellory::crc32_update(0, bytes_of(nine), 4), bytes_of(nine) + 4, 5),
-            0xCBF43926u);
+  EXPECT_EQ(
+      pellory::crc32_update(pellory::crc32_update(0, bytes_of(nine), 4), bytes_of(nine) + 4, 5),
+      0xCBF43926u);
   const unsigned char wikipedia[4] = {0x11, 0xE6, 0x03, 0x98};
   EXPECT_EQ(pellory::adler32_matches(wikipedia, bytes_of(Bytes("Wikipedia")), 9), 1);
   const unsigned char empty[4] = {0, 0, 0, 1};
@@ -229,7 +232,8 @@ TEST(Inflate, LegacySections) {
   Bytes bad_size = section;
   bad_size[11] = char(text.size() + 1);
   std::vector<uint16_t> table(pellory::legacy_inflate_table_bytes / 2);
-  for (const Bytes& s : {Bytes("ZLIX") + section.substr(4), section.substr(0, 11), bad_check, bad_size}) {
+  for (const Bytes& s :
+       {Bytes("ZLIX") + section.substr(4), section.substr(0, 11), bad_check, bad_size}) {
     out = nullptr;
     size = 7;
     EXPECT_EQ(pellory::uncompress_legacy_section(state(), bytes_of(s), s.size(), table.data(),
@@ -252,7 +256,8 @@ TEST_P(Zstd_Level, RoundTripsWithAndWithoutChecksum) {
   w.write("data", data);
   std::string level = "-" + std::to_string(GetParam());
   run(w.dir.Path(), "zstd", {"-q", level, "--single-thread", "data", "-o", "plain.zst"});
-  run(w.dir.Path(), "zstd", {"-q", level, "--single-thread", "--check", "data", "-o", "checked.zst"});
+  run(w.dir.Path(), "zstd",
+      {"-q", level, "--single-thread", "--check", "data", "-o", "checked.zst"});
   for (const char* name : {"plain.zst", "checked.zst"}) {
     decoded d = zstd_decode(w.read(name));
     EXPECT_TRUE(d.ok) << name;
@@ -275,16 +280,29 @@ TEST(Zstd, SmallInputsAndHandMadeFrames) {
   }
   // A raw block, then a compressed block of literals given as one byte
   // repeated and one sequence whose three codes are each one repeated symbol.
-  decoded rle = zstd_decode(
-      from_hex("28b52ffd2018"  // frame, one segment, 24 bytes
-               "400000" "6162636465666768"  // raw block "abcdefgh"
-               "450000" "3171" "01" "54" "04" "03" "07" "0b"));
+  decoded rle =
+      zstd_decode(from_hex("28b52ffd2018"  // frame, one segment, 24 bytes
+                           "400000"
+                           "6162636465666768"  // raw block "abcdefgh"
+                           "450000"
+                           "3171"
+                           "01"
+                           "54"
+                           "04"
+                           "03"
+                           "07"
+                           "0b"));
   EXPECT_TRUE(rle.ok);
   EXPECT_EQ(rle.data, "abcdefghqqqqefghqqqqefqq");
   // Huffman literals in one stream, the weights given directly.
   Bytes weights = "e1" + std::string(96, '0') + "01";  // 98 weights: 'a' has 1, 'b' the rest
-  decoded direct = zstd_decode(
-      from_hex(("28b52ffd2004" "bd0100" "42c00c" + weights + "16" "00").c_str()));
+  decoded direct = zstd_decode(from_hex(("28b52ffd2004"
+                                         "bd0100"
+                                         "42c00c" +
+                                         weights +
+                                         "16"
+                                         "00")
+                                            .c_str()));
   EXPECT_TRUE(direct.ok);
   EXPECT_EQ(direct.data, "abba");
 }
@@ -352,8 +370,8 @@ TEST(Xz, RoundTripsPresetsAndChecks) {
       {"--lzma2=preset=6,lc=1,lp=3,pb=1,mf=hc4,dict=64KiB", "--check=crc32"},
   };
   for (const auto& c : cases) {
-    E2e::Run_Result r = E2e::Run(tool("xz"), {.Args = {"-T1", "-c", c.filter, c.check, "data"},
-                                              .Work_Dir = w.dir.Path()});
+    E2e::Run_Result r = E2e::Run(
+        tool("xz"), {.Args = {"-T1", "-c", c.filter, c.check, "data"}, .Work_Dir = w.dir.Path()});
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     decoded d = xz_decode(r.Stdout);
     EXPECT_TRUE(d.ok) << c.filter << " " << c.check;
@@ -381,7 +399,11 @@ Bytes xz_container(const Bytes& chunks, const Bytes& data) {
     return b + char(v);
   };
   Bytes flags("\0\1", 2);
-  Bytes out = Bytes("\xFD" "7zXZ\0", 6) + flags + le32(crc(flags));
+  Bytes out = Bytes(
+                  "\xFD"
+                  "7zXZ\0",
+                  6) +
+              flags + le32(crc(flags));
   Bytes header = Bytes("\x02\x00\x21\x01\x16\x00\x00\x00", 8);
   header += le32(crc(header));
   Bytes block = header + chunks;
@@ -444,7 +466,8 @@ TEST(Xz, StatePropertyAndDictionaryResets) {
       tool("xz"), {.Args = {"--format=raw", "--lzma2=preset=6,lc=0,lp=0,pb=0", "-c", "first"},
                    .Work_Dir = w.dir.Path()});
   ASSERT_EQ(c.Status, 0);
-  decoded same = xz_decode(xz_container(c.Stdout.substr(0, c.Stdout.size() - 1) + state_only, both));
+  decoded same =
+      xz_decode(xz_container(c.Stdout.substr(0, c.Stdout.size() - 1) + state_only, both));
   EXPECT_TRUE(same.ok);
   EXPECT_TRUE(same.data == both);
 }
@@ -487,7 +510,8 @@ TEST(Xz, Refusals) {
       {"SHA-256", xz({"-1", "--check=sha256", "data"})},
       {"CRC-32 mismatch", corrupt_check(crc32, 4)},
       {"one byte short", crc32.substr(0, crc32.size() - 1)},
-      {"header flags", [&] {
+      {"header flags",
+       [&] {
          Bytes s = crc32;
          s[7] = 4;
          return s;

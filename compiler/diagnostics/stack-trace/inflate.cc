@@ -27,8 +27,8 @@ constexpr unsigned reverse_bits(unsigned code, unsigned length) {
 // Fills TABLE (CAPACITY entries) with the canonical code of LENGTHS (COUNT
 // symbols, 0 for an unused one): the number of entries used, or 0 when the
 // code is over-subscribed, has a length over 15 or does not fit.
-constexpr size_t build_inflate_table(const unsigned char* lengths, unsigned count,
-                                     uint16_t* table, size_t capacity) {
+constexpr size_t build_inflate_table(const unsigned char* lengths, unsigned count, uint16_t* table,
+                                     size_t capacity) {
   unsigned length_count[16] = {};
   for (unsigned s = 0; s < count; ++s) {
     if (lengths[s] > 15) return 0;
@@ -81,7 +81,8 @@ constexpr size_t build_inflate_table(const unsigned char* lengths, unsigned coun
       uint16_t link = table[code & ((1u << first_level_bits) - 1)];
       unsigned bits = (link >> 12) & 7;
       uint16_t* second = table + (link & 0xFFF);
-      for (unsigned i = code >> first_level_bits; i < (1u << bits); i += 1u << (l - first_level_bits))
+      for (unsigned i = code >> first_level_bits; i < (1u << bits);
+           i += 1u << (l - first_level_bits))
         second[i] = entry;
     }
   }
@@ -103,17 +104,18 @@ struct fixed_tables {
 };
 constexpr fixed_tables fixed{};
 
-constexpr uint16_t length_base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint16_t length_base[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                      15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                      67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr uint8_t length_extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t distance_base[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                        33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint16_t distance_base[30] = {
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr uint8_t distance_extra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-constexpr uint8_t code_length_order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
-                                           11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr uint8_t code_length_order[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                           11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 // Bits of the input, least significant first.  Past the end of the input
 // the reader supplies zero bytes and counts them; a decode that used any of
@@ -122,8 +124,8 @@ struct bit_reader {
   const unsigned char* in;
   const unsigned char* end;
   uint64_t buffer = 0;
-  unsigned count = 0;   // bits in BUFFER
-  size_t padding = 0;   // zero bytes supplied past the end
+  unsigned count = 0;  // bits in BUFFER
+  size_t padding = 0;  // zero bytes supplied past the end
 
   void refill() {
     if (end - in >= 8) {

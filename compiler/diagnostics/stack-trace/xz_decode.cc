@@ -165,7 +165,8 @@ struct lzma_decoder {
         unsigned previous = op > dictionary ? op[-1] : 0;
         probability* lp_probs =
             p + literal_at +
-            literal_size * (((unsigned(position) & literal_position_mask) << lc) + (previous >> (8 - lc)));
+            literal_size *
+                (((unsigned(position) & literal_position_mask) << lc) + (previous >> (8 - lc)));
         unsigned symbol = 1;
         if (s < 7) {
           do symbol = (symbol << 1) | rc.bit(lp_probs + symbol);
@@ -302,8 +303,10 @@ bool decode_lzma2(lzma_decoder& lzma, const unsigned char* in, const unsigned ch
       if (in_end - in < 2) return false;
       size_t size = (size_t(in[0]) << 8 | in[1]) + 1;
       in += 2;
-      if (control == 1) dictionary = op;
-      else if (first) return false;
+      if (control == 1)
+        dictionary = op;
+      else if (first)
+        return false;
       if (size > size_t(in_end - in) || size > size_t(out_end - op)) return false;
       std::memcpy(op, in, size);
       op += size;
@@ -366,7 +369,8 @@ int decode_xz_stream(pellory_state* state, const unsigned char* input, size_t in
   if (*at++ != 0) return 0;
   uint64_t records, unpadded = 0, uncompressed = 0;
   if (!read_number(at, footer, records) || records > 1) return 0;
-  if (records == 1 && (!read_number(at, footer, unpadded) || !read_number(at, footer, uncompressed)))
+  if (records == 1 &&
+      (!read_number(at, footer, unpadded) || !read_number(at, footer, uncompressed)))
     return 0;
   while ((at - index) % 4 != 0) {
     if (at >= footer || *at++ != 0) return 0;

@@ -92,15 +92,16 @@ constexpr unsigned huffman_max_bits = 11;
 constexpr uint32_t literal_length_base[36] = {
     0,  1,  2,  3,  4,  5,  6,  7,  8,   9,   10,  11,   12,   13,   14,   15,    16,    18,
     20, 22, 24, 28, 32, 40, 48, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536};
-constexpr uint8_t literal_length_extra[36] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1,
-                                              1, 1, 2, 2, 3, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+constexpr uint8_t literal_length_extra[36] = {0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,
+                                              0, 0, 0, 0, 1, 1,  1,  1,  2,  2,  3,  3,
+                                              4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 constexpr uint32_t match_length_base[53] = {
-    3,  4,  5,  6,  7,  8,  9,  10, 11,  12,  13,  14,  15,   16,   17,   18,   19,    20,
-    21, 22, 23, 24, 25, 26, 27, 28, 29,  30,  31,  32,  33,   34,   35,   37,   39,    41,
+    3,  4,  5,  6,  7,  8,  9,  10,  11,  12,  13,   14,   15,   16,   17,    18,    19,   20,
+    21, 22, 23, 24, 25, 26, 27, 28,  29,  30,  31,   32,   33,   34,   35,    37,    39,   41,
     43, 47, 51, 59, 67, 83, 99, 131, 259, 515, 1027, 2051, 4099, 8195, 16387, 32771, 65539};
-constexpr uint8_t match_length_extra[53] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1,
-                                            2, 2, 3, 3, 4, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+constexpr uint8_t match_length_extra[53] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0, 0,
+    0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 4, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 struct offset_codes {
   uint32_t base[32] = {};
   uint8_t extra[32] = {};
@@ -114,13 +115,13 @@ struct offset_codes {
 constexpr offset_codes offset_code{};
 
 // The predefined distributions.
-constexpr int16_t literal_length_default[36] = {4, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
-                                                2, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
+constexpr int16_t literal_length_default[36] = {4, 3, 2, 2, 2, 2, 2, 2, 2,  2,  2,  2,
+                                                2, 1, 1, 1, 2, 2, 2, 2, 2,  2,  2,  2,
                                                 2, 3, 2, 1, 1, 1, 1, 1, -1, -1, -1, -1};
-constexpr int16_t match_length_default[53] = {1, 4, 3, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -1, -1, -1, -1, -1, -1, -1};
-constexpr int16_t offset_default[29] = {1, 1, 1, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 1, 1,
+constexpr int16_t match_length_default[53] = {
+    1, 4, 3, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  1,  1,  1,  1,  1,  1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -1, -1, -1, -1, -1, -1, -1};
+constexpr int16_t offset_default[29] = {1, 1, 1, 1, 1, 1, 2, 2, 2, 1,  1,  1,  1,  1, 1,
                                         1, 1, 1, 1, 1, 1, 1, 1, 1, -1, -1, -1, -1, -1};
 
 // What one kind of sequence code needs.
@@ -133,11 +134,11 @@ struct code_kind {
   unsigned default_count;
   unsigned default_accuracy;
 };
-constexpr code_kind literal_lengths{literal_length_base, literal_length_extra, 35, 9,
-                                    literal_length_default, 36, 6};
+constexpr code_kind literal_lengths{
+    literal_length_base, literal_length_extra, 35, 9, literal_length_default, 36, 6};
 constexpr code_kind offsets{offset_code.base, offset_code.extra, 31, 8, offset_default, 29, 5};
-constexpr code_kind match_lengths{match_length_base, match_length_extra, 52, 9,
-                                  match_length_default, 53, 6};
+constexpr code_kind match_lengths{
+    match_length_base, match_length_extra, 52, 9, match_length_default, 53, 6};
 
 // Builds the decoding table of the normalized counts NORM (COUNT symbols)
 // at ACCURACY into TABLE; with no KIND the symbol goes into the base.
@@ -181,8 +182,7 @@ bool build_fse_table(const int16_t* norm, unsigned count, unsigned accuracy, fse
 // Reads the normalized counts of a table description at [AT, END): the
 // bytes it took, or 0 when it is malformed.
 size_t read_fse_counts(const unsigned char* at, const unsigned char* end, unsigned max_symbol,
-                       unsigned max_accuracy, int16_t* norm, unsigned& count,
-                       unsigned& accuracy) {
+                       unsigned max_accuracy, int16_t* norm, unsigned& count, unsigned& accuracy) {
   size_t available = size_t(end - at) * 8, position = 0;
   auto bits = [&](unsigned n) -> uint32_t {
     uint32_t v = 0;
@@ -256,8 +256,7 @@ struct frame_decoder {
       count = header - 127;
       size_t bytes = (count + 1) / 2;
       if (bytes > size_t(end - at)) return false;
-      for (unsigned i = 0; i < count; ++i)
-        weights[i] = (i & 1) ? at[i / 2] & 0x0F : at[i / 2] >> 4;
+      for (unsigned i = 0; i < count; ++i) weights[i] = (i & 1) ? at[i / 2] & 0x0F : at[i / 2] >> 4;
       at += bytes;
     } else {
       if (header > size_t(end - at)) return false;
@@ -418,8 +417,8 @@ struct frame_decoder {
       case 2: {
         int16_t norm[64];
         unsigned count;
-        size_t used = read_fse_counts(at, end, kind.max_symbol, kind.max_accuracy, norm, count,
-                                      accuracy);
+        size_t used =
+            read_fse_counts(at, end, kind.max_symbol, kind.max_accuracy, norm, count, accuracy);
         if (used == 0 || !build_fse_table(norm, count, accuracy, table, &kind)) return false;
         at += used;
         accuracies[which] = accuracy;
