@@ -8,6 +8,7 @@
 #include "tree/einfo_entities.h"
 #include "tree/nlists.h"
 #include "tree/sinfo_nodes.h"
+#include "tree/sinfo_utils.h"
 
 namespace Atree {
 
@@ -207,6 +208,7 @@ Node_Id Finish_Creation(Node_Id n, Source_Ptr location) {
   Set_Sloc_Of(n, location);
   if (location >= 0 && Default_CFS) Last_Source_Node = n;
   Note_Ghost_Node(n);
+  Sinfo::Utils::Node_Watch_Report(n);
   return n;
 }
 }  // namespace
@@ -505,7 +507,7 @@ void Dump_Node_Slots(Node_Id n) {
   Output::Put_String("):");
   for (int32_t slot = 0; slot < count; ++slot) {
     Output::Put_Char(' ');
-    Output::Put_Long_Int(Word_For_Read(n, slot));
+    Output::Put_Int(static_cast<int32_t>(Word_For_Read(n, slot)));
   }
   Output::Put_Line_End();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/debug.h"
 #include "source/erroutc.h"
 #include "tree/einfo_entities.h"
 #include "tree/nlists.h"
@@ -376,10 +377,26 @@ TEST_F(AtreeTest, DumpNodeSlots) {
   Atree_Initialize();
   Node_Id n = Create_Node(N_IDENTIFIER, 100);
   Write_Tree_Field(n, F_Chars, 5);
+  Set_Node_Slot_Value(n, 5, 0xFFFF'FFFFu);
   int32_t base = Slots_Base_Of(n);
   Dump_Node_Slots(n);
+  // Each slot as the signed value the slot query answers.
+  EXPECT_EQ(static_cast<int32_t>(Node_Slot_Value(n, 5)), -1);
   EXPECT_EQ(Output_Text(), "7 slots (" + std::to_string(base) + " .. " + std::to_string(base + 6) +
-                               "): 14 0 0 100 0 0 5\n");
+                               "): 14 0 0 100 0 -1 5\n");
+}
+
+TEST_F(AtreeTest, CreationWritesTheNodeWatchReportUnderFlagN) {
+  Debug::Store_Debug_Flag('n', true);
+  Atree_Initialize();
+  Node_Id e = Create_Entity(N_DEFINING_IDENTIFIER, -2);
+  Debug::Store_Debug_Flag('n', false);
+  Create_Node(N_IDENTIFIER, -1);
+  EXPECT_EQ(Output_Text(),
+            "Node node Id = 0  <no location>  N_EMPTY\n"
+            "Node node Id = 1  <no location>  N_ERROR\n"
+            "Node entity Id = " +
+                std::to_string(e) + "  <standard location>  N_DEFINING_IDENTIFIER\n");
 }
 
 // Strict and optional tests.
