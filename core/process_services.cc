@@ -60,6 +60,7 @@ struct Child_Plan {
   const char* Stderr_File;
   bool Stderr_To_Stdout;
   const char* Directory;  // null when unchanged
+  bool New_Process_Group;
   int Open_Max;
 };
 
@@ -80,6 +81,7 @@ struct Child_Plan {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (plan.New_Process_Group && ::setpgid(0, 0) != 0) ::_exit(1);
 
   if (plan.Stdin_File != nullptr) {
     int fd = ::open(plan.Stdin_File, O_RDONLY);
@@ -137,6 +139,7 @@ class Platform : public Runner {
                            : options.Stderr_File.c_str();
     plan.Directory =
         options.Working_Directory.empty() ? nullptr : options.Working_Directory.c_str();
+    plan.New_Process_Group = options.New_Process_Group;
     long open_max = ::sysconf(_SC_OPEN_MAX);
     plan.Open_Max = open_max > 0 && open_max < 65536 ? static_cast<int>(open_max) : 65536;
 

@@ -45,6 +45,9 @@ struct Spawn_Options {
   // "NAME=value" entries; bare names are ignored) and nothing is taken from
   // the parent's.
   bool Replace_Environment = false;
+  // With it, the child leads a process group of its own, so that one
+  // signal reaches it and every process it starts.
+  bool New_Process_Group = false;
 };
 
 // What a wait for any child reports.

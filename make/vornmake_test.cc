@@ -3,6 +3,7 @@
 // companion stand-in in place of the binder and the link driver.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -920,6 +921,73 @@ TEST(VornmakeBuild, InterruptStopsTheCompilations) {
 }  // namespace
 
 namespace {
+
+// SIGINT to the build tool alone, again and again at different moments of
+// a parallel build that runs the host C compiler: the compilations it
+// interrupts leave no temporary, in the object directory or under TMPDIR.
+TEST(VornmakeBuild, RepeatedInterruptsLeaveNoTemporary) {
+  E2e::Temp_Dir dir;
+  ASSERT_EQ(::mkdir((dir / "tmp").c_str(), 0755), 0);
+  std::string main_text = "procedure Main is\nbegin\n";
+  std::string withs;
+  for (int i = 1; i <= 12; ++i) {
+    std::string p = "P" + std::to_string(i);
+    E2e::Write_File(dir / ("p" + std::to_string(i) + ".ads"),
+                    "package " + p + " is\n   procedure Run;\nend " + p + ";\n");
+    E2e::Write_File(dir / ("p" + std::to_string(i) + ".adb"),
+                    "package body " + p + " is\n   procedure Run is\n   begin\n      null;\n" +
+                        "   end Run;\nend " + p + ";\n");
+    withs += "with " + p + ";\n";
+    main_text += "   " + p + ".Run;\n";
+  }
+  E2e::Write_File(dir / "main.adb", withs + main_text + "end Main;\n");
+  // The compilations that the build tool leaves behind are handed to this
+  // process when it ends, so that they can be waited for.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0);
+  auto leftovers = [&] {
+    std::vector<std::string> found;
+    for (const std::string& d : {dir.Path(), dir / "tmp"})
+      for (const auto& e : std::filesystem::directory_iterator(d)) {
+        std::string name = e.path().filename();
+        if (name.rfind(".vorn-", 0) == 0 || name.rfind("vorn-", 0) == 0) found.push_back(name);
+      }
+    return found;
+  };
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Process_Services::Spawn_Options options;
+    options.Working_Directory = dir.Path();
+    options.Stderr_File = dir / "stderr";
+    options.Stdout_File = dir / "stdout";
+    options.Environment_Changes = {"PATH=" + E2e::Stage_Dir() + "/bin:/usr/bin:/bin",
+                                   "TMPDIR=" + (dir / "tmp")};
+    Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait(
+        E2e::Stage_Program("vornmake"), {"-q", "-c", "-j4", "main"}, options);
+    ASSERT_NE(pid, Process_Services::Invalid_Pid);
+    // Until a compilation runs the host C compiler, then a little later
+    // each round.
+    bool host_compiler = Test_Support::Wait_Until([&] {
+      for (int child : Test_Support::Children_Of(pid))
+        if (Test_Support::Command_Of(child).rfind("mipsel-linux", 0) == 0 &&
+            !Test_Support::Children_Of(child).empty())
+          return true;
+      return false;
+    });
+    EXPECT_TRUE(host_compiler);
+    timespec pause{0, (round % 10) * 3'000'000L};
+    ::nanosleep(&pause, nullptr);
+    ::kill(pid, SIGINT);
+    // The build tool, and every compilation and host compiler it started.
+    while (Process_Services::Wait_Any_Child().Outcome ==
+           Process_Services::Wait_Result::Child_Ended) {
+    }
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+      if (e.path().extension() == ".o" || e.path().extension() == ".ali")
+        std::filesystem::remove(e.path());
+  }
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0), 0);
+}
 
 TEST(VornmakeBuild, LibraryDirectories) {
   E2e::Temp_Dir dir;

@@ -178,6 +178,11 @@ class Parser {
   [[noreturn]] void Fail_At(const Token& t, const std::string& text) const {
     throw Error{t.Line, t.Column, text};
   }
+  // Legal text outside the subset: "<construct> not supported by the
+  // stand-in" at the construct's first token.
+  [[noreturn]] void Unsupported(const Token& first, const std::string& construct) const {
+    Fail_At(first, construct + " not supported by the stand-in");
+  }
   void Advance() {
     if (!At_End()) ++P;
   }
@@ -374,6 +379,7 @@ class Parser {
         Parse_Region(u, is_body, true);
       }
     } else if (Is("procedure") || Is("function")) {
+      const Token& first = Cur();
       u.Is_Function = Is("function");
       Advance();
       u.Name = Parse_Name();
@@ -389,19 +395,25 @@ class Parser {
       } else {
         u.Kind = Unit_Kind::Subprogram_Body;
         Expect("is");
-        if (Code && u.Has_Parameters)
-          Fail_At(T[P - 1], "subprogram with parameters is not supported by the stand-in");
-        if (Code && u.Is_Function)
-          Fail_At(T[P - 1], "function body is not supported by the stand-in");
+        if (Code) {
+          if (u.Is_Function && Is("(")) Unsupported(first, "expression function");
+          Check_Structure(u, true);
+          if (u.Is_Function) Unsupported(first, "function body");
+          if (u.Has_Parameters) Unsupported(first, "procedure body with parameters");
+        }
         Parse_Region(u, true, false);
       }
     } else if (!u.Separate_Parent.empty() && (Is("task") || Is("protected"))) {
+      const Token& first = Cur();
       Advance();
       Expect("body");
       u.Kind = Unit_Kind::Package_Body;
       u.Name = Parse_Name();
       Expect("is");
-      if (Code) Fail("task and protected bodies are not supported by the stand-in");
+      if (Code) {
+        Check_Structure(u, true);
+        Unsupported(first, first.Text + " body");
+      }
       Parse_Region(u, true, false);
     } else {
       Fail("compilation unit expected");
@@ -427,10 +439,23 @@ class Parser {
   }
 
   void Parse_Region(Unit& u, bool is_body, bool is_package) {
-    if (Code)
+    if (Code) {
+      Check_Structure(u, is_body);
       Parse_Region_In_Subset(u, is_body, is_package);
-    else
+    } else {
       Skip_Region(u, is_body);
+    }
+  }
+
+  // In code mode, the region is first passed over by its block structure
+  // as every mode does, so that text that is not Ada gets its syntax
+  // message before any construct is found outside the subset.
+  void Check_Structure(const Unit& u, bool is_body) {
+    size_t start = P;
+    Unit scratch;
+    scratch.Name = u.Name;
+    Skip_Region(scratch, is_body);
+    P = start;
   }
 
   // ---- Structural skipping (every mode) ------------------------------------
@@ -593,9 +618,53 @@ class Parser {
         Skip_Spec_Declaration();
       } else {
         if (At_End()) Fail("unexpected end of file, \"end\" expected");
-        Fail("declaration not supported by the stand-in");
+        Unsupported(Cur(), Declaration_Construct());
       }
     }
+  }
+
+  // The token after a dotted name that starts N tokens ahead.
+  const Token& After_Name(size_t n) const {
+    while (Peek(n).Kind == Token_Kind::Identifier || Peek(n).Kind == Token_Kind::String) {
+      if (!Is_At(n + 1, ".")) return Peek(n + 1);
+      n += 2;
+    }
+    return Peek(n);
+  }
+
+  // What the declaration at the current token is, for its message.
+  std::string Declaration_Construct() const {
+    const std::string& w = Cur().Text;
+    if (Cur().Kind == Token_Kind::Identifier) {
+      size_t n = 1;
+      while (Is_At(n, ",") && Peek(n + 1).Kind == Token_Kind::Identifier) n += 2;
+      if (!Is_At(n, ":")) return "declaration";
+      if (Is_At(n + 1, "exception")) return "exception declaration";
+      if (Is_At(n + 1, "constant") && Is_At(n + 2, ":=")) return "number declaration";
+      return "object declaration";
+    }
+    if (Cur().Kind != Token_Kind::Keyword) return "declaration";
+    if (w == "type" || w == "subtype") return w + " declaration";
+    if (w == "package") {
+      if (Is_At(1, "body")) return "package body";
+      const Token& t = After_Name(1);
+      if (t.Text == "renames") return "package renaming";
+      if (t.Text == "is" && Peek_After(t).Text == "new") return "package instantiation";
+      return "package declaration";
+    }
+    if (w == "procedure" || w == "function") return "nested subprogram";
+    if (w == "task" || w == "protected") return w + (Is_At(1, "body") ? " body" : " declaration");
+    if (w == "generic") return "generic declaration";
+    if (w == "for") return "representation clause";
+    if (w == "entry") return "entry declaration";
+    if (w == "overriding" || (w == "not" && Is_At(1, "overriding"))) return "overriding indicator";
+    return "declaration";
+  }
+
+  // The token after T, which is one of the tokens ahead.
+  const Token& Peek_After(const Token& t) const {
+    const Token* next = &t + 1;
+    return next < T.data() + T.size() ? *next : T.back();
   }
 
   // Object, number, type and subtype declarations of a package spec (such as
@@ -603,20 +672,27 @@ class Parser {
   // over up to their ";" outside parentheses.
   void Skip_Spec_Declaration() {
     int depth = 0;
-    while (!At_End() && !(depth == 0 && Is(";"))) {
+    int records = 0;  // open "record ... end record" of a record type
+    bool after_null_or_end = false;
+    while (!At_End() && !(depth == 0 && records == 0 && Is(";"))) {
       if (Is("(")) ++depth;
       if (Is(")") && depth > 0) --depth;
+      if (Is("record") && !after_null_or_end) ++records;
+      if (Is("end") && Is_At(1, "record") && records > 0) --records;
+      after_null_or_end = Is("null") || Is("end");
       Advance();
     }
     Expect(";");
   }
 
   void Parse_Subprogram_Declaration(Unit& u, bool in_body) {
+    const Token& first = Cur();
     Subprogram s;
     s.Is_Function = Is("function");
     Advance();
     s.Line = Cur().Line;
     s.Column = Cur().Column;
+    if (s.Is_Function && Cur().Kind == Token_Kind::String) Unsupported(first, "operator function");
     if (Cur().Kind != Token_Kind::Identifier) Fail("identifier expected");
     s.Name = Cur().Text;
     Advance();
@@ -625,7 +701,13 @@ class Parser {
       Add_Subprogram(u, s);
       return;
     }
-    if (Is("renames")) Fail("renaming declaration not supported by the stand-in");
+    if (Is("renames")) Unsupported(first, "subprogram renaming");
+    if (Is("is")) {
+      if (Is_At(1, "new")) Unsupported(first, "generic instantiation");
+      if (Is_At(1, "abstract")) Unsupported(first, "abstract subprogram");
+      if (Is_At(1, "null")) Unsupported(first, "null procedure");
+      if (Is_At(1, "(")) Unsupported(first, "expression function");
+    }
     Expect("is");
     if (Is("separate") && in_body) {
       Advance();
@@ -635,8 +717,8 @@ class Parser {
       return;
     }
     if (!in_body) Fail_At(T[P - 1], "subprogram body not allowed in a package spec");
-    if (s.Is_Function || s.Has_Parameters)
-      Fail_At(T[P - 1], "subprogram body with parameters is not supported by the stand-in");
+    if (s.Is_Function) Unsupported(first, "function body");
+    if (s.Has_Parameters) Unsupported(first, "procedure body with parameters");
     Unit inner;  // declarations of the subprogram: pragmas and use clauses
     Parse_Declarations(inner, true, false);
     Expect("begin");
@@ -658,11 +740,26 @@ class Parser {
     u.Subprograms.push_back(s);
   }
 
+  // What the statement at the current token is, for its message.
+  std::string Statement_Construct() const {
+    const std::string& w = Cur().Text;
+    if (Cur().Kind == Token_Kind::Keyword) {
+      for (const char* kind : {"if", "case", "return", "exit", "goto", "raise", "delay", "accept",
+                               "select", "abort", "requeue"})
+        if (w == kind) return w + " statement";
+      if (w == "loop" || w == "while" || w == "for") return "loop statement";
+      if (w == "declare" || w == "begin") return "block statement";
+    }
+    if (Is("<<")) return "label";
+    return "statement";
+  }
+
   void Parse_Statements(std::vector<Statement>& out) {
     bool any = false;
     while (!Is("end")) {
       if (At_End()) Fail("unexpected end of file, \"end\" expected");
-      if (Is("exception")) Fail("exception handlers are not supported by the stand-in");
+      if (Is("exception")) Unsupported(Cur(), "exception handler");
+      const Token& first = Cur();
       Statement s;
       s.Line = Cur().Line;
       s.Column = Cur().Column;
@@ -674,7 +771,9 @@ class Parser {
         continue;
       } else if (Cur().Kind == Token_Kind::Identifier) {
         std::string name = Parse_Name();
-        if (!Is(";") && !Is("(")) Fail("statement not supported by the stand-in");
+        if (Is(":=")) Unsupported(first, "assignment statement");
+        if (Is(":")) Unsupported(first, "statement name");
+        if (!Is(";") && !Is("(")) Unsupported(first, "statement");
         std::string last =
             name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1);
         std::string prefix =
@@ -682,10 +781,10 @@ class Parser {
         bool text_io = prefix.empty() || prefix == "ada.text_io" || prefix == "text_io";
         if (Is("(")) {
           if (!text_io || (last != "put_line" && last != "put"))
-            Fail_At(T[P - 1], "call with parameters is not supported by the stand-in");
+            Unsupported(first, "call with parameters");
           Advance();
-          if (Cur().Kind != Token_Kind::String)
-            Fail("string literal expected (the stand-in prints literals only)");
+          if (Cur().Kind != Token_Kind::String || !Is_At(1, ")"))
+            Unsupported(Cur(), "argument other than one string literal");
           s.Text = Cur().Text;
           Advance();
           Expect(")");
@@ -701,7 +800,7 @@ class Parser {
           s.Name = name;
         }
       } else {
-        Fail("statement not supported by the stand-in");
+        Unsupported(first, Statement_Construct());
       }
       Expect(";");
       out.push_back(s);

@@ -141,10 +141,8 @@ TEST(AdaSubset, ErrorsCarryTheirPosition) {
     int line, column;
     const char* message;
   } cases[] = {
-      {"procedure P is\nbegin\n   X := 1;\nend P;", 3, 6,
+      {"procedure P is\nbegin\n   X.Y.all;\nend P;", 3, 4,
        "statement not supported by the stand-in"},
-      {"procedure P is\n   X : Integer;\nbegin null; end P;", 2, 4,
-       "declaration not supported by the stand-in"},
       {"procedure P is begin null; end Q;", 1, 32, "\"end p;\" expected"},
       {"procedure P is begin Put_Line (\"x); end P;", 1, 32, "missing string quote"},
       {"package P is", 1, 13, "unexpected end of file, \"end\" expected"},
@@ -156,6 +154,92 @@ TEST(AdaSubset, ErrorsCarryTheirPosition) {
     EXPECT_EQ(err.Column, c.column) << c.text;
     EXPECT_EQ(err.Text, c.message) << c.text;
   }
+}
+
+// Legal Ada outside the subset is named at its first token; text that is
+// not Ada keeps its syntax message, found before any construct is named.
+TEST(AdaSubset, ConstructsOutsideTheSubsetAreNamed) {
+  struct Case {
+    const char* text;
+    int line, column;
+    const char* construct;  // "" when the text is a syntax error, in Message
+    const char* message = "";
+  } cases[] = {
+      {"package P is\n   procedure I is new G;\nend P;", 2, 4, "generic instantiation"},
+      {"package P is\n   procedure A is abstract;\nend P;", 2, 4, "abstract subprogram"},
+      {"package P is\n   procedure N (X : T) is null;\nend P;", 2, 4, "null procedure"},
+      {"package P is\n   function F return T is (1);\nend P;", 2, 4, "expression function"},
+      {"package P is\n   package Q is new G (1);\nend P;", 2, 4, "package instantiation"},
+      {"package P is\n   generic package Q is end Q;\nend P;", 2, 4, "generic declaration"},
+      {"package P is\n   for T'Size use 8;\nend P;", 2, 4, "representation clause"},
+      {"package P is\n   function \"+\" (L, R : T) return T;\nend P;", 2, 4, "operator function"},
+      {"package P is\n   procedure Q renames R;\nend P;", 2, 4, "subprogram renaming"},
+      {"package body P is\n   type T is range 1 .. 2;\nend P;", 2, 4, "type declaration"},
+      {"package body P is\n   X, Y : T;\nend P;", 2, 4, "object declaration"},
+      {"package body P is\n   E : exception;\nend P;", 2, 4, "exception declaration"},
+      {"package body P is\n   N : constant := 1;\nend P;", 2, 4, "number declaration"},
+      {"package body P is\n   task T;\nend P;", 2, 4, "task declaration"},
+      {"package body P is\n   procedure Q (X : T) is begin null; end Q;\nend P;", 2, 4,
+       "procedure body with parameters"},
+      {"package body P is\n   function F return T is begin return 1; end F;\nend P;", 2, 4,
+       "function body"},
+      {"procedure P is\n   procedure Q is begin null; end Q;\nbegin null; end P;", 2, 4,
+       "nested subprogram"},
+      {"procedure P (X : T) is\nbegin\n   null;\nend P;", 1, 1, "procedure body with parameters"},
+      {"function F return T is\nbegin\n   return 1;\nend F;", 1, 1, "function body"},
+      {"separate (Q)\ntask body T is\nbegin\n   null;\nend T;", 2, 1, "task body"},
+      {"procedure P is\nbegin\n   X := 1;\nend P;", 3, 4, "assignment statement"},
+      {"procedure P is\nbegin\n   if X then null; end if;\nend P;", 3, 4, "if statement"},
+      {"procedure P is\nbegin\n   for I in 1 .. 2 loop null; end loop;\nend P;", 3, 4,
+       "loop statement"},
+      {"procedure P is\nbegin\n   declare begin null; end;\nend P;", 3, 4, "block statement"},
+      {"procedure P is\nbegin\n   L : loop null; end loop L;\nend P;", 3, 4, "statement name"},
+      {"procedure P is\nbegin\n   null;\nexception\n   when others => null;\nend P;", 4, 1,
+       "exception handler"},
+      {"procedure P is\nbegin\n   Q (1);\nend P;", 3, 4, "call with parameters"},
+      {"procedure P is\nbegin\n   Put_Line (\"a\" & \"b\");\nend P;", 3, 14,
+       "argument other than one string literal"},
+      {"procedure P is\nbegin\n   Put_Line (S);\nend P;", 3, 14,
+       "argument other than one string literal"},
+      // Not Ada: the syntax message, even where an unsupported construct
+      // comes first.
+      {"package P is\n   procedure Q is begin null; end Q;\nend P;", 2, 16, "",
+       "subprogram body not allowed in a package spec"},
+      {"procedure P is\n   X : T;\nbegin\n   if X then null;\nend P;", 5, 7, "",
+       "unexpected end of file, \"end\" expected"},
+      {"procedure P (X : T) is\nbegin\n   null;\nend P", 4, 6, "", "\";\" expected"},
+  };
+  for (const Case& c : cases) {
+    Error err = Error_Of(c.text);
+    std::string expected =
+        *c.construct ? std::string(c.construct) + " not supported by the stand-in" : c.message;
+    EXPECT_EQ(err.Text, expected) << c.text;
+    EXPECT_EQ(err.Line, c.line) << c.text;
+    EXPECT_EQ(err.Column, c.column) << c.text;
+  }
+}
+
+// Declarations that make no code are passed over in a package spec, record
+// types included.
+TEST(AdaSubset, SpecDeclarationsWithoutCodeArePassedOver) {
+  std::vector<Unit> units;
+  Error err;
+  ASSERT_TRUE(
+      Recognise_Source("package P is\n"
+                       "   type R (D : Boolean) is record\n"
+                       "      X : Integer;\n"
+                       "      case D is when True => Y : Integer; when False => null; end case;\n"
+                       "   end record;\n"
+                       "   type N is tagged null record;\n"
+                       "   type E is new N with record Z : Integer; end record;\n"
+                       "   C : constant := 1;\n"
+                       "   procedure Q;\n"
+                       "end P;\n",
+                       true, units, err))
+      << err.Line << ":" << err.Column << ": " << err.Text;
+  ASSERT_EQ(units.size(), 1u);
+  ASSERT_EQ(units[0].Subprograms.size(), 1u);
+  EXPECT_EQ(units[0].Subprograms[0].Name, "q");
 }
 
 TEST(AdaSubset, ErrorMarkerAndFileNames) {

@@ -1,6 +1,7 @@
 #include "standin/host.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,7 +46,44 @@ volatile sig_atomic_t Running_Child = 0;
 }  // namespace
 
 void Stop_Running_Child() {
-  if (Running_Child > 0) Process_Services::Kill_Child(Running_Child, true);
+  // The host compiler driver removes its own temporaries on SIGTERM; its
+  // compiler and assembler, in its group, end with it.
+  if (Running_Child > 0) ::kill(-Running_Child, SIGTERM);
+}
+
+namespace {
+
+// SIGINT and SIGTERM blocked for the life of the object.
+class Interrupts_Blocked {
+ public:
+  Interrupts_Blocked() {
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    sigaddset(&block, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &block, &Saved);
+  }
+  ~Interrupts_Blocked() { ::sigprocmask(SIG_SETMASK, &Saved, nullptr); }
+  Interrupts_Blocked(const Interrupts_Blocked&) = delete;
+  Interrupts_Blocked& operator=(const Interrupts_Blocked&) = delete;
+
+ private:
+  sigset_t Saved;
+};
+
+}  // namespace
+
+void Install_Interrupt_Handler(void (*handler)(int)) {
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
 }
 
 void Initialize() {
@@ -200,9 +238,10 @@ int Run_Program(const std::string& path, const std::vector<std::string>& args) {
   Process_Services::Process_Id pid;
   {
     // The handler must see the child as soon as it exists.
-    Process_Services::Interrupts_Blocked blocked;
+    Interrupts_Blocked blocked;
     if (Interrupted) return -1;
     Process_Services::Spawn_Options options;
+    options.New_Process_Group = true;
     if (!args.empty()) options.Argv0 = args[0];
     std::vector<std::string> arguments(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
     pid = Process_Services::Spawn_No_Wait(path, arguments, options);
@@ -211,8 +250,15 @@ int Run_Program(const std::string& path, const std::vector<std::string>& args) {
   }
   Process_Services::Wait_Result r = Process_Services::Current_Runner().Wait(pid);
   Running_Child = 0;
-  if (r.Outcome != Process_Services::Wait_Result::Child_Ended || r.Status >= 128 || Interrupted)
+  if (Interrupted) {
+    // What the group left running was handed to this process: wait until
+    // it has ended too.
+    while (Process_Services::Wait_Any_Child().Outcome ==
+           Process_Services::Wait_Result::Child_Ended) {
+    }
     return -1;
+  }
+  if (r.Outcome != Process_Services::Wait_Result::Child_Ended || r.Status >= 128) return -1;
   return r.Status;
 }
 

@@ -87,14 +87,23 @@ std::string Locate_On_Path(const std::string& name);
 
 // Runs a program with an argument vector (argument 0 included) through the
 // process services, and waits: its exit status, -1 when it could not be
-// started or died by a signal.  When Interrupted is set while it runs, the
-// child is killed and the status is -1.
+// started or died by a signal.  The program leads a process group of its
+// own.  When Interrupted is set while it runs, the whole group is stopped,
+// and Run_Program returns -1 only once the program and every process it
+// started have ended, so that none of them writes a file afterwards.
 int Run_Program(const std::string& path, const std::vector<std::string>& args);
 
-// Set by the SIGINT handler; Run_Program stops its child when it is set.
+// Set by the interrupt handler (SIGINT, SIGTERM); Run_Program stops its
+// child when it is set.
 extern volatile sig_atomic_t Interrupted;
 
-// For the interrupt handler: kills the child that Run_Program waits for.
+// Installs Handler for SIGINT and SIGTERM, and makes this process the one
+// that the orphans of its children are handed to, so that Run_Program can
+// wait for them.
+void Install_Interrupt_Handler(void (*handler)(int));
+
+// For the interrupt handler: stops the process group that Run_Program waits
+// for.
 void Stop_Running_Child();
 
 // Reads a whole file (not a directory); its modification time, taken from

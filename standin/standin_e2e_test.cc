@@ -407,7 +407,7 @@ TEST_F(Standin, ErrorsWriteNothing) {
     std::string message;
   } cases[] = {
       {"e1.adb", "procedure E1 is\nbegin\n   X := 1;\nend E1;\n",
-       "e1.adb:3:6: error: statement not supported by the stand-in\n"},
+       "e1.adb:3:4: error: assignment statement not supported by the stand-in\n"},
       {"e2.adb", "procedure E2 is\n   pragma Stand_In_Error;\nbegin\n   null;\nend E2;\n",
        "e2.adb:2:1: error: stand-in error marker\n"},
       {"e3.adb", "with Missing;\nprocedure E3 is\nbegin\n   null;\nend E3;\n",
@@ -654,6 +654,21 @@ TEST_F(Standin, LibraryVariantQuery) {
   EXPECT_EQ(r.Out, "lib64\n");
 }
 
+// The stand-in's own banner and usage, wherever the switch stands, and no
+// host compiler started for them (none is on PATH).
+TEST_F(Standin, VersionAndHelpAreTheStandInsOwn) {
+  Run_Result r = Zql_Run({"--version"}, {{"PATH", "/nonexistent"}});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(r.Out.substr(0, r.Out.find('\n')),
+            "mipsel-linux-qob-zql-14 (the vorn tool set's stand-in compiler driver) 14.2.0");
+  r = Zql_Run({"-c", "x.adb", "--help"}, {{"PATH", "/nonexistent"}});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(r.Out.rfind("Usage: mipsel-linux-qob-zql-14 -c [switches] <source>", 0), 0u) << r.Out;
+  EXPECT_NE(r.Out.find("\"<construct> not supported by the stand-in\""), std::string::npos);
+}
+
 TEST_F(Standin, LogAndInterrupt) {
   Write("p.ads", "package P is\nend P;\n");
   std::string log = Path("log");
@@ -669,21 +684,46 @@ TEST_F(Standin, LogAndInterrupt) {
   EXPECT_LE(start, end);
 
   // An interrupt during the delay, and one while a slow host compiler runs
-  // (it has made its output file by then): status 130, and neither the
-  // library file, the object nor any temporary is left.
+  // (it has made its output file by then): status 130 (143 for SIGTERM),
+  // and neither the library file, the object nor any temporary is left.
+  // The second slow compiler has started a process of its own that would
+  // write beside the object later (as a compiler driver's assembler does),
+  // one that ignores SIGINT: it is stopped with its group, and the stand-in
+  // ends only after it.
   Write("slow/cc",
         "#!/bin/sh\nprev=\nfor a; do\n  [ \"$prev\" = -o ] && : > \"$a\"\n  prev=$a\ndone\n"
         "exec sleep 30\n");
+  Write("slower/cc",
+        "#!/bin/sh\nprev=\nfor a; do\n  [ \"$prev\" = -o ] && out=$a\n  prev=$a\ndone\n"
+        ": > \"$out\"\n(trap '' INT; sleep 30; : > \"$out.late\") &\n"
+        "echo $! > writer.pid\nexec sleep 30\n");
   ASSERT_EQ(::chmod(Path("slow/cc").c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(Path("slower/cc").c_str(), 0755), 0);
   ::mkdir(Path("tmp").c_str(), 0755);
   struct Case {
     const char* what;
     std::vector<std::string> env;
     bool slow_child;  // the interrupt comes while the host compiler runs
+    int signal = SIGINT;
+    bool grandchild_pid_file = false;  // "writer.pid", written by the slow compiler
   } cases[] = {
       {"delay", {"ZQL_STANDIN_DELAY_MS=5000", "ZQL_STANDIN_OBJECTS=empty"}, false},
+      {"SIGTERM in the delay",
+       {"ZQL_STANDIN_DELAY_MS=5000", "ZQL_STANDIN_OBJECTS=empty"},
+       false,
+       SIGTERM},
       {"slow host compiler",
        {"PATH=" + Path("slow") + ":/usr/bin:/bin", "ZQL_STANDIN_OBJECTS"},
+       true},
+      {"slow host compiler that started a process",
+       {"PATH=" + Path("slower") + ":/usr/bin:/bin", "ZQL_STANDIN_OBJECTS"},
+       true,
+       SIGINT,
+       true},
+      {"SIGTERM to a slow host compiler that started a process",
+       {"PATH=" + Path("slower") + ":/usr/bin:/bin", "ZQL_STANDIN_OBJECTS"},
+       true,
+       SIGTERM,
        true},
   };
   for (const Case& c : cases) {
@@ -691,6 +731,7 @@ TEST_F(Standin, LogAndInterrupt) {
     ::unlink(log.c_str());
     ::unlink(Path("p.ali").c_str());
     ::unlink(Path("p.o").c_str());
+    ::unlink(Path("writer.pid").c_str());
     // The harness's environment with the case's changes.
     Process_Services::Spawn_Options options;
     options.Replace_Environment = true;
@@ -721,15 +762,22 @@ TEST_F(Standin, LogAndInterrupt) {
     };
     // The interrupt is sent once the compilation catches it, and with the
     // slow host compiler once that compiler has made its output and waits.
+    // The process that the slow compiler started, once it has told it.
+    auto grandchild_pid = [&] {
+      std::string text = c.grandchild_pid_file ? Read_File(Path("writer.pid")) : "";
+      return !text.empty() && text.back() == '\n' ? std::atoi(text.c_str()) : 0;
+    };
     bool ready = Test_Support::Wait_Until([&] {
-      if (!Test_Support::Catches_Signal(child, SIGINT)) return false;
+      if (!Test_Support::Catches_Signal(child, c.signal)) return false;
       if (!c.slow_child) return true;
+      if (c.grandchild_pid_file && grandchild_pid() == 0) return false;
       for (int grandchild : Test_Support::Children_Of(child))
         if (Test_Support::Command_Of(grandchild) == "sleep") return true;
       return false;
     });
     EXPECT_TRUE(ready) << "the compilation did not get there";
-    ASSERT_TRUE(Process_Services::Kill_Child(child, !ready));
+    int late_writer = grandchild_pid();
+    ASSERT_EQ(::kill(child, ready ? c.signal : SIGKILL), 0);
     Process_Services::Wait_Result w = Process_Services::Wait_Child(child, 60'000);
     if (w.Timed_Out) {
       Process_Services::Kill_Child(child, true);
@@ -737,8 +785,14 @@ TEST_F(Standin, LogAndInterrupt) {
     }
     ASSERT_EQ(w.Outcome, Process_Services::Wait_Result::Child_Ended) << "no end on the interrupt";
     if (!ready) continue;
-    EXPECT_EQ(w.Status, 130);
+    EXPECT_EQ(w.Status, 128 + c.signal);
     EXPECT_NE(Read_File(log).find(" interrupted ["), std::string::npos);
+    if (c.grandchild_pid_file) {
+      // Ended (and waited for) before the stand-in ended.
+      ASSERT_GT(late_writer, 0);
+      EXPECT_NE(::kill(late_writer, 0), 0) << "the compiler's own process still runs";
+      EXPECT_EQ(errno, ESRCH);
+    }
     EXPECT_FALSE(File_Exists(Path("p.ali")));
     EXPECT_FALSE(File_Exists(Path("p.o")));
     EXPECT_EQ(temporaries(), std::vector<std::string>{});

@@ -21,6 +21,7 @@
 #include "core/output.h"
 #include "core/process_services.h"
 #include "core/program.h"
+#include "core/version_info.h"
 #include "libinfo/ali_writer.h"
 #include "standin/binder_body.h"
 #include "standin/compile.h"
@@ -75,7 +76,7 @@ void Check_Interrupt() {
   if (Standin_Host::Interrupted) {
     for (const std::string& t : Temporaries) ::unlink(t.c_str());
     Log_Run("interrupted");
-    std::_Exit(130);
+    std::_Exit(128 + Standin_Host::Interrupted);
   }
 }
 
@@ -86,8 +87,9 @@ void Check_Interrupt() {
   std::exit(status);
 }
 
-void On_Interrupt(int) {
-  Standin_Host::Interrupted = 1;
+// SIGINT ends the run with status 130, SIGTERM with 143.
+void On_Interrupt(int signal) {
+  Standin_Host::Interrupted = signal;
   Standin_Host::Stop_Running_Child();
 }
 
@@ -477,6 +479,37 @@ int Run_Compile() {
   return 0;
 }
 
+void Put_Output(const std::string& text) {
+  ssize_t n = ::write(1, text.data(), text.size());
+  (void)n;
+}
+
+// "--version" and "--help": the stand-in's own banner and usage, never the
+// host C compiler's.
+int Run_Information(bool help) {
+  Mode = "query";
+  std::string name = Standin_Host::Simple_Name(Args[0]);
+  std::string banner = name + " (the vorn tool set's stand-in compiler driver) " +
+                       Version_Info::Version_String() + "\n";
+  if (!help) {
+    Put_Output(banner +
+               "It compiles a small subset of Ada into host objects through the host C\n"
+               "compiler \"cc\", for the tools' tests and demo; it is no compiler of Ada.\n");
+    return 0;
+  }
+  Put_Output("Usage: " + name + " -c [switches] <source>   compile one source\n" +  //
+             "       " + name + " -print-multi-directory  the library variant\n" +  //
+             "       " + name + " [objects and switches]  link with the host \"cc\"\n" +
+             "\n"
+             "Compile switches: -o <object>, -I<dir>, -I-, -x <language>, -vornc (library\n"
+             "file only), -vorns (syntax only), -vornu (with -vorns: list the units),\n"
+             "-vornk<n>, -vorneI<n>, -vornem=<mapping file>, -vornA, -S, --RTS=<dir>,\n"
+             "-nostdinc; other switches are recorded in the library file.\n"
+             "Constructs outside the stand-in's subset of Ada are reported as\n"
+             "\"<construct> not supported by the stand-in\".\n");
+  return 0;
+}
+
 int Zql_Main() {
   Start_Time = Now();
   for (int i = 0; i < Program::Argument_Count; ++i) Args.push_back(Program::Argument_Vector[i]);
@@ -484,7 +517,12 @@ int Zql_Main() {
   // The OS interface's messages (a mapping file's warnings, fatal errors)
   // go to standard error: on success nothing is written.
   Output::Select_Error_Output();
-  Process_Services::Install_Interrupt_Handler(On_Interrupt);
+  Standin_Host::Install_Interrupt_Handler(On_Interrupt);
+  for (size_t i = 1; i < Args.size(); ++i)
+    if (Args[i] == "--version" || Args[i] == "--help") {
+      int status = Run_Information(Args[i] == "--help");
+      Finish(status);
+    }
   bool query = false, compile = false;
   for (size_t i = 1; i < Args.size(); ++i) {
     if (Args[i] == "-print-multi-directory") query = true;
