@@ -1,18 +1,15 @@
-// The generated files and the list files of the binder.  A generated file is
-// written beside its final name under a name of its own and renamed over it
-// when closed, so that a failed run leaves no half-written file behind.
+// The generated files and the list files of the binder.  The two generated
+// files of a main are written as atomic files and renamed to their names
+// together, once the body is complete and what the binder printed while
+// writing it is out, so that a failed run leaves neither (nor a temporary).
 #include "bind/bind_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <string>
 
+#include "core/atomic_file.h"
 #include "core/file_services.h"
 #include "core/namet.h"
-#include "core/os_services.h"
 #include "core/osint.h"
 #include "core/output.h"
 
@@ -22,11 +19,22 @@ int32_t Current_Main_File_Index = 0;
 
 namespace {
 
-int Generated_Descriptor = -1;
+// The spec waits, complete, for the body; Writing is the one being written.
+// Made on first use, never destroyed: no work in global constructors.
+struct Generated_Files {
+  Atomic_File::File Spec, Body;
+  Atomic_File::File* Writing = nullptr;
+  Types::File_Name_Id Writing_Name = Types::No_File;
+};
+Generated_Files* Generated = nullptr;
 Types::File_Name_Id Generated_Name = Types::No_File;
-std::string Generated_Temporary;
 
-int Listing_Descriptor = -1;
+Atomic_File::File* Listing = nullptr;
+
+Generated_Files& The_Generated_Files() {
+  if (Generated == nullptr) Generated = new Generated_Files;
+  return *Generated;
+}
 
 // The host reports no limit on file-name lengths.
 constexpr int32_t Maximum_File_Name_Length = INT_MAX;
@@ -43,11 +51,19 @@ std::string Default_Generated_Name(char kind) {
   return "b~" + file + ".ad" + kind;
 }
 
-void Discard_Temporary() {
-  if (Generated_Descriptor >= 0) ::close(Generated_Descriptor);
-  Generated_Descriptor = -1;
-  if (!Generated_Temporary.empty()) ::unlink(Generated_Temporary.c_str());
-  Generated_Temporary.clear();
+void Discard_Temporaries() {
+  Generated_Files& g = The_Generated_Files();
+  g.Spec.Abandon();
+  g.Body.Abandon();
+  g.Writing = nullptr;
+}
+
+[[noreturn]] void Report_Disk_Full(std::string_view name) {
+  Output::Put_String("error: disk full writing ");
+  Output::Put_String(name);
+  Output::Put_Line_End();
+  Discard_Temporaries();
+  Osint::Terminate_With_Code(Osint::E_Fatal);
 }
 
 }  // namespace
@@ -61,50 +77,61 @@ Types::File_Name_Id Create_Generated_File(std::string_view name, char kind) {
     if (kind == 's') file.back() = 's';
   }
   Generated_Name = Namet::Find_Name_For_Text(file);
-  Discard_Temporary();
-  std::string temporary;
-  int fd = File_Services::Create_Beside(file, 0666, temporary);
-  if (fd < 0) Osint::Fail_Tool("Cannot create: " + file);
-  Generated_Descriptor = fd;
-  Generated_Temporary = temporary;
+  Generated_Files& g = The_Generated_Files();
+  // A spec starts a new pair: one left from before is dropped.
+  if (kind == 's' || g.Writing == &g.Body) Discard_Temporaries();
+  Atomic_File::File& target = kind == 's' ? g.Spec : g.Body;
+  target.Abandon();
+  g.Writing = nullptr;
+  if (!target.Open(file)) Osint::Fail_Tool("Cannot create: " + file);
+  g.Writing = &target;
+  g.Writing_Name = Generated_Name;
   return Generated_Name;
 }
 
 void Write_Generated_Line(std::string_view text) {
-  if (!File_Services::Write(Generated_Descriptor, text.data(), text.size()) ||
-      !File_Services::Write(Generated_Descriptor, "\n", 1)) {
-    Output::Put_String("error: disk full writing ");
-    Output::Put_String(Namet::Name_Text(Generated_Name));
-    Output::Put_Line_End();
-    Discard_Temporary();
-    Osint::Terminate_With_Code(Osint::E_Fatal);
-  }
+  Generated_Files& g = The_Generated_Files();
+  if (g.Writing == nullptr || !g.Writing->Write(text) || !g.Writing->Write('\n'))
+    Report_Disk_Full(Namet::Name_View(g.Writing_Name));
 }
 
 void Close_Generated_File() {
-  int fd = Generated_Descriptor;
-  Generated_Descriptor = -1;
-  if (fd < 0) return;
-  std::string name = Namet::Name_Text(Generated_Name);
-  if (::close(fd) != 0 || ::rename(Generated_Temporary.c_str(), name.c_str()) != 0) {
-    ::unlink(Generated_Temporary.c_str());
-    Generated_Temporary.clear();
-    Osint::Fail_Tool("error while closing generated file " + name);
+  Generated_Files& g = The_Generated_Files();
+  Atomic_File::File* file = g.Writing;
+  g.Writing = nullptr;
+  if (file == nullptr) return;
+  // The spec waits, written out, for its body.
+  if (file == &g.Spec && g.Spec.Is_Open()) {
+    if (!g.Spec.Flush()) Report_Disk_Full(g.Spec.Target());
+    return;
   }
-  Generated_Temporary.clear();
+  // What was printed while the body was written goes out first: a full
+  // standard output ends the run with neither file made.
+  Output::Flush_Buffer();
+  // Both are finished before either is renamed.
+  for (bool rename : {false, true}) {
+    for (Atomic_File::File* f : {&g.Spec, &g.Body}) {
+      if (!f->Is_Open()) continue;
+      std::string name = f->Target();
+      if (!(rename ? f->Commit() : f->Finish())) {
+        // The last lines written are written only now.
+        if (f->Failure() == Atomic_File::File::Write_Failed) Report_Disk_Full(name);
+        Discard_Temporaries();
+        Osint::Fail_Tool("error while closing generated file " + name);
+      }
+    }
+  }
 }
 
-void Delete_Generated_File() { Discard_Temporary(); }
+void Delete_Generated_File() { Discard_Temporaries(); }
 
 Types::File_Name_Id Last_Generated_File() { return Generated_Name; }
 
 bool Try_Open_Listing_File(std::string_view file_name) {
   Close_Listing_File();
-  std::string name(file_name);
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  Listing_Descriptor = fd;
-  Output::Select_Output_Descriptor(fd);
+  if (Listing == nullptr) Listing = new Atomic_File::File;
+  if (!Listing->Open_Through_Links(std::string(file_name))) return false;
+  Output::Select_Output_Descriptor(Listing->Descriptor_Of());
   return true;
 }
 
@@ -114,10 +141,10 @@ void Open_Listing_File(std::string_view file_name) {
 }
 
 void Close_Listing_File() {
-  if (Listing_Descriptor < 0) return;
+  if (Listing == nullptr || !Listing->Is_Open()) return;
   Output::Select_Standard_Output();
-  ::close(Listing_Descriptor);
-  Listing_Descriptor = -1;
+  std::string name = Listing->Target();
+  if (!Listing->Commit()) Osint::Fail_Tool("cannot create list file: " + name);
 }
 
 }  // namespace Bind_Files

@@ -3,8 +3,6 @@
 // other generator files write.
 #include "bind/bindgen.h"
 
-#include <unistd.h>
-
 #include <string>
 
 #include "bind/bind_env.h"
@@ -12,6 +10,7 @@
 #include "bind/bind_opt.h"
 #include "bind/bindgen_internal.h"
 #include "core/file_name_kinds.h"
+#include "core/file_services.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/osint.h"
@@ -76,7 +75,7 @@ bool Skipped_Under_No_Run_Time(ALI::U_Id u) {
 
 void Fail_Generation(std::string_view message) {
   Bind_Files::Delete_Generated_File();
-  if (G.Spec_File != Types::No_File) ::unlink(Namet::Name_Text(G.Spec_File).c_str());
+  if (G.Spec_File != Types::No_File) File_Services::Remove(Namet::Name_Text(G.Spec_File));
   Osint::Fail_Tool(message);
 }
 

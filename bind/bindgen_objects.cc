@@ -1,6 +1,5 @@
 // The object file and option list at the end of the generated body, and
 // its echoes under "-O" and "-K".
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -9,6 +8,7 @@
 #include "bind/bind_files.h"
 #include "bind/bind_opt.h"
 #include "bind/bindgen_internal.h"
+#include "core/file_services.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/osint.h"
@@ -22,11 +22,6 @@ namespace {
 
 constexpr std::string_view Item_Prefix = "   --   ";
 
-bool Is_Regular_File(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The object files of the order that the list carries.
 template <typename Each>
 void For_Each_Listed_Object(const Bindo::Elaboration_Order& order, Each each) {
@@ -36,7 +31,7 @@ void For_Each_Listed_Object(const Bindo::Elaboration_Order& order, Each each) {
     Types::Name_Id object = ALI::ALIs[e.Owner_ALI].Object_File_Path;
     if (object == Types::No_Name) continue;
     std::string name = Namet::Name_Text(object);
-    if (Is_Regular_File(name)) each(object, name);
+    if (File_Services::Is_Regular_File(name)) each(object, name);
   }
 }
 

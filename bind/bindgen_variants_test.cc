@@ -509,11 +509,10 @@ TEST_F(ElabClosureTest, ShortWriteDeletesTheFile) {
     Generate();
   };
   EXPECT_EXIT(limited(), ::testing::ExitedWithCode(4), "");
+  // The pair appears together or not at all: the complete spec waited for
+  // its body, and neither is left.
   EXPECT_FALSE(Exists("b~main.adb"));
-  std::vector<std::string> left;
-  for (const char* f : {"b~main.ads"})
-    if (Exists(f)) left.push_back(f);
-  EXPECT_EQ(left, std::vector<std::string>{"b~main.ads"});  // the spec was complete
+  EXPECT_FALSE(Exists("b~main.ads"));
 }
 
 TEST_F(ElabClosureTest, BindEnvironmentTextsStayInTheirLiterals) {

@@ -1,9 +1,5 @@
 #include "bind/vornbind.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -20,6 +16,7 @@
 #include "core/core_units.h"
 #include "core/csets.h"
 #include "core/debug.h"
+#include "core/file_services.h"
 #include "core/fmap.h"
 #include "core/namet.h"
 #include "core/opt.h"
@@ -56,34 +53,14 @@ std::vector<std::string> Open_Argument_Files;
 
 // The whole text of a regular file, or nothing.
 std::optional<std::string> Read_Regular_File(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
   std::string text;
-  char chunk[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    text.append(chunk, static_cast<size_t>(n));
-  }
-  ::close(fd);
+  if (!File_Services::Read_Whole_Regular_File(name, text)) return std::nullopt;
   return text;
 }
 
 std::string Full_Path(const std::string& name) {
-  char* resolved = ::realpath(name.c_str(), nullptr);
-  if (resolved == nullptr) return name;
-  std::string path(resolved);
-  std::free(resolved);
-  return path;
+  std::string path;
+  return File_Services::Real_Path(name, path) ? path : name;
 }
 
 // The unit name without its suffix, upper case at its start and after an

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bind/bind_e2e_support.h"
+#include "core/fake_file_system.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -343,6 +344,91 @@ TEST_F(HelloProgram, ObjectListFileThatCannotBeCreated) {
   EXPECT_EQ(r.Stdout, "");
   EXPECT_EQ(r.Stderr, "vornbind: cannot create list file: nodir/objects.txt\n");
   EXPECT_EQ(Files_In(Dir.Path()), before);
+}
+
+// Every file the binder writes, written onto a full disk: the run ends
+// with the message and status of a full disk, and the directory is as it
+// was, with no generated file, list file or temporary left.  An older
+// generated pair is kept as it was too.
+TEST_F(HelloProgram, FullDiskLeavesTheDirectoryAsItWas) {
+  const std::string full_disk =
+      std::string(File_Services::Fake_File_System::Environment_Variable) + "=disk-full ";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool stdout_full;  // standard output on /dev/full
+    std::string full;  // the file whose disk is full, or "" for every disk
+    int status;
+    std::string stdout_text, stderr_text;
+  };
+  const Case cases[] = {
+      {"linker options onto a full standard output",
+       {"-K", "hello"},
+       true,
+       "",
+       2,
+       "",
+       "fatal error: disk full\n"},
+      {"order listing onto a full standard output",
+       {"-l", "hello"},
+       true,
+       "",
+       2,
+       "",
+       "fatal error: disk full\n"},
+      {"generated files",
+       {"-K", "hello"},
+       false,
+       "",
+       4,
+       "error: disk full writing b~hello.ads\n",
+       ""},
+      {"generated body",
+       {"hello"},
+       false,
+       Dir / "b~hello.adb",
+       4,
+       "error: disk full writing b~hello.adb\n",
+       ""},
+      {"library-file list",
+       {"-A=ali.txt", "hello"},
+       false,
+       Dir / "ali.txt",
+       2,
+       "",
+       "fatal error: disk full\n"},
+      {"object list",
+       {"-O=objects.txt", "hello"},
+       false,
+       Dir / "objects.txt",
+       2,
+       "",
+       "fatal error: disk full\n"},
+  };
+  for (bool older_pair : {false, true}) {
+    if (older_pair) {
+      E2e::Write_File(Dir / "b~hello.ads", "old spec\n");
+      E2e::Write_File(Dir / "b~hello.adb", "old body\n");
+    }
+    const std::set<std::string> before = Files_In(Dir.Path());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (older_pair ? ", over an older pair" : ""));
+      E2e::Run_Options o{.Args = c.args, .Argv0 = "vornbind", .Work_Dir = Dir.Path()};
+      if (c.stdout_full)
+        o.Stdout_File = "/dev/full";
+      else
+        o.Env = {full_disk + c.full};
+      E2e::Run_Result r = E2e::Run_Tool("vornbind", o);
+      EXPECT_EQ(r.Status, c.status);
+      EXPECT_EQ(r.Stdout, c.stdout_text);
+      EXPECT_EQ(r.Stderr, c.stderr_text);
+      EXPECT_EQ(Files_In(Dir.Path()), before);
+      if (older_pair) {
+        EXPECT_EQ(Spec(), "old spec\n");
+        EXPECT_EQ(Body(), "old body\n");
+      }
+    }
+  }
 }
 
 // Two specs that with each other, a main that withs one of them.

@@ -74,6 +74,7 @@ bool File::Open(const std::string& target, int mode) {
   Permissions = -1;
   Time_Seconds = -1;
   Target_Name = target;
+  Real_Target = target;
   Watch_Interrupts();
   // No interrupt comes between the making of the temporary and its entry
   // in the table, so that none can leave it behind.
@@ -86,6 +87,27 @@ bool File::Open(const std::string& target, int mode) {
   Owns_Temporary = true;
   Slot = Hold(Temporary_Name);
   return true;
+}
+
+bool File::Open_Through_Links(const std::string& target, int mode) {
+  File_Services::File_Status status;
+  bool exists = File_Services::Status_Of(target, status);
+  if (exists && !status.Regular && !status.Directory) return Open_In_Place(target);
+  if (!exists) status = {};
+  // A file replaced keeps its permissions, as one emptied would.
+  int permissions = status.Regular ? status.Permissions : -1;
+  std::string real;
+  bool opened;
+  if (File_Services::Link_Status_Of(target, status) && status.Symbolic_Link &&
+      File_Services::Real_Path(target, real)) {
+    opened = Open(real, mode);
+    Target_Name = target;
+    Real_Target = real;
+  } else {
+    opened = Open(target, mode);
+  }
+  Permissions = permissions;
+  return opened;
 }
 
 bool File::Open_In_Place(const std::string& target) {
@@ -107,17 +129,11 @@ bool File::Flush() {
   errno = 0;
   bool ok = File_Services::Write(Descriptor, Buffer.data(), Buffer.size());
   Buffer.clear();
-  if (!ok) {
-    int error = errno != 0 ? errno : ENOSPC;
-    Abandon();
-    Last_Failure = Write_Failed;
-    errno = error;
-  }
-  return ok;
+  return ok || Failed(Write_Failed);
 }
 
 bool File::Write(std::string_view text) {
-  if (Descriptor < 0) {
+  if (Descriptor < 0 || Finished) {
     errno = EBADF;
     return false;
   }
@@ -125,36 +141,46 @@ bool File::Write(std::string_view text) {
   return Buffer.size() < Block_Size || Flush();
 }
 
-bool File::Commit() {
+bool File::Finish() {
+  if (Finished) return true;
   if (Descriptor < 0) {
     errno = EBADF;
     return false;
   }
   if (!Flush()) return false;
-  auto failed = [&](Failure_Kind kind) {
-    int error = errno != 0 ? errno : ENOSPC;
-    Abandon();
-    Last_Failure = kind;
-    errno = error;
-    return false;
-  };
   if (Permissions >= 0 && !In_Place) File_Services::Set_Permissions(Descriptor, Permissions);
   int fd = Descriptor;
   Descriptor = -1;
   errno = 0;
-  if (!File_Services::Close(fd)) return failed(Close_Failed);
-  if (In_Place) return true;
-  if (Time_Seconds >= 0)
+  if (!File_Services::Close(fd)) return Failed(Close_Failed);
+  if (Time_Seconds >= 0 && !In_Place)
     File_Services::Set_Modification_Time(Temporary_Name, Time_Seconds, Time_Nanoseconds);
+  Finished = true;
+  return true;
+}
+
+bool File::Commit() {
+  if (!Finish()) return false;
+  Finished = false;
+  if (In_Place) return true;
   errno = 0;
-  if (!File_Services::Rename(Temporary_Name, Target_Name)) return failed(Rename_Failed);
+  if (!File_Services::Rename(Temporary_Name, Real_Target)) return Failed(Rename_Failed);
   Owns_Temporary = false;
   Release(Slot);
   Slot = -1;
   return true;
 }
 
+bool File::Failed(Failure_Kind kind) {
+  int error = errno != 0 ? errno : ENOSPC;
+  Abandon();
+  Last_Failure = kind;
+  errno = error;
+  return false;
+}
+
 void File::Abandon() {
+  Finished = false;
   Buffer.clear();
   if (Descriptor >= 0) File_Services::Close(Descriptor);
   Descriptor = -1;

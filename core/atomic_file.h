@@ -26,19 +26,32 @@ class File {
   ~File() { Abandon(); }
 
   // Starts a new version of TARGET: a temporary beside it with MODE less
-  // the umask.  False with errno set when no temporary can be made.
+  // the umask, which replaces TARGET itself (a symbolic link too).  False
+  // with errno set when no temporary can be made.
   bool Open(const std::string& target, int mode = 0666);
+  // The same where TARGET is named as a file opened for writing would be:
+  // a symbolic link leads to the file that is replaced, and an existing
+  // file that is no regular file (a device, a pipe) is written in place.
+  bool Open_Through_Links(const std::string& target, int mode = 0666);
   // Writes into TARGET itself, an existing file that is no regular file (a
   // device, a pipe), which nothing can replace; emptied first.  False with
   // errno set.
   bool Open_In_Place(const std::string& target);
-  bool Is_Open() const { return Descriptor >= 0; }
+  bool Is_Open() const { return Descriptor >= 0 || Finished; }
+  bool Is_In_Place() const { return In_Place; }
+  // The descriptor, for a writer that writes to it itself (around the
+  // buffer); Commit still closes it and renames the temporary.
+  int Descriptor_Of() const { return Descriptor; }
 
   // Appends TEXT (kept in a buffer, written a large block at a time).
   // False with errno set (ENOSPC for a full disk) when a write fails; the
   // file is then abandoned.
   bool Write(std::string_view text);
   bool Write(char c) { return Write(std::string_view(&c, 1)); }
+
+  // Writes what is buffered now (false with errno set, the file abandoned,
+  // when that fails).
+  bool Flush();
 
   // What the new version takes from an old one: its permission bits (the
   // mask does not apply) and its modification time, set before the commit.
@@ -48,10 +61,15 @@ class File {
     Time_Nanoseconds = nanoseconds;
   }
 
-  // Writes what is buffered, closes the temporary and renames it over the
-  // target.  False with errno set when any of that fails: the temporary is
-  // removed and the target is as it was.
+  // Writes what is buffered and closes the temporary, which then waits for
+  // Commit (several files may so be made ready before any is renamed).
+  // False with errno set when that fails: the temporary is removed and the
+  // target is as it was.
   enum Failure_Kind { None, Write_Failed, Close_Failed, Rename_Failed };
+  bool Finish();
+  // Finishes the file when that is still to be done and renames the
+  // temporary over the target; false with errno set when any of that
+  // fails, the temporary removed and the target as it was.
   bool Commit();
   // The step at which the last Write or Commit failed.
   Failure_Kind Failure() const { return Last_Failure; }
@@ -64,7 +82,8 @@ class File {
   const std::string& Temporary() const { return Temporary_Name; }
 
  private:
-  bool Flush();
+  bool Failed(Failure_Kind kind);
+  bool Finished = false;  // closed, waiting for the rename
   int Descriptor = -1;
   bool In_Place = false;
   bool Owns_Temporary = false;  // the temporary exists and is this file's
@@ -74,6 +93,7 @@ class File {
   int64_t Time_Nanoseconds = 0;
   Failure_Kind Last_Failure = None;
   std::string Target_Name;
+  std::string Real_Target;  // what the temporary is renamed to
   std::string Temporary_Name;
   std::string Buffer;
 };

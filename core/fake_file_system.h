@@ -58,7 +58,7 @@ class Fake_File_System : public File_System {
   // The environment variable of test builds that holds a fake for the
   // programs that a test runs: lines of "<kind> <absolute path>", the
   // kinds "unreadable", "unwritable", "unwritable-directory", "disk-full"
-  // (no path: every disk), "stdout-full" (no path).
+  // (the file, or with no path every disk), "stdout-full" (no path).
   static constexpr const char* Environment_Variable = "VORN_TEST_FAKE_DISK";
   static std::string Environment_Text(
       const std::vector<std::pair<std::string, std::string>>& lines) {
@@ -85,8 +85,10 @@ class Fake_File_System : public File_System {
         Unwritable.insert(path);
       else if (kind == "unwritable-directory")
         Unwritable_Directories.insert(path);
-      else if (kind == "disk-full")
+      else if (kind == "disk-full" && path.empty())
         All_Disks_Full = true;
+      else if (kind == "disk-full")
+        Disk_Full.insert(path);
       else if (kind == "stdout-full")
         Full_Standard_Output = true;
       else

@@ -472,12 +472,14 @@ bool Read_Rest(int fd, std::string& text) {
   }
 }
 
-bool Read_Whole_File(const std::string& path, std::string& text) {
+namespace {
+
+bool Read_Whole(const std::string& path, std::string& text, bool regular_only) {
   text.clear();
   int fd = Open_For_Reading(path);
   if (fd < 0) return false;
   File_Status status;
-  bool ok = Status_Of_Open(fd, status) && !status.Directory;
+  bool ok = Status_Of_Open(fd, status) && !status.Directory && (status.Regular || !regular_only);
   if (ok) {
     // What the status promises, then whatever more the file holds by now.
     int64_t expected = status.Regular && status.Length > 0 ? status.Length : 0;
@@ -500,6 +502,15 @@ bool Read_Whole_File(const std::string& path, std::string& text) {
   Close(fd);
   if (!ok) text.clear();
   return ok;
+}
+
+}  // namespace
+
+bool Read_Whole_File(const std::string& path, std::string& text) {
+  return Read_Whole(path, text, false);
+}
+bool Read_Whole_Regular_File(const std::string& path, std::string& text) {
+  return Read_Whole(path, text, true);
 }
 
 }  // namespace File_Services

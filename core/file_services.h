@@ -157,5 +157,7 @@ bool Read_Rest(int fd, std::string& text);
 // read, or when it holds fewer characters than its status gave when it was
 // opened (a file cut short while read is no whole file).
 bool Read_Whole_File(const std::string& path, std::string& text);
+// The same for a regular file only.
+bool Read_Whole_Regular_File(const std::string& path, std::string& text);
 
 }  // namespace File_Services
