@@ -747,6 +747,90 @@ void Add_Message_Code() {
   Append_Raw({digits, 4});
 }
 
+size_t Warning_Insertion_Length(std::string_view t, size_t i) {
+  auto at = [&](size_t k) { return k < t.size() ? t[k] : '\0'; };
+  const char m = t[i];
+  const char n = at(i + 1);
+  if (n == m) return 1;
+  const bool letter_or_digit =
+      (n >= 'a' && n <= 'z') || (n >= 'A' && n <= 'Z') || (n >= '0' && n <= '9');
+  if (at(i + 2) == m && (letter_or_digit || n == '*' || n == '$')) return 2;
+  if (at(i + 3) == m && (n == '.' || n == '_') && at(i + 2) >= 'a' && at(i + 2) <= 'z') return 3;
+  return 0;
+}
+
+size_t Expand_Common_Insertion(std::string_view t, size_t i, Source_Ptr flag, bool layout_check) {
+  const char c = t[i];
+  const char next = i + 1 < t.size() ? t[i + 1] : '\0';
+  switch (c) {
+    case '%':
+      if (next == '%') {
+        Add_Name_Insertion_As_Is();
+        ++i;
+      } else {
+        Add_Name_Insertion();
+      }
+      break;
+    case '{':
+      Add_File_Name_Insertion();
+      break;
+    case '*':
+      Add_Keyword_Name_Insertion();
+      break;
+    case '#':
+      Add_Location_Insertion(Err_Vars::Insert_Location, flag);
+      break;
+    case '^':
+      Add_Uint_Insertion();
+      break;
+    case '~':
+      Add_Message_Text(Err_Vars::Insert_String_View());
+      break;
+    case '@':
+      if (layout_check) {
+        Add_Message_Text(" in column ");
+        Add_Message_Int(Err_Vars::Insert_Column + 1);
+      }
+      break;
+    case '`':
+      Literal_Quotes_Mode = !Literal_Quotes_Mode;
+      Add_Message_Char('"');
+      break;
+    case '\'':
+      if (i + 1 < t.size()) {
+        Add_Message_Char(next);
+        ++i;
+      }
+      break;
+    case '?':
+    case '<':
+      i += Warning_Insertion_Length(t, i);
+      break;
+    case '!':
+    case '|':
+      break;
+    default:
+      if (c >= 'A' && c <= 'Z' && next >= 'A' && next <= 'Z')
+        return static_cast<size_t>(Add_Reserved_Word_Insertion(t, static_cast<int32_t>(i)));
+      Add_Message_Char(c);
+      break;
+  }
+  return i + 1;
+}
+
+void Set_Entry_Kinds(Message_Entry& e) {
+  e.Warn_Exempt = Kind_Warn_Exempt;
+  e.Warn = Kind_Warning;
+  e.Info_Message = Kind_Info;
+  e.Check_Message = Kind_Check;
+  e.Warn_Runtime_Raise = Kind_Runtime_Raise;
+  e.Warn_Chr[0] = Kind_Warn_Chr[0];
+  e.Warn_Chr[1] = Kind_Warn_Chr[1];
+  e.Style = Kind_Style;
+  e.Serious = Kind_Serious;
+  e.Uncond = Kind_Unconditional;
+}
+
 void Add_Class_Suffix() {
   if (!Err_Vars::Class_Suffix_Pending) return;
   Err_Vars::Class_Suffix_Pending = false;

@@ -248,6 +248,20 @@ bool Message_Ends_With_Word(std::string_view text);
 void Drop_Trailing_Message_Char(char c);
 void Drop_Trailing_Message_Word(std::string_view text);
 
+// What both posters expand alike: the insertion or ordinary character at
+// Templ[I] (a name, file, keyword, location, number or string insertion,
+// the column of "@" when Layout_Check is on, a literal-quote switch, a
+// quoted character, a warning letter, a run of capitals taken as reserved
+// words, or a character of the text), for a message flagged at Flag; the
+// index of the next character to expand.
+size_t Expand_Common_Insertion(std::string_view templ, size_t i, Source_Ptr flag,
+                               bool layout_check);
+// The number of characters after the '?' or '<' at Templ[I] that its
+// warning letter and closing character take, 0 when there are none.
+size_t Warning_Insertion_Length(std::string_view templ, size_t i);
+// The kinds that Classify_Message_Text found, into the entry's fields.
+void Set_Entry_Kinds(Message_Entry& e);
+
 // Insertions (each consumes the next insertion value of its kind).
 void Add_Location_Insertion(Source_Ptr location, Source_Ptr flag);
 void Add_Name_Insertion();

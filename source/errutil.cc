@@ -36,24 +36,6 @@ bool Valid_Source(Source_Index s) { return s >= 1 && s <= Sinput::Source_Count()
 bool Is_Line_Terminator(unsigned char c) {
   return c == '\n' || c == 0x0B || c == 0x0C || c == '\r';
 }
-
-// The warning letter after a '?' or '<' at Templ[I]: the number of
-// characters it takes with its closing character, 0 when there is none.
-size_t Warning_Letter_Length(std::string_view t, size_t i) {
-  char q = t[i];
-  size_t n = t.size();
-  if (i + 1 < n && t[i + 1] == q) return 1;
-  if (i + 2 < n && t[i + 2] == q) {
-    char x = t[i + 1];
-    if ((x >= 'a' && x <= 'z') || (x >= 'A' && x <= 'Z') || (x >= '0' && x <= '9') || x == '$' ||
-        x == '*')
-      return 2;
-  }
-  if (i + 3 < n && t[i + 3] == q && (t[i + 1] == '.' || t[i + 1] == '_') && t[i + 2] >= 'a' &&
-      t[i + 2] <= 'z')
-    return 3;
-  return 0;
-}
 }  // namespace
 
 // --- Posting.
@@ -126,69 +108,20 @@ void Expand_Tool_Message(std::string_view templ, Source_Ptr flag) {
   Flag_Source_Index = Owning_Source(flag);
   std::string_view t = templ;
   if (t.size() > 6 && t.substr(0, 6) == "info: ") t.remove_prefix(6);
+  const bool layout_check = Stylesw::Layout_Check_Active();
   size_t i = 0;
   while (i < t.size()) {
-    char c = t[i];
-    switch (c) {
-      case '%':
-        if (i + 1 < t.size() && t[i + 1] == '%') {
-          Add_Name_Insertion_As_Is();
-          ++i;
-        } else {
-          Add_Name_Insertion();
-        }
-        break;
-      case '{':
-        Add_File_Name_Insertion();
-        break;
-      case '*':
-        Add_Keyword_Name_Insertion();
-        break;
-      case '#':
-        Add_Location_Insertion(Err_Vars::Insert_Location, flag);
-        break;
-      case '^':
-        Add_Uint_Insertion();
-        break;
-      case '~':
-        Add_Message_Text(Err_Vars::Insert_String_View());
-        break;
-      case '@':
-        if (Stylesw::Layout_Check_Active()) {
-          Add_Message_Text(" in column ");
-          Add_Message_Int(Err_Vars::Insert_Column + 1);
-        }
-        break;
-      case '`':
-        Literal_Quotes_Mode = !Literal_Quotes_Mode;
-        Add_Message_Char('"');
-        break;
+    switch (t[i]) {
       case '\\':
         Kind_Continuation = true;
         break;
-      case '\'':
-        if (i + 1 < t.size()) {
-          Add_Message_Char(t[i + 1]);
-          ++i;
-        }
-        break;
-      case '?':
-      case '<':
-        i += Warning_Letter_Length(t, i);
-        break;
-      case '!':
-      case '$':
+      case '$':  // the insertions of the compiler's own messages
       case '&':
       case '}':
-      case '|':
         break;
       default:
-        if (c >= 'A' && c <= 'Z' && i + 1 < t.size() && t[i + 1] >= 'A' && t[i + 1] <= 'Z') {
-          i = static_cast<size_t>(Add_Reserved_Word_Insertion(t, static_cast<int32_t>(i)));
-          continue;
-        }
-        Add_Message_Char(c);
-        break;
+        i = Expand_Common_Insertion(t, i, flag, layout_check);
+        continue;
     }
     ++i;
   }
@@ -208,20 +141,11 @@ void Post_Tool_Message(Source_Ptr flag) {
   e.Insertion_Location = Sinput::Unknown_Location;
   e.Line = loaded ? Sinput::Line_Of_Any_Location(flag) : 1;
   e.Col = loaded ? Sinput::Column_Of_Any_Location(flag) : 1;
-  e.Warn_Exempt = Kind_Warn_Exempt;
-  e.Warn = Kind_Warning;
-  e.Info_Message = Kind_Info;
-  e.Check_Message = Kind_Check;
-  e.Warn_Runtime_Raise = Kind_Runtime_Raise;
-  e.Style = Kind_Style;
-  e.Serious = Kind_Serious;
-  e.Uncond = Kind_Unconditional;
+  Set_Entry_Kinds(e);
   // Only what counts as a warning is written and counted as an error when
   // warnings are treated as errors.
   e.Warn_Err = Opt::Warnings_Handling == Opt::Treat_As_Error && (e.Warn || e.Style) &&
                !e.Info_Message && !e.Warn_Exempt;
-  e.Warn_Chr[0] = Kind_Warn_Chr[0];
-  e.Warn_Chr[1] = Kind_Warn_Chr[1];
   e.Msg_Cont = Kind_Continuation;
   e.Deleted = false;
   e.Node = Types::Empty;

@@ -534,17 +534,8 @@ void Store_Tree_Message(std::string_view text, Location_Span s, Location_Span o,
   e.Sptr = s;
   e.Optr = o;
   e.Insertion_Location = Kind_Location_Mark ? Err_Vars::Insert_Location : Unknown_Location;
-  e.Warn_Exempt = Kind_Warn_Exempt;
-  e.Warn = Kind_Warning;
-  e.Info_Message = Kind_Info;
-  e.Check_Message = Kind_Check;
+  Set_Entry_Kinds(e);
   e.Warn_Err = false;
-  e.Warn_Runtime_Raise = Kind_Runtime_Raise;
-  e.Warn_Chr[0] = Kind_Warn_Chr[0];
-  e.Warn_Chr[1] = Kind_Warn_Chr[1];
-  e.Style = Kind_Style;
-  e.Serious = Kind_Serious;
-  e.Uncond = Kind_Unconditional;
   e.Msg_Cont = State.Continuation;
   e.Deleted = false;
   e.Node = node;

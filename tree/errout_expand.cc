@@ -41,10 +41,6 @@ bool Is_Entity(Node_Id n) {
   return n != Atree::Empty && Atree::Is_Node_Value(n) && Node_Is_Entity(n);
 }
 
-bool Is_Letter_Or_Digit(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 // The name of the predefined unit that holds a location, No_Name when the
 // unit is not predefined (or no unit is recorded).
 Name_Id Predefined_Unit_Name(Source_Ptr location) {
@@ -56,14 +52,6 @@ Name_Id Predefined_Unit_Name(Source_Ptr location) {
 }
 
 // The characters after a '?' or '<' that give the warning letter.
-size_t Skip_Warning_Insertion(std::string_view t, size_t i, char m) {
-  auto at = [&](size_t k) { return k < t.size() ? t[k] : '\0'; };
-  if (at(i + 1) == m) return 1;
-  char n = at(i + 1);
-  if (at(i + 2) == m && (Is_Letter_Or_Digit(n) || n == '*' || n == '$')) return 2;
-  if (at(i + 3) == m && (n == '.' || n == '_') && at(i + 2) >= 'a' && at(i + 2) <= 'z') return 3;
-  return 0;
-}
 
 // The name in the shared buffer gets the casing of the source text at L
 // when it is written there, else the identifier casing of L's source.
@@ -400,18 +388,11 @@ void Expand_Tree_Message(std::string_view t, Source_Ptr flag) {
     Message_Length = static_cast<int32_t>(n);
     return;
   }
+  const bool layout_check = Options.Layout_Check_Active;
   while (i < t.size()) {
     char c = t[i];
     char next = i + 1 < t.size() ? t[i + 1] : '\0';
     switch (c) {
-      case '%':
-        if (next == '%') {
-          Add_Name_Insertion_As_Is();
-          ++i;
-        } else {
-          Add_Name_Insertion();
-        }
-        break;
       case '$':
         if (next == '$') {
           Unit_Name_Insertion(false);
@@ -420,20 +401,11 @@ void Expand_Tree_Message(std::string_view t, Source_Ptr flag) {
           Unit_Name_Insertion(true);
         }
         break;
-      case '{':
-        Add_File_Name_Insertion();
-        break;
       case '}':
         Type_Insertion(flag);
         break;
-      case '*':
-        Add_Keyword_Name_Insertion();
-        break;
       case '&':
         Node_Insertion();
-        break;
-      case '#':
-        Add_Location_Insertion(Err_Vars::Insert_Location, flag);
         break;
       case '\\':
         State.Continuation = true;
@@ -442,37 +414,8 @@ void Expand_Tree_Message(std::string_view t, Source_Ptr flag) {
           ++i;
         }
         break;
-      case '@':
-        if (Options.Layout_Check_Active) {
-          Add_Message_Text(" in column ");
-          Add_Message_Int(Err_Vars::Insert_Column + 1);
-        }
-        break;
       case '>':
         Add_System_Name_Suffix();
-        break;
-      case '^':
-        Add_Uint_Insertion();
-        break;
-      case '`':
-        Literal_Quotes_Mode = !Literal_Quotes_Mode;
-        Add_Message_Char('"');
-        break;
-      case '!':
-      case '|':
-        break;
-      case '?':
-      case '<':
-        i += Skip_Warning_Insertion(t, i, c);
-        break;
-      case '\'':
-        if (i + 1 < t.size()) {
-          Add_Message_Char(next);
-          ++i;
-        }
-        break;
-      case '~':
-        Add_Message_Text(Err_Vars::Insert_String_View());
         break;
       case '[':
         if (next == ']') {
@@ -492,12 +435,8 @@ void Expand_Tree_Message(std::string_view t, Source_Ptr flag) {
                                       : "might have been raised at run time");
         break;
       default:
-        if (c >= 'A' && c <= 'Z' && next >= 'A' && next <= 'Z') {
-          i = static_cast<size_t>(Add_Reserved_Word_Insertion(t, static_cast<int32_t>(i)));
-          continue;
-        }
-        Add_Message_Char(c);
-        break;
+        i = Expand_Common_Insertion(t, i, flag, layout_check);
+        continue;
     }
     ++i;
   }
