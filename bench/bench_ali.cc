@@ -90,9 +90,7 @@ int main(int argc, char** argv) {
   Source_Units::Initialize();
   Libinfo_Units::Initialize();
 
-  char tmpl[] = "/tmp/bench_ali_XXXXXX";
-  if (::mkdtemp(tmpl) == nullptr) return 1;
-  std::string dir = tmpl;
+  std::string dir = Bench_Support::Make_Dir("bench-ali");
   std::vector<std::string> paths;
   size_t bytes = 0;
   for (int n = 0; n < File_Count; ++n) {

@@ -69,9 +69,7 @@ int main() {
   Libinfo_Units::Initialize();
   Bindo::Order_Opt = {};
 
-  char tmpl[] = "/tmp/bench_bindo_XXXXXX";
-  if (::mkdtemp(tmpl) == nullptr) return 1;
-  std::string dir = tmpl;
+  std::string dir = Bench_Support::Make_Dir("bench-bindo");
   std::vector<std::string> paths;
   for (int k = 0; k < Unit_Count; ++k) {
     std::string path = dir + "/" + Name_Of(k) + ".ali";

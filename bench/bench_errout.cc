@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "source/erroutc.h"
 #include "source/errutil.h"
 #include "source/message_test_setup.h"
@@ -38,17 +39,15 @@ double Post_Random(int count, Types::Source_Ptr first, uint32_t seed) {
 int main() {
   Message_Testing::Initialize_Message_Units();
 
-  char dir[] = "/tmp/bench_errout_XXXXXX";
-  if (mkdtemp(dir) == nullptr) return 1;
-  std::string path = std::string(dir) + "/big.adb";
+  const std::string dir = Bench_Support::Make_Dir("bench-errout");
+  std::string path = dir + "/big.adb";
   std::string text;
   for (int i = 0; i < Lines; ++i) text += "x := 1;\n";
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return 1;
   close(fd);
   Types::Source_Index s = Sinput::C::Load_File(path);
-  unlink(path.c_str());
-  rmdir(dir);
+  Bench_Support::Remove_Tree(dir);
   if (s == Sinput::No_Source) return 1;
   Sinput::Scanned_Source = s;
   Sinput::Scanned_Text = Sinput::Text_Of(s);

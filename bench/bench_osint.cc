@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/core_units.h"
 #include "core/fmap.h"
 #include "core/namet.h"
@@ -32,9 +33,7 @@ double Now_Ns() {
 int main() {
   Core_Units::Initialize();
 
-  char pattern[] = "/tmp/bench-osint-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) return 1;
-  std::string root = pattern;
+  std::string root = Bench_Support::Make_Dir("bench-osint");
   for (int d = 0; d < Dirs; ++d) {
     std::string dir = root + "/d" + std::to_string(d);
     ::mkdir(dir.c_str(), 0777);
@@ -109,8 +108,6 @@ int main() {
   std::printf("library directory added:     %8.1f ns each (%d directories, %d kept)\n", add_ns,
               Library_Dirs, Osint::Library_Dir_Count() - 1);
 
-  ::nftw(
-      root.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); },
-      16, FTW_DEPTH | FTW_PHYS);
+  Bench_Support::Remove_Tree(root);
   return found == 2 * Names && missing == 2 * Names ? 0 : 1;
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+
 extern char** environ;
 
 namespace {
@@ -99,12 +101,7 @@ size_t Write_Source(const std::string& path, const Dialect& d) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  char dir_template[] = "/tmp/vorn-bench-prep-XXXXXX";
-  if (mkdtemp(dir_template) == nullptr) {
-    std::perror("bench_prep: mkdtemp");
-    return 1;
-  }
-  const std::string dir = dir_template;
+  const std::string dir = Bench_Support::Make_Dir("vorn-bench-prep");
   const std::string ada_in = dir + "/input.adb", ada_out = dir + "/output.adb";
   const std::string c_in = dir + "/input.c", c_out = dir + "/output.c";
   const size_t ada_size = Write_Source(ada_in, Ada);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/core_units.h"
 #include "core/namet.h"
 #include "source/sinput.h"
@@ -30,9 +31,7 @@ int main() {
   Core_Units::Initialize();
   Source_Units::Initialize();
 
-  char dir_template[] = "/tmp/bench-sinput-XXXXXX";
-  if (mkdtemp(dir_template) == nullptr) return 1;
-  std::string dir = dir_template;
+  std::string dir = Bench_Support::Make_Dir("bench-sinput");
   std::string line = "   X := Y + 1;  -- a line of a source\n";
   std::string text;
   while (text.size() < File_Size) text += line;

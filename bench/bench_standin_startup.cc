@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+
 namespace {
 
 // One run in Dir with standard output and error on /dev/null; the wall time
@@ -60,12 +62,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
   const std::string zql = VORN_STAGE_BIN "/" VORN_ZQL_NAME;
   const std::string trivial = VORN_TRIVIAL;
-  char dir_template[] = "/tmp/vorn-bench-standin-XXXXXX";
-  if (::mkdtemp(dir_template) == nullptr) {
-    std::perror("bench_standin_startup: mkdtemp");
-    return 1;
-  }
-  const std::string dir = dir_template;
+  const std::string dir = Bench_Support::Make_Dir("vorn-bench-standin");
   std::ofstream(dir + "/p.ads") << "package P is\nend P;\n";
   const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "ZQL_STANDIN_OBJECTS=empty",
                                         "TMPDIR=" + dir};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -27,14 +28,24 @@ inline void Write(const std::string& path, const std::string& text) {
   out << text;
 }
 
-// A new directory under $TMPDIR (or /tmp); the benchmark ends when none
-// can be made.
-inline std::string Make_Dir() {
+// A new directory PREFIX-XXXXXX under $TMPDIR (or /tmp); the benchmark
+// ends with status 1 when none can be made.
+inline std::string Make_Dir(const std::string& prefix = "vorn-bench") {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern =
-      std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/vorn-bench-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) std::exit(1);
+      std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
   return pattern;
+}
+
+// Removes DIR and everything in it (links are removed, never followed).
+inline void Remove_Tree(const std::string& dir) {
+  ::nftw(
+      dir.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); },
+      16, FTW_DEPTH | FTW_PHYS);
 }
 
 // The plain read: the whole file into TEXT with the end-of-text mark the

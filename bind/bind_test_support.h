@@ -15,7 +15,7 @@
 #include "bind/bindgen.h"
 #include "bind/vornbind.h"
 #include "core/csets.h"
-#include "core/osint_test_support.h"
+#include "tests/support/osint_fixture.h"
 #include "tests/support/support.h"
 
 namespace Bind_Test {

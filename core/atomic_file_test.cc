@@ -11,7 +11,7 @@
 #include "core/fake_file_system.h"
 #include "core/file_services.h"
 #include "core/osint.h"
-#include "core/osint_test_support.h"
+#include "tests/support/osint_fixture.h"
 
 using namespace Osint_Test;
 

@@ -13,7 +13,7 @@
 #include "core/atomic_file.h"
 #include "core/fake_file_system.h"
 #include "core/os_services.h"
-#include "core/osint_test_support.h"
+#include "tests/support/osint_fixture.h"
 
 using namespace Osint_Test;
 

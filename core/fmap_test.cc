@@ -8,7 +8,7 @@
 #include <random>
 
 #include "core/fake_file_system.h"
-#include "core/osint_test_support.h"
+#include "tests/support/osint_fixture.h"
 
 using namespace Osint_Test;
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/osint_build.h"
-#include "core/osint_test_support.h"
+#include "tests/support/osint_fixture.h"
 
 using namespace Osint_Test;
 

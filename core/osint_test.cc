@@ -7,8 +7,8 @@
 
 #include "core/default_paths.h"
 #include "core/fake_file_system.h"
-#include "core/osint_test_support.h"
 #include "core/process_services.h"
+#include "tests/support/osint_fixture.h"
 
 using namespace Osint_Test;
 

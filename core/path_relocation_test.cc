@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/osint_test_support.h"
 #include "core/util.h"
+#include "tests/support/osint_fixture.h"
 
 using namespace Osint_Test;
 

@@ -8,9 +8,9 @@
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/osint_search.h"
-#include "core/osint_test_support.h"
 #include "core/output.h"
 #include "core/types.h"
+#include "tests/support/osint_fixture.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "core/csets.h"
 #include "core/fmap.h"
 #include "core/osint.h"
-#include "core/osint_test_support.h"
 #include "core/snames.h"
 #include "core/widechar.h"
 #include "libinfo/ali_test_support.h"
@@ -19,6 +18,7 @@
 #include "source/stringt.h"
 #include "source/uintp.h"
 #include "source/urealp.h"
+#include "tests/support/osint_fixture.h"
 #include "tests/support/support.h"
 #include "tree/tree_messages.h"
 

@@ -7,10 +7,10 @@
 #include "core/debug.h"
 #include "core/fmap.h"
 #include "core/osint_search.h"
-#include "core/osint_test_support.h"
 #include "core/sfn_scan.h"
 #include "libinfo/fname_sf.h"
 #include "libinfo/fname_uf.h"
+#include "tests/support/osint_fixture.h"
 
 namespace {
 

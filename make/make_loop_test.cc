@@ -20,6 +20,7 @@
 #include "libinfo/libinfo_units.h"
 #include "make/make.h"
 #include "source/source_units.h"
+#include "tests/support/support.h"
 #include "toolkit/switch_m.h"
 #include "toolkit/temp_files.h"
 #include "toolkit/vidorud.h"
@@ -43,9 +44,8 @@ class Make_Loop_Test : public ::testing::Test {
   }
 
   void SetUp() override {
-    char pattern[] = "/tmp/vorn-make-loop-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    Dir = pattern;
+    Dir = Test_Support::Make_Temp_Dir("vorn-make-loop");
+    ASSERT_FALSE(Dir.empty());
     char cwd[4096];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     Old_Dir = cwd;
@@ -76,7 +76,7 @@ class Make_Loop_Test : public ::testing::Test {
     Process_Services::Set_Runner(nullptr);
     Make::Max_Parallel_Compiles = 1;
     ASSERT_EQ(::chdir(Old_Dir.c_str()), 0);
-    std::filesystem::remove_all(Dir);
+    Test_Support::Remove_Tree(Dir);
   }
 
   static void Queue(std::initializer_list<const char*> names) {

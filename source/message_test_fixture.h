@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "source/sinput.h"
 #include "source/stringt.h"
 #include "source/uintp.h"
+#include "tests/support/support.h"
 
 namespace Message_Testing {
 
@@ -41,9 +43,9 @@ class Message_Test : public ::testing::Test {
   void SetUp() override {
     Initialize_Message_Units();
     Errutil::Reset_Tool_Messages();
-    char templ[] = "/tmp/message_test_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    Dir = templ;
+    Temp.emplace("message-test");
+    Dir = Temp->Path();
+    ASSERT_FALSE(Dir.empty());
     Out.clear();
     Err.clear();
     Output::Set_Output_Hook(Capture);
@@ -54,8 +56,7 @@ class Message_Test : public ::testing::Test {
     Opt::Initialize();
     Debug::Initialize();
     Stylesw::Initialize();
-    for (const std::string& f : Files) unlink(f.c_str());
-    rmdir(Dir.c_str());
+    Temp.reset();
   }
 
   // Writes and loads a source, passing its line ends as a scanner does; it
@@ -66,7 +67,6 @@ class Message_Test : public ::testing::Test {
     EXPECT_GE(fd, 0);
     EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     close(fd);
-    Files.push_back(path);
     Types::Source_Index s = Sinput::C::Load_File(path);
     EXPECT_NE(s, Sinput::No_Source);
     Sinput::Scanned_Source = s;
@@ -102,8 +102,8 @@ class Message_Test : public ::testing::Test {
     return texts;
   }
 
+  std::optional<Test_Support::Temp_Dir> Temp;
   std::string Dir;
-  std::vector<std::string> Files;
 };
 
 }  // namespace Message_Testing

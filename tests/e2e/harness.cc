@@ -16,24 +16,6 @@ namespace E2e {
 
 namespace {
 
-std::string Make_Temp_Dir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string base = (tmp != nullptr && *tmp == '/') ? tmp : "/tmp";
-  std::string templ = base + "/vorn-e2e-XXXXXX";
-  if (::mkdtemp(templ.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp " << templ << ": " << std::strerror(errno);
-    return {};
-  }
-  return templ;
-}
-
-void Make_Parents(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    ::mkdir(path.substr(0, slash).c_str(), 0777);
-  }
-}
-
 std::string Name_Of(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
 // The base environment with the changes applied.
@@ -76,7 +58,8 @@ Run_Result Run(const std::string& program, const Run_Options& o) {
   Run_Result result;
   std::string own_dir;
   std::string work_dir = o.Work_Dir;
-  if (work_dir.empty()) work_dir = own_dir = Make_Temp_Dir();
+  if (work_dir.empty())
+    work_dir = own_dir = Test_Support::Make_Temp_Dir("vorn-e2e", Test_Support::Temp_Base());
   // Captured streams and standard input live outside the work directory, so
   // that the program sees only what the test put there.
   Temp_Dir capture;
@@ -85,9 +68,7 @@ Run_Result Run(const std::string& program, const Run_Options& o) {
     return result;
   }
   for (const auto& [name, contents] : o.Files) {
-    std::string path = work_dir + "/" + name;
-    Make_Parents(path);
-    Write_File(path, contents);
+    Write_File(work_dir + "/" + name, contents);
   }
   std::string out_path = o.Stdout_File.empty() ? capture / "stdout" : o.Stdout_File;
   std::string err_path = capture / "stderr";
@@ -168,19 +149,6 @@ void Expect_Cases(std::string_view tool, const std::vector<Case>& cases) {
   for (const Case& c : cases) Expect_Case(tool, c);
 }
 
-std::string Read_File(const std::string& path) {
-  std::string text;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return text;
-}
+std::string Read_File(const std::string& path) { return Test_Support::Read_File_Or_Empty(path); }
 
 }  // namespace E2e

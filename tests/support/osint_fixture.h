@@ -29,30 +29,15 @@
 
 namespace Osint_Test {
 
+using Test_Support::Exists;
 using Test_Support::Make_Dirs;
 using Test_Support::Read_File;
 using Test_Support::Remove_Tree;
+using Test_Support::Set_Mtime;
+using Test_Support::Utc;
 
 inline void Write_File(const std::string& path, const std::string& content) {
   Test_Support::Write_File(path, content);
-}
-
-inline bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
-inline void Set_Mtime(const std::string& path, time_t when) {
-  struct timespec times[2] = {{when, 0}, {when, 0}};
-  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
-inline time_t Utc(int year, int month, int day, int hour, int minute, int second) {
-  struct tm t = {};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return ::timegm(&t);
 }
 
 using Test_Support::Env_Guard;

@@ -20,14 +20,21 @@
 
 namespace Test_Support {
 
-Temp_Dir::Temp_Dir(std::string_view prefix) {
-  std::string pattern = "/tmp/" + std::string(prefix) + "-XXXXXX";
+std::string Make_Temp_Dir(std::string_view prefix, std::string_view base) {
+  std::string pattern = std::string(base) + "/" + std::string(prefix) + "-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     ADD_FAILURE() << "no temporary directory " << pattern << ": " << std::strerror(errno);
-    return;
+    return {};
   }
-  Root = pattern;
+  return pattern;
 }
+
+std::string Temp_Base() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
+}
+
+Temp_Dir::Temp_Dir(std::string_view prefix) : Root(Make_Temp_Dir(prefix)) {}
 
 Temp_Dir::~Temp_Dir() {
   if (!Root.empty()) Remove_Tree(Root);
@@ -84,15 +91,50 @@ std::string Write_File(const std::string& path, std::string_view text) {
   return path;
 }
 
-std::string Read_File(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return "<missing>";
-  std::string text;
-  char chunk[4096];
-  ssize_t n;
-  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(n));
+namespace {
+// The whole file into TEXT; false when it cannot be opened.
+bool Read_Whole(const std::string& path, std::string& text) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char chunk[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+  }
   ::close(fd);
+  return true;
+}
+}  // namespace
+
+std::string Read_File(const std::string& path) {
+  std::string text;
+  return Read_Whole(path, text) ? text : "<missing>";
+}
+
+std::string Read_File_Or_Empty(const std::string& path) {
+  std::string text;
+  Read_Whole(path, text);
   return text;
+}
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+void Set_Mtime(const std::string& path, time_t when) {
+  struct timespec times[2] = {{when, 0}, {when, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+time_t Utc(int year, int month, int day, int hour, int minute, int second) {
+  struct tm t = {};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return ::timegm(&t);
 }
 
 void Env_Guard::Set(const std::string& name, const std::optional<std::string>& value) {

@@ -4,6 +4,7 @@
 // a running child, so that a test waits for a state instead of a time.
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <map>
 #include <optional>
@@ -15,6 +16,13 @@ namespace Test_Support {
 
 // The version line that starts every library file the compiler writes.
 inline constexpr std::string_view Library_Version_Line = "V \"VORN Lib v14\"\n";
+
+// A fresh directory PREFIX-XXXXXX under BASE; "" (and a failed test) when
+// none can be made.
+std::string Make_Temp_Dir(std::string_view prefix, std::string_view base = "/tmp");
+// The base a program's own temporary directories go under: $TMPDIR when it
+// is an absolute path, else /tmp.
+std::string Temp_Base();
 
 // A fresh directory under /tmp, removed with everything in it when the
 // object goes.  An empty Path (and a failed test) when none can be made.
@@ -46,8 +54,17 @@ std::string Write_File(const std::string& path, std::string_view text);
 void Move_Stamp(const std::string& path, int seconds);
 // The whole file, "<missing>" when it cannot be read.
 std::string Read_File(const std::string& path);
+// The whole file, "" when it cannot be read.
+std::string Read_File_Or_Empty(const std::string& path);
 // Whether PATH names a file of any kind (a link counts, whatever it names).
 bool File_Exists(const std::string& path);
+// Whether PATH can be reached (a link counts only when what it names is
+// there).
+bool Exists(const std::string& path);
+// Sets the access and modification times of PATH to WHEN.
+void Set_Mtime(const std::string& path, time_t when);
+// The time of a UTC date and time of day.
+time_t Utc(int year, int month, int day, int hour, int minute, int second);
 
 // Environment settings of the test's own process, undone when the guard
 // goes.  A value of nullopt removes the variable.
