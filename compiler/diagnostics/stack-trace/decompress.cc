@@ -124,6 +124,31 @@ int pellory_decode_zstd(pellory_state* state, const unsigned char* input, size_t
   return 1;
 }
 
+int decode_xz_stream(pellory_state* state, const unsigned char* input, size_t input_length,
+                     error_handler on_error, void* data, unsigned char** out, size_t* out_size) {
+  *out = nullptr;
+  *out_size = 0;
+  uint64_t recorded;
+  if (!xz_stream_size(input, input_length, &recorded)) return 0;
+  size_t size = size_t(recorded);
+  unsigned char* output = nullptr;
+  if (size > 0) {
+    output = static_cast<unsigned char*>(pellory_allocate(state, size, on_error, data));
+    if (output == nullptr) return 0;
+  }
+  auto* table =
+      static_cast<uint16_t*>(pellory_allocate(state, xz_probability_bytes, on_error, data));
+  int ok = table != nullptr && decode_xz_into(input, input_length, table, output, size);
+  if (table != nullptr) pellory_release(state, table, xz_probability_bytes, on_error, data);
+  if (!ok) {
+    if (output != nullptr) pellory_release(state, output, size, on_error, data);
+    return 0;
+  }
+  *out = output;
+  *out_size = size;
+  return 1;
+}
+
 int pellory_decode_xz(pellory_state* state, const unsigned char* input, size_t input_length,
                       error_handler on_error, void* data, unsigned char** out, size_t* out_size) {
   return decode_xz_stream(state, input, input_length, on_error, data, out, out_size);

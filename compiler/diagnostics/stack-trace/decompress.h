@@ -34,6 +34,16 @@ int decode_zstd_frame(const unsigned char* input, size_t input_length, uint16_t*
 // frame header is not one decode_zstd_frame accepts.
 int zstd_frame_content_size(const unsigned char* input, size_t input_length, uint64_t* size);
 
+// The uncompressed size an xz stream of at most one block records (0 for
+// an index with no record): 1 and SIZE set, or 0 when its headers, index or
+// block header are not ones decode_xz_into accepts.
+constexpr size_t xz_probability_bytes = 28268;
+int xz_stream_size(const unsigned char* input, size_t input_length, uint64_t* size);
+// Decodes such a stream into OUTPUT, whose length the index must record,
+// with PROBABILITIES of xz_probability_bytes; 1 or 0.
+int decode_xz_into(const unsigned char* input, size_t input_length, uint16_t* probabilities,
+                   unsigned char* output, size_t output_length);
+
 // Decodes an xz stream of one block into a buffer from the state's
 // allocator: 1 with *OUT and *OUT_SIZE set (null and 0 for an index with no
 // record), or 0 with nothing allocated.  Only a failed allocation reaches

@@ -47,7 +47,7 @@ constexpr unsigned rep_length_at = length_at + length_size;
 constexpr unsigned literal_at = rep_length_at + length_size;
 constexpr unsigned literal_size = 0x300;
 constexpr unsigned probability_count = literal_at + literal_size * 16;  // lc + lp <= 4
-static_assert(probability_count * sizeof(probability) == 28268);
+static_assert(probability_count * sizeof(probability) == xz_probability_bytes);
 
 struct range_decoder {
   const unsigned char* in;
@@ -338,6 +338,79 @@ bool decode_lzma2(lzma_decoder& lzma, const unsigned char* in, const unsigned ch
   return op == out_end;
 }
 
+// Where the parts of an xz stream of at most one block are.
+struct xz_layout {
+  bool has_block;
+  unsigned check_type;
+  size_t check_bytes;
+  const unsigned char* block;
+  size_t header_size;
+  const unsigned char* index;
+  uint64_t unpadded;
+  uint64_t size;
+};
+
+// Checks the stream header and footer, the index and the block header.
+bool read_layout(const unsigned char* input, size_t input_length, xz_layout& layout) {
+  if (input_length < 24) return false;
+  const unsigned char* end = input + input_length;
+  // Stream header and footer.
+  if (std::memcmp(input, stream_magic, 6) != 0 || input[6] != 0 || input[7] > 7 ||
+      !crc32_at(input + 6, 2, input + 8))
+    return false;
+  layout.check_type = input[7];
+  const unsigned char* footer = end - 12;
+  if (footer[10] != 'Y' || footer[11] != 'Z' || footer[8] != input[6] || footer[9] != input[7] ||
+      !crc32_at(footer + 4, 6, footer))
+    return false;
+  uint64_t index_size = (uint64_t(load_le32(footer + 4)) + 1) * 4;
+  if (index_size > uint64_t(footer - (input + 12))) return false;
+  const unsigned char* index = footer - index_size;
+  layout.index = index;
+  // Index: no record or one.
+  const unsigned char* at = index;
+  if (*at++ != 0) return false;
+  uint64_t records, unpadded = 0, uncompressed = 0;
+  if (!read_number(at, footer, records) || records > 1) return false;
+  if (records == 1 &&
+      (!read_number(at, footer, unpadded) || !read_number(at, footer, uncompressed)))
+    return false;
+  while ((at - index) % 4 != 0) {
+    if (at >= footer || *at++ != 0) return false;
+  }
+  if (footer - at != 4 || !crc32_at(index, size_t(at - index), at)) return false;
+  layout.has_block = records == 1;
+  layout.size = uncompressed;
+  layout.unpadded = unpadded;
+  if (records == 0) return index == input + 12;
+  int check_bytes = check_size(layout.check_type);
+  if (check_bytes < 0) return false;
+  layout.check_bytes = size_t(check_bytes);
+  // Block header.
+  const unsigned char* block = input + 12;
+  size_t header_size = (size_t(block[0]) + 1) * 4;
+  if (block[0] == 0 || header_size > size_t(index - block)) return false;
+  const unsigned char* header_end = block + header_size - 4;
+  if (!crc32_at(block, header_size - 4, header_end)) return false;
+  unsigned flags = block[1];
+  if ((flags & 0x3C) != 0 || (flags & 0x03) != 0) return false;
+  at = block + 2;
+  uint64_t ignored;
+  if ((flags & 0x40) && !read_number(at, header_end, ignored)) return false;
+  if ((flags & 0x80) && !read_number(at, header_end, ignored)) return false;
+  uint64_t filter, property_size;
+  if (!read_number(at, header_end, filter) || filter != lzma2_filter ||
+      !read_number(at, header_end, property_size) || property_size != 1 || at >= header_end ||
+      *at++ > 40)
+    return false;
+  while (at < header_end) {
+    if (*at++ != 0) return false;
+  }
+  layout.block = block;
+  layout.header_size = header_size;
+  return uncompressed <= SIZE_MAX / 2 && unpadded >= header_size + layout.check_bytes;
+}
+
 }  // namespace
 
 uint32_t crc32_update(uint32_t crc, const unsigned char* data, size_t length) {
@@ -346,92 +419,31 @@ uint32_t crc32_update(uint32_t crc, const unsigned char* data, size_t length) {
   return ~crc;
 }
 
-int decode_xz_stream(pellory_state* state, const unsigned char* input, size_t input_length,
-                     error_handler on_error, void* data, unsigned char** out, size_t* out_size) {
-  *out = nullptr;
-  *out_size = 0;
-  if (input_length < 24) return 0;
-  const unsigned char* end = input + input_length;
-  // Stream header and footer.
-  if (std::memcmp(input, stream_magic, 6) != 0 || input[6] != 0 || input[7] > 7 ||
-      !crc32_at(input + 6, 2, input + 8))
-    return 0;
-  unsigned check_type = input[7];
-  const unsigned char* footer = end - 12;
-  if (footer[10] != 'Y' || footer[11] != 'Z' || footer[8] != input[6] || footer[9] != input[7] ||
-      !crc32_at(footer + 4, 6, footer))
-    return 0;
-  uint64_t index_size = (uint64_t(load_le32(footer + 4)) + 1) * 4;
-  if (index_size > uint64_t(footer - (input + 12))) return 0;
-  const unsigned char* index = footer - index_size;
-  // Index: no record or one.
-  const unsigned char* at = index;
-  if (*at++ != 0) return 0;
-  uint64_t records, unpadded = 0, uncompressed = 0;
-  if (!read_number(at, footer, records) || records > 1) return 0;
-  if (records == 1 &&
-      (!read_number(at, footer, unpadded) || !read_number(at, footer, uncompressed)))
-    return 0;
-  while ((at - index) % 4 != 0) {
-    if (at >= footer || *at++ != 0) return 0;
-  }
-  if (footer - at != 4 || !crc32_at(index, size_t(at - index), at)) return 0;
-  if (records == 0) return index == input + 12 ? 1 : 0;
-  int check_bytes = check_size(check_type);
-  if (check_bytes < 0) return 0;
-  // Block header.
-  const unsigned char* block = input + 12;
-  size_t header_size = (size_t(block[0]) + 1) * 4;
-  if (block[0] == 0 || header_size > size_t(index - block)) return 0;
-  const unsigned char* header_end = block + header_size - 4;
-  if (!crc32_at(block, header_size - 4, header_end)) return 0;
-  unsigned flags = block[1];
-  if ((flags & 0x3C) != 0 || (flags & 0x03) != 0) return 0;
-  at = block + 2;
-  uint64_t ignored;
-  if ((flags & 0x40) && !read_number(at, header_end, ignored)) return 0;
-  if ((flags & 0x80) && !read_number(at, header_end, ignored)) return 0;
-  uint64_t filter, property_size;
-  if (!read_number(at, header_end, filter) || filter != lzma2_filter ||
-      !read_number(at, header_end, property_size) || property_size != 1 || at >= header_end ||
-      *at++ > 40)
-    return 0;
-  while (at < header_end) {
-    if (*at++ != 0) return 0;
-  }
-  if (uncompressed > SIZE_MAX / 2 || unpadded < header_size + size_t(check_bytes)) return 0;
-  size_t size = size_t(uncompressed);
-  // The output and the probabilities.
-  unsigned char* output = nullptr;
-  if (size > 0) {
-    output = static_cast<unsigned char*>(pellory_allocate(state, size, on_error, data));
-    if (output == nullptr) return 0;
-  }
-  constexpr size_t table_bytes = probability_count * sizeof(probability);
-  auto* table = static_cast<probability*>(pellory_allocate(state, table_bytes, on_error, data));
-  if (table == nullptr) {
-    if (output != nullptr) pellory_release(state, output, size, on_error, data);
-    return 0;
-  }
-  lzma_decoder lzma{table};
+int xz_stream_size(const unsigned char* input, size_t input_length, uint64_t* size) {
+  xz_layout layout;
+  if (!read_layout(input, input_length, layout)) return 0;
+  *size = layout.size;
+  return 1;
+}
+
+int decode_xz_into(const unsigned char* input, size_t input_length, uint16_t* probabilities,
+                   unsigned char* output, size_t output_length) {
+  xz_layout layout;
+  if (!read_layout(input, input_length, layout) || layout.size != output_length) return 0;
+  if (!layout.has_block) return 1;
+  lzma_decoder lzma{probabilities};
+  const unsigned char* data_start = layout.block + layout.header_size;
   const unsigned char* data_end = nullptr;
-  bool ok = decode_lzma2(lzma, block + header_size, index, output, size, data_end);
-  pellory_release(state, table, table_bytes, on_error, data);
-  if (ok) {
-    // Padding to four bytes, the check, then the index.
-    size_t compressed = size_t(data_end - (block + header_size));
-    ok = unpadded == header_size + compressed + size_t(check_bytes);
-    const unsigned char* p = data_end;
-    while (ok && (p - block) % 4 != 0) ok = p < index && *p++ == 0;
-    ok = ok && index - p == check_bytes;
-    if (ok && check_type == 1) ok = crc32_at(output, size, p);
+  if (!decode_lzma2(lzma, data_start, layout.index, output, output_length, data_end)) return 0;
+  // Padding to four bytes, the check, then the index.
+  size_t compressed = size_t(data_end - data_start);
+  if (layout.unpadded != layout.header_size + compressed + layout.check_bytes) return 0;
+  const unsigned char* p = data_end;
+  while ((p - layout.block) % 4 != 0) {
+    if (p >= layout.index || *p++ != 0) return 0;
   }
-  if (!ok) {
-    if (output != nullptr) pellory_release(state, output, size, on_error, data);
-    return 0;
-  }
-  *out = output;
-  *out_size = size;
+  if (size_t(layout.index - p) != layout.check_bytes) return 0;
+  if (layout.check_type == 1 && !crc32_at(output, output_length, p)) return 0;
   return 1;
 }
 
