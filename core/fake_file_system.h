@@ -97,12 +97,12 @@ class Fake_File_System : public File_System {
     return any;
   }
 
-  int Open_For_Reading(const std::string& path) override {
+  int Open_For_Reading(const std::string& path, Read_Kind kind) override {
     if (Unreadable.count(Key(path)) != 0) {
       errno = EACCES;
       return -1;
     }
-    int fd = Real.Open_For_Reading(path);
+    int fd = Real.Open_For_Reading(path, kind);
     auto shorter = Shorter_At_Read.find(Key(path));
     if (fd >= 0 && shorter != Shorter_At_Read.end()) {
       File_Status status;

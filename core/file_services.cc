@@ -230,8 +230,9 @@ namespace {
 
 class Platform : public File_System {
  public:
-  int Open_For_Reading(const std::string& path) override {
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int Open_For_Reading(const std::string& path, Read_Kind kind) override {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK |
+                                    (kind == Read_Kind::No_Links ? O_NOFOLLOW : 0));
   }
   bool Status_Of(const std::string& path, File_Status& status) override {
     struct statx st;
@@ -366,12 +367,12 @@ void Set_File_System(File_System* file_system) {
 
 // A name holding a NUL names no file (the system would take only the part
 // in front of it): the operations on names refuse it.
-int Open_For_Reading(const std::string& path) {
+int Open_For_Reading(const std::string& path, Read_Kind kind) {
   if (Has_Nul(path)) {
     errno = ENOENT;
     return -1;
   }
-  return Current().Open_For_Reading(path);
+  return Current().Open_For_Reading(path, kind);
 }
 bool Status_Of(const std::string& path, File_Status& status) {
   return !Has_Nul(path) && Current().Status_Of(path, status);

@@ -38,6 +38,9 @@ struct File_Status {
   uint64_t Inode = 0;
 };
 
+// Whether Open_For_Reading follows a symbolic link at the end of the path.
+enum class Read_Kind { Follow_Links, No_Links };
+
 // How Open_For_Writing opens a file.
 enum class Write_Kind {
   Truncate,          // an existing file (a device, a pipe), emptied
@@ -50,8 +53,9 @@ class File_System {
  public:
   virtual ~File_System() = default;
   // Opens an existing file for reading, closed on exec, without waiting on
-  // a FIFO: the descriptor, or -1 with errno set.
-  virtual int Open_For_Reading(const std::string& path) = 0;
+  // a FIFO (refusing a symbolic link at the end with No_Links): the
+  // descriptor, or -1 with errno set.
+  virtual int Open_For_Reading(const std::string& path, Read_Kind kind) = 0;
   // The status of a file (links followed), of a link itself, of an open
   // descriptor; false when there is none.
   virtual bool Status_Of(const std::string& path, File_Status& status) = 0;
@@ -114,7 +118,7 @@ bool Query_Status(const std::string& path, struct statx& st);
 void Status_From_Query(const struct statx& st, const std::string& path, File_Status& status);
 
 // The operations of the current file system.
-int Open_For_Reading(const std::string& path);
+int Open_For_Reading(const std::string& path, Read_Kind kind = Read_Kind::Follow_Links);
 bool Status_Of(const std::string& path, File_Status& status);
 bool Link_Status_Of(const std::string& path, File_Status& status);
 bool Status_Of_Open(int fd, File_Status& status);

@@ -125,7 +125,7 @@ void Work_Out(Request_Entry& r) {
     r.Found = j;
     const int64_t length = static_cast<int64_t>(a.Status.stx_size);
     if (length > Longest_Text) return;
-    int fd = platform.Open_For_Reading(path);
+    int fd = platform.Open_For_Reading(path, File_Services::Read_Kind::Follow_Links);
     if (fd < 0) return;
     char* block = static_cast<char*>(std::malloc(r.Header + static_cast<size_t>(length) + 1));
     int64_t got = 0;

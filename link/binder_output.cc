@@ -1,10 +1,10 @@
 // The link driver's work on the binder's generated body: the compile
 // switches taken from the main's library file, the generated file names,
 // the object and option list read back from the body, and its compile.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/file_services.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/os_services.h"
@@ -78,30 +78,30 @@ void Set_Binder_File_Names() {
 
 namespace {
 
-// The generated body, read a whole line at a time.
+// The generated body, read whole and taken a line at a time.
 struct Body_Reader {
-  FILE* File = nullptr;
-  char* Buffer = nullptr;
-  size_t Capacity = 0;
+  std::string Text;
+  size_t Next = 0;
 
-  // The next line without its line end (it ends at the first line feed or
-  // carriage return); the run ends at the end of the file.
-  std::string_view Next_Line() {
-    ssize_t got = ::getline(&Buffer, &Capacity, File);
-    if (got < 0) Link_Fatal("Error reading binder output");
-    size_t length = static_cast<size_t>(got);
-    for (size_t i = 0; i < length; ++i) {
-      if (Buffer[i] == '\n' || Buffer[i] == '\r') {
-        length = i;
-        break;
-      }
-    }
-    return {Buffer, length};
+  bool Open(const std::string& path) {
+    int fd = File_Services::Open_For_Reading(path);
+    if (fd < 0) return false;
+    File_Services::Read_Rest(fd, Text);  // a failed read ends the lines there
+    File_Services::Close(fd);
+    return true;
   }
 
-  ~Body_Reader() {
-    std::free(Buffer);
-    if (File != nullptr) std::fclose(File);
+  // The next line without its line end (it ends at the first line feed or
+  // carriage return; what follows a carriage return up to the line feed is
+  // dropped); the run ends at the end of the file.
+  std::string_view Next_Line() {
+    if (Next >= Text.size()) Link_Fatal("Error reading binder output");
+    size_t end = Text.find('\n', Next);
+    size_t after = end == std::string::npos ? Text.size() : end + 1;
+    std::string_view line(Text.data() + Next, after - Next);
+    Next = after;
+    size_t stop = line.find_first_of("\n\r");
+    return line.substr(0, stop == std::string_view::npos ? line.size() : stop);
   }
 };
 
@@ -113,8 +113,7 @@ std::string_view Item_Of(std::string_view line) {
 
 void Binder_Output_Reader() {
   Body_Reader reader;
-  reader.File = std::fopen(Link_State.Binder_Body_Name.c_str(), "r");
-  if (reader.File == nullptr) Link_Fatal("Failed to open binder output");
+  if (!reader.Open(Link_State.Binder_Body_Name)) Link_Fatal("Failed to open binder output");
   while (reader.Next_Line() != Begin_List_Line) {
   }
 

@@ -1,10 +1,10 @@
 // The link driver's run state, command line, usage and messages.
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <optional>
 
+#include "core/file_services.h"
 #include "core/os_services.h"
 #include "core/osint.h"
 #include "core/output.h"
@@ -160,11 +160,6 @@ bool Ends_With(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
-bool Is_Regular_File(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 void Take_Linker_Given(std::string_view rest) {
   if (rest.empty()) Link_Fatal("Missing argument for --LINK=");
   std::vector<std::string> words = Split_Words(rest);
@@ -211,7 +206,7 @@ void Take_File_Name(const std::string& a) {
     Link_State.Main_ALI_Name = a;
   } else if (a.size() > Object_Suffix.size() && Ends_With(a, Object_Suffix)) {
     Append(Linker_Objects, a);
-  } else if (Link_State.Main_ALI_Name.empty() && Is_Regular_File(a + ".ali")) {
+  } else if (Link_State.Main_ALI_Name.empty() && File_Services::Is_Regular_File(a + ".ali")) {
     Link_State.Main_ALI_Name = a + ".ali";
   } else {
     Append(Linker_Options, a);

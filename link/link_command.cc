@@ -1,14 +1,13 @@
 // The link command: the executable name and its guards, the response file,
 // the option lines of the binder's list, the duplicate pass, the linker run
 // and the removal of the temporary and generated files.
-#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 
+#include "core/atomic_file.h"
 #include "core/csets.h"
 #include "core/file_services.h"
 #include "core/namet.h"
@@ -28,11 +27,6 @@ bool Starts_With(std::string_view s, std::string_view head) {
   return s.size() >= head.size() && s.substr(0, head.size()) == head;
 }
 
-bool Is_Regular_File(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 void Check_Executable_Name(std::string_view lower, std::string_view substring) {
   for (size_t at = lower.find(substring); at != std::string_view::npos;
        at = lower.find(substring, at + 1)) {
@@ -46,23 +40,19 @@ void Check_Executable_Name(std::string_view lower, std::string_view substring) {
 
 namespace {
 
-bool Same_File(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 // True when PATH, a name with a directory part, is the source SOURCE of one
 // of the main's units: the file that the source search path, the main's
 // library-file directory or the current directory gives for that name.
 bool Is_Unit_Source(const std::string& path, std::string_view source) {
   std::string simple(source);
   Types::Name_Id found = Osint::Source_Path_Of(Namet::Find_Name_For_Text(simple));
-  if (found != Types::No_Name && Same_File(path, std::string(Namet::Name_View(found)))) return true;
+  if (found != Types::No_Name &&
+      File_Services::Same_File(path, std::string(Namet::Name_View(found))))
+    return true;
   size_t slash = Link_State.Main_ALI_Name.rfind('/');
   std::string ali_dir =
       slash == std::string::npos ? "" : Link_State.Main_ALI_Name.substr(0, slash + 1);
-  return Same_File(path, ali_dir + simple) || Same_File(path, simple);
+  return File_Services::Same_File(path, ali_dir + simple) || File_Services::Same_File(path, simple);
 }
 
 }  // namespace
@@ -83,7 +73,7 @@ void Remove_Old_Executable(std::string_view name) {
                  std::string(Namet::Name_View(sfile)) + "\"");
     }
   }
-  ::unlink(std::string(name).c_str());
+  File_Services::Remove(std::string(name));
 }
 
 void Set_Up_Executable_Name() {
@@ -118,12 +108,10 @@ std::string Response_Entry(std::string_view name) {
 
 namespace {
 
-// The response file's name for the interrupt handler (empty when none): an
-// interrupted link leaves no response file behind either.
-char Interrupt_Response_Name[16];
-
+// An interrupted link leaves no response file behind either: its name is
+// held for removal on the way out while it exists.
 void On_Interrupt(int) {
-  if (Interrupt_Response_Name[0] != '\0') ::unlink(Interrupt_Response_Name);
+  Atomic_File::Remove_Temporaries();
   ::signal(SIGINT, SIG_DFL);
   ::raise(SIGINT);
 }
@@ -132,13 +120,11 @@ void On_Interrupt(int) {
 
 void Delete_Response_File() {
   if (Link_State.Response_File_Name.empty()) return;
-  {
-    Process_Services::Interrupts_Blocked blocked;
-    Interrupt_Response_Name[0] = '\0';
-  }
-  if (Link_State.Response_File_Descriptor >= 0) ::close(Link_State.Response_File_Descriptor);
+  Atomic_File::Forget_On_Exit(Link_State.Response_File_Name);
+  if (Link_State.Response_File_Descriptor >= 0)
+    File_Services::Close(Link_State.Response_File_Descriptor);
   Link_State.Response_File_Descriptor = -1;
-  ::unlink(Link_State.Response_File_Name.c_str());
+  File_Services::Remove(Link_State.Response_File_Name);
   Link_State.Response_File_Name.clear();
 }
 
@@ -147,27 +133,29 @@ void Make_Response_File_If_Needed() {
                 (Link_Target_Config::Response_Files_Supported &&
                  Link_State.Projected_Link_Length > Link_Target_Config::Command_Length_Limit);
   if (!wanted || Link_State.First_Binder_Object == 0) return;
-  char name[] = "VORN-XXXXXX";
+  // A name of its own, held for removal until the file is deleted; its
+  // text is written beside it and renamed over it whole.
+  std::string name = "VORN-XXXXXX";
   int fd;
   {
     Process_Services::Interrupts_Blocked blocked;
-    fd = ::mkstemp(name);
+    fd = File_Services::Create_Unique(name);
     if (fd >= 0) {
-      std::memcpy(Interrupt_Response_Name, name, sizeof name);
+      Atomic_File::Remove_On_Exit(name);
       Process_Services::Install_Interrupt_Handler(On_Interrupt);
     }
   }
   if (fd < 0) Link_Fatal("Error generating response file: disk full");
   Link_State.Response_File_Name = name;
-  Link_State.Response_File_Descriptor = fd;
+  File_Services::Close(fd);
+  Atomic_File::File response;
+  if (!response.Open(name, 0600)) Link_Fatal("Error generating response file: disk full");
   for (int32_t i = Link_State.First_Binder_Object; i <= Link_State.Last_Binder_Object; ++i) {
-    std::string line = Response_Entry(Linker_Objects[i]) + '\n';
-    if (!File_Services::Write(fd, line.data(), line.size()))
+    if (!response.Write(Response_Entry(Linker_Objects[i])) || !response.Write('\n'))
       Link_Fatal("Error generating response file: disk full");
     Response_File_Objects.Add_Item(Linker_Objects[i]);
   }
-  ::close(fd);
-  Link_State.Response_File_Descriptor = -1;
+  if (!response.Commit()) Link_Fatal("Error generating response file: disk full");
 
   Linker_Objects[Link_State.First_Binder_Object] = Save_String(
       std::string(Link_Target_Config::Response_File_Switch) + Link_State.Response_File_Name);
@@ -193,7 +181,7 @@ std::optional<std::string> Find_Run_Time_Archive(std::string_view line) {
   for (std::string_view element : Path_Lists::Nonempty_Elements(list)) {
     std::string dir(element);
     if (!Osint::Separates_Directories(dir.back())) dir += '/';
-    if (Is_Regular_File(dir + archive)) return dir + archive;
+    if (File_Services::Is_Regular_File(dir + archive)) return dir + archive;
   }
   return std::nullopt;
 }
@@ -320,7 +308,7 @@ void Link_And_Finish() {
   if (!Link_State.Keep_Binder_Files) {
     for (const std::string* name : {&Link_State.Binder_ALI_Name, &Link_State.Binder_Spec_Name,
                                     &Link_State.Binder_Body_Name, &Link_State.Binder_Object_Name})
-      ::unlink(name->c_str());
+      File_Services::Remove(*name);
   }
   Osint::Terminate_With_Code(Osint::E_Success);
 }

@@ -1,10 +1,9 @@
 // The link driver's main procedure: the steps of one link, in order.
 #include "link/vornlink.h"
 
-#include <sys/stat.h>
-
 #include "core/core_units.h"
 #include "core/csets.h"
+#include "core/file_services.h"
 #include "core/os_services.h"
 #include "core/osint.h"
 #include "core/output.h"
@@ -27,11 +26,6 @@ void Initialize_Units() {
 
 namespace {
 
-bool Is_Regular_File(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 void Link() {
   const int argc = Program::Argument_Count;
   char** const argv = Program::Argument_Vector;
@@ -52,7 +46,7 @@ void Link() {
 
   Append(Binder_Options_From_ALI, "-c");
   if (Link_State.Main_ALI_Name.empty()) Link_Fatal("no ali file given for link");
-  if (!Is_Regular_File(Link_State.Main_ALI_Name))
+  if (!File_Services::Is_Regular_File(Link_State.Main_ALI_Name))
     Link_Fatal(Link_State.Main_ALI_Name + " not found");
 
   // The main's units are read in every case, so that the executable can

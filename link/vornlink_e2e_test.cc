@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include "core/fake_file_system.h"
 #include "core/process_services.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/support.h"
@@ -134,6 +135,13 @@ Strings Response_Files(const std::string& dir) {
     ::closedir(d);
   }
   return found;
+}
+
+// Every name in the directory, "." and ".." left out.
+std::set<std::string> Names_In(const std::string& dir) {
+  std::vector<std::string> names;
+  File_Services::List_Directory(dir, names);
+  return {names.begin(), names.end()};
 }
 
 class HelloLink : public ::testing::Test {
@@ -282,6 +290,19 @@ TEST_F(HelloLink, FailedCompileRemovesTheResponseFile) {
   EXPECT_EQ(r.Stdout, "");
   EXPECT_EQ(Response_Files(Dir.Path()), Strings{});
   EXPECT_TRUE(E2e::File_Exists(Dir / "b~hello.adb"));
+}
+
+// A response file written onto a full disk ends the link with its message,
+// and neither it nor its temporary is left.
+TEST_F(HelloLink, FullDiskLeavesNoResponseFile) {
+  const std::set<std::string> before = Names_In(Dir.Path());
+  Run_Result r =
+      Link({"-f", "hello.ali"},
+           {std::string(File_Services::Fake_File_System::Environment_Variable) + "=disk-full"});
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(r.Stdout, "vornlink: Error generating response file: disk full\n");
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(Names_In(Dir.Path()), before);
 }
 
 TEST_F(HelloLink, InterruptedLinkLeavesNoResponseFile) {

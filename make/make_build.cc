@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/atomic_file.h"
 #include "core/core_units.h"
 #include "core/debug.h"
 #include "core/file_name_kinds.h"
+#include "core/file_services.h"
 #include "core/flat_map.h"
 #include "core/namet.h"
 #include "core/opt.h"
@@ -121,7 +123,7 @@ Name_Id Standard_Library_Source() {
 // Removes the temporary mapping files at the end of the run.
 void Delete_Temp_Files() {
   if (Keep_Temp_Files) return;
-  for (Name_Id n : Temp_File_Paths) ::unlink(Namet::Name_Text(n).c_str());
+  for (Name_Id n : Temp_File_Paths) File_Services::Remove(Namet::Name_Text(n));
 }
 
 // The mapping file of the compilation being started ("-C").
@@ -142,7 +144,7 @@ void Choose_Mapping_File() {
     bool known = false;
     for (Name_Id p : Temp_File_Paths) known = known || p == name;
     if (!known) Temp_File_Paths.push_back(name);
-    if (::close(fd) != 0) Build_Failed("disk full");
+    if (!File_Services::Close(fd)) Build_Failed("disk full");
   }
   Current_Mapping_Index = index;
   Mapping_Switch =
@@ -395,6 +397,7 @@ void Interrupt_Running_Compilations() {
 void On_Interrupt(int) {
   Process_Services::Signal_Safe_Write(2, "*** Interrupted ***\n");
   Interrupt_Running_Compilations();
+  Atomic_File::Remove_Temporaries();
   ::_exit(Osint::Exit_Status_Of(Osint::E_No_Compile));
 }
 

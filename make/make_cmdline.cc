@@ -2,7 +2,6 @@
 // every section, the hand-over of project command lines, and the query of
 // the run-time variant that machine switches ask for.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -88,11 +87,6 @@ std::vector<std::string> Arguments() {
   std::vector<std::string> args;
   for (int i = 1; i < Program::Argument_Count; ++i) args.emplace_back(Program::Argument_Vector[i]);
   return args;
-}
-
-bool Is_Directory(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Splits a command at blanks; the words.
@@ -334,7 +328,7 @@ void Library_Variant_Query(const std::vector<std::string>& args) {
   std::string path;
   int fd = Temp_Files::Create_Temp_File_Quietly(path);
   if (fd < 0) return;
-  ::close(fd);
+  File_Services::Close(fd);
   Process_Services::Spawn_Options options;
   options.Stdout_File = path;
   Output::Flush_Buffer();
@@ -342,16 +336,16 @@ void Library_Variant_Query(const std::vector<std::string>& args) {
   std::string answer;
   bool readable = false;
   if (status == 0) {
-    int in = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int in = File_Services::Open_For_Reading(path, File_Services::Read_Kind::No_Links);
     if (in >= 0) {
       char buffer[1000];
       int64_t got = 0;
       readable = File_Services::Read(in, buffer, sizeof buffer, got);
       answer.assign(buffer, static_cast<size_t>(got));
-      ::close(in);
+      File_Services::Close(in);
     }
   }
-  ::unlink(path.c_str());
+  File_Services::Remove(path);
   if (!readable) return;
   size_t line_end = answer.find('\n');
   if (line_end != std::string::npos) answer.resize(line_end);
@@ -598,7 +592,7 @@ void Scan_Build_Argument(std::string_view a) {
   if (Expect_Object_Directory && !Object_Directory_Given) {
     Object_Directory_Given = true;
     if (a[0] == '-') Build_Failed("object directory path name missing after -D");
-    if (!Is_Directory(std::string(a)))
+    if (!File_Services::Is_Directory(std::string(a)))
       Build_Failed("cannot find object directory \"" + std::string(a) + "\"");
     std::string dir = OS_Services::Normalize_Pathname(a);
     Object_Dir_Path = dir.empty() || dir.back() != '/' ? dir + "/" : dir;
@@ -726,7 +720,7 @@ void Initialize_Build() {
     if (Has_Object_Subdirectory) Build_Failed("--subdirs and -D cannot be used simultaneously");
   } else if (Has_Object_Subdirectory) {
     if (In_Place_Libraries) Build_Failed("--subdirs and -i cannot be used simultaneously");
-    if (!Is_Directory(Object_Subdirectory)) {
+    if (!File_Services::Is_Directory(Object_Subdirectory)) {
       // Every missing parent, then the directory itself.
       std::string partial;
       size_t i = 0;
@@ -735,12 +729,12 @@ void Initialize_Build() {
         size_t j = Object_Subdirectory.find('/', i);
         if (j == std::string::npos) j = Object_Subdirectory.size();
         partial = Object_Subdirectory.substr(0, j);
-        if (!partial.empty() && !Is_Directory(partial) && ::mkdir(partial.c_str(), 0777) != 0 &&
-            errno != EEXIST)
+        if (!partial.empty() && !File_Services::Is_Directory(partial) &&
+            !File_Services::Make_Directory(partial) && errno != EEXIST)
           failed = true;
         i = j + 1;
       }
-      if (failed || !Is_Directory(Object_Subdirectory))
+      if (failed || !File_Services::Is_Directory(Object_Subdirectory))
         Build_Failed("unable to create object directory " + Object_Subdirectory);
     }
     Expect_Object_Directory = true;

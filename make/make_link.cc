@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/file_name_kinds.h"
+#include "core/file_services.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/os_services.h"
@@ -281,7 +282,7 @@ Main_Ending Finish_Main() {
     if (source != Types::No_Name) {
       Name_Id beside = Namet::Find_Name_For_Text(Namet::Name_Text(Osint::Directory_Of(source)) +
                                                  Namet::Name_Text(lib));
-      if (::access(Namet::Name_Text(beside).c_str(), F_OK) == 0) Main_ALI_File = beside;
+      if (File_Services::Exists(Namet::Name_Text(beside))) Main_ALI_File = beside;
     }
     if (Main_ALI_File == Types::No_Name) Build_Failed("could not find the main ALI file");
   }

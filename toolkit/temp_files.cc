@@ -1,13 +1,10 @@
 #include "toolkit/temp_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/file_services.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/os_services.h"
@@ -30,13 +27,14 @@ int Create_Temporary_File(const std::string& dir, std::string& simple) {
     char name[32];
     std::snprintf(name, sizeof name, "VORN-TEMP-%06d.TMP", static_cast<int>(Counter));
     std::string path = dir + "/" + name;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd =
+        File_Services::Open_For_Writing(path, File_Services::Write_Kind::Create_Exclusive, 0600);
     if (fd >= 0) {
       simple = name;
       return fd;
     }
-    struct stat st;
-    if (errno == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) continue;
+    File_Services::File_Status st;
+    if (errno == EEXIST && File_Services::Link_Status_Of(path, st) && st.Regular) continue;
     ++failures;
   }
   return -1;
@@ -61,8 +59,7 @@ void Choose_Temp_Directory(bool use_environment) {
   if (!use_environment) return;
   const char* value = std::getenv("TMPDIR");
   if (value == nullptr || value[0] != '/') return;
-  struct stat st;
-  if (::stat(value, &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if (!File_Services::Is_Directory(value)) return;
   Directory = OS_Services::Normalize_Pathname(value);
   while (Directory.size() > 1 && Directory.back() == '/') Directory.pop_back();
 }
