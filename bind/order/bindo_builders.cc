@@ -1,13 +1,13 @@
 #include "bind/order/bindo_builders.h"
 
 #include <string>
-#include <unordered_map>
 
 #include "bind/order/bindo_phases.h"
 #include "bind/order/bindo_units.h"
 #include "bind/order/bindo_validators.h"
 #include "bind/order/order_options.h"
 #include "core/debug.h"
+#include "core/flat_map.h"
 #include "core/namet.h"
 #include "core/output.h"
 #include "libinfo/binderr.h"
@@ -126,8 +126,7 @@ void Enter_Forced_Edge(Library_Graph& g, U_Id pred, U_Id succ) {
 void Add_Forced_Edges(Library_Graph& g) {
   const char* file = Forced_Order_File();
   if (file == nullptr) return;
-  std::unordered_map<U_Id, int32_t> lines;
-  lines.reserve(20);
+  Flat_Maps::Flat_Map<U_Id, int32_t> lines;
   Butil::Forced_Order_Cursor cursor = Butil::Start_Forced_Order_Scan();
   U_Id previous = 0;
   while (Butil::Has_Forced_Order_Unit(cursor)) {
@@ -137,10 +136,10 @@ void Add_Forced_Edges(Library_Graph& g) {
       Write_Ignored_Name(item.Unit, ": not present; ignored");
     } else if (ALI::Unit[u].Internal) {
       Write_Ignored_Name(item.Unit, ": predefined unit ignored");
-    } else if (auto seen = lines.find(u); seen != lines.end()) {
-      Post_Duplicate(file, u, item.Line, seen->second);
+    } else if (const int32_t* seen = lines.Find(u)) {
+      Post_Duplicate(file, u, item.Line, *seen);
     } else {
-      lines.emplace(u, item.Line);
+      lines.Set(u, item.Line);
       if (previous != 0) Enter_Forced_Edge(g, previous, u);
       previous = u;
     }

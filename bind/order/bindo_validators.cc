@@ -1,11 +1,11 @@
 #include "bind/order/bindo_validators.h"
 
 #include <string_view>
-#include <unordered_set>
 
 #include "bind/order/bindo_phases.h"
 #include "bind/order/bindo_units.h"
 #include "core/debug.h"
+#include "core/flat_map.h"
 #include "core/namet.h"
 #include "core/output.h"
 
@@ -151,10 +151,10 @@ void Check_All_Cycles(const Library_Graph& g) {
       Detail("  cycle (LGC_Id_", c, ") does not contain enough edges");
       invalid = true;
     }
-    std::unordered_set<LGE_Id> seen;
-    seen.reserve(r.Path.size());
+    Flat_Maps::Flat_Set<LGE_Id> seen;
+    seen.Reserve(static_cast<uint32_t>(r.Path.size()));
     for (LGE_Id e : r.Path) {
-      if (seen.insert(e).second) continue;
+      if (seen.Insert(e)) continue;
       Write_Validation_Error_Head("Validate_Cycle_Path");
       Output::Put_String("  library graph edge (LGE_Id_");
       Output::Put_Int(e);
@@ -171,7 +171,8 @@ void Check_Elaboration_Order(const Elaboration_Order& order) {
   if (!Active()) return;
   Phase_Start_Text(Elaboration_Order_Validation);
   bool invalid = false;
-  std::unordered_set<U_Id> pending(Units_To_Elaborate().begin(), Units_To_Elaborate().end());
+  Flat_Maps::Flat_Set<U_Id> pending;
+  for (U_Id u : Units_To_Elaborate()) pending.Insert(u);
   auto report = [&](std::string_view routine, U_Id u, std::string_view tail) {
     Write_Validation_Error_Head(routine);
     Output::Put_String("unit (U_Id_");
@@ -182,10 +183,10 @@ void Check_Elaboration_Order(const Elaboration_Order& order) {
     invalid = true;
   };
   for (U_Id u : order) {
-    if (pending.erase(u) == 0) report("Report_Spurious_Elaboration", u, " must not be elaborated");
+    if (!pending.Remove(u)) report("Report_Spurious_Elaboration", u, " must not be elaborated");
   }
   for (U_Id u : Units_To_Elaborate()) {
-    if (pending.count(u) != 0) report("Report_Missing_Elaboration", u, " must be elaborated");
+    if (pending.Contains(u)) report("Report_Missing_Elaboration", u, " must be elaborated");
   }
   Finish(invalid, Elaboration_Order_Validation, Invalid_Elaboration_Order);
 }

@@ -1,13 +1,13 @@
 #include "bind/order/bindo_writers.h"
 
 #include <string_view>
-#include <unordered_set>
 
 #include "bind/order/bindo_phases.h"
 #include "bind/order/bindo_units.h"
 #include "bind/order/order_options.h"
 #include "core/debug.h"
 #include "core/file_name_kinds.h"
+#include "core/flat_map.h"
 #include "core/namet.h"
 #include "core/output.h"
 #include "libinfo/binderr.h"
@@ -121,25 +121,24 @@ void Write_Closure_Sources(const Elaboration_Order& order) {
     Put_Line_End();
     Put_String_Line("REFERENCED SOURCES");
   }
-  std::unordered_set<Types::File_Name_Id> seen;
-  seen.reserve(static_cast<size_t>(Number_Of_Elaborable_Units()));
+  Flat_Maps::Flat_Set<Types::File_Name_Id> seen;
+  seen.Reserve(static_cast<uint32_t>(Number_Of_Elaborable_Units()));
   auto write = [&](Types::File_Name_Id file) {
-    seen.insert(file);
+    seen.Insert(file);
     if (!plain) Put_String("   ");
     Put_Name(file);
     Put_Line_End();
   };
   for (auto at = order.rbegin(); at != order.rend(); ++at) {
     Types::File_Name_Id file = ALI::Unit[*at].Sfile;
-    if (seen.count(file) != 0) continue;
+    if (seen.Contains(file)) continue;
     if (!all && File_Name_Kinds::Names_Internal_File(file, true)) continue;
     write(file);
   }
   for (ALI::Sdep_Index d = 1; d <= ALI::Sdep.Last_Index(); ++d) {
     const ALI::Sdep_Entry& dep = ALI::Sdep[d];
     if (dep.Subunit_Ref == Types::No_Name) continue;
-    if (seen.count(dep.Sfile) != 0 || File_Name_Kinds::Names_Internal_File(dep.Sfile, true))
-      continue;
+    if (seen.Contains(dep.Sfile) || File_Name_Kinds::Names_Internal_File(dep.Sfile, true)) continue;
     write(dep.Sfile);
   }
   if (!plain) Put_Line_End();

@@ -3,12 +3,12 @@
 #include "bind/order/legacy_graph.h"
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "bind/order/order_options.h"
 #include "core/debug.h"
 #include "core/file_name_kinds.h"
+#include "core/flat_map.h"
 #include "core/namet.h"
 #include "core/osint.h"
 #include "core/output.h"
@@ -251,24 +251,23 @@ void Apply_Forced_Order() {
       Butil::Start_Forced_Order_Scan_Of(text ? std::move(*text) : std::string());
   const std::string file = Forced_Order_File();
 
-  std::unordered_map<Types::Unit_Name_Id, int32_t> first_line;
+  Flat_Maps::Flat_Map<Types::Unit_Name_Id, int32_t> first_line;
   U_Id prev = 0;
   bool rejected = false;
   while (Butil::Has_Forced_Order_Unit(cursor)) {
     const Butil::Forced_Order_Unit item = Butil::Take_Forced_Order_Unit(cursor);
     const Types::Unit_Name_Id n = item.Unit;
-    auto found = first_line.find(n);
-    if (found != first_line.end()) {
+    if (const int32_t* found = first_line.Find(n)) {
       if (Component_Pass) {
         Binderr::Binder_Insert_Nat_1 = item.Line;
         Binderr::Binder_Insert_Unit_1 = n;
-        Binderr::Binder_Insert_Nat_2 = found->second;
+        Binderr::Binder_Insert_Nat_2 = *found;
         Binderr::Binder_Message(Duplicate_Name_Template(file), file);
       }
       rejected = true;
       continue;
     }
-    first_line.emplace(n, item.Line);
+    first_line.Set(n, item.Line);
     const U_Id u = Unit_Id_Of(n);
     if (u == 0) {
       if (Component_Pass) Put_Quoted_Unit(n, ": not present; ignored");
