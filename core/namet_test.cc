@@ -460,6 +460,21 @@ TEST_F(NametTest, Writing) {
   EXPECT_EQ(Captured, "Oadd \"+\" \"Oadd\" <No_Name><Error_Name><invalid name -399998997>Oadd\n");
 }
 
+// What "-dh" writes of a table whose looked-up names lie on two chains, one
+// of one name and one of two, with CHARS characters and ENTRIES entries.
+std::string Two_Chains_Report(int chars, int entries) {
+  return "\n"
+         "Number of hash chains of length  0 = 65534\n"
+         "Number of hash chains of length  1 = 1\n"
+         "Number of hash chains of length  2 = 1\n"
+         "\n"
+         "Average number of probes for lookup = 1.25\n"
+         "Max_Chain_Length = 2\n"
+         "Name_Chars'Length = " +
+         std::to_string(chars) + "\nName_Entries'Length = " + std::to_string(entries) +
+         "\nNsyms = 2\n";
+}
+
 TEST_F(NametTest, Statistics) {
   Namet::Find_Name_For_Text("ab");
   Namet::Find_Name_For_Text("\x60\xE2");
@@ -468,17 +483,7 @@ TEST_F(NametTest, Statistics) {
   EXPECT_EQ(Captured, "");
   Debug::Plain.Flags['h'] = true;
   Namet::Report_Name_Table_Statistics();
-  EXPECT_EQ(Captured,
-            "\n"
-            "Number of hash chains of length  0 = 65534\n"
-            "Number of hash chains of length  1 = 1\n"
-            "Number of hash chains of length  2 = 1\n"
-            "\n"
-            "Average number of probes for lookup = 1.25\n"
-            "Max_Chain_Length = 2\n"
-            "Name_Chars'Length = 521\n"
-            "Name_Entries'Length = 259\n"
-            "Nsyms = 2\n");
+  EXPECT_EQ(Captured, Two_Chains_Report(521, 259));
 }
 
 // The chains counted are those of the names the look-ups entered into the
@@ -498,17 +503,7 @@ TEST_F(NametTest, StatisticsCountTheLookedUpNamesOfTheTableAsItIs) {
   Namet::Find_Name_For_Text("");
   Debug::Plain.Flags['h'] = true;
   Namet::Report_Name_Table_Statistics();
-  EXPECT_EQ(Captured,
-            "\n"
-            "Number of hash chains of length  0 = 65534\n"
-            "Number of hash chains of length  1 = 1\n"
-            "Number of hash chains of length  2 = 1\n"
-            "\n"
-            "Average number of probes for lookup = 1.25\n"
-            "Max_Chain_Length = 2\n"
-            "Name_Chars'Length = 525\n"
-            "Name_Entries'Length = 261\n"
-            "Nsyms = 2\n");
+  EXPECT_EQ(Captured, Two_Chains_Report(525, 261));
 }
 
 TEST_F(NametTest, LockedTableRefusesNewNames) {
