@@ -1,9 +1,11 @@
 #include "bind/vornbind.h"
+#include "compiler/diagnostics/start-up.h"
 #include "core/debug.h"
 #include "core/program.h"
 #include "core/util.h"
 
 int main(int argc, char** argv, char** envp) {
+  compiler_support::initialize();
   // A large closure's tables run to tens of megabytes: the heap is made
   // ready for them before the units make their first tables (not on the
   // plain path).

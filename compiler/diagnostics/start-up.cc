@@ -1,5 +1,11 @@
 #include "compiler/diagnostics/start-up.h"
 
+#include <cstdlib>
+
+#include "compiler/cpp/bidi.h"
+#include "compiler/diagnostics/mem-stats.h"
+#include "compiler/diagnostics/memory-block.h"
+
 namespace compiler_support {
 
 namespace {
@@ -9,6 +15,12 @@ bool Initialized = false;
 void initialize() {
   if (Initialized) return;
   Initialized = true;
+  // The vectors' allocation statistics, released at exit.
+  mem_stats::create_vector_statistics();
+  memory_block::block_pool_clear();
+  // The lexer's bidirectional-control contexts, released at exit.
+  bidi::reset_at_start_up();
+  std::atexit(bidi::release_at_exit);
 }
 
 }  // namespace compiler_support

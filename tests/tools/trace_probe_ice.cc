@@ -3,7 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "compiler/diagnostics/hash-table.h"
+#include "compiler/diagnostics/hooks.h"
+#include "compiler/diagnostics/mem-stats.h"
 #include "compiler/diagnostics/qtm-none.h"
+#include "compiler/diagnostics/vec.h"
 #include "tests/tools/trace_probe.h"
 
 namespace trace_probe {
@@ -21,6 +25,21 @@ const failing_operation Operations[] = {
     {"qtm_internal_alloc", [] { qtm_none::qtm_internal_alloc(16, finalise, 16, 1); }},
     {"qtm_internal_cleared_alloc",
      [] { qtm_none::qtm_internal_cleared_alloc(16, finalise, 16, 1); }},
+    // Growth asked for without need.
+    {"calculate_allocation_1", [] { vec::calculate_allocation_1(8, 8); }},
+    // A size beyond the largest prime.
+    {"hash_table_higher_prime_index",
+     [] { hash_table::hash_table_higher_prime_index(uint64_t{1} << 33); }},
+    // More released than was recorded.
+    {"release_overhead",
+     [] {
+       static int vector;
+       mem_stats::allocation_statistics* s = mem_stats::create_statistics();
+       mem_stats::record_vector_allocation(s, &vector, 1, 8);
+       mem_stats::release_overhead(s, &vector, 16, 1, false);
+     }},
+    {"hashtab_chk_error", [] { hash_table::hashtab_chk_error(); }},
+    {"hook_int_rtx_insn_unreachable", [] { hooks::hook_int_rtx_insn_unreachable(); }},
 };
 
 }  // namespace

@@ -14,8 +14,9 @@ TEST(TraceProbeIce, AFailedCheckPrintsTheNoticeAndAborts) {
     const char* operation;
     const char* unit;
   } cases[] = {
-      {"qtm_internal_alloc", "qtm-none\\.cc"},
-      {"qtm_internal_cleared_alloc", "qtm-none\\.cc"},
+      {"qtm_internal_alloc", "qtm-none\\.cc"}, {"qtm_internal_cleared_alloc", "qtm-none\\.cc"},
+      {"calculate_allocation_1", "vec\\.cc"},  {"hash_table_higher_prime_index", "hash-table\\.cc"},
+      {"release_overhead", "mem-stats\\.cc"},  {"hook_int_rtx_insn_unreachable", "hooks\\.cc"},
   };
   for (const auto& c : cases) {
     const E2e::Run_Result r = E2e::Run_Tool("trace_probe", {.Args = {"ice", c.operation}});
@@ -25,6 +26,17 @@ TEST(TraceProbeIce, AFailedCheckPrintsTheNoticeAndAborts) {
                             c.unit + ":[0-9]+\n");
     EXPECT_TRUE(std::regex_match(r.Stderr, notice)) << r.Stderr;
   }
+}
+
+TEST(TraceProbeIce, TheHashTableCheckSaysWhyFirst) {
+  const E2e::Run_Result r = E2e::Run_Tool("trace_probe", {.Args = {"ice", "hashtab_chk_error"}});
+  EXPECT_EQ(r.Signal, SIGABRT);
+  EXPECT_TRUE(std::regex_match(
+      r.Stderr, std::regex("hash table checking failed: equal operator returns true for a pair of "
+                           "values with a different hash value\n"
+                           "internal compiler error: in hashtab_chk_error, at "
+                           "hash-table\\.cc:[0-9]+\n")))
+      << r.Stderr;
 }
 
 TEST(TraceProbe, UnknownWordsAreUsageErrors) {
