@@ -1,14 +1,15 @@
 #include "core/util_text.h"
 
 #include <stdio_ext.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "core/file_services.h"
 #include "core/util.h"
 
 namespace Util {
@@ -69,11 +70,9 @@ const char* base_name_of(const char* path) {
 int compare_file_names(const char* a, const char* b) { return std::strcmp(a, b); }
 
 char* canonical_path_copy(const char* path) {
-  char* resolved = ::realpath(path, nullptr);
-  if (resolved == nullptr) return checked_strdup(path);
-  char* copy = checked_strdup(resolved);
-  std::free(resolved);
-  return copy;
+  std::string resolved;
+  if (!File_Services::Real_Path(path, resolved)) return checked_strdup(path);
+  return checked_strdup(resolved.c_str());
 }
 
 namespace {
@@ -88,9 +87,10 @@ const char* current_directory_cached() {
     return nullptr;
   }
   const char* pwd = std::getenv("PWD");
-  struct stat named, here;
-  if (pwd != nullptr && pwd[0] == '/' && ::stat(pwd, &named) == 0 && ::stat(".", &here) == 0 &&
-      named.st_dev == here.st_dev && named.st_ino == here.st_ino) {
+  File_Services::File_Status named, here;
+  if (pwd != nullptr && pwd[0] == '/' && File_Services::Status_Of(pwd, named) &&
+      File_Services::Status_Of(".", here) && named.Device == here.Device &&
+      named.Inode == here.Inode) {
     Current_Directory = checked_strdup(pwd);
     return Current_Directory;
   }
@@ -123,8 +123,31 @@ void unlock_standard_streams() {
 }
 
 FILE* open_file_unlocked(const char* path, const char* mode) {
-  FILE* stream = std::fopen(path, mode);
-  unlock_stream(stream);
+  // The descriptor comes from the file services: "r" reads an existing
+  // file, "w" empties an existing file or makes a new one, "a" appends
+  // (making the file when it does not exist); 'b' changes nothing here.
+  int descriptor = -1;
+  if (std::strchr(mode, '+') != nullptr) {
+    errno = EINVAL;
+  } else if (mode[0] == 'r') {
+    descriptor = File_Services::Open_For_Reading(path);
+  } else if (mode[0] == 'w') {
+    descriptor = File_Services::Open_For_Writing(path, File_Services::Write_Kind::Truncate);
+    if (descriptor < 0 && errno == ENOENT)
+      descriptor =
+          File_Services::Open_For_Writing(path, File_Services::Write_Kind::Create_Exclusive);
+  } else if (mode[0] == 'a') {
+    descriptor = File_Services::Open_For_Writing(path, File_Services::Write_Kind::Append);
+  } else {
+    errno = EINVAL;
+  }
+  if (descriptor < 0) return nullptr;
+  FILE* stream = open_descriptor_unlocked(descriptor, mode);
+  if (stream == nullptr) {
+    const int error = errno;
+    File_Services::Close(descriptor);
+    errno = error;
+  }
   return stream;
 }
 

@@ -33,16 +33,20 @@ const char* base_name_of(const char* path);
 int compare_file_names(const char* a, const char* b);
 
 // A new block holding the canonical absolute form of PATH (links, "." and
-// ".." resolved), or a copy of PATH when there is none.
+// ".." resolved, through the file services), or a copy of PATH when there
+// is none.
 char* canonical_path_copy(const char* path);
 
 // The current directory, found once: $PWD when it is absolute and names the
-// same file as "."; else the system's answer.  Null when it cannot be had,
+// same file as "." (device and inode, through the file services); else the
+// system's answer.  Null when it cannot be had,
 // and from then on at once, with errno set to the first failure's.
 const char* current_directory_cached();
 
 // Streams whose locking is left to the caller (one thread): null when the
-// file or descriptor cannot be opened so.
+// file or descriptor cannot be opened so.  Files open through the file
+// services in the modes "r", "w" and "a" (with or without 'b'); a mode with
+// '+' gives null with EINVAL.
 FILE* open_file_unlocked(const char* path, const char* mode);
 FILE* open_descriptor_unlocked(int descriptor, const char* mode);
 void unlock_stream(FILE* stream);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/fake_file_system.h"
 #include "tests/support/support.h"
 
 namespace Util {
@@ -151,6 +152,37 @@ TEST(UnlockedStreams, OpenWriteAndRead) {
   ASSERT_NE(in, nullptr);
   std::fclose(in);
   EXPECT_EQ(open_descriptor_unlocked(-1, "r"), nullptr);
+  errno = 0;
+  EXPECT_EQ(open_file_unlocked(path.c_str(), "r+"), nullptr);
+  EXPECT_EQ(errno, EINVAL);
+  // Appending makes the file, writing empties it.
+  out = open_file_unlocked((dir / "g").c_str(), "a");
+  fputs_unlocked("one\n", out);
+  std::fclose(out);
+  out = open_file_unlocked((dir / "g").c_str(), "ab");
+  fputs_unlocked("two\n", out);
+  std::fclose(out);
+  EXPECT_EQ(Test_Support::Read_File(dir / "g"), "one\ntwo\n");
+  out = open_file_unlocked((dir / "g").c_str(), "wb");
+  std::fclose(out);
+  EXPECT_EQ(Test_Support::Read_File(dir / "g"), "");
+}
+
+TEST(UnlockedStreams, OpenThroughTheFileServices) {
+  // Root may read and write anything: the fake says what may not be.
+  Test_Support::Temp_Dir dir;
+  const std::string locked = Test_Support::Write_File(dir / "locked", "x");
+  File_Services::Fake_File_System fake;
+  fake.Unreadable.insert(locked);
+  fake.Unwritable.insert(locked);
+  File_Services::Set_File_System(&fake);
+  errno = 0;
+  EXPECT_EQ(open_file_unlocked(locked.c_str(), "r"), nullptr);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(open_file_unlocked(locked.c_str(), "w"), nullptr);
+  EXPECT_EQ(errno, EACCES);
+  File_Services::Set_File_System(nullptr);
+  EXPECT_EQ(Test_Support::Read_File(locked), "x");
 }
 
 }  // namespace

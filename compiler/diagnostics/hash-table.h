@@ -120,8 +120,7 @@ void hash_table_expand(typed_hash_table<D>& table) {
   slot* old_entries = table.entries;
   const uint64_t old_size = table.size;
   const uint64_t live = table.n_elements - table.n_deleted;
-  if (old_size < 2 * live ||
-      (old_size > 32 && old_size > static_cast<uint32_t>(8 * live))) {
+  if (old_size < 2 * live || (old_size > 32 && old_size > static_cast<uint32_t>(8 * live))) {
     table.size_prime_index = hash_table_higher_prime_index(2 * live);
     table.size = prime_size_table[table.size_prime_index].prime;
   }

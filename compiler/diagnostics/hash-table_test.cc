@@ -35,9 +35,9 @@ TEST(PrimeSizeTable, MultipliersFollowTheirRule) {
     const uint32_t s = prime_size_table[row].shift;
     EXPECT_EQ(s, static_cast<uint32_t>(std::ceil(std::log2(static_cast<double>(p)))) - 1);
     auto rule = [&](uint64_t d) {
-      return static_cast<uint32_t>(
-          static_cast<unsigned __int128>((uint64_t{1} << 32)) * ((uint64_t{1} << (s + 1)) - d) / d +
-          1);
+      return static_cast<uint32_t>(static_cast<unsigned __int128>((uint64_t{1} << 32)) *
+                                       ((uint64_t{1} << (s + 1)) - d) / d +
+                                   1);
     };
     EXPECT_EQ(prime_size_table[row].inverse, rule(p)) << row;
     EXPECT_EQ(prime_size_table[row].inverse_less_2, rule(p - 2) + (row < 2 ? 1 : 0)) << row;

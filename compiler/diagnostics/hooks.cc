@@ -36,14 +36,8 @@ int64_t hook_third_argument(int64_t, int64_t, int64_t third) { return third; }
 }  // namespace
 
 constinit const target_hook_record target_hooks = {
-    default_option_handler,
-    hook_void_void,
-    Option_Defaults,
-    uint64_t{5} | (uint64_t{10} << 24),
-    hook_int_void_2,
-    hook_int_void_0,
-    hook_int_void_0,
-    hook_third_argument,
+    default_option_handler, hook_void_void,  Option_Defaults, uint64_t{5} | (uint64_t{10} << 24),
+    hook_int_void_2,        hook_int_void_0, hook_int_void_0, hook_third_argument,
 };
 
 }  // namespace hooks

@@ -10,8 +10,11 @@ TEST(DefaultOptionHandler, ClearsTheBitsOfItsOptions) {
     int64_t option;
     uint32_t flags;
     int64_t value;
-  } cases[] = {{1998, 0xfffff7ff, 7}, {1999, 0xfffff7ff, 7}, {2000, 0xfffffbff, 7},
-               {2039, 0xffffffff, 0}, {1, 0xffffffff, 7}};
+  } cases[] = {{1998, 0xfffff7ff, 7},
+               {1999, 0xfffff7ff, 7},
+               {2000, 0xfffffbff, 7},
+               {2039, 0xffffffff, 0},
+               {1, 0xffffffff, 7}};
   for (const auto& c : cases) {
     option_record options{0xffffffff, 7};
     decoded_option decoded{c.option};

@@ -7,8 +7,8 @@
 
 #include "compiler/diagnostics/sort.h"
 #include "core/util.h"
-#include "core/util_text.h"
 #include "core/util_hash.h"
+#include "core/util_text.h"
 
 namespace mem_stats {
 
@@ -74,8 +74,8 @@ void destroy_table_statistics() {
 // the site's usage record.
 address_slot* register_vector(allocation_statistics* statistics, const void* address) {
   allocation_site site{nullptr, nullptr, 0, origin_heap_vectors, false};
-  site_slot* s = hash_table::hash_table_find_slot(statistics->sites, &site,
-                                                  allocation_site_hash(site), true);
+  site_slot* s =
+      hash_table::hash_table_find_slot(statistics->sites, &site, allocation_site_hash(site), true);
   usage_record* usage;
   if (s->key != nullptr) {
     usage = s->usage;

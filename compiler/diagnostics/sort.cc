@@ -132,7 +132,8 @@ void sort_with(void* base, size_t count, ptrdiff_t size, sorter s) {
   s.size = static_cast<size_t>(size);
   const size_t scratch = scratch_bytes(count, s.size);
   alignas(16) char local[local_scratch_limit];
-  char* tmp = scratch <= local_scratch_limit ? local : static_cast<char*>(Util::checked_malloc(scratch));
+  char* tmp =
+      scratch <= local_scratch_limit ? local : static_cast<char*>(Util::checked_malloc(scratch));
   s.run(static_cast<char*>(base), count, static_cast<char*>(base), tmp);
   if (tmp != local) std::free(tmp);
 }

@@ -92,7 +92,8 @@ TEST(MergeSort, WordAndOddSizedElementsWithData) {
   stable_merge_sort_with_data(r.data(), r.size(), sizeof(record), by_key_counting, &calls);
   EXPECT_GT(calls, 0);
   for (size_t i = 1; i < r.size(); ++i)
-    EXPECT_TRUE(r[i - 1].key < r[i].key || (r[i - 1].key == r[i].key && r[i - 1].order < r[i].order));
+    EXPECT_TRUE(r[i - 1].key < r[i].key ||
+                (r[i - 1].key == r[i].key && r[i - 1].order < r[i].order));
 }
 
 TEST(MergeSort, SortedInputTakesOneComparisonAMerge) {

@@ -9,8 +9,9 @@ TEST(CalculateAllocation, GrowthRule) {
   const struct {
     uint32_t capacity, needed, result;
   } cases[] = {
-      {0, 1, 4},   {0, 9, 9},     {1, 2, 2},      {4, 5, 8},        {15, 16, 30},
-      {16, 17, 24}, {16, 100, 100}, {100, 101, 150}, {0x7fffffff, 0x80000000, 0x80000000},
+      {0, 1, 4},      {0, 9, 9},       {1, 2, 2},
+      {4, 5, 8},      {15, 16, 30},    {16, 17, 24},
+      {16, 100, 100}, {100, 101, 150}, {0x7fffffff, 0x80000000, 0x80000000},
   };
   for (const auto& c : cases)
     EXPECT_EQ(calculate_allocation_1(c.capacity, c.needed), c.result)
