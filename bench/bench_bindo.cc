@@ -1,203 +1,171 @@
-// The graph-based elaboration order of a generated closure: 10,000 units,
-// each a spec and a body whose body withs about ten earlier specs (every
-// fifth under Elaborate_All) and whose elaboration calls a routine of one
-// of them, and a main that withs them all.  Reported beside a plain read of
-// the same library files in the same run: the order computed here on the
-// tables read, and the staged binder run as the build tool runs it
-// ("vornbind -x -c" on the main's library file), and the same run on a
-// closure of one unit (what a run costs whatever the closure); goal: the
-// binder's run at most 2 times the plain read.
-#include <fcntl.h>
+// The binder on a realistic closure, measured from outside: 10,000
+// packages with spec and body (tests/support/closure_sources.h: each spec
+// withing about ten earlier packages, one with clause in ten under pragma
+// Elaborate_All, a main withing the packages no other withs), compiled by
+// the stand-in in its empty-object mode through the build tool.  The
+// staged binder's run as the build tool starts it ("vornbind -x -c
+// main.ali") against a plain read of the same library files (the closure's
+// and the run time's, as "-A" lists them) by a single-threaded process of
+// its own (bench/plain_read.cc), alternately in the same run, on every
+// processor, on four and on one (the benchmark's own affinity, which its
+// children inherit).  Goal: the binder's median elapsed time at most 1.5 x
+// the plain read's on each; its processor time is shown beside it, and the
+// same run with every shortcut off (VORN_PLAIN_PATH=1), and the run on a
+// closure of one unit (what a run costs whatever the closure).
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "bind/order/bindo.h"
-#include "bind/order/order_options.h"
 #include "core/core_units.h"
-#include "core/namet.h"
 #include "core/process_services.h"
-#include "libinfo/ali.h"
-#include "libinfo/libinfo_units.h"
-#include "source/source_units.h"
+#include "tests/support/closure_sources.h"
 
 namespace {
 
 constexpr int Unit_Count = 10'000;
+const std::string Stage_Bin = VORN_STAGE_BIN;
 
-std::string Name_Of(int k) { return "pkg_" + std::to_string(k); }
+struct Figures {
+  double Seconds = -1;  // elapsed; negative when the run failed
+  double Cpu_Seconds = 0;
+};
 
-std::string Generate(int k) {
-  const std::string unit = Name_Of(k);
-  std::string t = "V \"VORN Lib v14\"\nP\nR " + std::string(110, 'n') + "\n";
-  t += "U " + unit + "%b " + unit + ".adb 1a2b3c4d\n";
-  int callee = -1;
-  for (int i = 0; i < 10 && k > 0; ++i) {
-    int span = k < 300 ? k : 300;
-    int j = k - 1 - (k * 7 + i * 13) % span;
-    if (callee < 0) callee = j;
-    t += "W " + Name_Of(j) + "%s " + Name_Of(j) + ".ads " + Name_Of(j) + ".ali";
-    if (i % 5 == 4) t += " EA";
-    t += "\n";
-  }
-  t += "U " + unit + "%s " + unit + ".ads 5e6f7a8b\n";
-  t += "D " + unit + ".adb 20240102030405 12345678\n";
-  t += "D " + unit + ".ads 20240102030405 12345679\n";
-  t += "G a e\n";
-  t += "G c b b b [" + unit + "__elab_body " + unit + " 1 1 none]\n";
-  t += "G c Z s b [f " + unit + " 2 4 none]\n";
-  if (callee >= 0)
-    t += "G r c none [" + unit + "__elab_body " + unit + " 1 1 none] [f " + Name_Of(callee) +
-         " 2 4 none]\n";
-  return t;
+double Children_Processor_Seconds() {
+  struct rusage usage;
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-using Bench_Support::Read_Whole;
-using Bench_Support::Seconds_Since;
+Figures Run(const std::string& dir, const std::string& program,
+            const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+            const std::string& out = "/dev/null") {
+  Process_Services::Spawn_Options options;
+  options.Working_Directory = dir;
+  options.Stdout_File = out;
+  options.Stderr_File = "/dev/null";
+  options.Environment_Changes = env;
+  const double cpu_before = Children_Processor_Seconds();
+  const auto start = std::chrono::steady_clock::now();
+  Figures f;
+  if (Process_Services::Spawn_And_Wait(program, args, options) != 0) return f;
+  f.Seconds = Bench_Support::Seconds_Since(start);
+  f.Cpu_Seconds = Children_Processor_Seconds() - cpu_before;
+  return f;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
+// The first COUNT processors the benchmark may run on (all of them when
+// COUNT is 0); false when there are fewer.
+bool Keep_To_Processors(const cpu_set_t& allowed, int count) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int taken = 0;
+  for (int c = 0; c < CPU_SETSIZE && (count == 0 || taken < count); ++c) {
+    if (!CPU_ISSET(c, &allowed)) continue;
+    CPU_SET(c, &set);
+    ++taken;
+  }
+  if (count != 0 && taken < count) return false;
+  return ::sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "bench_bindo: %s\n", what);
+  std::exit(1);
+}
 
 }  // namespace
 
 int main() {
   Core_Units::Initialize();
-  Source_Units::Initialize();
-  Libinfo_Units::Initialize();
-  Bindo::Order_Opt = {};
+  const std::string dir = Bench_Support::Make_Dir("bench-bindo");
+  Closure_Sources::Write(dir, Unit_Count);
+  Bench_Support::Write(dir + "/tiny.adb", "procedure Tiny is\nbegin\n   null;\nend Tiny;\n");
+  const std::vector<std::string> empty_objects = {"ZQL_STANDIN_OBJECTS=empty"};
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  const std::string jobs = "-j" + std::to_string(std::max(1L, std::min(15L, online)));
+  if (Run(dir, Stage_Bin + "/vornmake", {"-q", "-c", jobs, "main.adb"}, empty_objects).Seconds <
+          0 ||
+      Run(dir, Stage_Bin + "/vornmake", {"-q", "-c", "tiny.adb"}, empty_objects).Seconds < 0)
+    Fail("the closure could not be compiled");
 
-  std::string dir = Bench_Support::Make_Dir("bench-bindo");
-  std::vector<std::string> paths;
-  for (int k = 0; k < Unit_Count; ++k) {
-    std::string path = dir + "/" + Name_Of(k) + ".ali";
-    std::string text = Generate(k);
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) return 1;
-    std::fclose(f);
-    paths.push_back(path);
-  }
-
+  // The files the binder reads, as it lists them.
+  const std::string list = dir + "/closure.list";
+  if (Run(dir, Stage_Bin + "/vornbind", {"-c", "-A", "main.ali"}, {}, list).Seconds < 0)
+    Fail("the binder could not list the closure");
+  size_t files = 0, bytes = 0;
   {
-    std::string main = "V \"VORN Lib v14\"\nM P W=b\nP\nR " + std::string(110, 'n') + "\n";
-    main += "U main%b main.adb 11111111 SU\n";
-    for (int k = 0; k < Unit_Count; ++k)
-      main += "W " + Name_Of(k) + "%s " + Name_Of(k) + ".ads " + Name_Of(k) + ".ali\n";
-    main += "D main.adb 20240102030405 11111111\n";
-    FILE* f = std::fopen((dir + "/main.ali").c_str(), "w");
-    if (f == nullptr || std::fwrite(main.data(), 1, main.size(), f) != main.size()) return 1;
-    std::fclose(f);
+    std::ifstream in(list);
+    std::string text;
+    for (std::string path; std::getline(in, path);) {
+      if (path.empty()) continue;
+      if (path[0] != '/') path = dir + "/" + path;
+      if (!Bench_Support::Read_Whole(path, text)) Fail("a listed file cannot be read");
+      ++files;
+      bytes += text.size() - 1;
+    }
   }
+  std::printf("bench_bindo: %d packages compiled by the stand-in, %zu library files, %.1f MB\n",
+              Unit_Count, files, static_cast<double>(bytes) / (1 << 20));
 
-  {
-    // A closure of one unit: what the binder's run costs besides the
-    // closure's size (start-up, the run-time's library file, the checks).
-    std::string tiny = "V \"VORN Lib v14\"\nM P W=b\nP\nR " + std::string(110, 'n') + "\n";
-    tiny += "U tiny%b tiny.adb 11111111 SU\nD tiny.adb 20240102030405 11111111\n";
-    FILE* f = std::fopen((dir + "/tiny.ali").c_str(), "w");
-    if (f == nullptr || std::fwrite(tiny.data(), 1, tiny.size(), f) != tiny.size()) return 1;
-    std::fclose(f);
-  }
-
-  std::string text;
-  double best_plain = 1e9, best_scan = 1e9, best_order = 1e9;
-  double best_binder = -1, best_tiny = -1, best_binder_cpu = -1;
-  size_t checked = 0, units = 0;
-  // Each round times the plain read and the binder's run back to back, so
-  // that both meet the machine in the same state; each figure is the best
-  // of its rounds.
+  cpu_set_t allowed;
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) Fail("no processor set");
+  const int all = CPU_COUNT(&allowed);
   const int rounds =
-      std::getenv("BENCH_BINDO_ROUNDS") ? std::atoi(std::getenv("BENCH_BINDO_ROUNDS")) : 7;
-#ifdef VORN_STAGE_BIN
-  Process_Services::Spawn_Options options;
-  options.Working_Directory = dir;
-  options.Stdout_File = options.Stderr_File = "/dev/null";
-  // The elapsed seconds of one binder run on LIB, or -1 when it failed;
-  // CPU receives its processor time, user and system, of all its threads.
-  auto binder_run = [&](const char* lib, double& cpu) {
-    auto processor_seconds = [] {
-      struct rusage usage;
-      ::getrusage(RUSAGE_CHILDREN, &usage);
-      return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    };
-    const double cpu_before = processor_seconds();
-    auto start = std::chrono::steady_clock::now();
-    if (Process_Services::Spawn_And_Wait(VORN_STAGE_BIN "/vornbind", {"-x", "-c", lib}, options) !=
-        0)
-      return -1.0;
-    const double elapsed = Seconds_Since(start);
-    cpu = processor_seconds() - cpu_before;
-    return elapsed;
-  };
-#endif
-  for (int round = 0; round < rounds; ++round) {
-    auto start = std::chrono::steady_clock::now();
-    for (const std::string& p : paths) {
-      Read_Whole(p, text);
-      checked += text.size();
+      std::getenv("BENCH_BINDO_ROUNDS") ? std::atoi(std::getenv("BENCH_BINDO_ROUNDS")) : 11;
+  int failed = 0;
+  for (int processors : {all, 4, 1}) {
+    if (processors > all || (processors != all && !Keep_To_Processors(allowed, processors)))
+      continue;
+    std::vector<double> plain, binder, binder_cpu, off, tiny;
+    // Each round runs them back to back, so that they meet the machine in
+    // the same state.
+    for (int round = 0; round < rounds; ++round) {
+      const Figures p = Run(dir, VORN_PLAIN_READ, {list});
+      const Figures b = Run(dir, Stage_Bin + "/vornbind", {"-x", "-c", "main.ali"});
+      const Figures o =
+          Run(dir, Stage_Bin + "/vornbind", {"-x", "-c", "main.ali"}, {"VORN_PLAIN_PATH=1"});
+      const Figures t = Run(dir, Stage_Bin + "/vornbind", {"-x", "-c", "tiny.ali"});
+      if (p.Seconds < 0 || b.Seconds < 0 || o.Seconds < 0 || t.Seconds < 0) Fail("a run failed");
+      plain.push_back(p.Seconds);
+      binder.push_back(b.Seconds);
+      binder_cpu.push_back(b.Cpu_Seconds);
+      off.push_back(o.Seconds);
+      tiny.push_back(t.Seconds);
     }
-    best_plain = std::min(best_plain, Seconds_Since(start));
-
-#ifdef VORN_STAGE_BIN
-    double cpu = 0;
-    double t = binder_run("main.ali", cpu);
-    if (t < 0) {
-      std::fprintf(stderr, "bench_bindo: the binder failed on the closure\n");
-      return 1;
-    }
-    if (best_binder < 0 || t < best_binder) best_binder = t;
-    if (best_binder_cpu < 0 || cpu < best_binder_cpu) best_binder_cpu = cpu;
-    t = binder_run("tiny.ali", cpu);
-    if (t < 0) {
-      std::fprintf(stderr, "bench_bindo: the binder failed on the one-unit closure\n");
-      return 1;
-    }
-    if (best_tiny < 0 || t < best_tiny) best_tiny = t;
-#endif
-
-    ALI::Reset_ALI_Tables();
-    start = std::chrono::steady_clock::now();
-    for (const std::string& p : paths) {
-      Read_Whole(p, text);
-      std::string_view name = std::string_view(p).substr(dir.size() + 1);
-      if (ALI::Scan_ALI(Namet::Find_Name_For_Text(name), text,
-                        {.Quiet_Format_Errors = true, .Skip_Keys = "X"}) == 0) {
-        std::fprintf(stderr, "bench_bindo: %s rejected\n", p.c_str());
-        return 1;
-      }
-    }
-    best_scan = std::min(best_scan, Seconds_Since(start));
-
-    Bindo::Elaboration_Order order;
-    start = std::chrono::steady_clock::now();
-    Bindo::Select_Elaboration_Order(order, Types::No_Name);
-    best_order = std::min(best_order, Seconds_Since(start));
-    units = order.size();
+    const double base = Median(plain), run = Median(binder);
+    const double ratio = run / base;
+    if (ratio > 1.5) ++failed;
+    std::printf("  %2d processor%s (medians of %d rounds):\n", processors,
+                processors == 1 ? " " : "s", rounds);
+    std::printf("    plain read, a process of its own: %8.2f ms\n", base * 1e3);
+    std::printf("    vornbind -x -c main.ali:          %8.2f ms, ratio %.2f (goal <= 1.5)\n",
+                run * 1e3, ratio);
+    std::printf("    its processor time:               %8.2f ms, %.2f x the plain read\n",
+                Median(binder_cpu) * 1e3, Median(binder_cpu) / base);
+    std::printf("    every shortcut off:               %8.2f ms, %.2f x the plain read\n",
+                Median(off) * 1e3, Median(off) / base);
+    std::printf("    vornbind on one unit:             %8.2f ms, %.2f x the plain read\n",
+                Median(tiny) * 1e3, Median(tiny) / base);
   }
-  for (const std::string& p : paths) ::unlink(p.c_str());
-  ::unlink((dir + "/main.ali").c_str());
-  ::unlink((dir + "/tiny.ali").c_str());
-  ::rmdir(dir.c_str());
-
-  std::printf("bench_bindo: %d library files, %zu units ordered\n", Unit_Count, units);
-  std::printf("  plain read:             %8.2f ms\n", best_plain * 1e3);
-  std::printf("  read and scan:          %8.2f ms\n", best_scan * 1e3);
-  std::printf("  elaboration order:      %8.2f ms\n", best_order * 1e3);
-  std::printf("  scan and order:         %8.2f x the plain read\n",
-              (best_scan + best_order) / best_plain);
-  if (best_tiny >= 0)
-    std::printf("  vornbind on one unit:   %8.2f ms, %.2f x the plain read\n", best_tiny * 1e3,
-                best_tiny / best_plain);
-  if (best_binder >= 0) {
-    std::printf("  vornbind -x -c:         %8.2f ms, %.2f x the plain read (goal <= 2)\n",
-                best_binder * 1e3, best_binder / best_plain);
-    // The library files are read by worker threads beside the scan: the
-    // processor time, all threads together, is shown beside the elapsed.
-    std::printf("  its processor time:     %8.2f ms, %.2f x the plain read\n",
-                best_binder_cpu * 1e3, best_binder_cpu / best_plain);
-  }
-  return checked == 0 || units != 2 * Unit_Count;
+  Keep_To_Processors(allowed, 0);
+  Bench_Support::Remove_Tree(dir);
+  if (failed != 0)
+    std::printf("  goal missed on %d processor count%s\n", failed, failed == 1 ? "" : "s");
+  return 0;
 }

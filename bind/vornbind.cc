@@ -23,7 +23,6 @@
 #include "core/osint.h"
 #include "core/output.h"
 #include "core/program.h"
-#include "core/read_ahead.h"
 #include "core/targparm.h"
 #include "core/types.h"
 #include "core/util.h"
@@ -43,10 +42,6 @@ namespace {
 
 // The run-time library linked by default: 'H' selects the shared one.
 constexpr char Shared_Libzql_Default = 'H';
-// About how much heap a library file's tables and graph take.
-constexpr size_t Heap_Per_File = 4096;
-// The threads that read library files ahead of the scan.
-constexpr int Read_Ahead_Workers = 3;
 
 // The files being expanded, outermost first, by their full paths.
 std::vector<std::string> Open_Argument_Files;
@@ -190,25 +185,8 @@ void Bind(Bindo::Elaboration_Order& order) {
       Namet::Find_Name_For_Text(standard_library_suppressed ? "system.ali" : "s-stalib.ali"),
       false);
 
-  {
-    // The closure's files are read by a few worker threads while this one
-    // scans the ones before them.
-    // (Not on the plain path, where each file is read when it is needed.)
-    struct Read_Ahead_Scope {
-      Read_Ahead_Scope() {
-        if (Debug::Plain_Path()) return;
-        Read_Ahead::Start(Read_Ahead_Workers);
-        // Between files, the workers make the heap's pages ready for the
-        // tables: as much as each file requested is expected to take.
-        size_t length;
-        void* region = Util::large_page_region(length);
-        Read_Ahead::Prefault_Ahead(region, length, Heap_Per_File);
-      }
-      ~Read_Ahead_Scope() { Read_Ahead::Stop(); }
-    } read_ahead;
-    const ALI::ALI_Index read_so_far = ALI::ALIs_Last_Used();
-    for (ALI::ALI_Index a = 1; a <= read_so_far; ++a) ALI::Util::Load_Imported_Libraries(a);
-  }
+  const ALI::ALI_Index read_so_far = ALI::ALIs_Last_Used();
+  for (ALI::ALI_Index a = 1; a <= read_so_far; ++a) ALI::Util::Load_Imported_Libraries(a);
 
   if (ALI::Seen_No_Object) {
     Binderr::Binder_Message("no object specified");

@@ -16,8 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/read_ahead.h"
-
 namespace File_Services {
 
 namespace {
@@ -358,10 +356,8 @@ File_System& Platform_File_System() {
 
 File_System& Current() { return Installed != nullptr ? *Installed : Platform_File_System(); }
 void Set_File_System(File_System* file_system) {
-  // The descriptors that wait belong to the file system being replaced, and
-  // so does what was read ahead.
+  // The descriptors that wait belong to the file system being replaced.
   Close_Waiting_Descriptors();
-  Read_Ahead::Stop();
   Installed = file_system;
 }
 

@@ -21,7 +21,6 @@
 #include "core/os_services.h"
 #include "core/osint.h"
 #include "core/output.h"
-#include "core/read_ahead.h"
 #include "core/table.h"
 #include "core/util.h"
 
@@ -197,15 +196,6 @@ auto& Path_Table(Search_File_Kind kind) {
   return kind == Library ? Lib_Search_Directories : Src_Search_Directories;
 }
 
-// Library-file read-ahead: a file is known by its name's place in the name
-// table, and a path by its place in the list of paths of the library search
-// that Read_Ahead_Library_File gives.
-int32_t Read_Ahead_Key(File_Name_Id name) { return name - Types::First_Name_Id; }
-int32_t Read_Ahead_Index(std::string_view file, int32_t dir_index) {
-  if (Is_Absolute(file)) return 0;
-  return dir_index - (Opt::Primary_Dir_Lookup ? 0 : 1);
-}
-
 Path_Name_Id Locate_In_Dir(File_Name_Id name, Search_File_Kind kind, int32_t index,
                            File_Attributes& attr) {
   std::string_view file = Namet::Name_View(name);
@@ -214,20 +204,7 @@ Path_Name_Id Locate_In_Dir(File_Name_Id name, Search_File_Kind kind, int32_t ind
   attr = Empty_File_Attributes;
   Candidate.assign(dir);
   Candidate.append(file);
-  const struct statx* ahead = nullptr;
-  bool exists;
-  int error;
-  if (Read_Ahead::Active() && kind == Library)
-    ahead = Read_Ahead::Take_Status(Read_Ahead_Key(name), Read_Ahead_Index(file, index), Candidate,
-                                    exists, error);
-  if (ahead != nullptr) {
-    // A worker has made this query (Read_Ahead_Library_File).
-    File_Services::File_Status st;
-    if (exists) File_Services::Status_From_Query(*ahead, Candidate, st);
-    Set_Status(exists, st, attr);
-  } else {
-    Query_Status_Of_Text(Candidate, attr);
-  }
+  Query_Status_Of_Text(Candidate, attr);
   if (attr.Regular != 1) return Types::No_Name;
   if (dir.empty()) return name;
   return Namet::Find_Name_For_Text(Candidate);
@@ -636,52 +613,6 @@ Source_Text_Buffer Load_Library_File(File_Name_Id lib_name, bool fatal) {
 
 namespace {
 
-// The library search's directories as read-ahead knows them, and what they
-// were made of.
-struct Ahead_Directories {
-  int32_t Generation = -1;
-  bool Primary = false;
-  std::vector<Name_Id> Dirs;
-  const Read_Ahead::Directory_List* List = nullptr;
-};
-Ahead_Directories* Ahead_Dirs = nullptr;
-
-// The read-ahead list of the directories Find_Path searches, in its order.
-const Read_Ahead::Directory_List* Library_Directory_List() {
-  if (Ahead_Dirs == nullptr) Ahead_Dirs = new Ahead_Directories;
-  Ahead_Directories& a = *Ahead_Dirs;
-  const auto& table = Path_Table(Library);
-  const int32_t first = Opt::Primary_Dir_Lookup ? 0 : 1;
-  bool same = a.Generation == Read_Ahead::Generation && a.Primary == Opt::Primary_Dir_Lookup &&
-              a.Dirs.size() == static_cast<size_t>(std::max(table.Last_Index() - first + 1, 0));
-  for (size_t k = 0; same && k < a.Dirs.size(); ++k)
-    same = a.Dirs[k] == table[first + static_cast<int32_t>(k)].Dir;
-  if (same) return a.List;
-  a.Generation = Read_Ahead::Generation;
-  a.Primary = Opt::Primary_Dir_Lookup;
-  a.Dirs.clear();
-  std::vector<std::string> texts;
-  for (int32_t i = first; i <= table.Last_Index(); ++i) {
-    a.Dirs.push_back(table[i].Dir);
-    texts.emplace_back(Dir_Text(table[i].Dir));
-  }
-  a.List = Read_Ahead::New_Directory_List(std::move(texts));
-  return a.List;
-}
-
-}  // namespace
-
-void Read_Ahead_Library_File(File_Name_Id lib_name) {
-  if (!Read_Ahead::Active()) return;
-  // The paths Find_Path tries, in its order; a mapped name is not searched.
-  if (Main_Only_In_Primary_Dir && lib_name == Current_Main_File) return;
-  if (Fmap::Mapped_Path_Of_File(lib_name) != Types::No_Name) return;
-  Read_Ahead::Request(Read_Ahead_Key(lib_name), Namet::Name_View(lib_name),
-                      Library_Directory_List(), sizeof(Text_Buffer));
-}
-
-namespace {
-
 // Fresh: Attr holds the status query of the lookup that has just found
 // Full_Path.
 Source_Text_Buffer Load_Library(Path_Name_Id full_path, File_Attributes& attr, bool fatal,
@@ -698,27 +629,17 @@ Source_Text_Buffer Load_Library(Path_Name_Id full_path, File_Attributes& attr, b
   std::string path = Namet::Name_Text(full_path);
   File_Services::File_Status st;
   int fd = -1;
-  // The file as a worker read it ahead (a header, then the text): what the
-  // open and the read below would have given.
-  struct Ahead_Block {
-    char* Block = nullptr;
-    int64_t Got = 0;
-    ~Ahead_Block() { std::free(Block); }
-  } ahead;
   if (fresh && attr.Status == 0 && attr.Regular == 1) {
     // The lookup's status query found a regular file: its length and time
     // stand for the open file's, so that the file is queried once.
-    if (Read_Ahead::Active() && lib_name != Types::No_Name)
-      ahead.Block = Read_Ahead::Take_Text(Read_Ahead_Key(lib_name), path, attr.Length,
-                                          attr.Modification_Time, ahead.Got);
-    if (ahead.Block == nullptr) fd = File_Services::Open_For_Reading(path);
+    fd = File_Services::Open_For_Reading(path);
     st.Regular = true;
     st.Length = attr.Length;
     st.Modification_Time = attr.Modification_Time;
   } else {
     fd = Open_Regular(path, st);
   }
-  const bool opened = fd >= 0 || ahead.Block != nullptr;
+  const bool opened = fd >= 0;
   auto close = [fd] {
     if (fd >= 0) File_Services::Close(fd);
   };
@@ -743,22 +664,10 @@ Source_Text_Buffer Load_Library(Path_Name_Id full_path, File_Attributes& attr, b
       return nullptr;
     }
   }
-  Source_Text_Buffer buffer;
+  Source_Text_Buffer buffer = New_Library_Buffer(length);
   int64_t got;
-  bool ok;
-  if (ahead.Block != nullptr) {
-    // The block becomes the buffer: its header has the room for one.
-    buffer = reinterpret_cast<Text_Buffer*>(ahead.Block);
-    ahead.Block = nullptr;
-    buffer->Low = 0;
-    buffer->Chars = reinterpret_cast<char*>(buffer + 1);
-    got = std::min(ahead.Got, length);
-    ok = true;
-  } else {
-    buffer = New_Library_Buffer(length);
-    ok = File_Services::Read(fd, buffer->Chars, length, got);
-    File_Services::Close_After_Reading(fd);
-  }
+  const bool ok = File_Services::Read(fd, buffer->Chars, length, got);
+  File_Services::Close_After_Reading(fd);
   if (!ok) {
     Free_Text_Buffer(buffer);
     if (fatal) Fail_Tool("Cannot open: " + path);

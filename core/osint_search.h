@@ -115,10 +115,6 @@ Path_Name_Id Last_Text_Path();
 Time_Stamp_Text Last_Text_Stamp();
 
 Source_Text_Buffer Load_Library_File(File_Name_Id lib_name, bool fatal);
-// Says that Load_Library_File (LIB_NAME) will come soon: while read-ahead is
-// on (core/read_ahead.h), its workers query the paths the lookup will try
-// and read the file it will find.
-void Read_Ahead_Library_File(File_Name_Id lib_name);
 // Lib_Name names the file in "Cannot find: " when Full_Path is No_Name.
 Source_Text_Buffer Load_Library_File_From_Path(Path_Name_Id full_path, File_Attributes& attr,
                                                bool fatal, File_Name_Id lib_name = Types::No_Name);

@@ -91,11 +91,6 @@ int compare_file_names_upto(const char* a, const char* b, size_t n) {
   return std::strncmp(a, b, n);
 }
 
-namespace {
-constinit void* Large_Region = nullptr;
-constinit size_t Large_Region_Length = 0;
-}  // namespace
-
 void prefer_large_pages(size_t room) {
   // Large blocks from the heap rather than mappings of their own, the heap
   // never given back in part, and grown by ROOM at a time.
@@ -112,16 +107,8 @@ void prefer_large_pages(size_t room) {
   const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + Page - 1) & ~(Page - 1);
   const uintptr_t to = reinterpret_cast<uintptr_t>(::sbrk(0)) & ~(Page - 1);
   std::free(block);
-  if (to > from && to - from >= room / 2 && to - from <= 4 * room &&
-      ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0) {
-    Large_Region = reinterpret_cast<void*>(from);
-    Large_Region_Length = to - from;
-  }
-}
-
-void* large_page_region(size_t& length) {
-  length = Large_Region_Length;
-  return Large_Region;
+  if (to > from && to - from >= room / 2 && to - from <= 4 * room)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 }  // namespace Util

@@ -26,8 +26,6 @@ int compare_file_names_upto(const char* a, const char* b, size_t n);
 // translation entry, for every two megabytes instead of every four
 // kilobytes.  Memory freed stays with the heap until the program ends.
 void prefer_large_pages(size_t room);
-// The region so made (null and 0 when none was).
-void* large_page_region(size_t& length);
 
 // Never return.
 [[noreturn]] void report_out_of_memory(size_t size);

@@ -9,7 +9,6 @@
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/output.h"
-#include "core/read_ahead.h"
 #include "libinfo/binderr.h"
 #include "source/stringt.h"
 
@@ -276,16 +275,6 @@ File_Name_Id Register_Sources_And_Find_Stale(ALI_Index A, bool read_only) {
 }
 
 void Load_Imported_Libraries(ALI_Index A) {
-  if (Read_Ahead::Active()) {
-    // The files below are read in this order, depth first: say so at once,
-    // so that reading them overlaps the work on the ones before.
-    for (U_Id u = ALIs[A].First_Unit_Index; u <= ALIs[A].Last_Unit_Index; ++u) {
-      for (With_Index w = Unit[u].First_With_Index; w <= Unit[u].Last_With_Index; ++w) {
-        File_Name_Id lib = Withs[w].Lib_Info_File;
-        if (Valid(lib) && Namet::Name_Int_Info(lib) == 0) Osint::Read_Ahead_Library_File(lib);
-      }
-    }
-  }
   for (U_Id u = ALIs[A].First_Unit_Index; u <= ALIs[A].Last_Unit_Index; ++u) {
     for (With_Index w = Unit[u].First_With_Index; w <= Unit[u].Last_With_Index; ++w) {
       File_Name_Id lib = Withs[w].Lib_Info_File;

@@ -1,11 +1,14 @@
 // A generated closure of Ada sources of realistic shape, which the tests and
 // the benchmarks compile with the stand-in: COUNT packages "pk00000" ... with
-// spec and body, each spec withing about ten earlier packages (one with
-// clause in ten under pragma Elaborate_All) and each body calling the
-// routine of the first package its spec withs, and a main procedure
-// "main.adb" withing the packages that no other package withs.
+// spec and body in groups of 30, each spec withing about five earlier
+// packages of its own group and five of the first group (one with clause in
+// ten under pragma Elaborate_All), so that every unit depends on some 40 to
+// 60 sources whatever COUNT; each body calls the routine of the first
+// package its spec withs; a main procedure "main.adb" withs the packages
+// that no other package withs.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -22,14 +25,19 @@ inline std::string Package_Name(int k) {
 
 // The earlier packages that package K withs, first to last.
 inline std::vector<int> Withs_Of(int k) {
-  std::vector<int> withs;
-  std::set<int> seen;
-  const int span = k < 300 ? k : 300;
-  for (int i = 0; i < 10 && k > 0; ++i) {
-    const int j = k - 1 - (k * 7 + i * 13) % span;
-    if (seen.insert(j).second) withs.push_back(j);
-  }
-  return withs;
+  constexpr int Group = 30;
+  std::set<int> withs;
+  uint32_t seed = static_cast<uint32_t>(k) * 2654435761u + 12345u;
+  auto pick = [&](int first, int last) {
+    for (int i = 0; i < 5 && last > first; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      withs.insert(first + static_cast<int>((seed >> 8) % static_cast<uint32_t>(last - first)));
+    }
+  };
+  const int group = k / Group;
+  pick(group * Group, k);
+  if (group > 0) pick(0, Group);
+  return {withs.begin(), withs.end()};
 }
 
 inline void Write_File(const std::string& path, const std::string& text) {

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,38 +208,6 @@ void Move_Stamp(const std::string& path, int seconds) {
   times[0].tv_sec += seconds;
   times[1].tv_sec += seconds;
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
-On_One_Processor::On_One_Processor() : Saved(sizeof(cpu_set_t)) {
-  cpu_set_t all, one;
-  if (::sched_getaffinity(0, sizeof all, &all) != 0) {
-    ADD_FAILURE() << "sched_getaffinity failed";
-    return;
-  }
-  std::memcpy(Saved.data(), &all, sizeof all);
-  CPU_ZERO(&one);
-  for (int c = 0; c < CPU_SETSIZE; ++c) {
-    if (CPU_ISSET(c, &all)) {
-      CPU_SET(c, &one);
-      break;
-    }
-  }
-  Changed = ::sched_setaffinity(0, sizeof one, &one) == 0;
-  EXPECT_TRUE(Changed) << "sched_setaffinity failed";
-}
-
-On_One_Processor::~On_One_Processor() {
-  if (Changed) {
-    cpu_set_t all;
-    std::memcpy(&all, Saved.data(), sizeof all);
-    EXPECT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
-  }
-}
-
-int On_One_Processor::Processors_Before() const {
-  cpu_set_t all;
-  std::memcpy(&all, Saved.data(), sizeof all);
-  return CPU_COUNT(&all);
 }
 
 }  // namespace Test_Support

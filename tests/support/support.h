@@ -96,20 +96,4 @@ std::string Command_Of(int pid);
 // milliseconds; whether it held.
 bool Wait_Until(const std::function<bool()>& condition, int timeout_ms = 20000);
 
-// Keeps the calling thread, and the programs it starts, on one processor
-// (the first it may run on) until it goes out of scope.
-class On_One_Processor {
- public:
-  On_One_Processor();
-  ~On_One_Processor();
-  On_One_Processor(const On_One_Processor&) = delete;
-  On_One_Processor& operator=(const On_One_Processor&) = delete;
-  // How many processors the thread could run on before.
-  int Processors_Before() const;
-
- private:
-  std::vector<unsigned char> Saved;  // the processor set, as sched_getaffinity gave it
-  bool Changed = false;
-};
-
 }  // namespace Test_Support
