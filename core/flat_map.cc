@@ -16,6 +16,18 @@ namespace {
 void Free(Index_Slot* slots) {
   if (slots != No_Slots) std::free(slots);
 }
+
+// Empty slots: a large array from calloc, which takes zeroed pages from
+// the system for it, a smaller one cleared here (calloc would clear the
+// reused storage it gives with no fewer writes).
+Index_Slot* New_Slots(uint64_t count) {
+  if (count * sizeof(Index_Slot) >= (size_t{1} << 20))
+    return static_cast<Index_Slot*>(Util::checked_calloc(count, sizeof(Index_Slot)));
+  Index_Slot* const slots =
+      static_cast<Index_Slot*>(Util::checked_malloc(count * sizeof(Index_Slot)));
+  std::fill_n(slots, count, Index_Slot{0, 0});
+  return slots;
+}
 }  // namespace
 
 Flat_Index::~Flat_Index() { Free(Slots); }
@@ -85,16 +97,13 @@ void Flat_Index::Load(const Slot* slots, uint32_t count, uint32_t used) {
 
 // Makes the index (twice as large, or larger until COUNT entries fit) and
 // enters the old slots' entries again, with the slots and mask held in
-// locals, which the stores into the slots cannot be taken to change.  Fresh
-// slots come zeroed from calloc, so that a large index costs no writes
-// before use.
+// locals, which the stores into the slots cannot be taken to change.
 void Flat_Index::Grow_For(uint32_t count) {
   const uint32_t old_count = Slot_Count();
   uint64_t size = old_count == 0 ? Initial : uint64_t{old_count} * 2;
   while (uint64_t{count} * 4 > size * Quarters) size *= 2;
   Types::Internal_Check(size <= (uint64_t{1} << 31), "flat_map.cc: index too large");
-  Slot* const slots = static_cast<Slot*>(Util::checked_malloc(size * sizeof(Slot)));
-  std::fill_n(slots, size, Slot{0, 0});
+  Slot* const slots = New_Slots(size);
   const uint32_t mask = static_cast<uint32_t>(size - 1);
   const Slot* const old = Slots;
   for (uint32_t i = 0; i < old_count; ++i) {
