@@ -41,7 +41,11 @@ std::string xz_around(const uint8_t* chunks, size_t length, size_t size) {
     return b + char(v);
   };
   std::string flags("\0\0", 2);
-  std::string out = std::string("\xFD" "7zXZ\0", 6) + flags + le32(crc(flags));
+  std::string out = std::string(
+                        "\xFD"
+                        "7zXZ\0",
+                        6) +
+                    flags + le32(crc(flags));
   std::string header("\x02\x00\x21\x01\x16\x00\x00\x00", 8);
   header += le32(crc(header));
   std::string block = header + std::string(reinterpret_cast<const char*>(chunks), length);
@@ -64,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Three bytes first: the output's size (20 bits) and the table's.
   if (size < 3) return 0;
   size_t length = data[0] | size_t(data[1]) << 8 | size_t(data[2] & 0x0F) << 16;
-  size_t table_bytes = (data[2] & 0x10) ? pellory::legacy_inflate_table_bytes
-                                        : pellory::inflate_table_bytes;
+  size_t table_bytes =
+      (data[2] & 0x10) ? pellory::legacy_inflate_table_bytes : pellory::inflate_table_bytes;
   auto table = exact<uint16_t>(table_bytes / 2);
   auto output = exact<unsigned char>(length);
   const unsigned char* input = data + 3;

@@ -234,7 +234,7 @@ struct inflater {
     const unsigned char* at = br.position();
     if (at == nullptr || length > size_t(br.end - at) || length > size_t(out_end - out))
       return false;
-    std::memcpy(out, at, length);
+    if (length > 0) std::memcpy(out, at, length);
     out += length;
     br.restart(at + length);
     return true;

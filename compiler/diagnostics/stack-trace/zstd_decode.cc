@@ -457,7 +457,8 @@ struct frame_decoder {
       } else {
         if (p >= end || regenerated > size_t(out_end - out)) return false;
         unsigned char* tail = out_end - regenerated;
-        std::memset(tail, *p++, regenerated);
+        if (regenerated > 0) std::memset(tail, *p, regenerated);
+        ++p;
         literals = tail;
         in_output = true;
       }
@@ -526,7 +527,7 @@ struct frame_decoder {
     // The literals after the last sequence.
     size_t left = size_t(literals_end - lit);
     if (left > size_t(out_end - out)) return false;
-    std::memmove(out, lit, left);
+    if (left > 0) std::memmove(out, lit, left);
     out += left;
     return true;
   }
@@ -597,7 +598,7 @@ struct frame_decoder {
           d += 16;
           s += 16;
         } while (d < e);
-      } else {
+      } else if (ll > 0) {
         std::memmove(op, lit, ll);
       }
       op += ll;
@@ -679,13 +680,14 @@ int decode_zstd_frame(const unsigned char* input, size_t input_length, uint16_t*
     switch (type) {
       case 0:
         if (size > size_t(end - p) || size > room) return 0;
-        std::memcpy(d.out, p, size);
+        if (size > 0) std::memcpy(d.out, p, size);
         d.out += size;
         p += size;
         break;
       case 1:
         if (p >= end || size > room) return 0;
-        std::memset(d.out, *p++, size);
+        if (size > 0) std::memset(d.out, *p, size);
+        ++p;
         d.out += size;
         break;
       case 2:
