@@ -1,11 +1,11 @@
 // The compiler run on one input and the reading of its unit listing into
 // the table of units.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "core/file_services.h"
+#include "core/atomic_file.h"
 #include "core/output.h"
 #include "core/process_services.h"
 #include "core/types.h"
@@ -219,19 +219,28 @@ bool Parse_File(int32_t f) {
     for (const std::string& a : State.Compiler_Args) line += " " + a;
     Output::Put_String_Line(line + " " + path);
   }
-  char name[] = "VORN-XXXXXX";
-  int fd = ::mkstemp(name);
+  std::string name = "VORN-XXXXXX";
+  int fd;
+  {
+    Process_Services::Interrupts_Blocked blocked;
+    fd = File_Services::Create_Unique(name);
+    if (fd >= 0) Atomic_File::Remove_On_Exit(name);
+  }
   if (fd < 0) {
     Report_Chop_Error("vornchop: cannot create temporary file");
     return false;
   }
   const std::string temp = name;
   int listing = -1;
+  auto remove_temp = [&]() {
+    Atomic_File::Forget_On_Exit(temp);
+    return File_Services::Remove(temp);
+  };
   auto clean_up = [&]() {
-    if (fd >= 0) ::close(fd);
-    if (listing >= 0) ::close(listing);
+    if (fd >= 0) File_Services::Close(fd);
+    if (listing >= 0) File_Services::Close(listing);
     fd = listing = -1;
-    ::unlink(temp.c_str());
+    remove_temp();
   };
   try {
     Output::Flush_Buffer();
@@ -246,9 +255,9 @@ bool Parse_File(int32_t f) {
       Report_Chop_Error(path + ": parse errors detected");
       Report_Chop_Error(path + ": chop may not be successful");
     }
-    ::close(fd);
+    File_Services::Close(fd);
     fd = -1;
-    listing = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    listing = File_Services::Open_For_Reading(temp, File_Services::Read_Kind::No_Links);
     if (listing < 0) {
       Report_Chop_Error("vornchop: cannot access offset info");
       throw Failure{};
@@ -258,12 +267,12 @@ bool Parse_File(int32_t f) {
       Report_Chop_Error("vornchop: error reading offset info");
       throw Failure{};
     }
-    struct stat st;
-    int64_t input_length = ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    File_Services::File_Status st;
+    int64_t input_length = File_Services::Status_Of(path, st) ? st.Length : 0;
     Parse_Listing(text.Contents, f, input_length);
-    ::close(listing);
+    File_Services::Close(listing);
     listing = -1;
-    return ::unlink(temp.c_str()) == 0;
+    return remove_temp();
   } catch (const Failure&) {
     clean_up();
     return false;

@@ -2,14 +2,13 @@
 // themselves and the configuration pragmas added to "vorn.adc".  Every file
 // is made under a name of its own beside its target and renamed into place
 // once it is complete, so that a failure leaves the earlier file as it was.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
+#include "core/atomic_file.h"
 #include "core/file_services.h"
 #include "core/os_services.h"
 #include "core/output.h"
@@ -27,10 +26,7 @@ bool Same_Name_As_Next(int32_t p) {
   return p < Entry_Count() && At_Position(p).Target_Name == At_Position(p + 1).Target_Name;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
+bool Exists(const std::string& path) { return File_Services::Exists(path); }
 
 // The byte-order mark at the start of a text: its bytes, or "".
 std::string Byte_Order_Mark(std::string_view text) {
@@ -83,33 +79,24 @@ enum class Put_Failure { None, Create, Write };
 Put_Failure Put_File(const std::string& target, const std::string& text,
                      const struct timespec* mtime, const std::string& second_text = "",
                      Put_Failure* second_failure = nullptr) {
-  struct stat old;
-  bool had_old = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  File_Services::File_Status old;
+  bool had_old = File_Services::Status_Of(target, old) && old.Regular;
   // A file that may not be written is not replaced either.
-  if (Exists(target) && ::access(target.c_str(), W_OK) != 0) return Put_Failure::Create;
-  std::string temp;
-  int fd = File_Services::Create_Beside(target, 0666, temp);
-  if (fd < 0) return Put_Failure::Create;
-  bool ok = File_Services::Write(fd, text.data(), text.size());
-  if (ok && !second_text.empty() &&
-      !File_Services::Write(fd, second_text.data(), second_text.size())) {
-    ok = false;
+  if (Exists(target) && !File_Services::Accessible(target, W_OK)) return Put_Failure::Create;
+  Atomic_File::File file;
+  if (!file.Open(target)) return Put_Failure::Create;
+  // Each text written out at once, so that the second one's failure is
+  // told apart.
+  if (!file.Write(text) || !file.Flush()) return Put_Failure::Write;
+  if (!second_text.empty() && (!file.Write(second_text) || !file.Flush())) {
     if (second_failure) *second_failure = Put_Failure::Write;
-  }
-  if (ok && had_old) ::fchmod(fd, old.st_mode & 07777);
-  if (ok && mtime) {
-    struct timespec times[2] = {{0, UTIME_NOW}, *mtime};
-    ::futimens(fd, times);
-  }
-  if (::close(fd) != 0) ok = false;
-  if (!ok) {
-    ::unlink(temp.c_str());
     return Put_Failure::Write;
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return Put_Failure::Create;
-  }
+  if (had_old) file.Keep_Permissions(old.Permissions);
+  if (mtime) file.Keep_Modification_Time(mtime->tv_sec, mtime->tv_nsec);
+  if (!file.Commit())
+    return file.Failure() == Atomic_File::File::Rename_Failed ? Put_Failure::Create
+                                                              : Put_Failure::Write;
   return Put_Failure::None;
 }
 
@@ -181,12 +168,12 @@ bool Write_Entry(const Loaded_Input& in, int32_t e) {
 
 Loaded_File Load_Whole_File(int descriptor) {
   Loaded_File result;
-  struct stat st;
-  if (::fstat(descriptor, &st) != 0) {
+  File_Services::File_Status st;
+  if (!File_Services::Status_Of_Open(descriptor, st)) {
     result.Contents.assign(1, End_Marker);
     return result;
   }
-  int64_t length = static_cast<int64_t>(st.st_size);
+  int64_t length = st.Length;
   result.Contents.resize(static_cast<size_t>(length) + 1);
   int64_t got = 0;
   File_Services::Read(descriptor, result.Contents.data(), length, got);
@@ -198,13 +185,13 @@ Loaded_File Load_Whole_File(int descriptor) {
 
 std::optional<std::string> Read_Unit_Text(int32_t f, const Chop_Unit& entry) {
   const std::string& path = State.Input_Files[f].Path;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = File_Services::Open_For_Reading(path);
   if (fd < 0) {
     Report_Chop_Error("cannot open " + path);
     return std::nullopt;
   }
   Loaded_File file = Load_Whole_File(fd);
-  ::close(fd);
+  File_Services::Close(fd);
   int64_t size = static_cast<int64_t>(file.Contents.size()) - 1;
   int64_t length = entry.Text_Length != 0 ? entry.Text_Length : size - entry.Text_Offset;
   if (!file.Success || entry.Text_Offset < 0 || length < 0 || entry.Text_Offset + length > size) {
@@ -257,7 +244,7 @@ bool Check_Existing_Files() {
   for (int32_t p = 1; p <= Entry_Count(); ++p) {
     if (Same_Name_As_Next(p)) continue;
     const std::string& name = At_Position(p).Target_Name;
-    if (::access(name.c_str(), W_OK) == 0) {
+    if (File_Services::Accessible(name, W_OK)) {
       Report_Chop_Error(name + " already exists, use -w to overwrite");
       found = true;
     }
@@ -267,15 +254,15 @@ bool Check_Existing_Files() {
 
 bool Write_Input_File(int32_t f) {
   const std::string& path = State.Input_Files[f].Path;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
-    if (fd >= 0) ::close(fd);
+  int fd = File_Services::Open_For_Reading(path);
+  File_Services::File_Status st;
+  if (fd < 0 || !File_Services::Status_Of_Open(fd, st)) {
+    if (fd >= 0) File_Services::Close(fd);
     Report_Chop_Error("cannot open " + path);
     return false;
   }
   Loaded_File file = Load_Whole_File(fd);
-  ::close(fd);
+  File_Services::Close(fd);
   if (!file.Success) {
     Report_Chop_Error("cannot read " + path);
     return false;
@@ -285,7 +272,8 @@ bool Write_Input_File(int32_t f) {
   in.Index = f;
   in.Text = std::string_view(file.Contents).substr(0, file.Contents.size() - 1);
   in.Mark = Byte_Order_Mark(in.Text);
-  in.Mtime = st.st_mtim;
+  in.Mtime = {static_cast<time_t>(st.Modification_Time),
+              static_cast<long>(st.Modification_Nanoseconds)};
   bool ok = true;
   for (int32_t e = 1; e <= Entry_Count() && ok; ++e)
     if (State.Chop_Units[e].Input_Index == f) ok = Write_Entry(in, e);
@@ -297,7 +285,10 @@ void Append_Config_Pragmas(int32_t f, const Chop_Unit& block) {
   const std::string file(Config_Pragmas_File);
   const std::string& path = State.Input_Files[f].Path;
   std::string old_text;
-  int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  // Read when it may be both read and written (as an open for update).
+  int fd = !File_Services::Is_Directory(file) && File_Services::Accessible(file, R_OK | W_OK)
+               ? File_Services::Open_For_Reading(file)
+               : -1;
   if (fd < 0) {
     if (!State.Quiet)
       Output::Put_String_Line("writing configuration pragmas from " + path + " to " + file);
@@ -309,7 +300,7 @@ void Append_Config_Pragmas(int32_t f, const Chop_Unit& block) {
     if (!State.Quiet)
       Output::Put_String_Line("appending configuration pragmas from " + path + " to " + file);
     Loaded_File loaded = Load_Whole_File(fd);
-    ::close(fd);
+    File_Services::Close(fd);
     if (!loaded.Success) {
       Report_Chop_Error("cannot read " + file);
       return;

@@ -3,10 +3,10 @@
 #include "tools/chop/vornchop.h"
 
 #include <glob.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 
+#include "core/file_services.h"
 #include "core/core_units.h"
 #include "core/os_services.h"
 #include "core/osint.h"
@@ -170,15 +170,8 @@ Scan_Result Scan_Command_Line(int argc, char** argv, std::vector<std::string>& f
   return Scan_Result::Go_On;
 }
 
-bool Is_Directory(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool Is_Regular(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool Is_Directory(const std::string& path) { return File_Services::Is_Directory(path); }
+bool Is_Regular(const std::string& path) { return File_Services::Is_Regular_File(path); }
 
 // The run from the start-up to its end; returns the exit status.
 int Run() {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/fake_file_system.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -301,37 +302,55 @@ TEST(Vornchop, Existing_Files) {
 // A read-only file passes the existence check (it cannot be written), and
 // its creation then fails; the other units are still written.  Root may
 // write any file, so the check refuses it there: skipped under root.
+// The environment that stages failures for the programs a test runs.
+std::string Fake_Disk(const std::vector<std::pair<std::string, std::string>>& lines) {
+  return std::string(File_Services::Fake_File_System::Environment_Variable) + "=" +
+         File_Services::Fake_File_System::Environment_Text(lines);
+}
+
 TEST(Vornchop, Read_Only_Existing_File) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
   Chop_Run run;
   E2e::Write_File(run.Dir / "alpha.ads", "old\n");
   ::chmod((run.Dir / "alpha.ads").c_str(), 0444);
-  Chop(run, {"f.ada"}, {{"f.ada", Two_Units}});
+  // Through the fake, so that it holds for root too.
+  const std::vector<std::string> read_only = {Fake_Disk({{"unwritable", run.Dir / "alpha.ads"}})};
+  Chop(run, {"f.ada"}, {{"f.ada", Two_Units}}, read_only);
   EXPECT_EQ(run.Result.Stdout, "splitting f.ada into:\n   alpha.adb\n");
   EXPECT_EQ(run.Result.Stderr, "cannot create alpha.ads\n");
   EXPECT_EQ(run.Result.Status, 1);
   EXPECT_EQ(run.Read("alpha.ads"), "old\n");
   EXPECT_EQ(run.Read("alpha.adb"), Alpha_Body);
   // Nor does -w replace it.
-  Chop(run, {"-w", "-q", "f.ada"});
+  Chop(run, {"-w", "-q", "f.ada"}, {}, read_only);
   EXPECT_EQ(run.Result.Stderr, "cannot create alpha.ads\n");
   EXPECT_EQ(run.Result.Status, 1);
   EXPECT_EQ(run.Read("alpha.ads"), "old\n");
 }
 
 // A current directory that takes no new file: no temporary file for the
-// listing, nothing written (root may write anywhere: skipped under root).
+// listing, nothing written (staged through the fake, for root too).
 TEST(Vornchop, Temporary_File_Cannot_Be_Made) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only directory";
   Chop_Run run;
   ::mkdir((run.Dir / "out").c_str(), 0755);
   E2e::Write_File(run.Dir / "f.ada", Two_Units);
-  ::chmod(run.Dir.Path().c_str(), 0555);
-  Chop(run, {"f.ada", "out"});
-  ::chmod(run.Dir.Path().c_str(), 0755);
+  Chop(run, {"f.ada", "out"}, {}, {Fake_Disk({{"unwritable-directory", run.Dir.Path()}})});
   EXPECT_EQ(run.Result.Stderr, "vornchop: cannot create temporary file\nno source files written\n");
   EXPECT_EQ(run.Result.Status, 1);
   EXPECT_FALSE(run.Exists("out/alpha.ads"));
+}
+
+// Split units and the pragma file written onto a full disk: each is
+// reported, none is left half written, and no temporary stays.
+TEST(Vornchop, Full_Disk_Leaves_No_File) {
+  Chop_Run run;
+  E2e::Write_File(run.Dir / "f.ada", Two_Units);
+  E2e::Write_File(run.Dir / "alpha.ads", "old\n");
+  const std::vector<std::string> before = Listing(run.Dir.Path());
+  Chop(run, {"-w", "-q", "f.ada"}, {}, {Fake_Disk({{"disk-full", ""}})});
+  EXPECT_EQ(run.Result.Stderr, "disk full writing alpha.ads\ndisk full writing alpha.adb\n");
+  EXPECT_EQ(run.Result.Status, 1);
+  EXPECT_EQ(Listing(run.Dir.Path()), before);
+  EXPECT_EQ(run.Read("alpha.ads"), "old\n");
 }
 
 TEST(Vornchop, Byte_Order_Mark) {
