@@ -181,6 +181,7 @@ class Fake_File_System : public File_System {
     }
     return Made(Real.Create_Unique(pattern), pattern);
   }
+  bool Rewind(int fd) override { return Real.Rewind(fd); }
   bool Set_Permissions(int fd, int mode) override { return Real.Set_Permissions(fd, mode); }
   bool Set_Modification_Time(const std::string& path, int64_t seconds,
                              int64_t nanoseconds) override {

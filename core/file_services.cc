@@ -286,6 +286,7 @@ class Platform : public File_System {
     return ::open(path.c_str(), flags, static_cast<mode_t>(mode));
   }
   int Create_Unique(std::string& pattern) override { return ::mkostemp(pattern.data(), O_CLOEXEC); }
+  bool Rewind(int fd) override { return ::lseek(fd, 0, SEEK_SET) == 0; }
   bool Set_Permissions(int fd, int mode) override {
     return ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
   }
@@ -424,6 +425,7 @@ int Open_For_Writing(const std::string& path, Write_Kind kind, int mode) {
   return Current().Open_For_Writing(path, kind, mode);
 }
 int Create_Unique(std::string& pattern) { return Current().Create_Unique(pattern); }
+bool Rewind(int fd) { return Current().Rewind(fd); }
 bool Set_Permissions(int fd, int mode) { return Current().Set_Permissions(fd, mode); }
 bool Set_Modification_Time(const std::string& path, int64_t seconds, int64_t nanoseconds) {
   return !Has_Nul(path) && Current().Set_Modification_Time(path, seconds, nanoseconds);

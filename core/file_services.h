@@ -87,6 +87,8 @@ class File_System {
   // and are replaced by the name chosen, with mode 0600, closed on exec:
   // the descriptor, or -1 with errno set.
   virtual int Create_Unique(std::string& pattern) = 0;
+  // Moves an open file's position back to its start.
+  virtual bool Rewind(int fd) = 0;
   // Sets the permission bits of an open file (the mask does not apply).
   virtual bool Set_Permissions(int fd, int mode) = 0;
   // Sets the modification time of PATH (links followed) to SECONDS and
@@ -139,6 +141,7 @@ bool Rename(const std::string& from, const std::string& to);
 bool Remove(const std::string& path);
 int Open_For_Writing(const std::string& path, Write_Kind kind, int mode = 0666);
 int Create_Unique(std::string& pattern);
+bool Rewind(int fd);
 bool Set_Permissions(int fd, int mode);
 bool Set_Modification_Time(const std::string& path, int64_t seconds = -1, int64_t nanoseconds = 0);
 bool Make_Directory(const std::string& path, int mode = 0777);

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "core/file_services.h"
 #include "core/atomic_file.h"
+#include "core/file_services.h"
 #include "core/output.h"
 #include "core/process_services.h"
 #include "core/types.h"

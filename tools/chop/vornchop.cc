@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "core/file_services.h"
 #include "core/core_units.h"
+#include "core/file_services.h"
 #include "core/os_services.h"
 #include "core/osint.h"
 #include "core/output.h"

@@ -122,11 +122,4 @@ TEST_F(PragmasTest, ReadBackByTheNamingPragmaScanner) {
   EXPECT_EQ(Scanned, want);
 }
 
-TEST_F(PragmasTest, ShortWriteIsReported) {
-  int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-  if (fd < 0) GTEST_SKIP() << "no /dev/full";
-  EXPECT_FALSE(Naming_Pragmas::Write_Pragmas_Text(fd, "pragma Source_File_Name\n"));
-  ::close(fd);
-}
-
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/atomic_file.h"
 #include "core/file_services.h"
 #include "core/namet.h"
 #include "core/os_services.h"
@@ -59,10 +60,6 @@ std::string Pragma_Of(const Vornname::Found_Source& source) {
   return text;
 }
 
-bool Write_Pragmas_Text(int fd, std::string_view text) {
-  return File_Services::Write(fd, text.data(), text.size());
-}
-
 void Write_Pragmas_File() {
   if (Vornname::Verbose_Mode()) {
     Output::Put_String("Creating new file \"");
@@ -72,22 +69,12 @@ void Write_Pragmas_File() {
   }
   // The new text goes into a file of its own beside the old one, which it
   // replaces only once it is complete.
-  std::string temporary;
-  int fd = File_Services::Create_Beside(File_Name, 0666, temporary);
-  if (fd < 0) Fail_Creation();
-  for (int32_t k = 1; k <= Vornname::Sources.Last_Index(); ++k) {
-    if (!Write_Pragmas_Text(fd, Pragma_Of(Vornname::Sources[k]))) {
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      Fail("disk full");
-    }
-  }
-  if (::close(fd) != 0) {
-    ::unlink(temporary.c_str());
-    Fail("disk full");
-  }
-  if (std::rename(temporary.c_str(), File_Name.c_str()) != 0) {
-    ::unlink(temporary.c_str());
+  Atomic_File::File file;
+  if (!file.Open(File_Name)) Fail_Creation();
+  for (int32_t k = 1; k <= Vornname::Sources.Last_Index(); ++k)
+    if (!file.Write(Pragma_Of(Vornname::Sources[k]))) Fail("disk full");
+  if (!file.Commit()) {
+    if (file.Failure() != Atomic_File::File::Rename_Failed) Fail("disk full");
     Fail_Creation();
   }
   if (Vornname::Verbose_Mode()) Output::Put_Line_End();

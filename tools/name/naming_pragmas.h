@@ -25,7 +25,4 @@ std::string Ada_String_Literal(std::string_view text);
 // The three lines of one found unit (nothing for a foreign source).
 std::string Pragma_Of(const Vornname::Found_Source& source);
 
-// Writes all of Text to FD; false on a short write.
-bool Write_Pragmas_Text(int fd, std::string_view text);
-
 }  // namespace Naming_Pragmas

@@ -1,7 +1,5 @@
 #include "tools/name/prj_makr.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,11 +55,6 @@ void Put_Checking_Line(std::string_view entry) {
   Output::Put_Line_End();
 }
 
-bool Is_Regular_File(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // Runs the compiler on Dir/Entry and records the units it lists.
 void Compile_File(const std::string& dir, const std::string& entry, Types::File_Name_Id file) {
   if (Compiler_Program.empty()) {
@@ -88,9 +81,9 @@ void Compile_File(const std::string& dir, const std::string& entry, Types::File_
   // The listing is read through the descriptor made with the file, so that
   // it is the file created here whatever happens to its name.
   std::string listing;
-  bool read = ::lseek(fd, 0, SEEK_SET) == 0 && File_Services::Read_Rest(fd, listing);
-  ::close(fd);
-  ::unlink(temp.c_str());
+  bool read = File_Services::Rewind(fd) && File_Services::Read_Rest(fd, listing);
+  File_Services::Close(fd);
+  File_Services::Remove(temp);
   if (!read) Fail("could not read temporary file " + temp);
 
   const int32_t first = Sources.Last_Index();
@@ -160,20 +153,14 @@ void Scan_Naming_Directory(const std::string& dir) {
   // The entries are read first and taken in the order of their names, so
   // that the pragmas file does not depend on how the file system happens to
   // order a directory (nor on files that appear in it during the scan).
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) Fail("cannot open directory \"" + dir + "\"");
   std::vector<std::string> entries;
-  while (const dirent* e = ::readdir(d)) {
-    if (e->d_name[0] == '\0') break;
-    entries.emplace_back(e->d_name);
-  }
-  ::closedir(d);
+  if (!File_Services::List_Directory(dir, entries)) Fail("cannot open directory \"" + dir + "\"");
   std::sort(entries.begin(), entries.end());
 
   for (const std::string& entry : entries) {
     std::string folded = entry;
     Osint::Fold_File_Name_Case(folded);
-    if (!Is_Regular_File(dir + "/" + entry)) continue;
+    if (!File_Services::Is_Regular_File(dir + "/" + entry)) continue;
     if (Has_Control_Character(entry)) {
       // Such a name could not stand in a pragma as it is.
       if (Very_Verbose())

@@ -1,6 +1,5 @@
 #include "tools/name/vornname.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -103,10 +102,10 @@ void Add_Foreign_Pattern(std::string_view text) {
 // 2,000 characters gives one directory for each piece of 2,000.
 void Add_Directories_From_File(std::string_view file) {
   std::string name(file);
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = File_Services::Open_For_Reading(name);
   std::string text;
   bool read = fd >= 0 && File_Services::Read_Rest(fd, text);
-  if (fd >= 0) ::close(fd);
+  if (fd >= 0) File_Services::Close(fd);
   if (!read) Fail("cannot open source directory file \"" + name + "\"");
   constexpr size_t Piece = 2'000;
   size_t start = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fake_file_system.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -158,16 +159,34 @@ TEST_F(VornnameScanTest, PragmasFileThatCannotBeReplaced) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"a.c", "names.adc"}));
 }
 
+// The environment that stages failures for the programs a test runs.
+std::string Fake_Disk(const std::vector<std::pair<std::string, std::string>>& lines) {
+  return std::string(File_Services::Fake_File_System::Environment_Variable) + "=" +
+         File_Services::Fake_File_System::Environment_Text(lines);
+}
+
 TEST_F(VornnameScanTest, PragmasFileInAReadOnlyDirectory) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
+  // Through the fake, so that it holds for root too.
   ASSERT_EQ(::mkdir((Dir / "ro").c_str(), 0755), 0);
   E2e::Write_File(Dir / "ro/vorn.adc", "old\n");
-  ASSERT_EQ(::chmod((Dir / "ro").c_str(), 0555), 0);
-  E2e::Run_Result r = Run({"-c", "ro/vorn.adc", "-f*.c"});
-  ::chmod((Dir / "ro").c_str(), 0755);
+  E2e::Run_Result r =
+      Run({"-c", "ro/vorn.adc", "-f*.c"}, {}, {Fake_Disk({{"unwritable-directory", Dir / "ro"}})});
   EXPECT_EQ(r.Stderr, "vornname: cannot create new \"ro/vorn.adc\"\n");
   EXPECT_EQ(r.Status, 4);
   EXPECT_EQ(E2e::Read_File(Dir / "ro/vorn.adc"), "old\n");
+  EXPECT_EQ(Listing("ro"), std::vector<std::string>{"vorn.adc"});
+}
+
+// A pragmas file written onto a full disk: "disk full", and the old file
+// as it was, with no temporary beside it.
+TEST_F(VornnameScanTest, PragmasFileOnAFullDisk) {
+  E2e::Write_File(Dir / "vorn.adc", "old\n");
+  E2e::Run_Result r = Run({"*.ads"}, {{"a.ads", "package A is\nend A;\n"}},
+                          {Fake_Disk({{"disk-full", Dir / "vorn.adc"}})});
+  EXPECT_EQ(r.Stderr, "vornname: disk full\n");
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(E2e::Read_File(Dir / "vorn.adc"), "old\n");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"a.ads", "vorn.adc"}));
 }
 
 std::string Pragma(std::string_view unit, std::string_view kind, std::string_view file,
