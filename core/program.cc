@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "core/atomic_file.h"
 #include "core/file_services.h"
 #include "core/output.h"
 #include "core/types.h"
@@ -55,6 +56,7 @@ void Report_Current_Exception() {
 // the same way as one that reaches the entry.
 [[noreturn]] void On_Terminate() {
   Report_Current_Exception();
+  Atomic_File::Remove_Temporaries();
   std::_Exit(Unhandled_Status);
 }
 
@@ -66,14 +68,17 @@ int Run(int argc, char** argv, char** envp, Initialiser initialise_units,
   Argument_Vector = argv;
   Environment = envp;
   std::set_terminate(On_Terminate);
+  int status = Unhandled_Status;
   try {
     initialise_units();
-    return main_procedure();
+    status = main_procedure();
   } catch (...) {
     Output::Flush_Buffer();
     Report_Current_Exception();
   }
-  return Unhandled_Status;
+  // A file still being written when the program ends is no file to keep.
+  Atomic_File::Remove_Temporaries();
+  return status;
 }
 
 }  // namespace Program

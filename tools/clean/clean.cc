@@ -2,7 +2,6 @@
 // command lines, and the clean-up of each named unit's closure.
 #include "tools/clean/clean.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "core/core_units.h"
+#include "core/file_services.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/os_services.h"
@@ -83,11 +83,6 @@ bool Holds_Separator(std::string_view s) {
   for (char c : s)
     if (Osint::Separates_Directories(c)) return true;
   return false;
-}
-
-bool Is_Regular_File(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 [[noreturn]] void Fail_Invalid_Argument(std::string_view argument) {
@@ -228,9 +223,7 @@ void Scan_Arguments() {
         } else {
           Fail("no directory specified after -D");
         }
-        struct stat st;
-        if (dir.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-          Fail(dir + " is not a directory");
+        if (dir.empty() || !File_Services::Is_Directory(dir)) Fail(dir + " is not a directory");
         Osint::Add_Library_Dir(dir);
         Object_Dir_Switch = dir;
         Object_Dir_Given = true;
@@ -357,7 +350,7 @@ void Clean_Library_File(Name_Id lib_file) {
   Name_Id path_id = Osint::Library_Path_Of(lib_file);
   if (path_id == No_Name) return;
   std::string path = Namet::Name_Text(path_id);
-  if (!Is_Regular_File(path) || !Deletable_Without_Force(path.c_str()) ||
+  if (!File_Services::Is_Regular_File(path) || !Deletable_Without_Force(path.c_str()) ||
       Osint::Library_File_Is_Read_Only(path_id))
     return;
 
@@ -377,7 +370,7 @@ void Clean_Library_File(Name_Id lib_file) {
 
   Delete_Produced_File(dir, lib);
   auto if_present = [&](const std::string& name) {
-    if (Is_Regular_File(dir + name)) Delete_Produced_File(dir, name);
+    if (File_Services::Is_Regular_File(dir + name)) Delete_Produced_File(dir, name);
   };
   if_present(base + std::string(Object_Suffix_Text));
   if_present(base + ".adt");
@@ -402,7 +395,7 @@ void Clean_Main_Program_Files(Name_Id lib_file) {
   std::string w = Namet::Name_Text(stem);
   if (Describes_Main(lib_file)) {
     std::string exec = Namet::Name_Text(Osint::Add_Executable_Suffix(stem, false));
-    if (Is_Regular_File(exec)) Delete_Produced_File("", exec);
+    if (File_Services::Is_Regular_File(exec)) Delete_Produced_File("", exec);
   }
   auto cwd = OS_Services::Get_Current_Dir();
   std::string c = cwd ? *cwd : std::string(".");
@@ -410,7 +403,7 @@ void Clean_Main_Program_Files(Name_Id lib_file) {
   for (std::string_view suffix : {std::string_view(".ads"), std::string_view(".adb"),
                                   std::string_view(".ali"), Object_Suffix_Text}) {
     std::string name = "b~" + w + std::string(suffix);
-    if (Is_Regular_File(c + name)) Delete_Produced_File(c, name);
+    if (File_Services::Is_Regular_File(c + name)) Delete_Produced_File(c, name);
   }
 }
 
@@ -438,10 +431,10 @@ void Clean_Up() {
 }  // namespace
 
 bool Deletable_Without_Force(const char* path) {
-  struct stat st;
-  if (::lstat(path, &st) != 0) return false;
-  if (S_ISLNK(st.st_mode)) return true;
-  return ::access(path, W_OK) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  File_Services::File_Status st;
+  if (!File_Services::Link_Status_Of(path, st)) return false;
+  if (st.Symbolic_Link) return true;
+  return File_Services::Accessible(path, W_OK) && (st.Permissions & 0222) != 0;
 }
 
 void Delete_Produced_File(std::string_view d, std::string_view n) {
@@ -458,7 +451,7 @@ void Delete_Produced_File(std::string_view d, std::string_view n) {
   }
   bool deleted = false;
   if (Force_Deletion || Deletable_Without_Force(path.c_str()))
-    deleted = ::unlink(path.c_str()) == 0;
+    deleted = File_Services::Remove(path);
   if (Quiet_Reports && !Verbose_Mode) return;
   if (deleted) {
     Output::Put_String_Line("\"" + path + "\" has been deleted");

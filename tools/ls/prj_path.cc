@@ -1,6 +1,5 @@
 #include "tools/ls/prj_path.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -28,11 +27,11 @@ std::string Env(const char* name) {
 // The lines of a text file: LF and CR end a line, empty lines are left out.
 // False when it cannot be read; fewer than two bytes give no line.
 bool Read_Lines(const std::string& file, std::vector<std::string>& lines) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = File_Services::Open_For_Reading(file);
   if (fd < 0) return false;
   std::string text;
   bool ok = File_Services::Read_Rest(fd, text);
-  ::close(fd);
+  File_Services::Close(fd);
   if (!ok || text.size() < 2) return ok;
   std::string line;
   for (char c : text) {

@@ -3,8 +3,6 @@
 // the verbose report of the search paths and the usage text.
 #include "tools/ls/vornls.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -111,16 +109,9 @@ void Column_Switch(Options& o, char c) {
 // "-files=": every non-empty line of the file is a file name.
 void Read_Files_List(std::string_view a) {
   std::string name(a.substr(7));
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (fd >= 0) ::close(fd);
-    Fail("could not find text file \"" + name + "\"");
-  }
   std::string text;
-  bool ok = File_Services::Read_Rest(fd, text);
-  ::close(fd);
-  if (!ok) Fail("could not find text file \"" + name + "\"");
+  if (!File_Services::Read_Whole_Regular_File(name, text))
+    Fail("could not find text file \"" + name + "\"");
   std::string line;
   for (char c : text) {
     if (c == '\n' || c == '\r') {
@@ -205,11 +196,6 @@ void Scan_Argument(Options& o, std::string_view a) {
   }
 }
 
-bool Is_Directory(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The run time that "--RTS=" names: its directories go first on the paths.
 void Settle_Run_Time() {
   const std::string& name = *Runtime_Name;
@@ -233,7 +219,7 @@ void Settle_Run_Time() {
       if (!Osint::Separates_Directories(element[0]))
         element = current + Osint::Directory_Separator + element;
       std::string candidate = element + Osint::Directory_Separator + name;
-      if (!Is_Directory(candidate)) continue;
+      if (!File_Services::Is_Directory(candidate)) continue;
       auto found_sources = Osint::Runtime_Dir_Of(candidate, Osint::Include);
       if (!found_sources) break;
       Osint::Add_Search_Dirs_From_Path(*found_sources, Osint::Include);

@@ -1,15 +1,11 @@
 #include "tools/prep/vprep.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "core/core_units.h"
 #include "core/csets.h"
 #include "core/err_vars.h"
@@ -453,18 +449,22 @@ void Check_Line_Length(Source_Ptr line, Source_Ptr end) {
 // name when the file had no errors.
 
 struct Output_File_State {
-  int Fd = -1;
+  Atomic_File::File* File = nullptr;  // made on first use, never destroyed
   std::string Name;
-  std::string Temporary;
   std::string Buffer;
 };
 Output_File_State Output_File;
+
+Atomic_File::File& The_Output_File() {
+  if (Output_File.File == nullptr) Output_File.File = new Atomic_File::File;
+  return *Output_File.File;
+}
 constexpr size_t Flush_Size = 1 << 20;
 
 void Discard_Output() {
-  if (Output_File.Fd >= 0) ::close(Output_File.Fd);
-  if (!Output_File.Temporary.empty()) ::unlink(Output_File.Temporary.c_str());
-  Output_File = {};
+  The_Output_File().Abandon();
+  Output_File.Name.clear();
+  Output_File.Buffer.clear();
 }
 
 [[noreturn]] void Report_Disk_Full() {
@@ -478,7 +478,7 @@ void Discard_Output() {
 
 void Flush_Output() {
   if (Output_File.Buffer.empty()) return;
-  if (!File_Services::Write(Output_File.Fd, Output_File.Buffer.data(), Output_File.Buffer.size()))
+  if (!The_Output_File().Write(Output_File.Buffer) || !The_Output_File().Flush())
     Report_Disk_Full();
   Output_File.Buffer.clear();
 }
@@ -562,15 +562,14 @@ void Put_Hint_Line() {
 // ---------------------------------------------------------------------------
 // Files and directories.
 
-bool Stat(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
+using File_Status = File_Services::File_Status;
 
-bool Is_Directory(const std::string& path) {
-  struct stat st;
-  return Stat(path, st) && S_ISDIR(st.st_mode);
-}
+bool Stat(const std::string& path, File_Status& st) { return File_Services::Status_Of(path, st); }
 
-bool Same_File(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool Is_Directory(const std::string& path) { return File_Services::Is_Directory(path); }
+
+bool Same_File(const File_Status& a, const File_Status& b) {
+  return a.Device == b.Device && a.Inode == b.Inode;
 }
 
 void Process_Preprocessed_Files() {
@@ -581,30 +580,25 @@ void Process_Preprocessed_Files() {
   Types::Source_Index source = Sinput::C::Load_File(input);
   if (source == Sinput::No_Source) Osint::Fail_Tool("unable to find input file " + Quoted(input));
 
-  struct stat in_st, out_st, link_st;
+  File_Status in_st, out_st, link_st;
   const bool exists = Stat(output, out_st);
   if (exists && Stat(input, in_st) && Same_File(in_st, out_st))
     Osint::Fail_Tool("unable to create output file " + Quoted(output));
   // A regular file is written beside its final name and renamed to it (the
   // file a symbolic link names, through the link); anything else (a device,
   // a pipe) is written in place.
-  const bool in_place = exists && !S_ISREG(out_st.st_mode);
+  const bool in_place = exists && !out_st.Regular;
   std::string target = output;
-  if (exists && !in_place && ::lstat(output.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode)) {
-    if (char* real = ::realpath(output.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-  std::string temporary;
-  int fd = in_place ? ::open(output.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)
-                    : File_Services::Create_Beside(target, 0666, temporary);
-  if (fd < 0) Osint::Fail_Tool("unable to create output file " + Quoted(output));
+  std::string real;
+  if (exists && !in_place && File_Services::Link_Status_Of(output, link_st) &&
+      link_st.Symbolic_Link && File_Services::Real_Path(output, real))
+    target = real;
+  Atomic_File::File& file = The_Output_File();
+  bool opened = in_place ? file.Open_In_Place(output) : file.Open(target);
+  if (!opened) Osint::Fail_Tool("unable to create output file " + Quoted(output));
   // A file written anew keeps the permissions of the one it replaces.
-  if (exists && !in_place) ::fchmod(fd, out_st.st_mode & 07777);
-  Output_File.Fd = fd;
+  if (exists && !in_place) file.Keep_Permissions(out_st.Permissions);
   Output_File.Name = output;
-  Output_File.Temporary = temporary;
 
   Sinput::Report_Source = source;
   ALI::Util::Start_Scanning_Source(source);
@@ -625,7 +619,7 @@ void Process_Preprocessed_Files() {
     Prep::Preprocess_Source(Sinput::Text_First_Of(source));
   } catch (const Line_Too_Long&) {
     Discard_Output();
-    if (!in_place) ::unlink(output.c_str());
+    if (!in_place) File_Services::Remove(output);
     Errutil::Ignore_Tool_Messages = false;
     Prep::Reset_Nesting();
     Errutil::Finish_Error_Report("input");
@@ -636,14 +630,12 @@ void Process_Preprocessed_Files() {
 
   if (Errutil::Tool_Error_Count() == 0) {
     Flush_Output();
-    int out = Output_File.Fd;
-    Output_File.Fd = -1;
-    if (::close(out) != 0) Report_Disk_Full();
-    if (!in_place && ::rename(Output_File.Temporary.c_str(), target.c_str()) != 0) {
+    if (!file.Commit()) {
+      if (file.Failure() != Atomic_File::File::Rename_Failed) Report_Disk_Full();
       Discard_Output();
       Osint::Fail_Tool("unable to create output file " + Quoted(output));
     }
-    Output_File = {};
+    Output_File.Name.clear();
     // Done with this source: a tree of any size fits in memory and in the
     // location space.  Its messages (warnings only) go with it.
     Errutil::Reset_Tool_Messages();
@@ -654,25 +646,20 @@ void Process_Preprocessed_Files() {
   }
   // Errors: no output file remains, not even an older one.
   Discard_Output();
-  if (!in_place) ::unlink(output.c_str());
+  if (!in_place) File_Services::Remove(output);
   Errutil::Finish_Error_Report("input");
   Osint::Terminate_With_Code(Osint::E_Success);
 }
 
 // The directories of the tree being walked (symbolic-link loops) and the
 // output tree's root (not walked when it lies inside the input tree).
-std::vector<struct stat> Walk_Path;
-struct stat Output_Root;
+std::vector<File_Status> Walk_Path;
+File_Status Output_Root;
 
 void Process_Directory_Tree(const std::string& in_dir, const std::string& out_dir) {
-  DIR* dir = ::opendir(in_dir.c_str());
-  if (dir == nullptr) Osint::Fail_Tool("could not read directory " + in_dir);
   std::vector<std::string> entries;
-  while (dirent* e = ::readdir(dir)) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") entries.push_back(name);
-  }
-  ::closedir(dir);
+  if (!File_Services::List_Directory(in_dir, entries))
+    Osint::Fail_Tool("could not read directory " + in_dir);
 
   const Name_Id in_id = Namet::Find_Name_For_Text(in_dir);
   const Name_Id out_id = Namet::Find_Name_For_Text(out_dir);
@@ -681,19 +668,19 @@ void Process_Directory_Tree(const std::string& in_dir, const std::string& out_di
   for (const std::string& e : entries) {
     const std::string in_path = in_dir + "/" + e;
     const std::string out_path = out_dir + "/" + e;
-    struct stat st;
+    File_Status st;
     if (!Stat(in_path, st)) continue;
-    if (S_ISREG(st.st_mode)) {
+    if (st.Regular) {
       Input_File_Name = Namet::Find_Name_For_Text(e);
       Make_Output_File_Name();
       Input_File_Name = Namet::Find_Name_For_Text(in_path);
       Process_Preprocessed_Files();
-    } else if (S_ISDIR(st.st_mode)) {
+    } else if (st.Directory) {
       if (Same_File(st, Output_Root)) continue;
       bool on_path = false;
-      for (const struct stat& s : Walk_Path) on_path = on_path || Same_File(s, st);
+      for (const File_Status& s : Walk_Path) on_path = on_path || Same_File(s, st);
       if (on_path) continue;
-      if (!Is_Directory(out_path) && ::mkdir(out_path.c_str(), 0777) != 0)
+      if (!Is_Directory(out_path) && !File_Services::Make_Directory(out_path))
         Osint::Fail_Tool("could not create directory " + Quoted(out_path));
       Walk_Path.push_back(st);
       Process_Directory_Tree(in_path, out_path);
@@ -910,7 +897,7 @@ int Vornprep() {
   if (Is_Directory(output)) {
     Output_Directory = Output_File_Name;
     if (Is_Directory(input)) {
-      struct stat in_st;
+      File_Status in_st;
       Stat(input, in_st);
       Stat(output, Output_Root);
       if (Same_File(in_st, Output_Root))

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/fake_file_system.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -475,6 +477,42 @@ TEST(VornprepTest, SourceReferenceOfAQuotedName) {
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(E2e::Read_File(dir / "out.adb"),
             "pragma Source_Reference (1, \"a\"\"b.adb\");\n\nx\n\n");
+}
+
+// The names in a directory, sorted, "." and ".." left out.
+std::vector<std::string> Names_In(const std::string& dir) {
+  std::vector<std::string> names;
+  File_Services::List_Directory(dir, names);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Output written onto a full disk, and a run ended by a fatal error after
+// the output was opened: the message and status as ever, and the directory
+// as it was, with no temporary and no half of the output.
+TEST(VornprepTest, FailedRunsLeaveTheDirectoryAsItWas) {
+  E2e::Temp_Dir dir;
+  E2e::Write_File(dir / "a.adb", "#if X then\nx\n#end if;\n");
+  E2e::Write_File(dir / "long.adb", "#if X then\n" + std::string(40'000, 'y') + "\n#end if;\n");
+  const std::string full = std::string(File_Services::Fake_File_System::Environment_Variable) +
+                           "=disk-full " + dir / "out.adb";
+  for (bool older : {false, true}) {
+    SCOPED_TRACE(older ? "over an older output" : "no older output");
+    if (older) E2e::Write_File(dir / "out.adb", "old\n");
+    const std::vector<std::string> before = Names_In(dir.Path());
+    E2e::Run_Result r = E2e::Run_Tool(
+        "vornprep",
+        {.Args = {"-DX=True", "a.adb", "out.adb"}, .Env = {full}, .Work_Dir = dir.Path()});
+    EXPECT_EQ(r.Status, 4);
+    EXPECT_EQ(r.Stdout, "error: disk full writing out.adb\n");
+    EXPECT_EQ(Names_In(dir.Path()), before);
+    r = Run_In(dir, {"-DX=True", "long.adb", "out.adb"});
+    EXPECT_EQ(r.Status, 4);
+    EXPECT_EQ(r.Stderr, "vornprep: long.adb: line too long\n");
+    // Nor does an older output remain after such an error.
+    const std::vector<std::string> after = {"a.adb", "long.adb"};
+    EXPECT_EQ(Names_In(dir.Path()), after);
+  }
 }
 
 TEST(VornprepTest, OutputsThatAreNoRegularFiles) {
