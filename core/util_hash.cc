@@ -158,6 +158,33 @@ open_hash* open_hash_create(size_t initial_size, open_hash_function hash, open_h
   return create_table(initial_size, hash, equal, delete_entry, checked_calloc, std::free);
 }
 
+open_hash* open_hash_try_create(size_t initial_size, open_hash_function hash,
+                                open_hash_equality equal, open_hash_deleter delete_entry) {
+  const unsigned row = prime_size_index(initial_size);
+  open_hash* table = static_cast<open_hash*>(std::calloc(1, sizeof(open_hash)));
+  if (table == nullptr) return nullptr;
+  table->entries = static_cast<void**>(std::calloc(prime_table[row].prime, sizeof(void*)));
+  if (table->entries == nullptr) {
+    std::free(table);
+    return nullptr;
+  }
+  table->size = prime_table[row].prime;
+  table->hash = hash;
+  table->equal = equal;
+  table->delete_entry = delete_entry;
+  table->allocate = std::calloc;
+  table->release = std::free;
+  table->size_prime_index = row;
+  return table;
+}
+
+void open_hash_set_callbacks(open_hash* table, open_hash_function hash, open_hash_equality equal,
+                             open_hash_deleter delete_entry) {
+  table->hash = hash;
+  table->equal = equal;
+  table->delete_entry = delete_entry;
+}
+
 open_hash* open_hash_create_custom(size_t initial_size, open_hash_function hash,
                                    open_hash_equality equal, open_hash_deleter delete_entry,
                                    open_hash_allocator allocate, open_hash_releaser release) {
@@ -242,6 +269,19 @@ void* open_hash_find_hashed(open_hash* table, const void* element, uint32_t hash
   }
 }
 
+void* open_hash_find(open_hash* table, const void* element) {
+  return open_hash_find_hashed(table, element, table->hash(element));
+}
+
+void open_hash_remove_hashed(open_hash* table, const void* element, uint32_t hash) {
+  void** slot = open_hash_find_slot_hashed(table, element, hash, false);
+  if (slot != nullptr) open_hash_clear_slot(table, slot);
+}
+
+void open_hash_remove(open_hash* table, const void* element) {
+  open_hash_remove_hashed(table, element, table->hash(element));
+}
+
 void open_hash_clear_slot(open_hash* table, void** slot) {
   if (slot < table->entries || slot >= table->entries + table->size || !live(*slot)) std::abort();
   if (table->delete_entry != nullptr) table->delete_entry(*slot);
@@ -249,15 +289,57 @@ void open_hash_clear_slot(open_hash* table, void** slot) {
   ++table->n_deleted;
 }
 
-void open_hash_traverse(open_hash* table, int (*callback)(void** slot, void* data), void* data) {
-  const size_t live_entries = table->n_elements - table->n_deleted;
-  if (table->size > 32 && table->size > 8 * live_entries) open_hash_expand(table);
+void open_hash_traverse_no_resize(open_hash* table, int (*callback)(void** slot, void* data),
+                                  void* data) {
   for (size_t i = 0; i < table->size; ++i)
     if (live(table->entries[i]) && callback(&table->entries[i], data) == 0) return;
 }
 
+void open_hash_traverse(open_hash* table, int (*callback)(void** slot, void* data), void* data) {
+  const size_t live_entries = table->n_elements - table->n_deleted;
+  if (table->size > 32 && table->size > 8 * live_entries) open_hash_expand(table);
+  open_hash_traverse_no_resize(table, callback, data);
+}
+
 size_t open_hash_element_count(const open_hash* table) {
   return table->n_elements - table->n_deleted;
+}
+
+size_t open_hash_size(const open_hash* table) { return table->size; }
+
+double open_hash_collision_ratio(const open_hash* table) {
+  if (table->searches == 0) return 0.0;
+  return static_cast<double>(table->collisions) / table->searches;
+}
+
+void open_hash_empty(open_hash* table) {
+  if (table->delete_entry != nullptr)
+    for (size_t i = 0; i < table->size; ++i)
+      if (live(table->entries[i])) table->delete_entry(table->entries[i]);
+  constexpr size_t Large_Table = 131072;
+  if (table->size > Large_Table) {
+    const unsigned row = prime_size_index(251);
+    table->release(table->entries);
+    table->entries = static_cast<void**>(table->allocate(prime_table[row].prime, sizeof(void*)));
+    table->size = prime_table[row].prime;
+    table->size_prime_index = row;
+  } else {
+    std::memset(table->entries, 0, table->size * sizeof(void*));
+  }
+  table->n_elements = 0;
+  table->n_deleted = 0;
+}
+
+uint32_t pointer_hash(const void* p) {
+  // The address's bytes through the block mix.
+  const uintptr_t value = reinterpret_cast<uintptr_t>(p);
+  return mix_hash_bytes(&value, sizeof value, 0);
+}
+
+int pointer_equal(const void* a, const void* b) { return a == b; }
+
+int c_strings_equal(const void* a, const void* b) {
+  return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b)) == 0;
 }
 
 void open_hash_delete(open_hash* table) {

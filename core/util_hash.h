@@ -68,6 +68,14 @@ open_hash* open_hash_create_custom(size_t initial_size, open_hash_function hash,
                                    open_hash_equality equal, open_hash_deleter delete_entry,
                                    open_hash_allocator allocate, open_hash_releaser release);
 
+// As open_hash_create_custom with calloc and free: null when an allocation
+// fails.
+open_hash* open_hash_try_create(size_t initial_size, open_hash_function hash,
+                                open_hash_equality equal, open_hash_deleter delete_entry);
+// Replaces the table's callbacks.
+void open_hash_set_callbacks(open_hash* table, open_hash_function hash, open_hash_equality equal,
+                             open_hash_deleter delete_entry);
+
 // The slot of an entry equal to ELEMENT; when none is and INSERT is set, a
 // free slot for it (the table grows first when three quarters full), which
 // the caller fills; else null.
@@ -76,6 +84,11 @@ void** open_hash_find_slot_hashed(open_hash* table, const void* element, uint32_
 void** open_hash_find_slot(open_hash* table, const void* element, bool insert);
 // The entry equal to ELEMENT, or null.
 void* open_hash_find_hashed(open_hash* table, const void* element, uint32_t hash);
+void* open_hash_find(open_hash* table, const void* element);
+// Removes the entry equal to ELEMENT, if any (the delete function runs on
+// it).
+void open_hash_remove_hashed(open_hash* table, const void* element, uint32_t hash);
+void open_hash_remove(open_hash* table, const void* element);
 // Removes the entry of SLOT (the delete function runs on it); a slot that
 // holds no entry of the table ends the process with abort.
 void open_hash_clear_slot(open_hash* table, void** slot);
@@ -84,7 +97,21 @@ void open_hash_expand(open_hash* table);
 // Shrinks a sparse table, then calls CALLBACK on each live slot until it
 // answers 0.
 void open_hash_traverse(open_hash* table, int (*callback)(void** slot, void* data), void* data);
+// The same without the shrinking.
+void open_hash_traverse_no_resize(open_hash* table, int (*callback)(void** slot, void* data),
+                                  void* data);
 size_t open_hash_element_count(const open_hash* table);
+size_t open_hash_size(const open_hash* table);
+// Extra probes per search (0 before any search).
+double open_hash_collision_ratio(const open_hash* table);
+// Runs the delete function on every entry and empties the table; slots of
+// more than 131072 give way to 251.
+void open_hash_empty(open_hash* table);
+
+// Callbacks for tables of pointers and of texts.
+uint32_t pointer_hash(const void* p);
+int pointer_equal(const void* a, const void* b);
+int c_strings_equal(const void* a, const void* b);
 // Runs the delete function on every entry, then frees slots and table.
 void open_hash_delete(open_hash* table);
 

@@ -198,6 +198,31 @@ TEST(OpenHash, TraversalShrinksASparseTableAndStopsOnZero) {
   open_hash_delete(table);
 }
 
+TEST(OpenHash, RemoveEmptyAndCounts) {
+  Deleted.clear();
+  open_hash* table = open_hash_try_create(3, text_hash, c_strings_equal, note_delete);
+  ASSERT_NE(table, nullptr);
+  insert(table, "x");
+  insert(table, "y");
+  EXPECT_STREQ(static_cast<char*>(open_hash_find(table, "x")), "x");
+  open_hash_remove(table, "x");
+  open_hash_remove(table, "absent");
+  EXPECT_EQ(open_hash_find(table, "x"), nullptr);
+  EXPECT_EQ(open_hash_element_count(table), 1u);
+  EXPECT_GE(open_hash_collision_ratio(table), 0.0);
+  open_hash_empty(table);
+  EXPECT_EQ(open_hash_element_count(table), 0u);
+  EXPECT_EQ(open_hash_size(table), 7u);
+  EXPECT_EQ(Deleted, (std::vector<std::string>{"x", "y"}));
+  open_hash_set_callbacks(table, pointer_hash, pointer_equal, nullptr);
+  static int a, b;
+  void** slot = open_hash_find_slot(table, &a, true);
+  *slot = &a;
+  EXPECT_EQ(open_hash_find(table, &a), &a);
+  EXPECT_EQ(open_hash_find(table, &b), nullptr);
+  open_hash_delete(table);
+}
+
 int Custom_Allocations = 0;
 void* counting_calloc(size_t count, size_t size) {
   ++Custom_Allocations;
