@@ -102,3 +102,17 @@ TEST_F(ObstackTest, FreeingAnAddressInNoChunkAborts) {
 
 }  // namespace
 }  // namespace Util
+
+namespace Util {
+namespace {
+
+void* no_chunk(size_t) { return nullptr; }
+
+TEST(ObstackDeathTest, AChunkThatCannotBeHadEndsTheProcess) {
+  obstack h{};
+  EXPECT_EXIT(_obstack_begin(&h, 0, 0, no_chunk, std::free), testing::ExitedWithCode(1),
+              "^memory exhausted\n$");
+}
+
+}  // namespace
+}  // namespace Util
