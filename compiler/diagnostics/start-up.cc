@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "compiler/cpp/bidi.h"
+#include "compiler/cpp/internal-error.h"
+#include "compiler/diagnostics/diagnostic.h"
 #include "compiler/diagnostics/mem-stats.h"
 #include "compiler/diagnostics/memory-block.h"
 
@@ -15,6 +17,8 @@ bool Initialized = false;
 void initialize() {
   if (Initialized) return;
   Initialized = true;
+  // The preprocessor library reports its failed checks through ours.
+  internal_error::set_failure_handler(diagnostic::internal_assertion_failed);
   // The vectors' allocation statistics, released at exit.
   mem_stats::create_vector_statistics();
   memory_block::block_pool_clear();
