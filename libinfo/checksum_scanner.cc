@@ -1,6 +1,10 @@
 #include "libinfo/checksum_scanner.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <climits>
+#include <cstring>
 #include <vector>
 
 #include "core/csets.h"
@@ -37,6 +41,34 @@ constexpr std::array<uint32_t, 256> Make_Table() {
 constexpr std::array<uint32_t, 256> Table_Values = Make_Table();
 static_assert(Table_Values[1] == 0x7707'3096);
 
+// Slice K gives the effect of a byte followed by K zero bytes: eight bytes
+// are folded in at once, by eight independent look-ups.
+constexpr std::array<std::array<uint32_t, 256>, 8> Make_Slices() {
+  std::array<std::array<uint32_t, 256>, 8> t{};
+  t[0] = Table_Values;
+  for (size_t k = 1; k < 8; ++k)
+    for (size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+  return t;
+}
+constexpr std::array<std::array<uint32_t, 256>, 8> Slices = Make_Slices();
+
+// The running CRC C continued over N bytes: what N steps give.
+uint32_t Checksum_Of_Block(uint32_t c, const unsigned char* p, size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; n >= 8; n -= 8, p += 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      const uint32_t low = static_cast<uint32_t>(word) ^ c;
+      const uint32_t high = static_cast<uint32_t>(word >> 32);
+      c = Slices[7][low & 0xFF] ^ Slices[6][(low >> 8) & 0xFF] ^ Slices[5][(low >> 16) & 0xFF] ^
+          Slices[4][low >> 24] ^ Slices[3][high & 0xFF] ^ Slices[2][(high >> 8) & 0xFF] ^
+          Slices[1][(high >> 16) & 0xFF] ^ Slices[0][high >> 24];
+    }
+  }
+  for (; n > 0; --n, ++p) c = Table_Values[(c ^ *p) & 0xFF] ^ (c >> 8);
+  return c;
+}
+
 }  // namespace
 
 const uint32_t Checksum_Table[256] = {
@@ -71,7 +103,72 @@ Source_Ptr Text_Last = -1;
 
 inline unsigned char At(Source_Ptr p) { return Text_Base[p - Text_First]; }
 
-inline void Add(unsigned char c) { Running_Checksum = Checksum_Step(Running_Checksum, c); }
+// The bytes a scan adds to the checksum go into the running checksum one
+// at a time, except in the fast path of a whole text's checksum (Scan_To_End
+// off the plain path), where no token is handed out before the end: there
+// they are kept in a block, and folded in eight at a time when the block
+// fills and when the scan ends, so that the scan does not wait for every
+// step of the checksum.
+constexpr size_t Kept_Size = size_t{1} << 16;
+unsigned char Kept_Bytes[Kept_Size];
+unsigned char* Kept = nullptr;  // the next free byte of the block; null: one at a time
+
+void Fold_Kept() {
+  Running_Checksum =
+      Checksum_Of_Block(Running_Checksum, Kept_Bytes, static_cast<size_t>(Kept - Kept_Bytes));
+  Kept = Kept_Bytes;
+}
+
+inline void Keep(unsigned char c) {
+  *Kept++ = c;
+  if (Kept == Kept_Bytes + Kept_Size) Fold_Kept();
+}
+
+inline void Add(unsigned char c) {
+  if (Kept != nullptr)
+    Keep(c);
+  else
+    Running_Checksum = Checksum_Step(Running_Checksum, c);
+}
+
+// The two ways of adding bytes, for the loops that hold the running
+// checksum (or the next free byte of the block) in a local while they go;
+// Room bytes can be put by Put_Unchecked.
+struct Step_Sink {
+  uint32_t Crc;
+  void Load() { Crc = Running_Checksum; }
+  void Store() { Running_Checksum = Crc; }
+  void Put(unsigned char c) { Crc = Checksum_Step(Crc, c); }
+  int32_t Room() const { return INT32_MAX; }
+  void Put_Unchecked(unsigned char c) { Put(c); }
+};
+struct Kept_Sink {
+  unsigned char* Next;
+  void Load() { Next = Kept; }
+  void Store() { Kept = Next; }
+  void Put(unsigned char c) {
+    *Next++ = c;
+    if (Next == Kept_Bytes + Kept_Size) {
+      Kept = Next;
+      Fold_Kept();
+      Next = Kept;
+    }
+  }
+  int32_t Room() const { return static_cast<int32_t>(Kept_Bytes + Kept_Size - Next) - 1; }
+  void Put_Unchecked(unsigned char c) { *Next++ = c; }
+};
+
+// The characters of an identifier's plain run: a letter or digit as it is
+// added (letters in lower case), '_' for an underscore, 0 for any other.
+constexpr std::array<unsigned char, 256> Make_Run_Characters() {
+  std::array<unsigned char, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<unsigned char>(c);
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<unsigned char>(c + 0x20);
+  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<unsigned char>(c);
+  t['_'] = '_';
+  return t;
+}
+constexpr std::array<unsigned char, 256> Run_Characters = Make_Run_Characters();
 
 void Add_Code_Bytes(Character_Code code) {
   if (code > 0xFFFF) {
@@ -331,8 +428,79 @@ inline bool Is_Digit(unsigned char c) { return c >= '0' && c <= '9'; }
 // ---------------------------------------------------------------------------
 // Identifiers and reserved words.
 
+// The fast path's memory of the identifiers of up to 32 characters met in
+// the current scan: the name and token the name table gave for the text,
+// so that a name met again is not looked up again (a look-up of a name
+// already entered changes nothing).
+constexpr int32_t Memo_Words = 4;
+struct Identifier_Memo_Entry {
+  uint64_t Words[Memo_Words];  // the text, padded with zeros
+  uint32_t Scan;               // the scan that made the entry
+  int32_t Length;
+  Types::Name_Id Name;
+  Token_Kind Token;
+};
+constexpr size_t Identifier_Memo_Size = 4096;
+Identifier_Memo_Entry Identifier_Memo[Identifier_Memo_Size];
+uint32_t Memo_Scan = 0;  // the current scan's number (entries of others are stale)
+
+void Start_Identifier_Memo() {
+  if (++Memo_Scan == 0) {
+    for (Identifier_Memo_Entry& e : Identifier_Memo) e.Scan = 0;
+    Memo_Scan = 1;
+  }
+}
+
+// The first N characters of the eight at P as a word, the others zeros
+// (all eight are read).
+inline uint64_t Text_Word(const char* p, int32_t n) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  if (n >= 8) return w;
+  if (n <= 0) return 0;
+  const uint64_t bits = uint64_t{8} * static_cast<uint64_t>(n);
+  if constexpr (std::endian::native == std::endian::little)
+    return w & ((uint64_t{1} << bits) - 1);
+  else
+    return w & ~((uint64_t{1} << (64 - bits)) - 1);
+}
+
+// The name of the last identifier looked up, reserved words included.
+Types::Name_Id Last_Identifier_Name = Types::No_Name;
+
+void Finish_Identifier_By_Name_Table();
+
 void Finish_Identifier() {
+  const Namet::Name_Builder& b = Buffer();
+  const int32_t n = b.Current_Length;
+  if (Kept == nullptr || n > 8 * Memo_Words || b.Max_Length < 8 * Memo_Words) {
+    Finish_Identifier_By_Name_Table();
+    return;
+  }
+  uint64_t words[Memo_Words];
+  uint64_t mix = static_cast<uint64_t>(n);
+  for (int32_t k = 0; k < Memo_Words; ++k) {
+    words[k] = Text_Word(b.Characters + 8 * k, n - 8 * k);
+    mix = (mix ^ words[k]) * 0x9E37'79B9'7F4A'7C15u;
+  }
+  Identifier_Memo_Entry& e = Identifier_Memo[(mix >> 40) & (Identifier_Memo_Size - 1)];
+  if (e.Scan == Memo_Scan && e.Length == n && std::memcmp(e.Words, words, sizeof words) == 0) {
+    Add(TOK_IDENTIFIER);
+    Current_Token = e.Token;
+    Token_Name_Ref = e.Token == TOK_IDENTIFIER ? e.Name : Types::No_Name;
+    return;
+  }
+  Finish_Identifier_By_Name_Table();
+  std::memcpy(e.Words, words, sizeof words);
+  e.Scan = Memo_Scan;
+  e.Length = n;
+  e.Name = Last_Identifier_Name;
+  e.Token = Current_Token;
+}
+
+void Finish_Identifier_By_Name_Table() {
   Token_Name_Ref = Namet::Find_Name(Buffer());
+  Last_Identifier_Name = Token_Name_Ref;
   Add(TOK_IDENTIFIER);
   // A name without byte information is no reserved word.
   uint8_t code = Namet::Name_Byte_Info(Token_Name_Ref);
@@ -345,9 +513,11 @@ void Finish_Identifier() {
 }
 
 // Continues the identifier in the name buffer from Scan_Position.
-void Scan_Identifier_Rest() {
+template <class Sink>
+void Scan_Identifier_Rest_With() {
   bool underscore_flag = false;
-  uint32_t crc = Running_Checksum;
+  Sink crc;
+  crc.Load();
   for (;;) {
     {
       // Letters, digits and underscores, with the position, the buffer
@@ -358,22 +528,18 @@ void Scan_Identifier_Rest() {
       const unsigned char* text = Text_Base + (Scan_Position - Text_First);
       const unsigned char* const start = text;
       int32_t length = b.Current_Length;
-      for (; length < room; ++text) {
-        unsigned char c = *text;
-        if ((c >= 'a' && c <= 'z') || Is_Digit(c)) {
-          underscore_flag = false;
-        } else if (c >= 'A' && c <= 'Z') {
-          c = static_cast<unsigned char>(c + 0x20);
-          underscore_flag = false;
-        } else if (c == '_') {
-          crc = Checksum_Step(crc, c);
+      // Each character of the run takes at most one place of the buffer
+      // and one byte of the checksum.
+      for (int32_t left = std::min(room - length, crc.Room()); left > 0; --left, ++text) {
+        const unsigned char c = Run_Characters[*text];
+        if (c == 0) break;
+        crc.Put_Unchecked(c);
+        if (c == '_') {
           if (!underscore_flag) out[length++] = '_';
           underscore_flag = !underscore_flag;
           continue;
-        } else {
-          break;
         }
-        crc = Checksum_Step(crc, c);
+        underscore_flag = false;
         out[length++] = static_cast<char>(c);
       }
       b.Current_Length = length;
@@ -382,7 +548,7 @@ void Scan_Identifier_Rest() {
     unsigned char c = At(Scan_Position);
     if ((c >= 'a' && c <= 'z') || Is_Digit(c)) {
       Append(static_cast<char>(c));
-      crc = Checksum_Step(crc, c);
+      crc.Put(c);
       underscore_flag = false;
       ++Scan_Position;
       continue;
@@ -390,13 +556,13 @@ void Scan_Identifier_Rest() {
     if (c >= 'A' && c <= 'Z') {
       c = static_cast<unsigned char>(c + 0x20);
       Append(static_cast<char>(c));
-      crc = Checksum_Step(crc, c);
+      crc.Put(c);
       underscore_flag = false;
       ++Scan_Position;
       continue;
     }
     if (c == '_') {
-      crc = Checksum_Step(crc, c);
+      crc.Put(c);
       if (!underscore_flag) Append('_');
       underscore_flag = !underscore_flag;
       ++Scan_Position;
@@ -413,18 +579,18 @@ void Scan_Identifier_Rest() {
       break;
     if (!wide) {
       if (c < 0x80 || !Identifier_Char(c)) break;
-      crc = Checksum_Step(crc, c);
+      crc.Put(c);
       Namet::Append_Encoded_Char(Fold_Lower(c));
       underscore_flag = false;
       ++Scan_Position;
       continue;
     }
     // A wide character inside the identifier.
-    Running_Checksum = crc;
+    crc.Store();
     Character_Code code;
     if (!Read_Wide_Char(Scan_Position, code)) {
       ++Scan_Position;
-      crc = Running_Checksum;
+      crc.Load();
       continue;
     }
     bool ends = false;
@@ -455,11 +621,18 @@ void Scan_Identifier_Rest() {
         underscore_flag = !underscore_flag;
       }
     }
-    crc = Running_Checksum;
+    crc.Load();
     if (ends) break;
   }
-  Running_Checksum = crc;
+  crc.Store();
   Finish_Identifier();
+}
+
+void Scan_Identifier_Rest() {
+  if (Kept != nullptr)
+    Scan_Identifier_Rest_With<Kept_Sink>();
+  else
+    Scan_Identifier_Rest_With<Step_Sink>();
 }
 
 void Scan_Identifier(bool leading_underscore) {
@@ -476,13 +649,15 @@ void Scan_Identifier(bool leading_underscore) {
 
 // Scans a run of decimal digits (with single or repeated underscores) into
 // Value; returns the number of digits.
-int32_t Scan_Decimal_Digits(Big_Natural& value) {
+template <class Sink>
+int32_t Scan_Decimal_Digits_With(Big_Natural& value) {
   int32_t count = 0;
-  uint32_t crc = Running_Checksum;
+  Sink crc;
+  crc.Load();
   for (;;) {
     unsigned char c = At(Scan_Position);
     if (Is_Digit(c)) {
-      crc = Checksum_Step(crc, c);
+      crc.Put(c);
       value.Multiply_Add(10, c - '0');
       ++count;
       ++Scan_Position;
@@ -493,8 +668,13 @@ int32_t Scan_Decimal_Digits(Big_Natural& value) {
     }
     if (!Is_Digit(At(Scan_Position)) && At(Scan_Position) != '_') break;
   }
-  Running_Checksum = crc;
+  crc.Store();
   return count;
+}
+
+int32_t Scan_Decimal_Digits(Big_Natural& value) {
+  return Kept != nullptr ? Scan_Decimal_Digits_With<Kept_Sink>(value)
+                         : Scan_Decimal_Digits_With<Step_Sink>(value);
 }
 
 int Extended_Digit_Value(unsigned char c) {
@@ -920,8 +1100,25 @@ void Start_Scanning_Scanned_Text() {
 }
 
 Checksum_Word Scan_To_End() {
+  if (Debug::Plain_Path()) {
+    do Scan_Token();
+    while (Current_Token != TOK_EOF);
+    return Running_Checksum;
+  }
+  // The bytes kept are folded in however the scan ends.
+  struct Keeping {
+    Keeping() {
+      Kept = Kept_Bytes;
+      Start_Identifier_Memo();
+    }
+    ~Keeping() {
+      Fold_Kept();
+      Kept = nullptr;
+    }
+  } keeping;
   do Scan_Token();
   while (Current_Token != TOK_EOF);
+  Fold_Kept();
   return Running_Checksum;
 }
 

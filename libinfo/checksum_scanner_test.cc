@@ -4,7 +4,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -519,6 +522,123 @@ TEST_F(ChecksumScannerTest, LineWidthCheckCanBeLeftToTheCaller) {
   ALI::Util::Line_Width_Checked = false;
   EXPECT_EQ(Tokens(line + "\n").size(), 1u);
   ALI::Util::Line_Width_Checked = true;
+}
+
+// The fast path of a whole text's checksum (the bytes kept and folded in
+// eight at a time, identifiers met again taken from the scan's memory)
+// against the general path it stands for (the plain path): the same
+// checksum, or the same failure, on every text given.
+class ChecksumFastPathTest : public ChecksumScannerTest {
+ protected:
+  // The checksum by one path, or the name of what it raised.
+  std::string Outcome(std::string_view text, bool plain) {
+    Debug::Store_Debug_Flag('P', plain);
+    Tree_Messages::Initialize();
+    Stringt::Mark_String_Tables();
+    std::string result;
+    try {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%08x", Checksum(text));
+      result = hex;
+    } catch (const Types::Ada_Exception& e) {
+      result = std::string("raised ") + e.Name;
+    }
+    Stringt::Release_String_Tables();
+    Debug::Store_Debug_Flag('P', false);
+    return result;
+  }
+
+  void Expect_Same(std::string_view text, const std::string& what) {
+    EXPECT_EQ(Outcome(text, false), Outcome(text, true)) << what;
+  }
+};
+
+TEST_F(ChecksumFastPathTest, SameOnTheFuzzCorpusAndTheTreesSources) {
+  std::vector<std::filesystem::path> files;
+  const std::filesystem::path root = VORN_SOURCE_DIR;
+  for (const auto& e : std::filesystem::directory_iterator(root / "libinfo/fuzz/seeds"))
+    files.push_back(e.path());
+  for (const char* dir : {"tests", "standin", "samples", "tools", "bind/testdata"})
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root / dir)) {
+      const std::string ext = e.path().extension().string();
+      if (e.is_regular_file() && (ext == ".ads" || ext == ".adb" || ext == ".ada"))
+        files.push_back(e.path());
+    }
+  EXPECT_GT(files.size(), 50u);
+  for (const auto& f : files) Expect_Same(Test_Support::Read_File(f.string()), f.string());
+}
+
+// Generated texts of every kind of token, laid out every way, under each
+// language version and several wide-character encodings.
+TEST_F(ChecksumFastPathTest, SameOnGeneratedTextsOfEveryTokenKind) {
+  const std::vector<std::string> pieces = {
+      // identifiers and reserved words
+      "X", "abc", "Long_Integer", "A_B_C_D_E_F_G_H", "a__b", "a___b", "_x", "X1_2", "Begin", "END",
+      "delta", "digits", "all", "range", "project", "interface", "some", "overriding",
+      "synchronized", "Abcdefghijklmnopqrstuvwxyz_0123456789_Abcdefghijklmnopqrstuvwxyz",
+      "identifier_of_exactly_32_charact", "identifier_of_exactly_33_characte", "f\"x\"",
+      // numeric literals
+      "0", "1_000", "16#FF_FF#", "16#ff#", "2#1010:", "2:1010:", "1E5", "1e+5", "2.5E-3",
+      "3.141_59E2", "1.2.3", "16#1.2.3#", "1E2147483648", "123456789012345678901234567890", "1abc",
+      ".5", "8#777#E2", "1e", "16#",
+      // strings and characters
+      "\"text\"", "\"a\"\"b\"", "%a\"b%", "\"unclosed", "\"\"", "'a'", "'''", "' '", "\"+\"",
+      "\"and\"", "\"Abs\"", "\"/=\"",
+      // apostrophes after the tokens that make an attribute
+      "T'Image", "A(1)'Last", "all'Access", "range'X", "X'('a')",
+      // delimiters
+      "=>", "=", ">", "==", "->", "/=", "/", "<=", "<>", "<<", "<", ">=", ">>", ":=", ":-", ":",
+      "..", ".", "**", "*", "&", "&&", "|", "||", "!", "!=", "+", "-", ",", ";", "(", ")", "[", "]",
+      "{", "}", "@", "#if X then", "#", "$", "?", "\\", "`", "~", "^",
+      // comments and layout
+      "-- a comment", "--", "\t", "  ", "\n", "\r\n", "\r", "\v", "\f",
+      // wide characters and the upper half
+      "[\"E9\"]", "[\"0100\"]", "[\"10000\"]", "[\"2028\"]", "a[\"E9\"]b", "[\"zz\"]", "\xC3\xA9",
+      "\xE2\x80\xA8", "\xF0\x90\x80\x80", "\xC9t\xE9", "\xD7",
+      "\x1B"
+      "1234",
+      "\x01", "\x1A", "\x7F"};
+  const std::vector<std::string> gaps = {"", " ", "\n", "\t", "\r\n", "  ", "\f"};
+  std::mt19937 random(20251227);
+  std::vector<std::string> texts;
+  for (int t = 0; t < 400; ++t) {
+    std::string text;
+    const int count = std::uniform_int_distribution<int>(1, 60)(random);
+    for (int k = 0; k < count; ++k) {
+      text += pieces[std::uniform_int_distribution<size_t>(0, pieces.size() - 1)(random)];
+      text += gaps[std::uniform_int_distribution<size_t>(0, gaps.size() - 1)(random)];
+    }
+    texts.push_back(text);
+  }
+  // A text whose bytes fill the kept block several times, with more
+  // identifiers than the memory of one scan holds; lines too long.
+  std::string large;
+  for (int k = 0; large.size() < 300'000; ++k)
+    large += "Name_" + std::to_string(k * 7919 % 20'000) + " := \"s\" & 16#F# + X'Last; -- c\n";
+  texts.push_back(large);
+  texts.push_back(std::string(40'000, 'x') + "\n");
+  texts.push_back(std::string(5'000, 'x') + " " + std::string(140'000, 'y'));
+
+  const struct {
+    Opt::Language_Version Version;
+    uint8_t Method;
+    bool Upper_Half;
+  } settings[] = {
+      {Opt::Ada_2012, Wide_Chars::Wide_Char_Brackets, false},
+      {Opt::Ada_83, Wide_Chars::Wide_Char_Brackets, false},
+      {Opt::Ada_2022, Wide_Chars::Wide_Char_UTF_8, true},
+      {Opt::Ada_With_All_Extensions, Wide_Chars::Wide_Char_Hex, false},
+      {Opt::Ada_95, Wide_Chars::Wide_Char_Upper, true},
+  };
+  for (const auto& setting : settings) {
+    Opt::Language_Version_In_Force = setting.Version;
+    Opt::Wide_Char_Method = setting.Method;
+    Opt::Upper_Half_Is_Encoding = setting.Upper_Half;
+    for (size_t t = 0; t < texts.size(); ++t)
+      Expect_Same(texts[t], "text " + std::to_string(t) + " under version " +
+                                std::to_string(setting.Version) + ", method " +
+                                std::to_string(setting.Method));
+  }
 }
 
 }  // namespace
