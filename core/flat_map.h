@@ -177,6 +177,7 @@ class Flat_Map {
   // The value held for KEY, null when none; valid until the next Set or
   // Remove.
   const Value* Find(const Key& key) const {
+    if (Entries.empty()) return nullptr;  // many maps stay empty: no hash for them
     uint32_t e = Index.Find(Hash_Of(key), [&](uint32_t n) { return Entries[n - 1].K == key; });
     return e == 0 ? nullptr : &Entries[e - 1].V;
   }
