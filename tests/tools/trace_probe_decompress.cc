@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compiler/diagnostics/stack-trace/decompress.h"
+#include "core/debug.h"
 #include "core/file_services.h"
 #include "tests/tools/trace_probe.h"
 
@@ -39,6 +40,9 @@ int decompress_command(int argc, char** argv) {
     std::fprintf(stderr, "trace_probe: cannot read %s\n", argv[1]);
     return 2;
   }
+  // VORN_PLAIN_PATH turns the decoders' shortcuts off.
+  Debug::Initialize();
+  pellory::set_plain_decoding(Debug::Plain_Path());
   pellory::pellory_state* state = pellory::pellory_new_state(nullptr, 0, nullptr, nullptr);
   if (state == nullptr) return 2;
   const auto* input = reinterpret_cast<const unsigned char*>(data.data());

@@ -55,10 +55,14 @@ TEST(TraceProbeDecompress, DecodedBytesOrStatusOne) {
   for (const probe_case& c : cases) {
     std::vector<std::string> args = {"decompress"};
     for (const std::string& a : c.args) args.push_back(a == "IN" ? "in" : a);
-    E2e::Run_Result r = E2e::Run_Tool("trace_probe", {.Args = args, .Files = {{"in", c.input}}});
-    EXPECT_EQ(r.Status, c.status) << c.name;
-    EXPECT_EQ(r.Stdout, c.out) << c.name;
-    EXPECT_EQ(r.Stderr, "") << c.name;
+    // The plain path gives the same.
+    for (const char* plain : {"VORN_PLAIN_PATH=0", "VORN_PLAIN_PATH=1"}) {
+      E2e::Run_Result r =
+          E2e::Run_Tool("trace_probe", {.Args = args, .Env = {plain}, .Files = {{"in", c.input}}});
+      EXPECT_EQ(r.Status, c.status) << c.name << " " << plain;
+      EXPECT_EQ(r.Stdout, c.out) << c.name << " " << plain;
+      EXPECT_EQ(r.Stderr, "") << c.name << " " << plain;
+    }
   }
   const std::vector<std::string> wrong[] = {
       {"decompress", "zlib", "in"},

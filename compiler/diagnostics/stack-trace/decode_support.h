@@ -8,6 +8,11 @@
 
 namespace pellory::decode_support {
 
+// The plain path: the decoders' shortcuts (copies in whole chunks, two
+// literals for one refill, Huffman streams decoded side by side) off, each
+// step done the general way, with the same result.
+inline bool plain_decoding = false;
+
 inline uint64_t load_le64(const unsigned char* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);
@@ -28,7 +33,7 @@ inline unsigned char* copy_match(unsigned char* op, size_t distance, size_t leng
                                  unsigned char* limit) {
   unsigned char* end = op + length;
   const unsigned char* src = op - distance;
-  if (size_t(limit - end) < 16) {
+  if (plain_decoding || size_t(limit - end) < 16) {
     while (op < end) *op++ = *src++;
     return end;
   }

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "compiler/diagnostics/stack-trace/decode_support.h"
+
 namespace pellory {
 namespace {
 
@@ -58,6 +60,8 @@ int legacy_section(pellory_state* state, const unsigned char* section, size_t se
 }
 
 }  // namespace
+
+void set_plain_decoding(bool plain) { decode_support::plain_decoding = plain; }
 
 int uncompress_legacy_section(pellory_state* state, const unsigned char* section,
                               size_t section_size, uint16_t* work_table, size_t work_table_bytes,

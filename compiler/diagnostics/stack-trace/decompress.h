@@ -65,6 +65,9 @@ int uncompress_legacy_section(pellory_state* state, const unsigned char* section
 // from CRC (0 to start).
 uint32_t crc32_update(uint32_t crc, const unsigned char* data, size_t length);
 
+// The plain path: the decoders' speed shortcuts off (see decode_support.h).
+void set_plain_decoding(bool plain);
+
 // Whole decodes for callers with no work table of their own, each into a
 // buffer from the state's allocator: 1 with *OUT and *OUT_SIZE set, or 0
 // with nothing allocated.  A zlib stream of a compressed section is SIZE

@@ -37,25 +37,45 @@ decoded take(int ok, unsigned char* out, size_t size) {
   }
   return d;
 }
+
+// Runs DECODE the plain way too: both must give the same outcome.
+template <typename Decode>
+decoded both_ways(Decode decode) {
+  decoded quick = decode();
+  pellory::set_plain_decoding(true);
+  decoded plain = decode();
+  pellory::set_plain_decoding(false);
+  EXPECT_EQ(quick.ok, plain.ok);
+  EXPECT_TRUE(quick.data == plain.data);
+  return quick;
+}
+
 decoded zlib_decode(const Bytes& in, size_t size) {
-  unsigned char* out;
-  size_t n;
-  int ok = pellory::pellory_inflate_section(state(), bytes_of(in), in.size(), size, nullptr,
-                                            nullptr, &out, &n);
-  return take(ok, out, n);
+  return both_ways([&] {
+    unsigned char* out;
+    size_t n;
+    int ok = pellory::pellory_inflate_section(state(), bytes_of(in), in.size(), size, nullptr,
+                                              nullptr, &out, &n);
+    return take(ok, out, n);
+  });
 }
 decoded zstd_decode(const Bytes& in) {
-  unsigned char* out;
-  size_t n;
-  int ok =
-      pellory::pellory_decode_zstd(state(), bytes_of(in), in.size(), nullptr, nullptr, &out, &n);
-  return take(ok, out, n);
+  return both_ways([&] {
+    unsigned char* out;
+    size_t n;
+    int ok =
+        pellory::pellory_decode_zstd(state(), bytes_of(in), in.size(), nullptr, nullptr, &out, &n);
+    return take(ok, out, n);
+  });
 }
 decoded xz_decode(const Bytes& in) {
-  unsigned char* out;
-  size_t n;
-  int ok = pellory::pellory_decode_xz(state(), bytes_of(in), in.size(), nullptr, nullptr, &out, &n);
-  return take(ok, out, n);
+  return both_ways([&] {
+    unsigned char* out;
+    size_t n;
+    int ok =
+        pellory::pellory_decode_xz(state(), bytes_of(in), in.size(), nullptr, nullptr, &out, &n);
+    return take(ok, out, n);
+  });
 }
 // A Zstandard frame into a buffer of LENGTH bytes.
 bool zstd_decode_into(const Bytes& in, size_t length) {

@@ -199,7 +199,7 @@ struct inflater {
         if (symbol < 0 || op == out_end) return false;
         *op++ = (unsigned char)symbol;
         // A second literal often follows, with bits enough left for it.
-        if (br.count >= 15) {
+        if (br.count >= 15 && !decode_support::plain_decoding) {
           symbol = decode_symbol(br, literal_table);
           if (symbol < 256) {
             if (symbol < 0 || op == out_end) return false;

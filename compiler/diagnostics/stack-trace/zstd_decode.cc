@@ -330,7 +330,8 @@ struct frame_decoder {
     const huffman_entry* table = huffman;
     const unsigned bits = huffman_bits;
     unsigned char* end = dest + n;
-    while (end - dest >= 4 && bb.reload() == backward_bits::more) {
+    while (!decode_support::plain_decoding && end - dest >= 4 &&
+           bb.reload() == backward_bits::more) {
       for (int k = 0; k < 4; ++k) {
         const huffman_entry e = table[bb.peek_fast(bits)];
         bb.consumed += e.bits;
@@ -371,7 +372,7 @@ struct frame_decoder {
     }
     const huffman_entry* table = huffman;
     const unsigned bits = huffman_bits;
-    for (;;) {
+    while (!decode_support::plain_decoding) {
       if (op_end[3] - op[3] < 4 || op_end[0] - op[0] < 4) break;
       if (bb[0].reload() != backward_bits::more || bb[1].reload() != backward_bits::more ||
           bb[2].reload() != backward_bits::more || bb[3].reload() != backward_bits::more)
@@ -588,8 +589,8 @@ struct frame_decoder {
       if (ll > size_t(literals_end - lit)) return false;
       unsigned char* keep = in_output ? const_cast<unsigned char*>(lit) + ll : limit_end;
       if (ll > size_t(keep - op)) return false;
-      if (size_t(keep - op) >= ll + 16 && size_t(literals_end - lit) >= ll + 16 &&
-          (!in_output || lit - op >= 16)) {
+      if (!decode_support::plain_decoding && size_t(keep - op) >= ll + 16 &&
+          size_t(literals_end - lit) >= ll + 16 && (!in_output || lit - op >= 16)) {
         unsigned char* d = op;
         const unsigned char* s = lit;
         unsigned char* e = op + ll;
