@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "bind/bind_e2e_support.h"
+#include "core/fake_file_system.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -181,16 +182,21 @@ TEST(BcheckTest, SourceStamps) {
 }
 
 TEST(BcheckTest, ReadOnlyLibraryFileMustBeCompiled) {
-  // Root may write to any file, so the library file never reads as
-  // read-only there.
-  if (::geteuid() == 0) GTEST_SKIP() << "read-only files are writable for root";
+  // Read-only through the fake as well, since root may write to any file.
   E2e::Temp_Dir dir;
   E2e::Write_File(dir / "main.ali", Main_Ali({"pkg"}));
   E2e::Write_File(dir / "pkg.ali", Package_Ali("pkg"));
   E2e::Write_File(dir / "pkg.ads", "package Pkg is\nend Pkg;\n");
   Bind_E2e::Set_File_Time(dir / "pkg.ads", 1'700'000'000);
   ASSERT_EQ(::chmod((dir / "main.ali").c_str(), 0444), 0);
-  E2e::Run_Result r = Bind_E2e::Bind(dir, {"-c", "main"});
+  E2e::Run_Result r = E2e::Run_Tool(
+      "vornbind",
+      {.Args = {"-c", "main"},
+       .Env = {std::string(File_Services::Fake_File_System::Environment_Variable) + "=" +
+               File_Services::Fake_File_System::Environment_Text(
+                   {{"unwritable", dir / "main.ali"}})},
+       .Argv0 = "vornbind",
+       .Work_Dir = dir.Path()});
   EXPECT_EQ(r.Stderr,
             "error: \"main.adb\" must be compiled\n"
             "error: (\"./main.ali\" is obsolete and read-only)\n"

@@ -174,12 +174,12 @@ class Fake_File_System : public File_System {
     }
     return Made(Real.Open_For_Writing(path, kind, mode), path);
   }
-  int Create_Unique(std::string& pattern) override {
+  int Create_Unique(std::string& pattern, int suffix_length) override {
     if (In_Unwritable_Directory(pattern)) {
       errno = EACCES;
       return -1;
     }
-    return Made(Real.Create_Unique(pattern), pattern);
+    return Made(Real.Create_Unique(pattern, suffix_length), pattern);
   }
   bool Rewind(int fd) override { return Real.Rewind(fd); }
   bool Set_Permissions(int fd, int mode) override { return Real.Set_Permissions(fd, mode); }

@@ -285,7 +285,9 @@ class Platform : public File_System {
     }
     return ::open(path.c_str(), flags, static_cast<mode_t>(mode));
   }
-  int Create_Unique(std::string& pattern) override { return ::mkostemp(pattern.data(), O_CLOEXEC); }
+  int Create_Unique(std::string& pattern, int suffix_length) override {
+    return ::mkostemps(pattern.data(), suffix_length, O_CLOEXEC);
+  }
   bool Rewind(int fd) override { return ::lseek(fd, 0, SEEK_SET) == 0; }
   bool Set_Permissions(int fd, int mode) override {
     return ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
@@ -424,7 +426,9 @@ int Open_For_Writing(const std::string& path, Write_Kind kind, int mode) {
   }
   return Current().Open_For_Writing(path, kind, mode);
 }
-int Create_Unique(std::string& pattern) { return Current().Create_Unique(pattern); }
+int Create_Unique(std::string& pattern, int suffix_length) {
+  return Current().Create_Unique(pattern, suffix_length);
+}
 bool Rewind(int fd) { return Current().Rewind(fd); }
 bool Set_Permissions(int fd, int mode) { return Current().Set_Permissions(fd, mode); }
 bool Set_Modification_Time(const std::string& path, int64_t seconds, int64_t nanoseconds) {

@@ -83,10 +83,10 @@ class File_System {
   // Opens PATH for writing as KIND says, closed on exec: the descriptor, or
   // -1 with errno set.
   virtual int Open_For_Writing(const std::string& path, Write_Kind kind, int mode) = 0;
-  // A new file named from PATTERN, whose last six characters are "XXXXXX"
-  // and are replaced by the name chosen, with mode 0600, closed on exec:
-  // the descriptor, or -1 with errno set.
-  virtual int Create_Unique(std::string& pattern) = 0;
+  // A new file named from PATTERN, whose six characters "XXXXXX" in front
+  // of its last SUFFIX_LENGTH ones are replaced by the name chosen, with
+  // mode 0600, closed on exec: the descriptor, or -1 with errno set.
+  virtual int Create_Unique(std::string& pattern, int suffix_length) = 0;
   // Moves an open file's position back to its start.
   virtual bool Rewind(int fd) = 0;
   // Sets the permission bits of an open file (the mask does not apply).
@@ -140,7 +140,7 @@ void Close_Waiting_Descriptors();
 bool Rename(const std::string& from, const std::string& to);
 bool Remove(const std::string& path);
 int Open_For_Writing(const std::string& path, Write_Kind kind, int mode = 0666);
-int Create_Unique(std::string& pattern);
+int Create_Unique(std::string& pattern, int suffix_length = 0);
 bool Rewind(int fd);
 bool Set_Permissions(int fd, int mode);
 bool Set_Modification_Time(const std::string& path, int64_t seconds = -1, int64_t nanoseconds = 0);

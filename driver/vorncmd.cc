@@ -1,14 +1,13 @@
 #include "driver/vorncmd.h"
 
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <optional>
 
 #include "core/core_units.h"
+#include "core/file_services.h"
 #include "core/namet.h"
 #include "core/os_services.h"
 #include "core/osint.h"
@@ -119,12 +118,20 @@ std::string Target_Switch() {
 }
 
 bool Read_Argument_File(const std::string& file_name) {
-  struct stat st;
-  if (::stat(file_name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  std::ifstream file(file_name);
-  if (!file.is_open()) return false;
-  std::string line;
-  while (std::getline(file, line)) {
+  File_Services::File_Status st;
+  if (!File_Services::Status_Of(file_name, st) || st.Directory) return false;
+  int fd = File_Services::Open_For_Reading(file_name);
+  if (fd < 0) return false;
+  // What could be read, when a read fails.
+  std::string text;
+  File_Services::Read_Rest(fd, text);
+  File_Services::Close(fd);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty()) Last_Switches.Add_Item(Save_String(line));
   }

@@ -1,6 +1,5 @@
 #include "libinfo/butil.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -95,11 +94,11 @@ bool Unit_Name_Less(Unit_Name_Id left, Unit_Name_Id right) {
 
 std::optional<std::string> Load_Forced_Order_Text() {
   if (Forced_Order_File_Name == nullptr) return std::nullopt;
-  int fd = ::open(Forced_Order_File_Name, O_RDONLY | O_CLOEXEC);
+  int fd = File_Services::Open_For_Reading(Forced_Order_File_Name);
   if (fd < 0) return std::nullopt;
   std::string text;
   bool failed = !File_Services::Read_Rest(fd, text);
-  if (::close(fd) != 0) failed = true;
+  if (!File_Services::Close(fd)) failed = true;
   if (failed || text.empty()) return std::nullopt;
   return text;
 }

@@ -9,11 +9,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 calls='open|openat|creat|stat|lstat|fstat|statx|statfs|access|faccessat|rename|renameat|unlink|unlinkat|remove|mkdir|rmdir|opendir|readdir|closedir|utime|utimes|utimensat|futimens|chmod|fchmod|chown|realpath|readlink|symlink|link|truncate|ftruncate|mkstemp|mkstemps|mkostemp|mkdtemp|fopen|fdopen|read|write|pread|pwrite|lseek|close|fsync'
-pattern="(^|[^A-Za-z0-9_])(::|std::)($calls)[[:space:]]*\\(|std::(i|o)?fstream|std::filesystem|FILE[[:space:]]*\\*|S_IS(REG|DIR|LNK)[[:space:]]*\\("
+pattern="(^|[^A-Za-z0-9_:])::($calls)[[:space:]]*\\(|std::(fopen|freopen|rename|tmpfile)[[:space:]]*\\(|std::(i|o)?fstream|std::filesystem|S_IS(REG|DIR|LNK)[[:space:]]*\\("
+pattern="$pattern|(^|[^A-Za-z0-9_:])(fopen|fdopen|opendir|mkstemp|mkstemps|mkostemp|mkdtemp)[[:space:]]*\\("
+
+# Sources that must call the system themselves: the stack-trace library
+# reads the program's own executable on the way to an abort, where neither
+# the allocator nor the seam may be used.
+allowed='^compiler/diagnostics/stack-trace/files\.cc:'
 
 found=$(git ls-files '*.cc' '*.h' |
   grep -Ev '^(core|bench|tests)/|_test\.cc$|(^|/)[^/]*test_support[^/]*\.h$|_e2e_support\.h$|/message_test_fixture\.h$|/fuzz/' |
-  xargs grep -nE "$pattern" | grep -v 'raw-disk-call:' || true)
+  xargs grep -nE "$pattern" | grep -v 'raw-disk-call:' | grep -Ev "$allowed" || true)
 if [ -n "$found" ]; then
   echo "check_disk_calls: these reach the disk outside the disk seam (use core/file_services.h):" >&2
   echo "$found" >&2

@@ -1,7 +1,5 @@
 #include "source/sinput.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -601,25 +599,25 @@ Source_Index Load_File(std::string_view path) {
   Name_Id full_name = Namet::Find_Name_For_Text(path);
 
   std::string path_text(path);
-  int fd = ::open(path_text.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info;
+  int fd = File_Services::Open_For_Reading(path_text);
+  File_Services::File_Status info;
   // A directory, or a file whose text would pass the end of the location
   // space, is refused like one that cannot be opened.
-  if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || info.st_size < 0 ||
-                  first + int64_t{info.st_size} > INT32_MAX)) {
-    ::close(fd);
+  if (fd >= 0 && (!File_Services::Status_Of_Open(fd, info) || info.Directory || info.Length < 0 ||
+                  first + info.Length > INT32_MAX)) {
+    File_Services::Close(fd);
     fd = -1;
   }
   if (fd < 0) {
     Source_File.Drop_Last_Slot();
     return No_Source;
   }
-  int64_t length = info.st_size;
+  int64_t length = info.Length;
   char* block = New_Text_Block(length);
   // A read that fails ends the reading: the text is what was read before.
   int64_t got;
   File_Services::Read(fd, block, length, got);
-  ::close(fd);
+  File_Services::Close(fd);
   // A short read ends the text early: the padding follows it all the same.
   std::memset(block + got, End_Of_File_Character,
               static_cast<size_t>(length - got) + 1 + Text_Padding);

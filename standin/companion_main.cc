@@ -3,13 +3,13 @@
 // argument vector and $VORN_DRIVER_COMMAND_LINE to $STANDIN_LOG and exits
 // with $STANDIN_STATUS (default 0).  With $STANDIN_LOG_PATH set (not
 // empty), $PATH follows as a last JSON string on the same line.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "core/file_services.h"
 #include "standin/json_text.h"
 
 int main(int argc, char** argv) {
@@ -27,11 +27,10 @@ int main(int argc, char** argv) {
       line += " " + (path ? Standin_Json::String(path) : std::string("null"));
     }
     line += "\n";
-    int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = File_Services::Open_For_Writing(log, File_Services::Write_Kind::Append, 0644);
     if (fd >= 0) {
-      ssize_t n = ::write(fd, line.data(), line.size());
-      (void)n;
-      ::close(fd);
+      File_Services::Write(fd, line.data(), line.size());
+      File_Services::Close(fd);
     }
   }
   const char* status = std::getenv("STANDIN_STATUS");

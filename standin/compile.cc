@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "core/file_services.h"
 #include "standin/ada_subset.h"
 #include "standin/host.h"
 
@@ -376,7 +377,7 @@ bool Compilation::Run() {
   Main_File = Simple_Name(Opt.Source);
   if (!Set_Search_Path()) return false;
   bool code_mode = !Opt.Empty_Objects && !Opt.Syntax_Only;
-  if (!Standin_Host::Is_Regular_File(Opt.Source)) {
+  if (!File_Services::Is_Regular_File(Opt.Source)) {
     Res.Errors.push_back(Main_File + ": error: cannot read file");
     return false;
   }

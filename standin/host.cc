@@ -1,8 +1,6 @@
 #include "standin/host.h"
 
-#include <fcntl.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +12,7 @@
 #include "core/csets.h"
 #include "core/debug.h"
 #include "core/default_paths.h"
+#include "core/file_services.h"
 #include "core/fmap.h"
 #include "core/namet.h"
 #include "core/opt.h"
@@ -128,11 +127,6 @@ std::vector<std::string> Switch_Components(const std::string& switch_text) {
   return components;
 }
 
-bool Is_Regular_File(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string Directory_Of(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -144,31 +138,21 @@ std::string Simple_Name(const std::string& path) {
 }
 
 bool Read_File(const std::string& path, std::string& text, int64_t* modification_time) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = File_Services::Open_For_Reading(path);
   if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
+  File_Services::File_Status st;
+  if (!File_Services::Status_Of_Open(fd, st) || st.Directory) {
+    File_Services::Close(fd);
     return false;
   }
-  if (modification_time != nullptr) *modification_time = st.st_mtime;
+  if (modification_time != nullptr) *modification_time = st.Modification_Time;
   // The size is a first guess: a file that grows meanwhile is read whole.
-  text.assign(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 1, '\0');
-  size_t length = 0;
-  for (;;) {
-    if (length == text.size()) text.resize(text.size() * 2 + 4096);
-    ssize_t n = ::read(fd, text.data() + length, text.size() - length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    length += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  text.resize(length);
-  return true;
+  text.clear();
+  text.reserve(static_cast<size_t>(st.Length > 0 ? st.Length : 0) + 1);
+  bool ok = File_Services::Read_Rest(fd, text);
+  File_Services::Close(fd);
+  if (!ok) text.clear();
+  return ok;
 }
 
 std::string Locate_On_Path(const std::string& name) {

@@ -109,7 +109,6 @@ void Stop_Running_Child();
 // Reads a whole file (not a directory); its modification time, taken from
 // the status of the file read, into Modification_Time when that is given.
 bool Read_File(const std::string& path, std::string& text, int64_t* modification_time = nullptr);
-bool Is_Regular_File(const std::string& path);
 std::string Directory_Of(const std::string& path);  // with "/", or "" for none
 std::string Simple_Name(const std::string& path);
 

@@ -327,7 +327,7 @@ int Run(const std::string& source, const std::string& crunch_switch) {
     }
     maximum_length = static_cast<int32_t>(n);
   }
-  if (!Standin_Host::Is_Regular_File(source) || !Standin_Host::Read_File(source, text)) {
+  if (!File_Services::Is_Regular_File(source) || !Standin_Host::Read_File(source, text)) {
     put_error(simple + ": error: cannot read file");
     return 1;
   }

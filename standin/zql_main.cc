@@ -2,8 +2,6 @@
 // source (-c), to compile the binder's generated main program (-c on a
 // "b~" body), to answer the library-variant query (-print-multi-directory),
 // and to link (anything else).  See standin/README.md.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -50,11 +48,10 @@ void Log_Run(const std::string& mode) {
   std::string line = std::to_string(::getpid()) + times + mode + " [";
   for (size_t i = 0; i < Args.size(); ++i) line += (i ? "," : "") + Standin_Json::String(Args[i]);
   line += "]\n";
-  int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = File_Services::Open_For_Writing(log, File_Services::Write_Kind::Append, 0644);
   if (fd < 0) return;
-  ssize_t n = ::write(fd, line.data(), line.size());
-  (void)n;
-  ::close(fd);
+  File_Services::Write(fd, line.data(), line.size());
+  File_Services::Close(fd);
 }
 
 // The temporary files of this run that are not yet renamed or removed: an
@@ -68,13 +65,13 @@ void Forget_Temporary(const std::string& path) {
 }
 
 void Remove_Temporary(const std::string& path) {
-  ::unlink(path.c_str());
+  File_Services::Remove(path);
   Forget_Temporary(path);
 }
 
 void Check_Interrupt() {
   if (Standin_Host::Interrupted) {
-    for (const std::string& t : Temporaries) ::unlink(t.c_str());
+    for (const std::string& t : Temporaries) File_Services::Remove(t);
     Log_Run("interrupted");
     std::_Exit(128 + Standin_Host::Interrupted);
   }
@@ -95,8 +92,7 @@ void On_Interrupt(int signal) {
 
 void Put_Error(const std::string& line) {
   std::string text = line + "\n";
-  ssize_t n = ::write(2, text.data(), text.size());
-  (void)n;
+  File_Services::Write(2, text.data(), text.size());
 }
 
 void Delay_If_Asked() {
@@ -163,13 +159,11 @@ std::string Temp_Name(const std::string& suffix) {
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = tmp && *tmp && std::strlen(tmp) < 1000 ? tmp : "/tmp";
   std::string name = dir + "/vorn-standin-XXXXXX" + suffix;
-  std::vector<char> buf(name.begin(), name.end());
-  buf.push_back('\0');
-  int fd = ::mkstemps(buf.data(), static_cast<int>(suffix.size()));
+  int fd = File_Services::Create_Unique(name, static_cast<int>(suffix.size()));
   if (fd < 0) return "";
-  Temporaries.push_back(buf.data());
-  ::close(fd);
-  return buf.data();
+  Temporaries.push_back(name);
+  File_Services::Close(fd);
+  return name;
 }
 
 // Compiles C text into a file through the host C compiler; false with the
@@ -213,7 +207,7 @@ std::string Make_Object(const std::string& object, const std::string& c_text, bo
     errno = 0;  // a write that makes no progress sets none
     bool written = File_Services::Write(fd, bytes.data(), bytes.size());
     int error = errno != 0 ? errno : ENOSPC;
-    if (::close(fd) != 0 && written) {
+    if (!File_Services::Close(fd) && written) {
       written = false;
       error = errno;
     }
@@ -225,7 +219,7 @@ std::string Make_Object(const std::string& object, const std::string& c_text, bo
     }
     return temp;
   }
-  ::close(fd);
+  File_Services::Close(fd);
   if (!Compile_C(c_text, temp, assembly)) {
     Remove_Temporary(temp);
     Put_Error(Standin_Host::Simple_Name(source) +
@@ -240,13 +234,13 @@ std::string Make_Object(const std::string& object, const std::string& c_text, bo
 // new file's blocks at once (a few tenths of a millisecond, more than all
 // the rest of a compilation); the build tool reads the outputs only after
 // the compiler has ended, so the moment without them is never seen.
-void Remove_Old(const std::string& path) { ::unlink(path.c_str()); }
+void Remove_Old(const std::string& path) { File_Services::Remove(path); }
 
 // Renames a temporary into place; false (errno set) when that fails, and
 // the temporary is then removed.
 bool Rename_Temporary(const std::string& temp, const std::string& path) {
   Remove_Old(path);
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (!File_Services::Rename(temp, path)) {
     int saved = errno;
     Remove_Temporary(temp);
     errno = saved;
@@ -257,10 +251,7 @@ bool Rename_Temporary(const std::string& temp, const std::string& path) {
 }
 
 // Sets a file's modification time to now.
-bool Touch(const std::string& path) {
-  struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
-  return ::utimensat(AT_FDCWD, path.c_str(), now, 0) == 0;
-}
+bool Touch(const std::string& path) { return File_Services::Set_Modification_Time(path); }
 
 // Why a file cannot be made at the path (its directory is missing or not
 // writable), or "" when it can: tried with a file of our own beside it, so
@@ -269,8 +260,8 @@ std::string Why_Not_Writable(const std::string& path) {
   std::string probe;
   int fd = File_Services::Create_Beside(path, 0600, probe);
   if (fd < 0) return std::strerror(errno);
-  ::close(fd);
-  ::unlink(probe.c_str());
+  File_Services::Close(fd);
+  File_Services::Remove(probe);
   return "";
 }
 
@@ -280,8 +271,7 @@ int Run_Query() {
   Mode = "query";
   const char* answer = std::getenv("ZQL_STANDIN_MULTIDIR");
   std::string text = std::string(answer ? answer : ".") + "\n";
-  ssize_t n = ::write(1, text.data(), text.size());
-  (void)n;
+  File_Services::Write(1, text.data(), text.size());
   const char* status = std::getenv("ZQL_STANDIN_QUERY_STATUS");
   return status && *status ? std::atoi(status) : 0;
 }
@@ -470,7 +460,7 @@ int Run_Compile() {
   if (!temp.empty() && (!Touch(temp) || !Rename_Temporary(temp, object))) {
     int saved = errno;
     Remove_Temporary(temp);
-    ::unlink(res.Library_Path.c_str());
+    File_Services::Remove(res.Library_Path);
     errno = saved;
     Put_Error(Standin_Host::Simple_Name(opt.Source) + ":1:1: error: cannot write " + object + ": " +
               std::strerror(errno));
@@ -479,10 +469,7 @@ int Run_Compile() {
   return 0;
 }
 
-void Put_Output(const std::string& text) {
-  ssize_t n = ::write(1, text.data(), text.size());
-  (void)n;
-}
+void Put_Output(const std::string& text) { File_Services::Write(1, text.data(), text.size()); }
 
 // "--version" and "--help": the stand-in's own banner and usage, never the
 // host C compiler's.
