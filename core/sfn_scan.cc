@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "core/namet.h"
 #include "core/types.h"
 
 namespace Sfn_Scan {
@@ -174,9 +175,25 @@ void Skip_Other_Pragma() {
   }
 }
 
+// The longest name or string a naming pragma may give: half the shared name
+// buffer, where its users build file and unit names from it.
+constexpr size_t Longest_Text = Namet::Shared_Name_Buffer_Length / 2;
+
+// A string value that fits, else the error at its start.
+std::string Scan_Bounded_String_Value(std::string_view what) {
+  Skip_Blanks_And_Comments();
+  int32_t start = Text_Position;
+  std::string value = Scan_String_Value();
+  if (value.size() > Longest_Text) {
+    Text_Position = start;
+    Raise_Syntax_Error(std::string(what) + " too long");
+  }
+  return value;
+}
+
 void Scan_Pattern_Form(char kind, Pattern_Handler on_pattern) {
   Require_Symbol("=>");
-  std::string pattern = Scan_String_Value();
+  std::string pattern = Scan_Bounded_String_Value("pattern");
   size_t stars = 0;
   for (char c : pattern) stars += c == '*';
   if (stars != 1) Raise_Syntax_Error("** not allowed");
@@ -203,7 +220,7 @@ void Scan_Pattern_Form(char kind, Pattern_Handler on_pattern) {
     } else if (Check_Keyword("dot_replacement")) {
       Require_Symbol("=>");
       if (dot_given) Raise_Syntax_Error("duplicate dot_replacement");
-      dot = Scan_String_Value();
+      dot = Scan_Bounded_String_Value("dot replacement");
       dot_given = true;
     } else {
       Raise_Syntax_Error("invalid argument");
@@ -223,6 +240,7 @@ void Scan_Explicit_Form(Explicit_Name_Handler on_explicit_name) {
   int32_t p = start;
   while (p <= Last() && Is_Unit_Name_Character(p)) ++p;
   if (p == start) Raise_Syntax_Error("null unit name");
+  if (static_cast<size_t>(p - start) > Longest_Text) Raise_Syntax_Error("unit name too long");
   std::string unit(Pragma_Text.substr(static_cast<size_t>(start), static_cast<size_t>(p - start)));
   Text_Position = p;
 
@@ -230,7 +248,7 @@ void Scan_Explicit_Form(Explicit_Name_Handler on_explicit_name) {
   char kind = Scan_Name_Kind();
   if (kind != 's' && kind != 'b') Raise_Syntax_Error("bad pragma");
   Require_Symbol("=>");
-  std::string file = Scan_String_Value();
+  std::string file = Scan_Bounded_String_Value("file name");
 
   int32_t index = 0;
   if (Check_Keyword(",")) {

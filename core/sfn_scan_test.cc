@@ -176,11 +176,21 @@ TEST(SfnScanTest, TruncatedBinaryAndOverlongTexts) {
     std::string result = Scan(noise);
     EXPECT_TRUE(result == "ok" || result.rfind("vorn.adc:", 0) == 0) << result;
   }
-  std::string long_unit(200'000, 'q');
+  // Names longer than the name buffers of their users take (half the
+  // shared one) are errors at their first character.
+  std::string long_unit(65'532, 'q');
   EXPECT_EQ(Scan("pragma Source_File_Name (" + long_unit + ", Spec_File_Name => \"q.ads\");"),
             "ok");
   ASSERT_EQ(Calls.size(), 1u);
   EXPECT_EQ(Calls[0].size(), long_unit.size() + 23);
+  EXPECT_EQ(Scan("pragma Source_File_Name (" + long_unit + "q, Spec_File_Name => \"q.ads\");"),
+            "vorn.adc:1:26: unit name too long");
+  EXPECT_EQ(Scan("pragma Source_File_Name (Q,\n Spec_File_Name => \"" + std::string(200'000, 'f') +
+                 "\");"),
+            "vorn.adc:2:20: file name too long");
+  EXPECT_EQ(
+      Scan("pragma Source_File_Name (Spec_File_Name => \"*" + std::string(70'000, 'f') + "\");"),
+      "vorn.adc:1:44: pattern too long");
 }
 
 }  // namespace

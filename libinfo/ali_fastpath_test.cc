@@ -373,17 +373,20 @@ TEST_P(ALI_Fast_Path, EveryCharacterEndsANameOrNotAsItsClassSays) {
   }
 }
 
-TEST_P(ALI_Fast_Path, ASignatureTooLongForItsBufferStopsTheReading) {
+TEST_P(ALI_Fast_Path, ASignatureTooLongForItsBufferMakesTheFileMalformed) {
   // Read from a file, the longest signature text that fits is taken and one
-  // more character overflows the buffer, whatever its numbers.
+  // more character makes the file malformed, whatever its numbers.
   std::string fits(2052 - std::string("__n__1_2").size(), 's');
   ASSERT_EQ(Scan(Head + Unit_And_Dep + "G c Z s b [n " + fits + " 1 2 none]\n"), 1);
   EXPECT_EQ(Invocation_Signatures.Last_Index(), 1);
   Ali_Test::Captured().clear();
   EXPECT_THROW(Scan(Head + Unit_And_Dep + "G c Z s b [n " + fits + "s 1 2 none]\n", false, false,
                     "X", "y.ali"),
-               Types::Ada_Exception);
-  EXPECT_EQ(Ali_Test::Captured(), "Name buffer overflow; Max_Length = 2052\n");
+               Ali_Test::Fatal_End);
+  EXPECT_NE(Ali_Test::Captured().find(
+                "\ny.ali:6: invocation signature too long (2053 characters, at most 2052)\n"),
+            std::string::npos)
+      << Ali_Test::Captured();
   EXPECT_EQ(Invocation_Signatures.Last_Index(), 1);
 }
 

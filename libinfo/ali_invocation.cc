@@ -19,9 +19,6 @@ namespace {
 
 uint32_t Tables_Generation = 0;  // see Invocation_Tables_Generation
 
-// The longest signature text that can be hashed.
-constexpr int32_t Signature_Text_Limit = 2052;
-
 // The index is keyed by the five fields themselves: equal keys are equal
 // fields, so any hash of them finds the same ids.  (Signature_Hash, over the
 // signature's text, gives the same answers at a far higher cost.)
@@ -63,6 +60,21 @@ void Check_Signature_Fits(int32_t column, int32_t line, Name_Id locations, Name_
 }
 
 }  // namespace
+
+int64_t Signature_Text_Length(int32_t column, int32_t line, Name_Id locations, Name_Id name,
+                              Name_Id scope) {
+  if (!Namet::Is_Valid_Name_Id(name) || !Namet::Is_Valid_Name_Id(scope) ||
+      (locations != Types::No_Name && !Namet::Is_Valid_Name_Id(locations)))
+    return 0;
+  auto digits = [](int64_t v) {
+    int64_t n = 1;
+    for (; v >= 10 || v <= -10; v /= 10) ++n;
+    return n + (v < 0 ? 1 : 0);
+  };
+  return int64_t{Namet::Name_Length_Of(scope)} + 2 + Namet::Name_Length_Of(name) + 2 +
+         digits(line) + 1 + digits(column) +
+         (locations == Types::No_Name ? 0 : 2 + Namet::Name_Length_Of(locations));
+}
 
 uint32_t Signature_Hash(int32_t column, int32_t line, Name_Id locations, Name_Id name,
                         Name_Id scope) {

@@ -107,6 +107,14 @@ IS_Id Find_Or_Add_Invocation_Signature(int32_t Column, int32_t Line, Name_Id Loc
                                        Name_Id Name, Name_Id Scope);
 void Record_Graph_Encoding(Graph_Encoding_Kind Encoding, bool Update_Units = true);
 
+// The longest signature text (scope "__" name "__" line "_" column, and
+// "__" locations when present) that can be hashed, and the length of the
+// text of a signature whose names are all entered (0 otherwise).  A reader
+// of outside input rejects a longer one before it is added.
+inline constexpr int32_t Signature_Text_Limit = 2052;
+int64_t Signature_Text_Length(int32_t Column, int32_t Line, Name_Id Locations, Name_Id Name,
+                              Name_Id Scope);
+
 // The hash of a signature's text (scope "__" name "__" line "_" column, and
 // "__" locations when present), h := h * 65599 + character.
 uint32_t Signature_Hash(int32_t Column, int32_t Line, Name_Id Locations, Name_Id Name,

@@ -28,6 +28,9 @@ namespace {
 using namespace Char_Search;
 
 constexpr char HT = 0x09;
+// The longest name a library file may hold: half the shared name buffer,
+// so that a user that loads it there can still add a directory or suffix.
+constexpr size_t Max_Name_Length = Namet::Shared_Name_Buffer_Length / 2;
 
 // Signals inside the reader.
 struct Bad_R_Line_Signal {};
@@ -329,6 +332,11 @@ class Reader {
   Name_Id None_Name();
 
   [[noreturn]] void Bad_Format();
+  // Text longer than the buffer it goes into: the file is malformed, told
+  // with its name, the line and what is too long.
+  [[noreturn]] void Too_Long(std::string_view what, int64_t length, int64_t limit);
+  Name_Id Name_For(std::string_view text);
+  Name_Id New_Name_For(std::string_view text);
   [[noreturn]] void Bad_R() { throw Bad_R_Line_Signal{}; }
   [[noreturn]] void Bad_Graph_Item() {
     if (Tolerate) throw Skip_Graph_Line_Signal{};
@@ -364,9 +372,22 @@ inline Name_Id Reader::Enter(std::string_view text, bool file_name) {
   if (file_name && !Osint::Case_Sensitive_File_Names) [[unlikely]] {
     Scratch.assign(text);
     Osint::Fold_File_Name_Case(Scratch);
-    return Namet::Find_Name_For_Text(Scratch);
+    return Name_For(Scratch);
   }
+  return Name_For(text);
+}
+
+// A name of the file: looked up (or entered) when it fits the name buffer
+// that its users load it into, else the file is malformed.
+inline Name_Id Reader::Name_For(std::string_view text) {
+  if (text.size() > Max_Name_Length) [[unlikely]]
+    Too_Long("name", static_cast<int64_t>(text.size()), int64_t{Max_Name_Length});
   return Namet::Find_Name_For_Text(text);
+}
+inline Name_Id Reader::New_Name_For(std::string_view text) {
+  if (text.size() > Max_Name_Length) [[unlikely]]
+    Too_Long("name", static_cast<int64_t>(text.size()), int64_t{Max_Name_Length});
+  return Namet::Enter_Name_For_Text(text);
 }
 
 inline Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
@@ -409,7 +430,7 @@ inline Name_Id Reader::Read_Short_Name() {
   while (!(Class_Of(T[p]) & Class_Name_Stop)) ++p;
   if (T[p] != ' ' || p == start || T[start] == '"') return No_Name;
   P = p;
-  return Namet::Find_Name_For_Text({T + start, static_cast<size_t>(p - start)});
+  return Name_For({T + start, static_cast<size_t>(p - start)});
 }
 
 // A name that starts with a quotation mark: a quoted file name, or an
@@ -466,6 +487,29 @@ void Reader::Bad_Format() {
   Output::Put_String("     ");
   Put_Expanded({T + start, static_cast<size_t>(P - start)}, true);
   Output::Put_Char('|');
+  Output::Put_Line_End();
+  End_Fatally();
+}
+
+void Reader::Too_Long(std::string_view what, int64_t length, int64_t limit) {
+  if (Quiet) Types::Raise(Bad_ALI_Format);
+  Output::Select_Error_Output();
+  Output::Put_String("fatal error: file ");
+  Namet::Put_Name(Lib);
+  Output::Put_String(" is incorrectly formatted");
+  Output::Put_Line_End();
+  Output::Put_String("make sure you are using consistent versions of zql/vornbind");
+  Output::Put_Line_End();
+  Namet::Put_Name(Lib);
+  Output::Put_Char(':');
+  Output::Put_Int(Line_Number);
+  Output::Put_String(": ");
+  Output::Put_String(what);
+  Output::Put_String(" too long (");
+  Output::Put_Long_Int(length);
+  Output::Put_String(" characters, at most ");
+  Output::Put_Long_Int(limit);
+  Output::Put_String(")");
   Output::Put_Line_End();
   End_Fatally();
 }
@@ -1303,7 +1347,7 @@ void Reader::Scan_Linker_Options(U_Id u) {
   }
   if (!text.empty()) {
     bool internal = Valid(Lib) && File_Name_Kinds::Names_Internal_File(Lib, true);
-    Linker_Options.Add_Item(Linker_Option_Entry{Namet::Enter_Name_For_Text(text), u, internal});
+    Linker_Options.Add_Item(Linker_Option_Entry{New_Name_For(text), u, internal});
   }
 }
 
@@ -1326,7 +1370,7 @@ void Reader::Scan_Note(U_Id u) {
     Expect_Char(' ');
     int32_t start = P;
     To_Line_End();
-    n.Text = Namet::Find_Name_For_Text({T + start, static_cast<size_t>(P - start)});
+    n.Text = Name_For({T + start, static_cast<size_t>(P - start)});
   }
   Notes.Add_Item(n);
   Skip_Line_End();
@@ -1499,9 +1543,9 @@ bool Reader::Read_Source_Dependency(Sdep_Entry& d) {
       while (!At_Or_Below_Blank(T[P])) ++P;
       std::string_view name{T + start, static_cast<size_t>(P - start)};
       if (name.size() > 2 && name[name.size() - 2] == '%') {
-        d.Unit_Ref = Namet::Find_Name_For_Text(name.substr(0, name.size() - 2));
+        d.Unit_Ref = Name_For(name.substr(0, name.size() - 2));
       } else {
-        d.Subunit_Ref = Namet::Find_Name_For_Text(name);
+        d.Subunit_Ref = Name_For(name);
       }
       Skip_Blanks();
     }
@@ -1510,7 +1554,7 @@ bool Reader::Read_Source_Dependency(Sdep_Entry& d) {
       Expect_Char(':');
       int32_t start = P;
       while (!At_Or_Below_Blank(T[P])) ++P;
-      d.Reference_File = Namet::Enter_Name_For_Text({T + start, static_cast<size_t>(P - start)});
+      d.Reference_File = New_Name_For({T + start, static_cast<size_t>(P - start)});
       // Each reading makes a new name for the reference file.
       same_again = false;
     }
@@ -1591,6 +1635,9 @@ IS_Id Reader::Read_New_Signature() {
   Skip_Blanks();
   Name_Id locations = Read_Graph_Name_Or_None();
   Expect_Char(']');
+  if (int64_t length = Signature_Text_Length(column, line, locations, name, scope);
+      length > Signature_Text_Limit) [[unlikely]]
+    Too_Long("invocation signature", length, Signature_Text_Limit);
   return Find_Or_Add_Invocation_Signature(column, line, locations, name, scope);
 }
 

@@ -132,6 +132,10 @@ std::vector<Bad_Case> Malformed_Files() {
       {"unknown encoding", File_With("", "", "G a q\n")},
       {"line out of order", File_With("", "", "W b%s\n")},
       {"natural beyond 32 bits", File_With("", "T 99999999999 1\n")},
+      {"unit name too long", Head + "U " + std::string(70'000, 'p') + "%b pkg.adb\n"},
+      {"file name too long", Head + Body_Unit + "D " + std::string(70'000, 'p') + " 1 0\n"},
+      {"invocation signature too long",
+       File_With("", "", "G c s s s [" + std::string(3'000, 'a') + " b 1 1 none]\n")},
   };
 }
 
@@ -170,6 +174,28 @@ TEST_F(ALI_Scan, FormatReportShowsTheLineAndTheColumn) {
   EXPECT_NE(Captured().find("\n4.   U p%b   p.adb QQ\n" + std::string(21, ' ') + "|\n"),
             std::string::npos)
       << Captured();
+}
+
+// Text longer than the buffers it goes into is told with the file, the
+// line and what is too long (a fatal format error; quietly, no entry).
+TEST_F(ALI_Scan, TooLongTextIsToldWithItsLine) {
+  struct Case {
+    std::string Text, Report;
+  } cases[] = {
+      {Head + "U " + std::string(131'000, 'p') + "%b pkg.adb\n",
+       "x.ali:4: name too long (131002 characters, at most 65532)\n"},
+      {File_With("", "", "G c s s s [" + std::string(5'000, 'a') + " b 12 1 none]\n"),
+       "x.ali:6: invocation signature too long (5009 characters, at most 2052)\n"},
+  };
+  for (const Case& c : cases) {
+    ALI::Initialize();
+    Captured().clear();
+    EXPECT_THROW(Scan(c.Text, false), Fatal_End);
+    EXPECT_EQ(Captured(),
+              "fatal error: file x.ali is incorrectly formatted\n"
+              "make sure you are using consistent versions of zql/vornbind\n" +
+                  c.Report);
+  }
 }
 
 // Files of several versions, read in turn, each keep their own text, also

@@ -106,10 +106,17 @@ struct Dependency_Lines_Released {
 std::vector<uint8_t> Spec_Names;  // 1: a spec's name
 uint32_t Spec_Names_Generation = 0;
 
+// Set when a unit name without its "%s" or "%b" was met: the library file
+// that holds it is malformed.
+bool Malformed_Unit_Name = false;
+
 [[gnu::noinline]] bool Look_For_New_Spec(Name_Id unit, uint64_t offset, Name_Id& spec_file) {
   std::string_view view = Namet::Name_View(unit);
-  Types::Internal_Check(view.size() >= 3 && view[view.size() - 2] == '%',
-                        "make: malformed unit name");
+  if (view.size() < 3 || view[view.size() - 2] != '%' ||
+      (view.back() != 's' && view.back() != 'b')) {
+    Malformed_Unit_Name = true;
+    return false;
+  }
   if (view.back() != 'b') {
     if (Spec_Names_Generation != Namet::Table_Generation()) {
       Spec_Names.clear();
@@ -223,6 +230,7 @@ bool Check_Library_File(Name_Id file, Name_Id lib_file, Name_Id full_lib_file,
       if (ALI::Sdep[d].Sfile == spec) return false;
     return true;
   };
+  Malformed_Unit_Name = false;
   for (ALI::U_Id u = ALI::ALIs[a].First_Unit_Index; u <= ALI::ALIs[a].Last_Unit_Index; ++u) {
     Name_Id spec = Types::No_Name;
     bool found =
@@ -231,6 +239,12 @@ bool Check_Library_File(Name_Id file, Name_Id lib_file, Name_Id full_lib_file,
          !found && w <= ALI::Unit[u].Last_With_Index; ++w)
       found = ALI::Withs[w].Lib_Info_File != Types::No_Name &&
               new_spec(ALI::Withs[w].Withed_Unit, spec);
+    if (Malformed_Unit_Name) {
+      // A with line that names a unit without its "%s" or "%b": the file
+      // is handled as any malformed library file, its source recompiled.
+      Reason(full_lib_file, "incorrectly formatted ALI file");
+      return false;
+    }
     if (found) {
       Reason(Osint::Source_Path_Of(spec), "new spec");
       return false;

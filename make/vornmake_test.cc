@@ -433,6 +433,17 @@ TEST(VornmakeBuild, LibraryFileReasons) {
   E2e::Write_File(dir / "greet.ali", "garbage\n");
   Move_Stamp(dir / "greet.o", 200);
   EXPECT_EQ(reasons(), "  -> \"greet.ali\" incorrectly formatted ALI file\nEnd of compilation\n");
+  // A with line whose unit lacks its "%s" or "%b" (which the binder takes),
+  // and a unit name too long for the name buffers: malformed files too.
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\nW greet%s", "\nW greet"},
+                                 {"\nU hello%b", "\nU " + std::string(131'000, 'h') + "%b"}}) {
+    std::string text = E2e::Read_File(dir / "hello.ali");
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << text;
+    E2e::Write_File(dir / "hello.ali", text.replace(at, from.size(), to));
+    Move_Stamp(dir / "hello.o", 300);
+    EXPECT_EQ(reasons(), "  -> \"hello.ali\" incorrectly formatted ALI file\nEnd of compilation\n");
+  }
   // Switches under "-s": another optimisation level, then the same.
   EXPECT_EQ(
       reasons({"-s", "-cargs", "-O2"}),

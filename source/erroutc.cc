@@ -667,6 +667,9 @@ void Add_Location_Insertion(Source_Ptr location, Source_Ptr flag) {
   }
 }
 
+// The longest name that a message inserts whole.
+constexpr int32_t Longest_Inserted_Name = 1'000;
+
 void Add_Name_Insertion() {
   Name_Id name = Err_Vars::Insert_Name_1;
   if (name == Types::No_Name) {
@@ -680,6 +683,17 @@ void Add_Name_Insertion() {
     return;
   }
   Add_Message_Blank_Before_Name();
+  if (Namet::Name_Length_Of(name) > Longest_Inserted_Name) {
+    // A name longer than any message holds (read from outside input): its
+    // start, marked as cut.
+    Add_Message_Quote();
+    Append_Cased(Namet::Name_View(name).substr(0, Longest_Inserted_Name), false,
+                 Letter_Case::Mixed_Case);
+    Append_Raw("...");
+    Add_Message_Quote();
+    Err_Vars::Shift_Names();
+    return;
+  }
   Namet::Local_Name_Builder<4'096> b;
   Namet::Append_Name_Unqualified_Decoded(b, name);
   std::string_view t = b.Text();

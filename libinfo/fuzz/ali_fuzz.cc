@@ -38,7 +38,7 @@ void Start() {
 }
 
 // How a reading ended.
-enum class Ending { Entry, No_Entry, Fatal, Overflow };
+enum class Ending { Entry, No_Entry, Fatal };
 
 Ending Read(const std::string& text, bool quiet, bool tolerate, const char* skip, bool general) {
   try {
@@ -51,13 +51,10 @@ Ending Read(const std::string& text, bool quiet, bool tolerate, const char* skip
   } catch (const Fatal_End&) {
     return Ending::Fatal;
   } catch (const Types::Ada_Exception& e) {
-    // The one internal stop that input can cause: a signature longer than
-    // its bounded buffer ends the program with the overflow message.
-    if (!e.Is(Types::Program_Error)) {
-      std::fprintf(stderr, "unexpected %s: %s\n", e.Name, e.Message.c_str());
-      __builtin_trap();
-    }
-    return Ending::Overflow;
+    // No input stops the reader otherwise: text too long for its buffers
+    // makes the file malformed.
+    std::fprintf(stderr, "unexpected %s: %s\n", e.Name, e.Message.c_str());
+    __builtin_trap();
   }
 }
 

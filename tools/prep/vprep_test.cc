@@ -374,6 +374,18 @@ TEST(VornprepTest, MoreMessages) {
     EXPECT_EQ(r.Stderr, c.Stderr) << c.Name;
     EXPECT_FALSE(E2e::File_Exists(dir / "out.adb")) << c.Name;
   }
+  // A symbol longer than a message holds, in a condition and on a long
+  // "#elsif" line: the message gives its start.
+  for (const std::string& line : {"#if " + std::string(5'000, 'Q') + " then\n#end if;\n",
+                                  "#if X then\n#elsif " + std::string(131'000, 'Q') +
+                                      " then\n"
+                                      "#end if;\n"}) {
+    E2e::Temp_Dir dir;
+    E2e::Run_Result r = Run_In(dir, {"-DX=False", "e.adb", "out.adb"}, {{"e.adb", line}});
+    std::string cut = "unknown symbol \"Q" + std::string(999, 'q') + "...\"\n";
+    EXPECT_NE(r.Stderr.find(cut), std::string::npos) << r.Stderr.substr(0, 200);
+    EXPECT_EQ(r.Stderr.find("PROGRAM_ERROR"), std::string::npos);
+  }
 }
 
 TEST(VornprepTest, NumericLiteralsAtTheirLimits) {
