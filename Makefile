@@ -18,7 +18,10 @@ build: $(BUILD)/CMakeCache.txt
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-demo: build
+# The demo builds only what it runs: the programs, the stand-in and its run
+# time (target demo_programs), none of the tests and benchmarks.
+demo: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target demo_programs
 	@sh scripts/demo.sh $(BUILD)
 
 bench: build
@@ -32,21 +35,20 @@ sanitize: $(ASAN_BUILD)/CMakeCache.txt
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-# The library-file reader's fuzz target (clang with libFuzzer only): the
-# reader compiled by clang with the fuzzer and sanitizers, linked with the
-# core library of the ordinary build, run for FUZZ_SECONDS over a temporary
-# copy of its seeds.
+# The fuzz targets of the readers of outside input (library files, mapping
+# files, the preprocessor's definition files and input, the forced
+# elaboration-order file, configuration pragma files; see cmake/fuzz.cmake),
+# built with clang, libFuzzer and the sanitizers in a build of their own,
+# each run for FUZZ_SECONDS over a temporary copy of its seeds.  Without
+# libFuzzer the tests replay their seeds.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_SOURCES := libinfo/fuzz/ali_fuzz.cc libinfo/ali.cc libinfo/ali_scan.cc \
-  libinfo/ali_invocation.cc libinfo/ali_restrictions.cc libinfo/butil.cc
-fuzz: build fuzz-decoders
-	@mkdir -p $(FUZZ_BUILD)
-	clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-	  -include libinfo/fuzz/source_location_shim.h -I. -I$(BUILD)/generated $(FUZZ_SOURCES) $(BUILD)/core/libvorn_core.a -o $(FUZZ_BUILD)/ali_fuzz
-	@corpus=$$(mktemp -d) && cp libinfo/fuzz/seeds/* $$corpus/ && \
-	  $(FUZZ_BUILD)/ali_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -artifact_prefix=$(FUZZ_BUILD)/ \
-	    -rss_limit_mb=2048 -print_final_stats=1 $$corpus; status=$$?; rm -rf $$corpus; exit $$status
+$(FUZZ_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORN_FUZZ=ON -DVORN_BUILD_TESTS=OFF
+fuzz: $(FUZZ_BUILD)/CMakeCache.txt fuzz-decoders
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vorn_fuzz_targets
+	@sh scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The fuzz targets of the stack-trace library's decoders, one for each
 # format, each run for DECODER_FUZZ_SECONDS over a temporary copy of its

@@ -1,5 +1,6 @@
 # Helpers shared by the subsystem folders.
 include(${CMAKE_CURRENT_LIST_DIR}/stage.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/fuzz.cmake)
 #
 # vorn_library(<name> [RECURSE] [DEPS <lib>...])
 #   One static library from every *.cc of the calling folder that is neither a
@@ -50,7 +51,21 @@ function(vorn_program name entry)
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION bin)
   vorn_stage_alias(${name} "${VORN_TOOL_PREFIX}${name}${VORN_TOOL_SUFFIX}")
+  vorn_demo_needs(${name})
 endfunction()
+
+# vorn_demo_needs(<target>...): targets that `make demo` builds (target
+# demo_programs: the programs, the stand-in and its run time), none of the
+# tests or benchmarks.
+function(vorn_demo_needs)
+  set_property(GLOBAL APPEND PROPERTY VORN_DEMO_TARGETS ${ARGN})
+endfunction()
+function(vorn_define_demo_target)
+  get_property(targets GLOBAL PROPERTY VORN_DEMO_TARGETS)
+  add_custom_target(demo_programs)
+  add_dependencies(demo_programs ${targets})
+endfunction()
+cmake_language(DEFER CALL vorn_define_demo_target)
 
 # vorn_all_libraries(<var>): every subsystem library built so far, as one link
 # group (for benchmarks and end-to-end helpers that reach across subsystems).
