@@ -3,6 +3,8 @@
 # differs from the committed copy:
 #   core/snames_data.h      from core/snames.list (gen_snames.py)
 #   core/unicode_data.inc   from the Unicode Character Database (gen_unicode_tables.py)
+#   compiler/cpp/charset_tables.inc  from the same and scripts/unicode-15.1-additions.txt
+#                           (gen_charset_tables.py)
 #   source/uintp_cases.inc  computed afresh (gen_uintp_cases.py)
 # Usage: scripts/check_generated.sh [UCD directory, /usr/share/unicode by default]
 set -euo pipefail
@@ -29,6 +31,8 @@ if [ ! -f "$ucd/UnicodeData.txt" ]; then
 else
   python3 scripts/gen_unicode_tables.py "$ucd" > "$work/unicode_data.inc"
   compare core/unicode_data.inc "$work/unicode_data.inc"
+  python3 scripts/gen_charset_tables.py "$ucd" > "$work/charset_tables.inc"
+  compare compiler/cpp/charset_tables.inc "$work/charset_tables.inc"
 fi
 
 # The cases' generator writes source/uintp_cases.inc below its working
