@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compiler/cpp/line-map.h"
+#include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/symtab.h"
 
 namespace line_map {
@@ -52,13 +53,7 @@ struct Scene {
     f_map = add_macro_map(&set, &f_node, at(&set, 4, 9), 1);
     f_token = set_macro_token_locations(&set, f_map, 0, argument, parameter);
   }
-  ~Scene() {
-    destroy_location_maps(&set);
-    for (uint32_t i = 0; i < set.macro.used; ++i) std::free(set.macro.maps[i].token_locations);
-    std::free(set.ordinary.maps);
-    std::free(set.macro.maps);
-    std::free(set.adhoc_entries);
-  }
+  ~Scene() { release_test_maps(&set); }
   void enter_system_header() {
     add_ordinary_map(&set, LC_ENTER, 1, "sys.h", 1);
     start_line(&set, 1, 80);

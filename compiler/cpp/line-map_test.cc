@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/symtab.h"
 
 namespace line_map {
@@ -17,13 +18,7 @@ struct Maps {
     init_location_maps(&set, builtin_location);
     set.default_range_bits = range_bits;
   }
-  ~Maps() {
-    destroy_location_maps(&set);
-    for (uint32_t i = 0; i < set.macro.used; ++i) std::free(set.macro.maps[i].token_locations);
-    std::free(set.ordinary.maps);
-    std::free(set.macro.maps);
-    std::free(set.adhoc_entries);
-  }
+  ~Maps() { release_test_maps(&set); }
   const ordinary_map* enter(const char* file, uint32_t line = 1) {
     return add_ordinary_map(&set, LC_ENTER, 0, file, line);
   }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "compiler/cpp/line-map_test_support.h"
+
 namespace line_map {
 namespace {
 
@@ -16,13 +18,7 @@ struct Maps {
     add_ordinary_map(&set, LC_ENTER, 0, "a.c", 1);
     start_line(&set, 3, 80);
   }
-  ~Maps() {
-    destroy_location_maps(&set);
-    for (uint32_t i = 0; i < set.macro.used; ++i) std::free(set.macro.maps[i].token_locations);
-    std::free(set.ordinary.maps);
-    std::free(set.macro.maps);
-    std::free(set.adhoc_entries);
-  }
+  ~Maps() { release_test_maps(&set); }
   location_t at(uint32_t line, uint32_t column) {
     return location_for_line_and_column(&set, last_ordinary_map(&set), line, column);
   }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/support.h"
+#include "compiler/cpp/line-map_test_support.h"
 
 namespace input {
 namespace {
@@ -23,9 +23,7 @@ class SourceCache : public testing::Test {
   }
   void TearDown() override {
     line_table = nullptr;
-    line_map::destroy_location_maps(&maps_);
-    std::free(maps_.ordinary.maps);
-    std::free(maps_.adhoc_entries);
+    line_map::release_test_maps(&maps_);
     std::system(("rm -rf " + directory_).c_str());
   }
   // A file of the directory with TEXT; its name lives as long as the test.
