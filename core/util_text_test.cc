@@ -36,19 +36,26 @@ TEST(CheckedCopies, MemdupZeroFillsAndStrndupStopsAtN) {
   }
 }
 
+// The text of a new block, which is freed.
+std::string take(char* block) {
+  std::string text = block;
+  std::free(block);
+  return text;
+}
+
 TEST(FormatNewString, ExactLengthsOfEveryKind) {
   const std::string long_text(10000, 'q');
   const struct {
     std::string made;
     std::string expected;
   } cases[] = {
-      {format_new_string("%s", ""), ""},
-      {format_new_string("plain"), "plain"},
-      {format_new_string("%d:%5s|%-4x|%.3f", -42, "ab", 255, 2.5), "-42:   ab|ff  |2.500"},
-      {format_new_string("%s%s", long_text.c_str(), "!"), long_text + "!"},
-      {format_new_string("%*d", 300, 7), std::string(299, ' ') + "7"},
-      {format_new_string("%.1e", 1e300), "1.0e+300"},
-      {format_new_string("%c%%", 'x'), "x%"},
+      {take(format_new_string("%s", "")), ""},
+      {take(format_new_string("plain")), "plain"},
+      {take(format_new_string("%d:%5s|%-4x|%.3f", -42, "ab", 255, 2.5)), "-42:   ab|ff  |2.500"},
+      {take(format_new_string("%s%s", long_text.c_str(), "!")), long_text + "!"},
+      {take(format_new_string("%*d", 300, 7)), std::string(299, ' ') + "7"},
+      {take(format_new_string("%.1e", 1e300)), "1.0e+300"},
+      {take(format_new_string("%c%%", 'x')), "x%"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.made, c.expected);
   // The block is exactly as long as the text and its NUL.

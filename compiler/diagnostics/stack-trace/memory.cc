@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "compiler/diagnostics/stack-trace/pellory.h"
@@ -33,6 +34,15 @@ void drop_lock(pellory_state* state) {
 // blocks: a full list gives up its smallest block for a larger new one, and
 // drops a new one that is no larger than its smallest.
 void keep_free_block(pellory_state* state, void* block, size_t size) {
+  // The bookkeeping needs an 8-byte boundary: a block that starts off one
+  // (the rest of a detached vector) gives up its first bytes.
+  const size_t misalignment = reinterpret_cast<uintptr_t>(block) % 8;
+  if (misalignment != 0) {
+    const size_t skipped = 8 - misalignment;
+    if (size <= skipped) return;
+    block = static_cast<char*>(block) + skipped;
+    size -= skipped;
+  }
   if (size < Smallest_Kept_Block) return;
   int count = 0;
   free_block** smallest = nullptr;
@@ -129,11 +139,16 @@ void* pellory_vector_detach(pellory_state*, pellory_vector* vector, error_handle
 
 int pellory_vector_trim(pellory_state* state, pellory_vector* vector, error_handler on_error,
                         void* data) {
-  const size_t kept = round_up(vector->size, 8);
-  const size_t whole = vector->size + vector->alc;
-  // Spare room shorter than the padding to the next 8 bytes stays as it is.
-  if (vector->base != nullptr && whole > kept)
-    pellory_release(state, static_cast<char*>(vector->base) + kept, whole - kept, on_error, data);
+  // From the first 8-byte boundary after the used bytes (the base of a
+  // detached vector need not lie on one); spare room that does not reach
+  // it stays as it is.
+  if (vector->base != nullptr) {
+    const uintptr_t used_end = reinterpret_cast<uintptr_t>(vector->base) + vector->size;
+    const uintptr_t end = used_end + vector->alc;
+    const uintptr_t from = round_up(used_end, 8);
+    if (end > from)
+      pellory_release(state, reinterpret_cast<void*>(from), end - from, on_error, data);
+  }
   vector->alc = 0;
   if (vector->size == 0) vector->base = nullptr;
   return 1;

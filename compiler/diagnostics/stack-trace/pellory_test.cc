@@ -68,6 +68,13 @@ TEST(PelloryMemory, ReleasedBlocksUnderSixteenBytesAreDropped) {
   EXPECT_TRUE(free_sizes(state).empty());
   pellory_release(&state, room, 24, nullptr, nullptr);
   EXPECT_EQ(free_sizes(state), std::vector<uint64_t>{24});
+  // A block off an 8-byte boundary is kept from the next one.
+  state.free_list = nullptr;
+  pellory_release(&state, room + 3, 40, nullptr, nullptr);
+  EXPECT_EQ(reinterpret_cast<char*>(state.free_list), room + 8);
+  EXPECT_EQ(free_sizes(state), std::vector<uint64_t>{35});
+  state.free_list = nullptr;
+  pellory_release(&state, room, 24, nullptr, nullptr);
   // A surplus of 15 bytes or less stays with the block handed out.
   void* block = pellory_allocate(&state, 9, nullptr, nullptr);
   EXPECT_EQ(block, room);
@@ -168,9 +175,10 @@ TEST(PelloryVector, DetachAndTrim) {
   state.free_list = nullptr;
   EXPECT_EQ(pellory_vector_trim(&state, &vector, nullptr, nullptr), 1);
   EXPECT_EQ(vector.alc, 0u);
-  // From 8 bytes after the 3 used ones: 3 + 192 - 8.
-  EXPECT_EQ(free_sizes(state), std::vector<uint64_t>{187});
-  EXPECT_EQ(reinterpret_cast<char*>(state.free_list), base + 13 + 8);
+  // From the 8-byte boundary after the 16 bytes used since the base (13
+  // detached, 3 in use) to the end of the 208 allocated.
+  EXPECT_EQ(free_sizes(state), std::vector<uint64_t>{208 - 16});
+  EXPECT_EQ(reinterpret_cast<char*>(state.free_list), base + 16);
 
   pellory_vector empty{};
   pellory_vector_extend(&state, 4, nullptr, nullptr, &empty);
