@@ -17,7 +17,16 @@ pattern="$pattern|(^|[^A-Za-z0-9_:])(fopen|fdopen|opendir|mkstemp|mkstemps|mkost
 # the allocator nor the seam may be used.
 allowed='^compiler/diagnostics/stack-trace/files\.cc:'
 
-found=$(git ls-files '*.cc' '*.h' |
+# The tracked sources, or every source when the tree is no git checkout.
+sources() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files '*.cc' '*.h'
+  else
+    find . -path './build*' -prune -o -path './.git' -prune -o \( -name '*.cc' -o -name '*.h' \) -print | sed 's|^\./||'
+  fi
+}
+
+found=$(sources |
   grep -Ev '^(core|bench|tests)/|_test\.cc$|(^|/)[^/]*test_support[^/]*\.h$|_e2e_support\.h$|/message_test_fixture\.h$|/fuzz/' |
   xargs grep -nE "$pattern" | grep -v 'raw-disk-call:' | grep -Ev "$allowed" || true)
 if [ -n "$found" ]; then

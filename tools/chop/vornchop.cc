@@ -170,9 +170,6 @@ Scan_Result Scan_Command_Line(int argc, char** argv, std::vector<std::string>& f
   return Scan_Result::Go_On;
 }
 
-bool Is_Directory(const std::string& path) { return File_Services::Is_Directory(path); }
-bool Is_Regular(const std::string& path) { return File_Services::Is_Regular_File(path); }
-
 // The run from the start-up to its end; returns the exit status.
 int Run() {
   const int argc = Program::Argument_Count;
@@ -209,7 +206,7 @@ int Run() {
     }
     return 1;
   }
-  if (files.size() >= 2 && Is_Directory(files.back())) {
+  if (files.size() >= 2 && File_Services::Is_Directory(files.back())) {
     State.Target_Dir = files.back();
     if (State.Target_Dir.back() != '/') State.Target_Dir += '/';
     files.pop_back();
@@ -217,11 +214,11 @@ int Run() {
   for (const std::string& f : files) State.Input_Files.push_back({f, ""});
   for (size_t f = 1; f < State.Input_Files.size(); ++f) {
     const std::string& path = State.Input_Files[f].Path;
-    if (Is_Directory(path)) {
+    if (File_Services::Is_Directory(path)) {
       Report_Chop_Error(path + " is a directory, cannot be chopped");
       return 1;
     }
-    if (!Is_Regular(path)) {
+    if (!File_Services::Is_Regular_File(path)) {
       Report_Chop_Error(path + " not found");
       return 1;
     }

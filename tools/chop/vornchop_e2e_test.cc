@@ -351,6 +351,17 @@ TEST(Vornchop, Full_Disk_Leaves_No_File) {
   EXPECT_EQ(run.Result.Status, 1);
   EXPECT_EQ(Listing(run.Dir.Path()), before);
   EXPECT_EQ(run.Read("alpha.ads"), "old\n");
+
+  // The configuration pragmas appended to the pragma file: its old text
+  // stays whole.
+  E2e::Write_File(run.Dir / "vorn.adc", "pragma Ada_2012;\n");
+  E2e::Write_File(run.Dir / "p.adc", "pragma Suppress (All_Checks);\n");
+  const std::vector<std::string> with_pragmas = Listing(run.Dir.Path());
+  Chop(run, {"-c", "-q", "p.adc"}, {}, {Fake_Disk({{"disk-full", run.Dir / "vorn.adc"}})});
+  EXPECT_EQ(run.Result.Stderr, "error writing vorn.adc\n");
+  EXPECT_EQ(run.Result.Status, 1);
+  EXPECT_EQ(Listing(run.Dir.Path()), with_pragmas);
+  EXPECT_EQ(run.Read("vorn.adc"), "pragma Ada_2012;\n");
 }
 
 TEST(Vornchop, Byte_Order_Mark) {

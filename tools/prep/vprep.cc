@@ -566,8 +566,6 @@ using File_Status = File_Services::File_Status;
 
 bool Stat(const std::string& path, File_Status& st) { return File_Services::Status_Of(path, st); }
 
-bool Is_Directory(const std::string& path) { return File_Services::Is_Directory(path); }
-
 bool Same_File(const File_Status& a, const File_Status& b) {
   return a.Device == b.Device && a.Inode == b.Inode;
 }
@@ -680,7 +678,7 @@ void Process_Directory_Tree(const std::string& in_dir, const std::string& out_di
       bool on_path = false;
       for (const File_Status& s : Walk_Path) on_path = on_path || Same_File(s, st);
       if (on_path) continue;
-      if (!Is_Directory(out_path) && !File_Services::Make_Directory(out_path))
+      if (!File_Services::Is_Directory(out_path) && !File_Services::Make_Directory(out_path))
         Osint::Fail_Tool("could not create directory " + Quoted(out_path));
       Walk_Path.push_back(st);
       Process_Directory_Tree(in_path, out_path);
@@ -894,9 +892,9 @@ int Vornprep() {
   Input_Directory = Output_Directory = Types::No_Name;
   const std::string input = Namet::Name_Text(Input_File_Name);
   const std::string output = Namet::Name_Text(Output_File_Name);
-  if (Is_Directory(output)) {
+  if (File_Services::Is_Directory(output)) {
     Output_Directory = Output_File_Name;
-    if (Is_Directory(input)) {
+    if (File_Services::Is_Directory(input)) {
       File_Status in_st;
       Stat(input, in_st);
       Stat(output, Output_Root);
@@ -909,7 +907,8 @@ int Vornprep() {
       Process_Preprocessed_Files();
     }
   } else {
-    if (Is_Directory(input)) Osint::Fail_Tool("input file " + Quoted(input) + " is a directory");
+    if (File_Services::Is_Directory(input))
+      Osint::Fail_Tool("input file " + Quoted(input) + " is a directory");
     Process_Preprocessed_Files();
   }
   return 0;
