@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "compiler/cpp/line-map_test_support.h"
+#include "tests/support/support.h"
 
 namespace input {
 namespace {
@@ -15,8 +16,7 @@ namespace {
 class SourceCache : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vorn-input-XXXXXX";
-    directory_ = mkdtemp(pattern);
+    directory_ = Test_Support::Make_Temp_Dir("vorn-input");
     line_map::init_location_maps(&maps_, line_map::builtin_location);
     maps_.default_range_bits = 5;
     line_table = &maps_;
@@ -24,14 +24,11 @@ class SourceCache : public testing::Test {
   void TearDown() override {
     line_table = nullptr;
     line_map::release_test_maps(&maps_);
-    std::system(("rm -rf " + directory_).c_str());
+    Test_Support::Remove_Tree(directory_);
   }
   // A file of the directory with TEXT; its name lives as long as the test.
   const char* file(const std::string& name, const std::string& text) {
-    names_.push_back(directory_ + "/" + name);
-    FILE* f = std::fopen(names_.back().c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    names_.push_back(Test_Support::Write_File(directory_ + "/" + name, text));
     return names_.back().c_str();
   }
   std::string line(source_file_cache& cache, const char* name, uint64_t n) {
@@ -49,7 +46,7 @@ class SourceCache : public testing::Test {
   }
 
   std::string directory_;
-  std::vector<std::string> names_;
+  std::deque<std::string> names_;  // their addresses stay
   location_maps maps_;
 };
 
