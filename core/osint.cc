@@ -31,10 +31,10 @@ bool Program_Set = false;
 
 // The installation root, worked out on first use.
 bool Root_Known = false;
-constinit std::string Root;
+std::string Root;
 
 // The temporary file behind the guarded output file.
-constinit std::string Guarded_Temporary;
+std::string Guarded_Temporary;
 
 constexpr std::string_view Version_Suffix = "-" VORN_VERSION_SUFFIX;
 

@@ -18,7 +18,7 @@ int32_t Main_Count = 0;
 int32_t Main_Cursor = 0;
 int32_t Taken_Index = -1;
 
-constinit std::string Executable_Extension;
+std::string Executable_Extension;
 
 char Fold_Char(char c) {
   unsigned char u = static_cast<unsigned char>(c);

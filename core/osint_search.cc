@@ -74,7 +74,7 @@ void Grow_Cache_Heads() {
 bool Lookup_Cache_Enabled = false;
 
 // The position of the path-element iteration.
-constinit std::string Path_List;
+std::string Path_List;
 constinit std::vector<std::string_view> Path_Elements;  // of Path_List
 size_t Path_Position = 0;
 
@@ -87,7 +87,7 @@ Path_Name_Id Last_Text = Types::No_Name;
 Time_Stamp_Text Text_Stamp = Empty_Time_Stamp;
 
 // A scratch text for building candidate paths without allocating.
-constinit std::string Candidate;
+std::string Candidate;
 
 std::string_view Dir_Text(Name_Id dir) {
   return dir == Types::No_Name ? std::string_view{} : Namet::Name_View(dir);
@@ -764,7 +764,7 @@ Time_Stamp_Text File_Stamp_Of_Path(std::string_view path) {
 namespace {
 
 // The path of the name being stamped, its storage kept from one to the next.
-constinit std::string Stamp_Path;
+std::string Stamp_Path;
 
 }  // namespace
 

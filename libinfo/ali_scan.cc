@@ -332,6 +332,8 @@ class Reader {
   Name_Id None_Name();
 
   [[noreturn]] void Bad_Format();
+  // The first two lines of every format error, on standard error.
+  void Put_Format_Error_Head();
   // Text longer than the buffer it goes into: the file is malformed, told
   // with its name, the line and what is too long.
   [[noreturn]] void Too_Long(std::string_view what, int64_t length, int64_t limit);
@@ -465,12 +467,7 @@ inline Name_Id Reader::Read_File_Name(bool allow_quotes) { return Read_Name(true
 
 // --- Failure.
 
-void Reader::Bad_Format() {
-  if (Quiet) Types::Raise(Bad_ALI_Format);
-  int32_t start = P;
-  while (start > 0 && T[start - 1] != LF && T[start - 1] != CR) --start;
-  int32_t end = start;
-  while (end < Last && T[end] != LF && T[end] != CR && T[end] != EOF_Char) ++end;
+void Reader::Put_Format_Error_Head() {
   Output::Select_Error_Output();
   Output::Put_String("fatal error: file ");
   Namet::Put_Name(Lib);
@@ -478,6 +475,15 @@ void Reader::Bad_Format() {
   Output::Put_Line_End();
   Output::Put_String("make sure you are using consistent versions of zql/vornbind");
   Output::Put_Line_End();
+}
+
+void Reader::Bad_Format() {
+  if (Quiet) Types::Raise(Bad_ALI_Format);
+  int32_t start = P;
+  while (start > 0 && T[start - 1] != LF && T[start - 1] != CR) --start;
+  int32_t end = start;
+  while (end < Last && T[end] != LF && T[end] != CR && T[end] != EOF_Char) ++end;
+  Put_Format_Error_Head();
   Output::Put_Int(Line_Number);
   Output::Put_String(". ");
   if (Line_Number < 100) Output::Put_Char(' ');
@@ -493,13 +499,7 @@ void Reader::Bad_Format() {
 
 void Reader::Too_Long(std::string_view what, int64_t length, int64_t limit) {
   if (Quiet) Types::Raise(Bad_ALI_Format);
-  Output::Select_Error_Output();
-  Output::Put_String("fatal error: file ");
-  Namet::Put_Name(Lib);
-  Output::Put_String(" is incorrectly formatted");
-  Output::Put_Line_End();
-  Output::Put_String("make sure you are using consistent versions of zql/vornbind");
-  Output::Put_Line_End();
+  Put_Format_Error_Head();
   Namet::Put_Name(Lib);
   Output::Put_Char(':');
   Output::Put_Int(Line_Number);

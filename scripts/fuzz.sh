@@ -1,17 +1,20 @@
 #!/bin/sh
 # Runs every fuzz target of the fuzz build ($1, made with VORN_FUZZ; its
 # fuzz/targets.txt lists a target and its seeds' directory a line) for $2
-# seconds each over a temporary copy of its seeds.  A failure ends the run
-# with the fuzzer's status; its input is kept as $1/fuzz/<target>-crash-...
+# seconds each over a temporary copy of its seeds, with a temporary
+# directory of its own as TMPDIR.  A failure ends the run with the fuzzer's
+# status; its input is kept as $1/fuzz/<target>-crash-...
 set -e
 build=${1:-build-fuzz}
 seconds=${2:-60}
 while read -r name seeds; do
-  corpus=$(mktemp -d)
-  cp "$seeds"/* "$corpus"/
+  work=$(mktemp -d)
+  mkdir "$work/corpus" "$work/tmp"
+  cp "$seeds"/* "$work/corpus"/
   status=0
-  "$build/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$build/fuzz/$name-" -print_final_stats=1 "$corpus" </dev/null || status=$?
-  rm -rf "$corpus"
+  TMPDIR="$work/tmp" "$build/fuzz/$name" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2048 -artifact_prefix="$build/fuzz/$name-" -print_final_stats=1 \
+    "$work/corpus" </dev/null || status=$?
+  rm -rf "$work"
   [ "$status" = 0 ] || exit "$status"
 done <"$build/fuzz/targets.txt"

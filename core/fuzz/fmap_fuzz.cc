@@ -1,12 +1,8 @@
 // Fuzz target of the mapping-file reader: each input is loaded as a mapping
 // file (its warnings dropped), and every unit it mapped must then answer
 // with a file, whose path the map must know.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -14,6 +10,7 @@
 #include "core/fmap.h"
 #include "core/namet.h"
 #include "core/output.h"
+#include "tests/fuzz/fuzz_files.h"
 
 namespace {
 
@@ -23,29 +20,11 @@ bool Initialised = false;
 int Runs = 0;
 std::string Path;
 
-void Remove_File() { ::unlink(Path.c_str()); }
-
 void Start() {
   Core_Units::Initialize();
   Output::Set_Output_Hook(Discard);
-  const char* tmp = std::getenv("TMPDIR");
-  Path = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorn-fmap-fuzz-XXXXXX";
-  int fd = ::mkstemp(Path.data());
-  if (fd < 0) __builtin_trap();
-  ::close(fd);
-  std::atexit(Remove_File);
+  Path = Fuzz_Files::Temporary_File("vorn-fmap-fuzz");
   Initialised = true;
-}
-
-void Write(std::string_view text) {
-  int fd = ::open(Path.c_str(), O_WRONLY | O_TRUNC);
-  if (fd < 0) __builtin_trap();
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n <= 0) __builtin_trap();
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  ::close(fd);
 }
 
 }  // namespace
@@ -57,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Namet::Initialize();  // the name table would grow without end
   }
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  Write(text);
+  Fuzz_Files::Rewrite(Path, text);
   Fmap::Load_Mapping_File(Path);
   // Each unit line of a loaded file is mapped to the file on the next line.
   size_t first = 0;

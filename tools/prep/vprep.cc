@@ -765,23 +765,12 @@ void Initialize_Units() {
   Banner_Shown = false;
 }
 
-int Vornprep() {
-  const int argc = Program::Argument_Count;
-  char** const argv = Program::Argument_Vector;
-
-  // 1. Set-up.
+void Set_Up_Preprocessor(const Prep::Preprocessor_Hooks& hooks) {
   Csets::Build_Character_Tables();
   Uintp::Reset_Uint_Tables();
   Stringt::Reset_String_Tables();
   Prep::Enter_Boolean_Strings();
-  Prep::Install_Preprocessor_Hooks({
-      .Post_Error = Errutil::Post_Message_At,
-      .Next_Token = Scan_Preprocessor_Token,
-      .Ignore_Errors = Ignore_Messages,
-      .Put_Output_Char = Put_Preprocessed_Char,
-      .End_Output_Line = Put_Preprocessed_Line_End,
-      .Put_Output_Text = Put_Preprocessed_Text,
-  });
+  Prep::Install_Preprocessor_Hooks(hooks);
   ALI::Util::Set_End_Of_Line_As_Token(true);
   ALI::Util::Line_Width_Checked = false;
   ALI::Util::Further_Points_Ignored = true;
@@ -790,6 +779,21 @@ int Vornprep() {
   ALI::Util::Set_Special_Character('$');
   Prep::Special_Character = &ALI::Util::Last_Special_Character;
   Prep::Reset_Symbol_Table();
+}
+
+int Vornprep() {
+  const int argc = Program::Argument_Count;
+  char** const argv = Program::Argument_Vector;
+
+  // 1. Set-up.
+  Set_Up_Preprocessor({
+      .Post_Error = Errutil::Post_Message_At,
+      .Next_Token = Scan_Preprocessor_Token,
+      .Ignore_Errors = Ignore_Messages,
+      .Put_Output_Char = Put_Preprocessed_Char,
+      .End_Output_Line = Put_Preprocessed_Line_End,
+      .Put_Output_Text = Put_Preprocessed_Text,
+  });
 
   // 2. --version and --help.
   Switch::Answer_Version_And_Help(argc, argv, "VORNPREP", "1996", Show_Preprocessor_Usage);

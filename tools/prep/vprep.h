@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/types.h"
+#include "tools/prep/prep.h"
 
 namespace VPrep {
 
@@ -29,6 +30,10 @@ void Scan_Preprocessor_Token();
 // '$' and letters that name a symbol without a string value replaced by the
 // symbol's value.
 void Make_Output_File_Name();
+
+// The preprocessor set up behind the given hooks, with this scanner's
+// features (line ends as tokens, '#' and '$' special) and no symbol.
+void Set_Up_Preprocessor(const Prep::Preprocessor_Hooks& hooks);
 
 // The program's units, initialised once in order, and its main procedure.
 void Initialize_Units();

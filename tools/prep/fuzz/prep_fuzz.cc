@@ -4,23 +4,17 @@
 // own scanner and message poster, whose messages are expanded and dropped.
 // No input may stop them otherwise than as the driver stops them (a line
 // too long for the scanner); an internal error traps.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "core/csets.h"
 #include "core/output.h"
 #include "libinfo/ali_util.h"
 #include "source/errutil.h"
 #include "source/sinput.h"
-#include "source/stringt.h"
-#include "source/uintp.h"
+#include "tests/fuzz/fuzz_files.h"
 #include "tools/prep/prep.h"
 #include "tools/prep/vprep.h"
 
@@ -34,54 +28,16 @@ void Ignore(bool on) { Errutil::Ignore_Tool_Messages = on; }
 bool Initialised = false;
 std::string Definitions_Path, Source_Path;
 
-// A file of the given text at a path of this process's own.
-std::string Temporary_File() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorn-prep-fuzz-XXXXXX";
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) __builtin_trap();
-  ::close(fd);
-  return name;
-}
-
-void Write(const std::string& path, std::string_view text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
-  if (fd < 0) __builtin_trap();
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n <= 0) __builtin_trap();
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  ::close(fd);
-}
-
-void Remove_Files() {
-  ::unlink(Definitions_Path.c_str());
-  ::unlink(Source_Path.c_str());
-}
-
 void Start() {
   VPrep::Initialize_Units();
   Output::Set_Output_Hook(Discard);
-  Csets::Build_Character_Tables();
-  Uintp::Reset_Uint_Tables();
-  Stringt::Reset_String_Tables();
-  Prep::Enter_Boolean_Strings();
-  Prep::Install_Preprocessor_Hooks({.Post_Error = Errutil::Post_Message_At,
-                                    .Next_Token = VPrep::Scan_Preprocessor_Token,
-                                    .Ignore_Errors = Ignore,
-                                    .Put_Output_Char = Discard_Char,
-                                    .End_Output_Line = Discard_Line_End});
-  ALI::Util::Set_End_Of_Line_As_Token(true);
-  ALI::Util::Line_Width_Checked = false;
-  ALI::Util::Further_Points_Ignored = true;
-  ALI::Util::Reset_Special_Characters();
-  ALI::Util::Set_Special_Character('#');
-  ALI::Util::Set_Special_Character('$');
-  Prep::Special_Character = &ALI::Util::Last_Special_Character;
-  Definitions_Path = Temporary_File();
-  Source_Path = Temporary_File();
-  std::atexit(Remove_Files);
+  VPrep::Set_Up_Preprocessor({.Post_Error = Errutil::Post_Message_At,
+                              .Next_Token = VPrep::Scan_Preprocessor_Token,
+                              .Ignore_Errors = Ignore,
+                              .Put_Output_Char = Discard_Char,
+                              .End_Output_Line = Discard_Line_End});
+  Definitions_Path = Fuzz_Files::Temporary_File("vorn-prep-fuzz");
+  Source_Path = Fuzz_Files::Temporary_File("vorn-prep-fuzz");
   Initialised = true;
 }
 
@@ -116,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Prep::Store_Symbol(Prep::Define_Symbol_From_Switch("Flag=True"));
   Prep::Store_Symbol(Prep::Define_Symbol_From_Switch("Text=\"a b\""));
   Prep::Store_Symbol(Prep::Define_Symbol_From_Switch("Count=31"));
-  Write(Definitions_Path, definitions);
-  Write(Source_Path, text);
+  Fuzz_Files::Rewrite(Definitions_Path, definitions);
+  Fuzz_Files::Rewrite(Source_Path, text);
   Read(Definitions_Path, [](Types::Source_Index) { Prep::Read_Definition_File(); });
   Errutil::Reset_Tool_Messages();
   Read(Source_Path,
