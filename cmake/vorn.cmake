@@ -74,3 +74,17 @@ function(vorn_all_libraries var)
   list(JOIN libs "," joined)
   set(${var} "$<LINK_GROUP:RESCAN,${joined}>" PARENT_SCOPE)
 endfunction()
+
+# vorn_relative_file_names(<target>...)
+#   The code of the targets, and of what links them, names its source files
+#   relative to the source root in __FILE__, however the compiler was handed
+#   the file (an absolute path, or one relative to the build tree as ccache
+#   makes it): the compiler libraries' internal errors compare such names.
+function(vorn_relative_file_names)
+  file(RELATIVE_PATH source_from_build "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
+  foreach(target ${ARGN})
+    target_compile_options(${target} PUBLIC
+      "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/="
+      "-fmacro-prefix-map=${source_from_build}/=")
+  endforeach()
+endfunction()

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "compiler/cpp/line-map.h"
+#include "compiler/cpp/multi-range-location.h"
 #include "compiler/diagnostics/hash-table.h"
 #include "compiler/diagnostics/hooks.h"
 #include "compiler/diagnostics/mem-stats.h"
@@ -40,6 +42,14 @@ const failing_operation Operations[] = {
      }},
     {"hashtab_chk_error", [] { hash_table::hashtab_chk_error(); }},
     {"hook_int_rtx_insn_unreachable", [] { hooks::hook_int_rtx_insn_unreachable(); }},
+    // A range asked for beyond those a location has (the preprocessor's).
+    {"range_at",
+     [] {
+       static line_map::location_maps maps;
+       line_map::init_location_maps(&maps, line_map::builtin_location);
+       line_map::multi_range_location location(&maps, line_map::builtin_location);
+       location.range_at(location.range_count());
+     }},
 };
 
 }  // namespace

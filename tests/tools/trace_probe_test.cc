@@ -14,9 +14,13 @@ TEST(TraceProbeIce, AFailedCheckPrintsTheNoticeAndAborts) {
     const char* operation;
     const char* unit;
   } cases[] = {
-      {"qtm_internal_alloc", "qtm-none\\.cc"}, {"qtm_internal_cleared_alloc", "qtm-none\\.cc"},
-      {"calculate_allocation_1", "vec\\.cc"},  {"hash_table_higher_prime_index", "hash-table\\.cc"},
-      {"release_overhead", "mem-stats\\.cc"},  {"hook_int_rtx_insn_unreachable", "hooks\\.cc"},
+      {"qtm_internal_alloc", "qtm-none\\.cc"},
+      {"qtm_internal_cleared_alloc", "qtm-none\\.cc"},
+      {"calculate_allocation_1", "vec\\.cc"},
+      {"hash_table_higher_prime_index", "hash-table\\.cc"},
+      {"release_overhead", "mem-stats\\.cc"},
+      {"hook_int_rtx_insn_unreachable", "hooks\\.cc"},
+      {"range_at", "cpp/multi-range-location\\.cc"},
   };
   for (const auto& c : cases) {
     const E2e::Run_Result r = E2e::Run_Tool("trace_probe", {.Args = {"ice", c.operation}});

@@ -1,0 +1,30 @@
+#include "compiler/diagnostics/start-up.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "compiler/cpp/bidi.h"
+#include "compiler/cpp/internal-error.h"
+#include "compiler/diagnostics/mem-stats.h"
+#include "compiler/diagnostics/memory-block.h"
+
+namespace compiler_support {
+namespace {
+
+TEST(StartUpDeathTest, ThePreprocessorsChecksReachTheHandler) {
+  initialize();
+  initialize();  // only the first call does anything
+  EXPECT_NE(mem_stats::vector_statistics, nullptr);
+  EXPECT_EQ(memory_block::pool.free_list, nullptr);
+  EXPECT_EQ(bidi::context_stack.count, 0u);
+  EXPECT_EQ(bidi::context_stack.heap, nullptr);
+  EXPECT_EXIT(internal_error::check_failed("compiler/cpp/line-map.cc", 158, "start_line"),
+              testing::KilledBySignal(SIGABRT),
+              "^internal compiler error: in start_line, at cpp/line-map\\.cc:158\n$");
+  EXPECT_EXIT(CPP_FAIL("range_at"), testing::KilledBySignal(SIGABRT),
+              "^internal compiler error: in range_at, at start-up_test\\.cc:[0-9]+\n$");
+}
+
+}  // namespace
+}  // namespace compiler_support
