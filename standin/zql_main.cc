@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "core/file_services.h"
 #include "core/os_services.h"
 #include "core/output.h"
@@ -72,6 +73,7 @@ void Remove_Temporary(const std::string& path) {
 void Check_Interrupt() {
   if (Standin_Host::Interrupted) {
     for (const std::string& t : Temporaries) File_Services::Remove(t);
+    Atomic_File::Remove_Temporaries();
     Log_Run("interrupted");
     std::_Exit(128 + Standin_Host::Interrupted);
   }
