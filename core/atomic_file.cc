@@ -92,7 +92,15 @@ bool File::Open(const std::string& target, int mode) {
 bool File::Open_Through_Links(const std::string& target, int mode) {
   File_Services::File_Status status;
   bool exists = File_Services::Status_Of(target, status);
-  if (exists && !status.Regular && !status.Directory) return Open_In_Place(target);
+  if (exists && status.Directory) {
+    // No file can be written where a directory is.
+    Abandon();
+    Target_Name = target;
+    Temporary_Name.clear();
+    errno = EISDIR;
+    return false;
+  }
+  if (exists && !status.Regular) return Open_In_Place(target);
   if (!exists) status = {};
   // A file replaced keeps its permissions, as one emptied would.
   int permissions = status.Regular ? status.Permissions : -1;

@@ -31,7 +31,8 @@ class File {
   bool Open(const std::string& target, int mode = 0666);
   // The same where TARGET is named as a file opened for writing would be:
   // a symbolic link leads to the file that is replaced, and an existing
-  // file that is no regular file (a device, a pipe) is written in place.
+  // file that is no regular file (a device, a pipe) is written in place;
+  // a directory is refused (EISDIR).
   bool Open_Through_Links(const std::string& target, int mode = 0666);
   // Writes into TARGET itself, an existing file that is no regular file (a
   // device, a pipe), which nothing can replace; emptied first.  False with

@@ -126,6 +126,36 @@ TEST_F(AtomicFileTest, EveryFailureLeavesTheDirectoryAsItWas) {
   EXPECT_EQ(Names(), std::vector<std::string>{"kept"});
 }
 
+// Named as an open for writing would name it: through a symbolic link, in
+// place for a device, never over a directory; a file replaced keeps its
+// permissions.
+TEST_F(AtomicFileTest, ThroughLinks) {
+  std::string real = dir + "/real.txt", link = dir + "/link.txt";
+  Write_File(real, "old\n");
+  ASSERT_EQ(::chmod(real.c_str(), 0604), 0);
+  ASSERT_EQ(::symlink("real.txt", link.c_str()), 0);
+  Atomic_File::File file;
+  ASSERT_TRUE(file.Open_Through_Links(link));
+  ASSERT_TRUE(file.Write("new\n"));
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(Read_File(real), "new\n");
+  File_Services::File_Status status;
+  ASSERT_TRUE(File_Services::Link_Status_Of(link, status));
+  EXPECT_TRUE(status.Symbolic_Link);
+  ASSERT_TRUE(File_Services::Status_Of(real, status));
+  EXPECT_EQ(status.Permissions, 0604);
+
+  ASSERT_TRUE(file.Open_Through_Links("/dev/null"));
+  EXPECT_TRUE(file.Is_In_Place());
+  ASSERT_TRUE(file.Write("x"));
+  EXPECT_TRUE(file.Commit());
+
+  ASSERT_TRUE(File_Services::Make_Directory(dir + "/d"));
+  EXPECT_FALSE(file.Open_Through_Links(dir + "/d"));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"d", "link.txt", "real.txt"}));
+}
+
 // The ways out that skip destructors remove the temporaries of the files
 // still open, and the names held for removal, and nothing else.
 TEST_F(AtomicFileTest, WaysOutRemoveTheTemporaries) {
