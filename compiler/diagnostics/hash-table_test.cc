@@ -64,7 +64,8 @@ TEST(HigherPrimeIndex, FirstPrimeNotBelow) {
 TEST(HigherPrimeIndexDeathTest, BeyondTheTableIsAnInternalError) {
   EXPECT_DEATH(hash_table_higher_prime_index(4294967292u),
                "^internal compiler error: in hash_table_higher_prime_index, at "
-               "hash-table\\.cc:[0-9]+\n$");
+               "hash-table\\.cc:[0-9]+\n"
+               "(0x[0-9a-f]+ [^\n]+\n\t[^\n]+:[0-9]+\n)*$");
 }
 
 TEST(TypedHashTable, ExpandsOnTheInsertThatFindsThreeQuartersOccupied) {

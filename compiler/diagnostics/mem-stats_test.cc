@@ -55,7 +55,8 @@ TEST(AllocationStatisticsDeathTest, ReleasingMoreThanRecordedIsAnInternalError) 
   int a = 0;
   record_vector_allocation(s, &a, 1, 8);
   EXPECT_DEATH(release_overhead(s, &a, 9, 1, false),
-               "^internal compiler error: in release_overhead, at mem-stats\\.cc:[0-9]+\n$");
+               "^internal compiler error: in release_overhead, at mem-stats\\.cc:[0-9]+\n"
+               "(0x[0-9a-f]+ [^\n]+\n\t[^\n]+:[0-9]+\n)*$");
   destroy_statistics(s);
 }
 

@@ -22,7 +22,8 @@ TEST(CalculateAllocation, GrowthRule) {
 
 TEST(CalculateAllocationDeathTest, GrowthWithoutNeedIsAnInternalError) {
   EXPECT_DEATH(calculate_allocation_1(8, 8),
-               "^internal compiler error: in calculate_allocation_1, at vec\\.cc:[0-9]+\n$");
+               "^internal compiler error: in calculate_allocation_1, at vec\\.cc:[0-9]+\n"
+               "(0x[0-9a-f]+ [^\n]+\n\t[^\n]+:[0-9]+\n)*$");
 }
 
 TEST(GrowableVector, PushGrowsByTheRule) {

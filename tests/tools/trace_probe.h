@@ -23,6 +23,15 @@ int ice_command(int argc, char** argv);
 // size where the format records one.
 int decompress_command(int argc, char** argv);
 
+// "symbolize FILE ADDR...": the frames of each hexadecimal address of the
+// ELF file FILE, innermost first, as function name and FILE:LINE:COLUMN
+// lines with an empty line after each address.
+int symbolize_command(int argc, char** argv);
+
+// "walk": the program's own stack through a known call chain, in the same
+// layout, up to main.
+int walk_command(int argc, char** argv);
+
 // Writes "trace_probe: MESSAGE" and a line end on standard error; answers 2.
 int usage_error(const char* message);
 

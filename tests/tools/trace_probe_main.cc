@@ -11,6 +11,8 @@ namespace {
 const command Commands[] = {
     {"ice", ice_command, "OP"},
     {"decompress", decompress_command, "zlib|zstd|xz FILE [--size N]"},
+    {"symbolize", symbolize_command, "FILE ADDR..."},
+    {"walk", walk_command, ""},
 };
 
 int list_commands(FILE* stream) {

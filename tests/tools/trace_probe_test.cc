@@ -9,6 +9,10 @@
 
 namespace {
 
+// The frames of an internal-error backtrace: the address and the function,
+// then a tab and FILE:LINE.
+const char* const Backtrace = "(0x[0-9a-f]+ [^\n]+\n\t[^\n]+:[0-9]+\n)*";
+
 TEST(TraceProbeIce, AFailedCheckPrintsTheNoticeAndAborts) {
   const struct {
     const char* operation;
@@ -27,8 +31,15 @@ TEST(TraceProbeIce, AFailedCheckPrintsTheNoticeAndAborts) {
     EXPECT_EQ(r.Signal, SIGABRT) << c.operation;
     EXPECT_EQ(r.Stdout, "");
     const std::regex notice(std::string("internal compiler error: in ") + c.operation + ", at " +
-                            c.unit + ":[0-9]+\n");
+                            c.unit + ":[0-9]+\n" + Backtrace);
     EXPECT_TRUE(std::regex_match(r.Stderr, notice)) << r.Stderr;
+    // The backtrace names the functions of the probe with their files and
+    // lines.
+    EXPECT_TRUE(
+        std::regex_search(r.Stderr, std::regex("\n0x[0-9a-f]+ trace_probe::ice_command\\("
+                                               "int, char\\*\\*\\)\n\t[^\n]*"
+                                               "tests/tools/trace_probe_ice\\.cc:[0-9]+\n")))
+        << r.Stderr;
   }
 }
 
@@ -39,7 +50,8 @@ TEST(TraceProbeIce, TheHashTableCheckSaysWhyFirst) {
       r.Stderr, std::regex("hash table checking failed: equal operator returns true for a pair of "
                            "values with a different hash value\n"
                            "internal compiler error: in hashtab_chk_error, at "
-                           "hash-table\\.cc:[0-9]+\n")))
+                           "hash-table\\.cc:[0-9]+\n" +
+                           std::string(Backtrace))))
       << r.Stderr;
 }
 

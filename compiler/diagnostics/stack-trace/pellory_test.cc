@@ -309,9 +309,9 @@ TEST(PelloryWalk, SkipsFramesAndStopsOnTheHandlersResult) {
   EXPECT_GT(all.pcs[0], start);
   EXPECT_LT(all.pcs[0], start + 512);
   EXPECT_EQ(all.pcs[1], back - 1);
-  // No object reader yet: addresses only.
-  EXPECT_EQ(std::count(all.with_file_or_function.begin(), all.with_file_or_function.end(), true),
-            0);
+  // The frames of this test program are resolved.
+  EXPECT_TRUE(all.with_file_or_function[0]);
+  EXPECT_TRUE(all.with_file_or_function[1]);
 
   frame_log skipped;
   walk_from_here(state, 1, skipped, back);

@@ -1,0 +1,338 @@
+// trace_probe symbolize against the reference tools on fixtures built here
+// with clang: the frames of every line-table address equal those of the
+// reference symbolizer (function, file and line; our column is always 0),
+// the innermost line equals the line table's row, symbols equal the symbol
+// table, and the separate debug files of this system's section names are
+// found.  trace_probe walk names its own call chain.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+const char* const C_Source = R"(#include <stdio.h>
+static inline __attribute__((always_inline)) int leaf(int x) { return x * 3 + printf("%d", x); }
+static inline __attribute__((always_inline)) int mid(int x) { return leaf(x + 1) * 2; }
+__attribute__((noinline)) int outer(int x) { return mid(x) + 7; }
+int counter;
+int main(int argc, char** argv) {
+  (void)argv;
+  counter = outer(argc);
+  return counter;
+}
+)";
+
+const char* const Cxx_Source = R"(#include <cstdio>
+namespace shapes {
+struct box {
+  int side;
+  __attribute__((always_inline)) inline int area() const { return side * side + std::printf("a"); }
+};
+__attribute__((always_inline)) inline int twice(const box& b) { return b.area() * 2; }
+__attribute__((noinline)) int measure(int side) { return twice(box{side}) + 1; }
+}  // namespace shapes
+int main(int argc, char**) { return shapes::measure(argc); }
+)";
+
+// Runs a tool of the system in DIR: its standard output, the test failing
+// when it fails.
+std::string run_in(const std::string& dir, const std::string& program,
+                   const std::vector<std::string>& args) {
+  const E2e::Run_Result r = E2e::Run(program, {.Args = args, .Work_Dir = dir});
+  EXPECT_EQ(r.Status, 0) << program << " " << (args.empty() ? "" : args[0]) << ": " << r.Stderr;
+  return r.Stdout;
+}
+
+E2e::Run_Result probe(const std::string& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), "symbolize");
+  return E2e::Run_Tool("trace_probe", {.Args = args, .Work_Dir = dir});
+}
+
+// The line table's rows: the line of the last row at each address, end
+// rows left out.
+std::map<uint64_t, int> line_rows(const std::string& dump) {
+  std::map<uint64_t, int> rows;
+  const std::regex row("^0x([0-9a-f]{16}) +([0-9]+) .*$");
+  std::istringstream lines(dump);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (!std::regex_match(line, m, row) || line.find("end_sequence") != std::string::npos) continue;
+    rows[std::stoull(m[1], nullptr, 16)] = std::stoi(m[2]);
+  }
+  return rows;
+}
+
+std::vector<std::string> hex_addresses(const std::map<uint64_t, int>& rows) {
+  std::vector<std::string> out;
+  for (const auto& [address, line] : rows) {
+    std::ostringstream text;
+    text << "0x" << std::hex << address;
+    out.push_back(text.str());
+  }
+  return out;
+}
+
+// The output without the columns (the last ":N" of each location line).
+std::string without_columns(const std::string& text) {
+  return std::regex_replace(text, std::regex(":[0-9]+\n"), "\n");
+}
+
+// The innermost frames' lines of each address of the output.
+std::vector<int> innermost_lines(const std::string& output) {
+  std::vector<int> lines;
+  std::istringstream in(output);
+  std::string line;
+  bool first = true;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.empty()) {
+      first = true;
+      number = 0;
+      continue;
+    }
+    if (first && number == 2) {
+      std::smatch m;
+      if (std::regex_match(line, m, std::regex("^.*:([0-9]+):0$")))
+        lines.push_back(std::stoi(m[1]));
+      else
+        lines.push_back(-1);
+      first = false;
+    }
+  }
+  return lines;
+}
+
+struct build_case {
+  const char* name;
+  bool cxx;
+  std::vector<std::string> flags;
+  bool separate_units = false;  // compiled apart, then linked (split units)
+};
+
+TEST(TraceProbeSymbolize, FramesEqualTheReferenceSymbolizer) {
+  const build_case cases[] = {
+      {"O0 dwarf4", false, {"-O0", "-gdwarf-4"}},
+      {"O2 dwarf4", false, {"-O2", "-gdwarf-4"}},
+      {"O2 dwarf5", false, {"-O2", "-gdwarf-5"}},
+      {"O2 dwarf5 64-bit", false, {"-O2", "-gdwarf-5", "-gdwarf64"}},
+      {"O2 dwarf4 64-bit", false, {"-O2", "-gdwarf-4", "-gdwarf64"}},
+      {"O2 type units", false, {"-O2", "-gdwarf-4", "-fdebug-types-section"}},
+      {"O2 dwarf5 type units", false, {"-O2", "-gdwarf-5", "-fdebug-types-section"}},
+      {"O2 zlib", false, {"-O2", "-g", "-gz=zlib"}},
+      {"O2 fixed address", false, {"-O2", "-g", "-no-pie", "-fno-pie"}},
+      {"O2 PIE", false, {"-O2", "-g", "-pie", "-fPIE"}},
+      {"O2 split units", false, {"-O2", "-g", "-gsplit-dwarf"}, true},
+      {"C++ O0", true, {"-O0", "-gdwarf-4"}},
+      {"C++ O2 dwarf5", true, {"-O2", "-gdwarf-5"}},
+      {"C++ O2 dwarf4", true, {"-O2", "-gdwarf-4"}},
+  };
+  for (const build_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Test_Support::Temp_Dir dir("symbolize");
+    const std::string source = c.cxx ? "fixture.cc" : "fixture.c";
+    Test_Support::Write_File(dir / source, c.cxx ? Cxx_Source : C_Source);
+    std::vector<std::string> args = c.flags;
+    if (c.separate_units) {
+      args.insert(args.end(), {"-c", source, "-o", "fixture.o"});
+      run_in(dir.Path(), c.cxx ? "/usr/bin/clang++" : "/usr/bin/clang", args);
+      run_in(dir.Path(), "/usr/bin/clang", {"fixture.o", "-o", "fixture"});
+      // The split units' own files are not read: without them the
+      // reference sees what we see.
+      std::remove((dir / "fixture.dwo").c_str());
+    } else {
+      args.insert(args.end(), {source, "-o", "fixture"});
+      run_in(dir.Path(), c.cxx ? "/usr/bin/clang++" : "/usr/bin/clang", args);
+    }
+    const std::map<uint64_t, int> rows =
+        line_rows(run_in(dir.Path(), "/usr/bin/llvm-dwarfdump-14", {"--debug-line", "fixture"}));
+    ASSERT_GT(rows.size(), 5u);
+    std::vector<std::string> addresses = hex_addresses(rows);
+    std::vector<std::string> reference_args = {"--obj=fixture", "--inlining", "--no-demangle"};
+    reference_args.insert(reference_args.end(), addresses.begin(), addresses.end());
+    const std::string expected = run_in(dir.Path(), "/usr/bin/llvm-symbolizer-14", reference_args);
+    std::vector<std::string> probe_args = {"fixture"};
+    probe_args.insert(probe_args.end(), addresses.begin(), addresses.end());
+    const E2e::Run_Result ours = probe(dir.Path(), probe_args);
+    EXPECT_EQ(ours.Status, 0);
+    EXPECT_EQ(ours.Stderr, "");
+    EXPECT_EQ(without_columns(ours.Stdout), without_columns(expected));
+    // Each address's innermost line is its line-table row's.
+    std::vector<int> want;
+    for (const auto& [address, line] : rows) want.push_back(line);
+    EXPECT_EQ(innermost_lines(ours.Stdout), want);
+    // The inlined chain of the optimised builds shows three frames.
+    if (c.flags[0] == std::string("-O2") && !c.separate_units) {
+      const std::string chain = c.cxx ? "_ZNK6shapes3box4areaEv\n" : "leaf\n";
+      EXPECT_NE(ours.Stdout.find(chain), std::string::npos) << ours.Stdout;
+    }
+  }
+}
+
+TEST(TraceProbeSymbolize, SymbolsEqualTheSymbolTable) {
+  Test_Support::Temp_Dir dir("symbols");
+  Test_Support::Write_File(dir / "fixture.c", C_Source);
+  run_in(dir.Path(), "/usr/bin/clang", {"-O2", "fixture.c", "-o", "fixture"});
+  const std::string table = run_in(dir.Path(), "/usr/bin/llvm-readelf-14", {"-s", "fixture"});
+  // The symbol table proper (after the dynamic one): functions and objects
+  // with a size and a section.
+  const std::string own = table.substr(table.find("Symbol table '.symtab'"));
+  const std::regex entry(
+      "^ *[0-9]+: ([0-9a-f]+) +([0-9]+) (FUNC|OBJECT) +[A-Z]+ +[A-Z]+ +"
+      "([0-9]+) (\\S+)$");
+  std::map<uint64_t, std::vector<std::string>> by_address;
+  std::map<uint64_t, uint64_t> sizes;
+  std::istringstream lines(own);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (!std::regex_match(line, m, entry) || std::stoull(m[2]) == 0) continue;
+    const uint64_t address = std::stoull(m[1], nullptr, 16);
+    by_address[address].push_back(m[5]);
+    sizes[address] = std::stoull(m[2]);
+  }
+  ASSERT_GE(by_address.size(), 3u);
+  std::vector<std::string> args = {"fixture"};
+  std::string expected;
+  for (const auto& [address, names] : by_address) {
+    if (names.size() != 1) continue;
+    std::ostringstream text;
+    text << std::hex << address + sizes[address] - 1;
+    args.push_back(text.str());
+    expected += names[0] + "\n??:0:0\n\n";
+  }
+  const E2e::Run_Result r = probe(dir.Path(), args);
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Stdout, expected);
+}
+
+// The standard CRC-32 of TEXT.
+uint32_t crc32(const std::string& text) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : text) {
+    crc ^= byte;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::string debug_link(const std::string& name, uint32_t crc) {
+  std::string section = name;
+  section.push_back('\0');
+  while (section.size() % 4 != 0) section.push_back('\0');
+  for (int i = 0; i < 4; ++i) section.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
+  return section;
+}
+
+TEST(TraceProbeSymbolize, SeparateDebugFilesOfThisSystem) {
+  Test_Support::Temp_Dir dir("debug-files");
+  const std::string& d = dir.Path();
+  Test_Support::Write_File(dir / "fixture.c", C_Source);
+  run_in(d, "/usr/bin/clang", {"-O0", "-g", "fixture.c", "-o", "fixture"});
+  const std::string symbols = run_in(d, "/usr/bin/llvm-readelf-14", {"-s", "fixture"});
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(symbols, m,
+                                std::regex("([0-9a-f]+) +[0-9]+ FUNC +GLOBAL +"
+                                           "DEFAULT +[0-9]+ outer\n")));
+  std::ostringstream text;
+  text << std::hex << std::stoull(m[1], nullptr, 16) + 4;
+  const std::string address = text.str();
+  const std::string with_lines = probe(d, {"fixture", address}).Stdout;
+  ASSERT_NE(with_lines.find("outer\n" + d + "/fixture.c:4:0\n"), std::string::npos) << with_lines;
+  const std::string symbol_only = "outer\n??:0:0\n\n";
+
+  run_in(d, "/usr/bin/llvm-objcopy-14", {"--strip-debug", "fixture", "stripped"});
+  const std::string full = Test_Support::Read_File(dir / "fixture");
+  Test_Support::Make_Dirs(dir / "real");
+  Test_Support::Write_File(dir / "real/full.debug", full);
+  const struct {
+    const char* name;
+    uint32_t crc;
+    const std::string& expected;
+  } links[] = {
+      {"matching CRC", crc32(full), with_lines},
+      {"CRC 0, unchecked", 0, with_lines},
+      {"other CRC", crc32(full) ^ 1, symbol_only},
+  };
+  for (const auto& link : links) {
+    SCOPED_TRACE(link.name);
+    Test_Support::Write_File(dir / "link.bin", debug_link("full.debug", link.crc));
+    run_in(d, "/usr/bin/llvm-objcopy-14",
+           {"--add-section", ".qob_debuglink=link.bin", "stripped", "real/linked"});
+    EXPECT_EQ(probe(d, {"real/linked", address}).Stdout, link.expected);
+    // Reached through a chain of symbolic links, the file next to the
+    // final target is found.
+    Test_Support::Make_Dirs(dir / "links");
+    std::remove((dir / "links/first").c_str());
+    std::remove((dir / "links/second").c_str());
+    ASSERT_EQ(symlink("second", (dir / "links/first").c_str()), 0);
+    ASSERT_EQ(symlink("../real/linked", (dir / "links/second").c_str()), 0);
+    EXPECT_EQ(probe(d, {"links/first", address}).Stdout, link.expected);
+  }
+  // A cycle of links ends: the debug file is not found.
+  ASSERT_EQ(symlink("loop-b", (dir / "links/loop-a").c_str()), 0);
+  ASSERT_EQ(symlink("loop-a", (dir / "links/loop-b").c_str()), 0);
+  EXPECT_EQ(probe(d, {"links/loop-a", address}).Status, 1);
+
+  // Mini debug information: a stripped object gets its function names from
+  // the symbols of the compressed image.
+  run_in(d, "/usr/bin/llvm-objcopy-14", {"--strip-all", "fixture", "bare"});
+  EXPECT_EQ(probe(d, {"bare", address}).Stdout, "??\n??:0:0\n\n");
+  run_in(d, "/usr/bin/llvm-objcopy-14", {"--strip-debug", "fixture", "mini"});
+  run_in(d, "/usr/bin/xz", {"--check=crc32", "-k", "mini"});
+  run_in(d, "/usr/bin/llvm-objcopy-14",
+         {"--add-section", ".qob_debugdata=mini.xz", "bare", "with-mini"});
+  EXPECT_EQ(probe(d, {"with-mini", address}).Stdout, symbol_only);
+}
+
+TEST(TraceProbeSymbolize, FilesThatAreNotRead) {
+  Test_Support::Temp_Dir dir("not-read");
+  Test_Support::Write_File(dir / "small.c", "int f(void) { return 1; }\n");
+  run_in(dir.Path(), "/usr/bin/clang", {"-m32", "-c", "small.c", "-o", "small.o"});
+  Test_Support::Write_File(dir / "text", "no object here\n");
+  const struct {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"small.o", "trace_probe: executable file is unexpected ELF class\n"},
+      {"text", "trace_probe: executable file is not ELF\n"},
+      {"absent", "trace_probe: absent: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const E2e::Run_Result r = probe(dir.Path(), {c.file, "10", "20"});
+    EXPECT_EQ(r.Status, 1) << c.file;
+    EXPECT_EQ(r.Stdout, "??\n??:0:0\n\n??\n??:0:0\n\n") << c.file;
+    EXPECT_EQ(r.Stderr, c.message) << c.file;
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"symbolize", "text"}, {"symbolize", "text", "0xzz"}}) {
+    const E2e::Run_Result r = E2e::Run_Tool("trace_probe", {.Args = args});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Stderr, "trace_probe: usage: trace_probe symbolize FILE ADDR...\n");
+  }
+}
+
+TEST(TraceProbeWalk, NamesItsOwnCallChain) {
+  const E2e::Run_Result r = E2e::Run_Tool("trace_probe", {.Args = {"walk"}});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Stderr, "");
+  const std::regex chain(
+      "trace_probe_walk_inner\n[^\n]*tests/tools/trace_probe_symbolize\\.cc:[0-9]+:0\n\n"
+      "trace_probe_walk_middle\n[^\n]*tests/tools/trace_probe_symbolize\\.cc:[0-9]+:0\n\n"
+      "trace_probe_walk_outer\n[^\n]*tests/tools/trace_probe_symbolize\\.cc:[0-9]+:0\n\n"
+      "(main|_ZN11trace_probe12walk_commandEiPPc)\n[^\n]*tests/tools/trace_probe_[a-z]+\\.cc:"
+      "[0-9]+:0\n\n");
+  EXPECT_TRUE(std::regex_match(r.Stdout, chain)) << r.Stdout;
+}
+
+}  // namespace
