@@ -4,7 +4,8 @@
 # folder (a subfolder not listed belongs to its nearest listed parent) may
 # include headers of its own folder and of the folders listed before it, and
 # its library may link only the libraries of those folders.  Tests
-# (*_test.cc, *_test_support.h, *_e2e_support.h) may reach higher.  A folder
+# (*_test.cc, *_test_support.h, *_test_fixture.h, *_e2e_support.h) and fuzz
+# targets (a fuzz/ folder) may reach higher.  A folder
 # that holds a CMakeLists.txt and is not listed fails too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +27,7 @@ def folder_of(path):
     return best
 
 def is_test(path):
-    return re.search(r"(_test\.cc|_test_support\.h|_e2e_support\.h)$", path) is not None
+    return re.search(r"(_test\.cc|_test_support\.h|_test_fixture\.h|_e2e_support\.h)$|(^|/)fuzz/", path) is not None
 
 faults = []
 files = sys.stdin.read().split()
