@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS      ?= $(shell nproc 2>/dev/null || echo 4)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build test demo bench sanitize clean fuzz fuzz-decoders
+.PHONY: all build test demo bench sanitize clean fuzz
 
 all: build
 
@@ -37,7 +37,8 @@ sanitize: $(ASAN_BUILD)/CMakeCache.txt
 
 # The fuzz targets of the readers of outside input (library files, mapping
 # files, the preprocessor's definition files and input, the forced
-# elaboration-order file, configuration pragma files; see cmake/fuzz.cmake),
+# elaboration-order file, configuration pragma files, the stack-trace
+# library's decoders; see cmake/fuzz.cmake),
 # built with clang, libFuzzer and the sanitizers in a build of their own,
 # each run for FUZZ_SECONDS over a temporary copy of its seeds.  Without
 # libFuzzer the tests replay their seeds.
@@ -46,29 +47,9 @@ FUZZ_SECONDS ?= 60
 $(FUZZ_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORN_FUZZ=ON -DVORN_BUILD_TESTS=OFF
-fuzz: $(FUZZ_BUILD)/CMakeCache.txt fuzz-decoders
+fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vorn_fuzz_targets
 	@sh scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
-
-# The fuzz targets of the stack-trace library's decoders, one for each
-# format, each run for DECODER_FUZZ_SECONDS over a temporary copy of its
-# seeds (tests/fuzz; without libFuzzer the tests replay the seeds).
-DECODER_FUZZ_SECONDS ?= 30
-DECODER_SOURCES := compiler/diagnostics/stack-trace/inflate.cc \
-  compiler/diagnostics/stack-trace/zstd_decode.cc compiler/diagnostics/stack-trace/xz_decode.cc
-fuzz-decoders:
-	@mkdir -p $(FUZZ_BUILD)
-	@set -e; number=0; for format in zlib zstd xz; do \
-	  number=$$((number + 1)); \
-	  clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-	    -DDECOMPRESS_FORMAT=$$number -I. tests/fuzz/decompress_fuzz.cc $(DECODER_SOURCES) \
-	    -o $(FUZZ_BUILD)/decompress_fuzz_$$format; \
-	  corpus=$$(mktemp -d); cp tests/fuzz/seeds/$$format/* $$corpus/; \
-	  status=0; $(FUZZ_BUILD)/decompress_fuzz_$$format -max_total_time=$(DECODER_FUZZ_SECONDS) \
-	    -timeout=10 -rss_limit_mb=2048 -artifact_prefix=$(FUZZ_BUILD)/$$format- \
-	    -print_final_stats=1 $$corpus || status=$$?; \
-	  rm -rf $$corpus; [ $$status = 0 ] || exit $$status; \
-	done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) compile_commands.json

@@ -15,6 +15,8 @@ function(vorn_library name)
   endif()
   file(${glob} srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
   list(FILTER srcs EXCLUDE REGEX "(_test|_main)\\.cc$")
+  # Fuzz targets' harnesses (fuzz/ folders) are programs of their own.
+  list(FILTER srcs EXCLUDE REGEX "/fuzz/[^/]*\\.cc$")
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY VORN_LIBRARIES ${name})
