@@ -27,35 +27,6 @@ namespace {
 constexpr size_t Target_Size = size_t(64) << 20;
 constexpr int Runs = 5;
 
-// One run with standard output on OUT (/dev/null when empty) and standard
-// error on /dev/null: the wall time in seconds, or nothing when it failed.
-std::optional<double> Time_Run(std::vector<std::string> argv_text, const std::string& out = "") {
-  std::vector<char*> argv;
-  for (std::string& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return std::nullopt;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return std::chrono::duration<double>(end - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // Lines of words and numbers, with a run of random bytes now and then.
 std::string Corpus() {
   std::mt19937 random(133);
@@ -92,13 +63,15 @@ int main() {
   const std::string probe = std::string(VORN_STAGE_BIN) + "/trace_probe";
   const std::string zst = dir + "/data.zst", xz = dir + "/data.xz", zl = dir + "/data.z";
   // One segment: the window covers the whole 64 MB.
-  if (!Time_Run({"zstd", "-q", "-3", "--single-thread", "--zstd=wlog=26", "-c", data}, zst) ||
-      !Time_Run({"xz", "-T1", "-1", "--check=crc32", "-c", data}, xz) ||
-      !Time_Run({"python3", "-c",
-                 "import sys, zlib\n"
-                 "sys.stdout.buffer.write(zlib.compress(open(sys.argv[1], 'rb').read(), 6))\n",
-                 data},
-                zl)) {
+  if (!Bench_Support::Time_Run(
+          {"zstd", "-q", "-3", "--single-thread", "--zstd=wlog=26", "-c", data}, zst) ||
+      !Bench_Support::Time_Run({"xz", "-T1", "-1", "--check=crc32", "-c", data}, xz) ||
+      !Bench_Support::Time_Run(
+          {"python3", "-c",
+           "import sys, zlib\n"
+           "sys.stdout.buffer.write(zlib.compress(open(sys.argv[1], 'rb').read(), 6))\n",
+           data},
+          zl)) {
     std::fprintf(stderr, "bench_decompress: zstd, xz or python3 failed\n");
     std::filesystem::remove_all(dir);
     return 1;
@@ -124,8 +97,8 @@ int main() {
   for (const pair& p : pairs) {
     std::vector<double> ours, theirs;
     for (int i = 0; i < Runs; ++i) {
-      auto a = Time_Run(p.ours);
-      auto b = Time_Run(p.theirs);
+      auto a = Bench_Support::Time_Run(p.ours);
+      auto b = Bench_Support::Time_Run(p.theirs);
       if (!a || !b) {
         std::fprintf(stderr, "bench_decompress: a %s decode failed\n", p.name);
         status = 1;
@@ -135,7 +108,7 @@ int main() {
       theirs.push_back(*b);
     }
     if (ours.size() != Runs) continue;
-    double t = Median(ours), b = Median(theirs);
+    double t = Bench_Support::Median(ours), b = Bench_Support::Median(theirs);
     std::printf("decode 64 MB of %s: trace_probe %.3f s, %s %.3f s (median of %d)\n", p.name, t,
                 p.baseline, b, Runs);
     std::printf("decode %s ratio: %.2f (goal: at most 3.00)\n", p.name, t / b);

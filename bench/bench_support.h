@@ -1,18 +1,25 @@
 // What the benchmarks share: unit names, file writing and a fresh directory
 // for generated projects, the plain read that library-file readers are
-// measured against, and elapsed time.
+// measured against, elapsed time, and timed runs of programs.
 #pragma once
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace Bench_Support {
 
@@ -72,6 +79,36 @@ double Seconds(Body body) {
   auto start = std::chrono::steady_clock::now();
   body();
   return Seconds_Since(start);
+}
+
+// One run with standard output on OUT (/dev/null when empty) and standard
+// error on /dev/null: the wall time in seconds, or nothing when it failed.
+inline std::optional<double> Time_Run(std::vector<std::string> argv_text,
+                                      const std::string& out = "") {
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return std::nullopt;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return std::chrono::duration<double>(end - start).count();
+}
+
+inline double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace Bench_Support
