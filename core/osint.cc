@@ -33,8 +33,9 @@ bool Program_Set = false;
 bool Root_Known = false;
 std::string Root;
 
-// The temporary file behind the guarded output file.
-std::string Guarded_Temporary;
+// The guarded output file, an atomic file: made on first use, never
+// destroyed.
+constinit Atomic_File::File* Guarded_File = nullptr;
 
 constexpr std::string_view Version_Suffix = "-" VORN_VERSION_SUFFIX;
 
@@ -83,7 +84,7 @@ void Initialize() {
   Root.clear();
   Guarded_Output_Descriptor = -1;
   Guarded_Output_Name = Types::No_Name;
-  Guarded_Temporary.clear();
+  if (Guarded_File != nullptr) Guarded_File->Abandon();
   Path_Relocation::Initialize();
   Initialize_Search();
   Initialize_Main_Files();
@@ -182,12 +183,10 @@ int Create_Output_File(File_Mode) {
   std::string name(Namet::Shared_Name_Buffer.Text());
   Guarded_Output_Name = Namet::Enter_Name_For_Text(name);
   // Written beside the final file and renamed over it when complete.
-  std::string temporary;
-  int fd = File_Services::Create_Beside(name, 0666, temporary);
-  if (fd < 0) Fail_Tool("Cannot create: " + name);
-  Guarded_Temporary = temporary;
-  Guarded_Output_Descriptor = fd;
-  return fd;
+  if (Guarded_File == nullptr) Guarded_File = new Atomic_File::File;
+  if (!Guarded_File->Open(name)) Fail_Tool("Cannot create: " + name);
+  Guarded_Output_Descriptor = Guarded_File->Descriptor_Of();
+  return Guarded_Output_Descriptor;
 }
 
 void Write_Output_Line(std::string_view text) {
@@ -197,18 +196,11 @@ void Write_Output_Line(std::string_view text) {
 }
 
 void Close_Output_File() {
-  int fd = Guarded_Output_Descriptor;
   Guarded_Output_Descriptor = -1;
-  if (fd < 0) return;
-  if (!File_Services::Close(fd)) Report_Disk_Full();
-  if (!Guarded_Temporary.empty()) {
-    std::string name = Namet::Name_Text(Guarded_Output_Name);
-    if (!File_Services::Rename(Guarded_Temporary, name)) {
-      File_Services::Remove(Guarded_Temporary);
-      Guarded_Temporary.clear();
-      Fail_Tool("Cannot create: " + name);
-    }
-    Guarded_Temporary.clear();
+  if (Guarded_File == nullptr || !Guarded_File->Is_Open()) return;
+  if (!Guarded_File->Commit()) {
+    if (Guarded_File->Failure() != Atomic_File::File::Rename_Failed) Report_Disk_Full();
+    Fail_Tool("Cannot create: " + Namet::Name_Text(Guarded_Output_Name));
   }
 }
 
@@ -216,7 +208,7 @@ void Report_Disk_Full() {
   Output::Put_String("error: disk full writing ");
   if (Guarded_Output_Name != Types::No_Name) Namet::Put_Name(Guarded_Output_Name);
   Output::Put_Line_End();
-  if (!Guarded_Temporary.empty()) File_Services::Remove(Guarded_Temporary);
+  if (Guarded_File != nullptr) Guarded_File->Abandon();
   Terminate_With_Code(E_Fatal);
 }
 
