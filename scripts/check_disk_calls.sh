@@ -13,9 +13,9 @@ pattern="(^|[^A-Za-z0-9_:])::($calls)[[:space:]]*\\(|std::(fopen|freopen|rename|
 pattern="$pattern|(^|[^A-Za-z0-9_:])(fopen|fdopen|opendir|mkstemp|mkstemps|mkostemp|mkdtemp)[[:space:]]*\\("
 
 # Sources that must call the system themselves: the stack-trace library
-# reads the program's own executable on the way to an abort, where neither
-# the allocator nor the seam may be used.
-allowed='^compiler/diagnostics/stack-trace/files\.cc:'
+# reads the program's own executable and its objects on the way to an
+# abort, where neither the allocator nor the seam may be used.
+allowed='^compiler/diagnostics/stack-trace/'
 
 # The tracked sources, or every source when the tree is no git checkout.
 sources() {
