@@ -21,9 +21,11 @@ TEST(StartUpDeathTest, ThePreprocessorsChecksReachTheHandler) {
   EXPECT_EQ(bidi::context_stack.heap, nullptr);
   EXPECT_EXIT(internal_error::check_failed("compiler/cpp/line-map.cc", 158, "start_line"),
               testing::KilledBySignal(SIGABRT),
-              "^internal compiler error: in start_line, at cpp/line-map\\.cc:158\n$");
+              "^internal compiler error: in start_line, at cpp/line-map\\.cc:158\n"
+              "(0x[0-9a-f]+ [^\n]+\n\t[^\n]+:[0-9]+\n)*$");
   EXPECT_EXIT(CPP_FAIL("range_at"), testing::KilledBySignal(SIGABRT),
-              "^internal compiler error: in range_at, at start-up_test\\.cc:[0-9]+\n$");
+              "^internal compiler error: in range_at, at start-up_test\\.cc:[0-9]+\n"
+              "(0x[0-9a-f]+ [^\n]+\n\t[^\n]+:[0-9]+\n)*$");
 }
 
 }  // namespace
