@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/csets.h"
 #include "core/debug.h"
 #include "core/namet.h"
@@ -41,28 +45,33 @@ constexpr std::array<uint32_t, 256> Make_Table() {
 constexpr std::array<uint32_t, 256> Table_Values = Make_Table();
 static_assert(Table_Values[1] == 0x7707'3096);
 
-// Slice K gives the effect of a byte followed by K zero bytes: eight bytes
-// are folded in at once, by eight independent look-ups.
-constexpr std::array<std::array<uint32_t, 256>, 8> Make_Slices() {
-  std::array<std::array<uint32_t, 256>, 8> t{};
+// Slice K gives the effect of a byte followed by K zero bytes: sixteen bytes
+// are folded in at once, by sixteen independent look-ups.
+constexpr size_t Slice_Count = 16;
+constexpr std::array<std::array<uint32_t, 256>, Slice_Count> Make_Slices() {
+  std::array<std::array<uint32_t, 256>, Slice_Count> t{};
   t[0] = Table_Values;
-  for (size_t k = 1; k < 8; ++k)
+  for (size_t k = 1; k < Slice_Count; ++k)
     for (size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
   return t;
 }
-constexpr std::array<std::array<uint32_t, 256>, 8> Slices = Make_Slices();
+constexpr std::array<std::array<uint32_t, 256>, Slice_Count> Slices = Make_Slices();
+
+// The slices' look-ups of the four bytes of a word, the first byte at
+// slice FIRST, the last at FIRST - 3.
+inline uint32_t Slices_Of(uint32_t word, size_t first) {
+  return Slices[first][word & 0xFF] ^ Slices[first - 1][(word >> 8) & 0xFF] ^
+         Slices[first - 2][(word >> 16) & 0xFF] ^ Slices[first - 3][word >> 24];
+}
 
 // The running CRC C continued over N bytes: what N steps give.
 uint32_t Checksum_Of_Block(uint32_t c, const unsigned char* p, size_t n) {
   if constexpr (std::endian::native == std::endian::little) {
-    for (; n >= 8; n -= 8, p += 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      const uint32_t low = static_cast<uint32_t>(word) ^ c;
-      const uint32_t high = static_cast<uint32_t>(word >> 32);
-      c = Slices[7][low & 0xFF] ^ Slices[6][(low >> 8) & 0xFF] ^ Slices[5][(low >> 16) & 0xFF] ^
-          Slices[4][low >> 24] ^ Slices[3][high & 0xFF] ^ Slices[2][(high >> 8) & 0xFF] ^
-          Slices[1][(high >> 16) & 0xFF] ^ Slices[0][high >> 24];
+    for (; n >= 16; n -= 16, p += 16) {
+      uint32_t words[4];
+      std::memcpy(words, p, 16);
+      c = Slices_Of(words[0] ^ c, 15) ^ Slices_Of(words[1], 11) ^ Slices_Of(words[2], 7) ^
+          Slices_Of(words[3], 3);
     }
   }
   for (; n > 0; --n, ++p) c = Table_Values[(c ^ *p) & 0xFF] ^ (c >> 8);
@@ -106,7 +115,7 @@ inline unsigned char At(Source_Ptr p) { return Text_Base[p - Text_First]; }
 // The bytes a scan adds to the checksum go into the running checksum one
 // at a time, except in the fast path of a whole text's checksum (Scan_To_End
 // off the plain path), where no token is handed out before the end: there
-// they are kept in a block, and folded in eight at a time when the block
+// they are kept in a block, and folded in sixteen at a time when the block
 // fills and when the scan ends, so that the scan does not wait for every
 // step of the checksum.
 constexpr size_t Kept_Size = size_t{1} << 16;
@@ -444,9 +453,28 @@ constexpr size_t Identifier_Memo_Size = 4096;
 Identifier_Memo_Entry Identifier_Memo[Identifier_Memo_Size];
 uint32_t Memo_Scan = 0;  // the current scan's number (entries of others are stale)
 
+// The fast loop's memory of the identifier runs of up to 15 characters met
+// in the current scan, by their text as added to the checksum (letters in
+// lower case, every underscore as written, padded with zeros, so that the
+// words tell the length too): the name and token the general scan gave.
+// Sets of two entries, the newer first, one cache line each.
+struct Run_Memo_Entry {
+  uint64_t Words[2];
+  uint32_t Scan;
+  Types::Name_Id Name;
+  Token_Kind Token;
+};
+struct alignas(64) Run_Memo_Set {
+  Run_Memo_Entry Entries[2];
+};
+constexpr size_t Run_Memo_Sets = 1024;
+Run_Memo_Set Run_Memo[Run_Memo_Sets];
+
 void Start_Identifier_Memo() {
   if (++Memo_Scan == 0) {
     for (Identifier_Memo_Entry& e : Identifier_Memo) e.Scan = 0;
+    for (Run_Memo_Set& set : Run_Memo)
+      for (Run_Memo_Entry& e : set.Entries) e.Scan = 0;
     Memo_Scan = 1;
   }
 }
@@ -498,18 +526,21 @@ void Finish_Identifier() {
   e.Token = Current_Token;
 }
 
-void Finish_Identifier_By_Name_Table() {
-  Token_Name_Ref = Namet::Find_Name(Buffer());
-  Last_Identifier_Name = Token_Name_Ref;
-  Add(TOK_IDENTIFIER);
+// The token of an identifier of name NAME: a reserved word's own, or
+// TOK_IDENTIFIER.
+Token_Kind Token_Of_Name(Types::Name_Id name) {
   // A name without byte information is no reserved word.
-  uint8_t code = Namet::Name_Byte_Info(Token_Name_Ref);
-  if (code != 0 && Snames::Is_Reserved_Word_Name(Token_Name_Ref)) {
-    Current_Token = static_cast<Token_Kind>(code);
-    Token_Name_Ref = Types::No_Name;
-  } else {
-    Current_Token = TOK_IDENTIFIER;
-  }
+  uint8_t code = Namet::Name_Byte_Info(name);
+  if (code != 0 && Snames::Is_Reserved_Word_Name(name)) return static_cast<Token_Kind>(code);
+  return TOK_IDENTIFIER;
+}
+
+void Finish_Identifier_By_Name_Table() {
+  const Types::Name_Id name = Namet::Find_Name(Buffer());
+  Last_Identifier_Name = name;
+  Add(TOK_IDENTIFIER);
+  Current_Token = Token_Of_Name(name);
+  Token_Name_Ref = Current_Token == TOK_IDENTIFIER ? name : Types::No_Name;
 }
 
 // Continues the identifier in the name buffer from Scan_Position.
@@ -1099,6 +1130,243 @@ void Start_Scanning_Scanned_Text() {
   Running_Checksum = 0xFFFF'FFFF;
 }
 
+// ---------------------------------------------------------------------------
+// The fast loop of a whole text's checksum.
+
+// The longest identifier run the fast loop takes itself is one less than
+// this (longer ones go the general way).
+constexpr int32_t Run_Limit = 16;
+
+// The first N bytes of a word (in memory order) for N in 0 .. 8.
+constexpr std::array<uint64_t, 9> Make_Word_Masks() {
+  std::array<uint64_t, 9> t{};
+  for (int n = 0; n <= 8; ++n)
+    for (int b = 0; b < n; ++b)
+      t[n] |= uint64_t{0xFF} << (std::endian::native == std::endian::little ? 8 * b : 56 - 8 * b);
+  return t;
+}
+constexpr std::array<uint64_t, 9> Word_Masks = Make_Word_Masks();
+
+// Writes the identifier run at P (letters, digits and underscores) to OUT
+// as it is added, letters in lower case, and returns its length; Run_Limit
+// when it is at least that long.  Reads up to Run_Limit bytes at P (never
+// beyond the end-of-file character, which ends every run); writes up to
+// Run_Limit bytes.  WORDS are the run padded with zeros (when shorter).
+inline int32_t Identifier_Run(const unsigned char* p, unsigned char* out, uint64_t words[2]) {
+  int32_t n = 0;
+  for (; n < Run_Limit; ++n) {
+    const unsigned char c = Run_Characters[p[n]];
+    if (c == 0) break;
+    out[n] = c;
+  }
+  for (int32_t w = 0; w < 2; ++w) {
+    uint64_t word;
+    std::memcpy(&word, out + 8 * w, 8);
+    words[w] = word & Word_Masks[std::clamp(n - 8 * w, 0, 8)];
+  }
+  return n;
+}
+
+#if defined(__SSE2__)
+// The same sixteen bytes at once: reads and writes Run_Limit bytes.
+inline int32_t Identifier_Run_16(const unsigned char* p, unsigned char* out, uint64_t words[2]) {
+  // Bytes of the upper half are negative here, and in none of the ranges.
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)),
+                                      _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+  const __m128i lowered = _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+  const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lowered, _mm_set1_epi8('a' - 1)),
+                                       _mm_cmplt_epi8(lowered, _mm_set1_epi8('z' + 1)));
+  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                      _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+  const __m128i run =
+      _mm_or_si128(letter, _mm_or_si128(digit, _mm_cmpeq_epi8(v, _mm_set1_epi8('_'))));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lowered);
+  const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(run)) & 0xFFFFu;
+  const int32_t n = others != 0 ? std::countr_zero(others) : Run_Limit;
+  const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i kept =
+      _mm_and_si128(lowered, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n)), lanes));
+  words[0] = static_cast<uint64_t>(_mm_cvtsi128_si64(kept));
+  words[1] = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(kept, kept)));
+  return n;
+}
+#endif
+
+// Scans the whole text the way repeated Scan_Token calls do, with the same
+// checksum and the same token state at the end, under the settings of a
+// checksum scan (no line ends or comments as tokens) and while the bytes
+// are kept.  Identifiers of plain letters, digits and underscores met again,
+// blanks, line feeds, comments and the commonest one-character delimiters
+// are taken here, with the position, the kept bytes and the token state in
+// locals; every other token is one Scan_Token call.
+void Fast_Scan_To_End() {
+  const unsigned char* const base = Text_Base;
+  // Sixteen-byte loads of the run are taken while they stay inside the text.
+  [[maybe_unused]] const ptrdiff_t wide_limit =
+      static_cast<ptrdiff_t>(Text_Last - Text_First) - Run_Limit;
+  const unsigned char* p = base + (Scan_Position - Text_First);
+  unsigned char* k = Kept;
+  Token_Kind current = Current_Token, previous = Previous_Token;
+  Source_Ptr position = Token_Position, previous_position = Previous_Token_Position;
+  Types::Name_Id name = Token_Name_Ref;
+  auto at = [&](const unsigned char* q) { return Text_First + static_cast<Source_Ptr>(q - base); };
+  auto store = [&] {
+    Kept = k;
+    Scan_Position = at(p);
+    Current_Token = current;
+    Previous_Token = previous;
+    Token_Position = position;
+    Previous_Token_Position = previous_position;
+    Token_Name_Ref = name;
+  };
+  auto load = [&] {
+    k = Kept;
+    p = base + (Scan_Position - Text_First);
+    current = Current_Token;
+    previous = Previous_Token;
+    position = Token_Position;
+    previous_position = Previous_Token_Position;
+    name = Token_Name_Ref;
+  };
+  auto token = [&](Token_Kind kind, Types::Name_Id token_name) {
+    previous = current;
+    previous_position = position;
+    position = at(p);
+    current = kind;
+    name = token_name;
+  };
+  for (;;) {
+    // Room for the longest run and its token byte.
+    if (Kept_Bytes + Kept_Size - k < 2 * Run_Limit) {
+      Kept = k;
+      Fold_Kept();
+      k = Kept;
+    }
+    while (*p == ' ') ++p;
+    const unsigned char c = *p;
+    if (static_cast<unsigned char>((c | 0x20) - 'a') < 26) {
+      uint64_t words[2];
+#if defined(__SSE2__)
+      const int32_t n =
+          p - base <= wide_limit ? Identifier_Run_16(p, k, words) : Identifier_Run(p, k, words);
+#else
+      const int32_t n = Identifier_Run(p, k, words);
+#endif
+      const unsigned char after = p[n];
+      // Runs that go on the general way: too long, followed by what may
+      // continue them (a wide or upper-half character), or f".
+      if (n < Run_Limit && after < 0x80 && after != '[' && after != 0x1B &&
+          !(n == 1 && after == '"')) {
+        const uint64_t mix =
+            (words[0] * 0xC2B2'AE3D'27D4'EB4Fu) ^ (words[1] * 0x1656'67B1'9E37'79F9u);
+        Run_Memo_Entry* const set = Run_Memo[mix >> 54].Entries;
+        for (int way = 0; way < 2; ++way) {
+          const Run_Memo_Entry& e = set[way];
+          if (e.Words[0] == words[0] && e.Words[1] == words[1] && e.Scan == Memo_Scan) {
+            k[n] = TOK_IDENTIFIER;
+            k += n + 1;
+            token(e.Token, e.Name);
+            p += n;
+            goto next;
+          }
+        }
+        // A run not met before: its name (underscores after the first of
+        // a pair dropped, as the general scan does) from the name table.
+        Namet::Name_Builder& b = Buffer();
+        if (b.Max_Length >= Run_Limit) {
+          int32_t length = 0;
+          bool underscore = false;
+          for (int32_t i = 0; i < n; ++i) {
+            if (k[i] == '_') {
+              if (!underscore) b.Characters[length++] = '_';
+              underscore = !underscore;
+            } else {
+              b.Characters[length++] = static_cast<char>(k[i]);
+              underscore = false;
+            }
+          }
+          b.Current_Length = length;
+          const Types::Name_Id found = Namet::Find_Name(b);
+          Last_Identifier_Name = found;
+          const Token_Kind kind = Token_Of_Name(found);
+          k[n] = TOK_IDENTIFIER;
+          k += n + 1;
+          token(kind, kind == TOK_IDENTIFIER ? found : Types::No_Name);
+          p += n;
+          set[1] = set[0];
+          set[0] = {{words[0], words[1]}, Memo_Scan, name, current};
+          continue;
+        }
+      }
+    } else {
+      Token_Kind kind = NO_TOKEN;
+      switch (c) {
+        case '(':
+          kind = TOK_LEFT_PAREN;
+          break;
+        case ')':
+          kind = TOK_RIGHT_PAREN;
+          break;
+        case ',':
+          kind = TOK_COMMA;
+          break;
+        case ';':
+          kind = TOK_SEMICOLON;
+          break;
+        case '.':
+          // Not "..", ". ." nor a literal's point.
+          if (p[1] != '.' && !(p[1] == ' ' && p[2] == '.') && !Is_Digit(p[1])) kind = TOK_DOT;
+          break;
+        case ':':
+          *k++ = ':';
+          token(TOK_COLON_EQUAL, Types::Error_Name);
+          if (p[1] == '=') {
+            *k++ = '=';
+            p += 2;
+          } else if (p[1] == ' ' && p[2] == '=') {
+            p += 3;
+          } else if (p[1] == '-' && p[2] != '-') {
+            p += 2;
+          } else {
+            current = TOK_COLON;
+            ++p;
+          }
+          continue;
+        case '\'':
+          // An attribute's apostrophe.
+          if (current == TOK_IDENTIFIER || current == TOK_RIGHT_PAREN) kind = TOK_APOSTROPHE;
+          break;
+        case '\n':
+          Scan_Position = at(p);
+          Scan_Line_End();
+          p = base + (Scan_Position - Text_First);
+          continue;
+        case '-':
+          if (p[1] != '-') break;
+          Scan_Position = at(p) + 2;
+          Skip_Comment_Text();
+          p = base + (Scan_Position - Text_First);
+          continue;
+        default:
+          break;
+      }
+      if (kind != NO_TOKEN) {
+        *k++ = c;
+        token(kind, Types::Error_Name);
+        ++p;
+        continue;
+      }
+    }
+    store();
+    Scan_Token();
+    load();
+    if (current == TOK_EOF) break;
+  next:;
+  }
+  store();
+}
+
 Checksum_Word Scan_To_End() {
   if (Debug::Plain_Path()) {
     do Scan_Token();
@@ -1116,8 +1384,12 @@ Checksum_Word Scan_To_End() {
       Kept = nullptr;
     }
   } keeping;
-  do Scan_Token();
-  while (Current_Token != TOK_EOF);
+  if (End_Of_Line_As_Token || Comments_As_Tokens) {
+    do Scan_Token();
+    while (Current_Token != TOK_EOF);
+  } else {
+    Fast_Scan_To_End();
+  }
   Fold_Kept();
   return Running_Checksum;
 }

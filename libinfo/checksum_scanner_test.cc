@@ -577,6 +577,8 @@ TEST_F(ChecksumFastPathTest, SameOnGeneratedTextsOfEveryTokenKind) {
       "delta", "digits", "all", "range", "project", "interface", "some", "overriding",
       "synchronized", "Abcdefghijklmnopqrstuvwxyz_0123456789_Abcdefghijklmnopqrstuvwxyz",
       "identifier_of_exactly_32_charact", "identifier_of_exactly_33_characte", "f\"x\"",
+      "Fifteen_Chars_X", "Sixteen_Chars_Xy", "Seventeen_Chars_X", "X__", "X_", "Q:Integer", "A.B.C",
+      "Obj.All'Access", "F(X)'Size", "LOOP",
       // numeric literals
       "0", "1_000", "16#FF_FF#", "16#ff#", "2#1010:", "2:1010:", "1E5", "1e+5", "2.5E-3",
       "3.141_59E2", "1.2.3", "16#1.2.3#", "1E2147483648", "123456789012345678901234567890", "1abc",
