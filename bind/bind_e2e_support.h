@@ -154,7 +154,9 @@ inline void Expect_Same_On_Plain_Path(const E2e::Temp_Dir& dir,
     };
     const Outcome quick = run({}, false);
     EXPECT_EQ(quick.Run.Status, c.Status) << quick.Run.Stderr;
-    if (!c.Main.empty() && c.Status == 0) EXPECT_NE(quick.Body, "");
+    if (!c.Main.empty() && c.Status == 0) {
+      EXPECT_NE(quick.Body, "");
+    }
     std::vector<Outcome> plain;
     plain.push_back(run({"VORN_PLAIN_PATH=1"}, false));
     // (Under "-v" the command line echoed shows the switch.)

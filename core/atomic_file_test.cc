@@ -105,7 +105,9 @@ TEST_F(AtomicFileTest, EveryFailureLeavesTheDirectoryAsItWas) {
     ASSERT_TRUE(file.Open(path));
     bool written = file.Write(std::string(c.big ? 70'000 : 10, 'y'));
     EXPECT_EQ(written, !c.big);
-    if (written) EXPECT_FALSE(file.Commit());
+    if (written) {
+      EXPECT_FALSE(file.Commit());
+    }
     EXPECT_EQ(errno, c.error);
     EXPECT_EQ(file.Failure(), c.failure);
     EXPECT_FALSE(file.Is_Open());

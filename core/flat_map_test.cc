@@ -66,7 +66,9 @@ TEST(FlatMapTest, AgreesWithModelThroughGrowthRemovalAndClear) {
         auto it = model.find(k);
         const int64_t* v = m.Find(k);
         ASSERT_EQ(v != nullptr, it != model.end()) << k;
-        if (v != nullptr) ASSERT_EQ(*v, it->second);
+        if (v != nullptr) {
+          ASSERT_EQ(*v, it->second);
+        }
       } else if (op < 5) {
         ASSERT_EQ(m.Remove(k), model.erase(k) == 1) << k;
       } else {
@@ -183,8 +185,10 @@ TEST(FlatIndexTest, TextsKeptByTheCallerAgreeWithModel) {
     ASSERT_EQ(index.Size(), model.size());
     ASSERT_LE(uint64_t{index.Size()} * 4, uint64_t{index.Slot_Count()} * 3);
   }
-  for (const auto& [text, entry] : model)
-    EXPECT_EQ(index.Find(hash(text), [&](uint32_t e) { return texts[e - 1] == text; }), entry);
+  for (const auto& [text, entry] : model) {
+    const std::string& wanted = text;
+    EXPECT_EQ(index.Find(hash(wanted), [&](uint32_t e) { return texts[e - 1] == wanted; }), entry);
+  }
   index.Clear();
   EXPECT_EQ(index.Find(hash("w1"), [](uint32_t) { return true; }), 0u);
   EXPECT_EQ(index.Slot_Count(), 0u);

@@ -481,7 +481,7 @@ TEST_F(NametTest, Statistics) {
   Namet::Find_Name_For_Text("cd");
   Namet::Report_Name_Table_Statistics();
   EXPECT_EQ(Captured, "");
-  Debug::Plain.Flags['h'] = true;
+  Debug::Store_Debug_Flag('h', true);
   Namet::Report_Name_Table_Statistics();
   EXPECT_EQ(Captured, Two_Chains_Report(521, 259));
 }
@@ -501,7 +501,7 @@ TEST_F(NametTest, StatisticsCountTheLookedUpNamesOfTheTableAsItIs) {
   Namet::Enter_Name_For_Text("cd");
   Namet::Find_Name_For_Text(twin);
   Namet::Find_Name_For_Text("");
-  Debug::Plain.Flags['h'] = true;
+  Debug::Store_Debug_Flag('h', true);
   Namet::Report_Name_Table_Statistics();
   EXPECT_EQ(Captured, Two_Chains_Report(525, 261));
 }

@@ -284,10 +284,10 @@ TEST_F(SearchTest, LoadTraceBelongsToTheDottedFlag) {
   Write_File(dir + "/src/t.adb", "t");
   Osint::Add_To_Source_Path(dir + "/src");
   Start_Capture();
-  Debug::Plain.Flags['n'] = true;
+  Debug::Store_Debug_Flag('n', true);
   Osint::Free_Text_Buffer(Osint::Load_Text_File(N("t.adb"), 1, Osint::Source).Buffer);
   EXPECT_EQ(Captured_Text(), "");
-  Debug::Dotted.Flags['n'] = true;
+  Debug::Store_Dotted_Debug_Flag('n', true);
   Osint::Free_Text_Buffer(Osint::Load_Text_File(N("t.adb"), 1, Osint::Source).Buffer);
   EXPECT_EQ(Captured_Text(), dir + "/src/t.adb\n");
 }

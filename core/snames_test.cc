@@ -82,7 +82,7 @@ TEST_F(SnamesTest, ReservedWordsByLanguageVersion) {
         << c.Word << " in version " << c.Version;
   }
   Opt::Language_Version_In_Force = Opt::Ada_95;
-  Debug::Dotted.Flags['D'] = true;
+  Debug::Store_Dotted_Debug_Flag('D', true);
   EXPECT_TRUE(Snames::Is_Reserved_Word_Name(Find("overriding")));
   Opt::Language_Version_In_Force = Opt::Ada_83;
   EXPECT_TRUE(Snames::Is_Reserved_Word_Name(Find("overriding")));

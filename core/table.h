@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <source_location>
 #include <type_traits>
 
 #include "core/opt.h"
@@ -53,9 +52,11 @@ class Table {
   using Element = T;
   static constexpr int32_t Low = Lowest_Index;
 
-  explicit constexpr Table(const char* display_name,
-                           std::source_location where = std::source_location::current())
-      : Display_Name(display_name), Site{where.file_name(), where.line()} {}
+  // The declaration's file and line are those of the code that declares
+  // the table (the defaults are taken where the constructor is called).
+  explicit constexpr Table(const char* display_name, const char* file = __builtin_FILE(),
+                           uint32_t line = __builtin_LINE())
+      : Display_Name(display_name), Site{file, line} {}
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
 

@@ -53,7 +53,7 @@ TEST_F(TableTest, EmptyTableAndFirstItem) {
 }
 
 TEST_F(TableTest, EleventhElementGrowsTo20WithOneTraceLine) {
-  Debug::Plain.Flags['d'] = true;
+  Debug::Store_Debug_Flag('d', true);
   Local_Table<Rec, 1, 10, 100> t{"Unit.Things"};
   t.Reset_Table();
   for (int i = 0; i < 11; ++i) t.Add_Item({i, i});
@@ -95,7 +95,7 @@ TEST_F(TableTest, AddingOwnElementSurvivesGrowth) {
 }
 
 TEST_F(TableTest, TrimResetDetachReattach) {
-  Debug::Plain.Flags['d'] = true;
+  Debug::Store_Debug_Flag('d', true);
   Local_Table<Rec, 1, 10, 100> t{"T"};
   t.Reset_Table();
   t.Trim_Storage();
@@ -127,7 +127,7 @@ TEST_F(TableTest, LockedTable) {
 // the first addition or while growth is locked; what is written there and
 // taken becomes the next items, and growth afterwards keeps them.
 TEST_F(TableTest, FreeRoomTakenBecomesTheNextItems) {
-  Debug::Plain.Flags['d'] = true;
+  Debug::Store_Debug_Flag('d', true);
   Local_Table<Rec, 1, 10, 100> t{"T"};
   t.Reset_Table();
   int32_t room = -1;

@@ -548,7 +548,7 @@ TEST_F(ALI_Scan, DuplicateUnits) {
 
 TEST_F(ALI_Scan, TraceOfUnitsUnderDebugFlagU) {
   ASSERT_NE(Scan(Head + "U a%b a.adb\nU a%s a.ads\n"), 0);
-  Debug::Plain.Flags['u'] = true;
+  Debug::Store_Debug_Flag('u', true);
   ASSERT_NE(Scan(Head + "U x%s x.adb\n", false, false, "X", "y.ali"), 0);
   EXPECT_EQ(Captured(), " ----> reading unit 3  x (spec) from file x.adb\n");
 }

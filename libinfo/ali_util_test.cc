@@ -115,13 +115,13 @@ TEST_F(Source_Records, StaleMissingAndChecksumModeSources) {
   Reset_Source_Records();
   ALI_Index b = Scan(Library_Text("q%b", old), false, false, "X", "q.ali");
   Register_Sources_Of_Library(b);
-  Debug::Plain.Flags['t'] = true;
+  Debug::Store_Debug_Flag('t', true);
   EXPECT_EQ(Text_Of(Find_Stale_Source(b)), "s.adb");
   EXPECT_EQ(Captured(),
             "Source: \"s.adb\"\n   time stamp expected: 20000101000000\n"
             "      time stamp found: " +
                 on_disk + "\n");
-  Debug::Plain.Flags['t'] = false;
+  Debug::Store_Debug_Flag('t', false);
 
   // Under "-m" the same tokens make the source up to date.
   Captured().clear();

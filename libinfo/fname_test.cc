@@ -71,7 +71,7 @@ TEST_F(FnameTest, DefaultScheme) {
 }
 
 TEST_F(FnameTest, DebugFlagFourSkipsThePredefinedRules) {
-  Debug::Plain.Flags['4'] = true;
+  Debug::Store_Debug_Flag('4', true);
   EXPECT_EQ(File_Of("ada.text_io%s"), "ada-text_io.ads");
   EXPECT_EQ(File_Of("a.b%s"), "a-b.ads");
 }

@@ -81,7 +81,7 @@ TEST_F(ScansTest, ReservedWordsByLanguageVersion) {
   EXPECT_TRUE(reserved("tagged"));
   EXPECT_FALSE(reserved("synchronized"));
   EXPECT_FALSE(reserved("overriding"));
-  Debug::Dotted.Flags['D'] = true;
+  Debug::Store_Dotted_Debug_Flag('D', true);
   EXPECT_TRUE(reserved("overriding"));
   Opt::Language_Version_In_Force = Opt::Ada_2005;
   EXPECT_TRUE(reserved("interface"));

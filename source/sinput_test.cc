@@ -362,7 +362,7 @@ TEST_F(SinputTest, ByteOrderMarks) {
 }
 
 TEST_F(SinputTest, LoadTraceUnderDebugFlag) {
-  Debug::Plain.Flags['l'] = true;
+  Debug::Store_Debug_Flag('l', true);
   std::string path = Write_File("t.adb", "x");
   C::Load_File(path);
   EXPECT_EQ(Written, "Sinput.C.Load_File: created source 1 for " + path + "\n");

@@ -816,7 +816,7 @@ struct Char_Classes {
   constexpr Char_Classes() : Of{} {
     for (int c = 0; c < 256; ++c)
       Of[c] = (c >= 0x20 && c <= 0x7E && c != '$' && c != '[') || c == '\t' ? Plain : Other;
-    Of['\n'] = Of['\v'] = Of['\f'] = Of['\r'] = Terminator;
+    for (unsigned char c : {'\n', '\v', '\f', '\r'}) Of[c] = Terminator;
   }
 };
 constexpr Char_Classes Classes;
