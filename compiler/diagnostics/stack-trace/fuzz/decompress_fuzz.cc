@@ -11,8 +11,10 @@
 
 namespace {
 
-// The largest output a run decodes into.
+#if DECOMPRESS_FORMAT != 1
+// The largest output a run decodes into (a zlib run's is at most 20 bits).
 constexpr uint64_t output_limit = uint64_t(8) << 20;
+#endif
 
 template <typename T>
 std::unique_ptr<T[]> exact(size_t count) {
