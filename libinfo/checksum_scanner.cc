@@ -1337,11 +1337,38 @@ void Fast_Scan_To_End() {
           // An attribute's apostrophe.
           if (current == TOK_IDENTIFIER || current == TOK_RIGHT_PAREN) kind = TOK_APOSTROPHE;
           break;
-        case '\n':
-          Scan_Position = at(p);
-          Scan_Line_End();
-          p = base + (Scan_Position - Text_First);
+        case '\n': {
+          // A line feed ending a line of up to 4,095 characters, and the
+          // blanks that start the next line; longer lines the general way.
+          const Source_Ptr end = at(p);
+          if (end - Line_Position - Wide_Chars::Wide_Char_Extra_Bytes > 4'095) {
+            Scan_Position = end;
+            Scan_Line_End();
+            p = base + (Scan_Position - Text_First);
+            continue;
+          }
+          Wide_Chars::Wide_Char_Extra_Bytes = 0;
+          Source_Ptr next = end + 1;
+          if (Sinput::Scanned_Source != Sinput::No_Source) {
+            // The line is recorded in the source's line table.
+            bool new_line;
+            next = end;
+            Sinput::Skip_Line_End(next, new_line);
+          }
+          Line_Position = next;
+          const unsigned char* const line = base + (next - Text_First);
+          p = line;
+          while (*p == ' ') ++p;
+          int32_t column = static_cast<int32_t>(p - line);
+          if (*p == '\t') {
+            Scan_Position = next;
+            column = Skip_To_First_Nonblank();
+            p = base + (Scan_Position - Text_First);
+          }
+          Token_Column = static_cast<int16_t>(column > 32'767 ? 32'767 : column);
+          First_Nonblank_Position = at(p);
           continue;
+        }
         case '-':
           if (p[1] != '-') break;
           Scan_Position = at(p) + 2;

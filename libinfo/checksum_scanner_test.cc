@@ -568,6 +568,32 @@ TEST_F(ChecksumFastPathTest, SameOnTheFuzzCorpusAndTheTreesSources) {
   for (const auto& f : files) Expect_Same(Test_Support::Read_File(f.string()), f.string());
 }
 
+// A loaded source's checksum by either path, and the line table its scan
+// records: every line end of every kind, blank and tabbed indentation,
+// comments, and a line too long for the fast loop's line feeds.
+TEST_F(ChecksumFastPathTest, SourcesRecordTheSameLines) {
+  Test_Support::Temp_Dir dir("vorn-checksum");
+  const std::string text =
+      "package P is\n   X : T;\r\n\tY : U;\n\n  -- note\n\x0C\n\rZ;\v\n  \t W\n" +
+      std::string(5'000, 'q') + "\nend P;\n";
+  std::vector<std::string> outcomes;
+  for (bool plain : {false, true}) {
+    const std::string path =
+        Test_Support::Write_File(dir / (plain ? "plain.adb" : "fast.adb"), text);
+    Types::Source_Index s = Sinput::C::Load_File(path);
+    Debug::Store_Debug_Flag('P', plain);
+    const Checksum_Word sum = ALI::Util::Compute_Source_Checksum(s);
+    Debug::Store_Debug_Flag('P', false);
+    std::string outcome =
+        std::to_string(sum) + " lines " + std::to_string(Sinput::Line_Count_Of(s));
+    for (int32_t line = 1; line <= Sinput::Line_Count_Of(s); ++line)
+      outcome +=
+          " " + std::to_string(Sinput::Offset_In_Source(Sinput::Line_Start_Location(line, s)));
+    outcomes.push_back(outcome);
+  }
+  EXPECT_EQ(outcomes[0], outcomes[1]);
+}
+
 // Generated texts of every kind of token, laid out every way, under each
 // language version and several wide-character encodings.
 TEST_F(ChecksumFastPathTest, SameOnGeneratedTextsOfEveryTokenKind) {
