@@ -697,7 +697,9 @@ int load_elf_object(pellory_state* state, const char* file_name, int descriptor,
     }
   }
 
-  if (mini_data != nullptr) {
+  // A mini debug image read from memory is not searched for another one, so
+  // that images nested in images cannot recurse without end.
+  if (mini_data != nullptr && descriptor >= 0) {
     unsigned char* decoded = nullptr;
     size_t decoded_size = 0;
     if (decode_xz_stream(state, mini_data, mini_size, on_error, data, &decoded, &decoded_size) &&
