@@ -197,6 +197,25 @@ failed:
   return 0;
 }
 
+// A file entry of versions 2 to 4 (a name, a directory index, and a time
+// and length that are not used): the name joined with its directory, or
+// null after a message (MESSAGE for a directory index out of range).
+const char* read_file_entry(pellory_state* state, const line_header* header, dwarf_cursor* cursor,
+                            const char* message) {
+  const char* name = read_string(cursor);
+  const uint64_t directory = read_uleb(cursor);
+  read_uleb(cursor);
+  read_uleb(cursor);
+  if (name == nullptr || cursor->underflow_reported) return nullptr;
+  if (name[0] == '/') return name;
+  if (directory >= header->directory_count) {
+    cursor_error(cursor, message, 0);
+    return nullptr;
+  }
+  if (header->directories[directory] == nullptr) return name;
+  return join_path(state, header->directories[directory], name, cursor->on_error, cursor->data);
+}
+
 // The directory and file tables of versions 2 to 4.
 int read_old_tables(pellory_state* state, line_header* header, dwarf_cursor* cursor,
                     dwarf_unit* unit) {
@@ -232,22 +251,9 @@ int read_old_tables(pellory_state* state, line_header* header, dwarf_cursor* cur
   header->file_count = files;
   header->files[0] = unit->file_name != nullptr ? unit->file_name : "";
   for (size_t i = 1; i < files; ++i) {
-    const char* name = read_string(cursor);
-    const uint64_t directory = read_uleb(cursor);
-    read_uleb(cursor);
-    read_uleb(cursor);
+    const char* name = read_file_entry(state, header, cursor,
+                                       "invalid directory index in line number program header");
     if (name == nullptr) return 0;
-    if (name[0] != '/') {
-      if (directory >= header->directory_count) {
-        cursor_error(cursor, "invalid directory index in line number program header", 0);
-        return 0;
-      }
-      if (header->directories[directory] != nullptr) {
-        name =
-            join_path(state, header->directories[directory], name, cursor->on_error, cursor->data);
-        if (name == nullptr) return 0;
-      }
-    }
     header->files[i] = name;
   }
   read_string(cursor);
@@ -331,22 +337,9 @@ int run_line_program(pellory_state* state, line_header* header, dwarf_cursor* cu
             address = read_target_address(cursor, header->address_size);
             break;
           case 3: {
-            const char* name = read_string(cursor);
-            const uint64_t directory = read_uleb(cursor);
-            read_uleb(cursor);
-            read_uleb(cursor);
+            const char* name = read_file_entry(state, header, cursor,
+                                               "invalid directory index in line number program");
             if (name == nullptr) return 0;
-            if (name[0] != '/') {
-              if (directory >= header->directory_count) {
-                cursor_error(cursor, "invalid directory index in line number program", 0);
-                return 0;
-              }
-              if (header->directories[directory] != nullptr) {
-                name = join_path(state, header->directories[directory], name, cursor->on_error,
-                                 cursor->data);
-                if (name == nullptr) return 0;
-              }
-            }
             file = name;
             break;
           }
@@ -460,22 +453,8 @@ struct function_context {
 
 int merge_function_range(pellory_state* state, void* sink_data, uint64_t low, uint64_t high,
                          error_handler on_error, void* data, record_vector* vector) {
-  function_record* function = static_cast<function_record*>(sink_data);
-  if (vector->count > 0) {
-    function_range* last = static_cast<function_range*>(vector->vector.base) + vector->count - 1;
-    if (last->function == function && (low == last->high || low == last->high + 1)) {
-      if (high > last->high) last->high = high;
-      return 1;
-    }
-  }
-  function_range* fresh = static_cast<function_range*>(
-      pellory_vector_extend(state, sizeof(function_range), on_error, data, &vector->vector));
-  if (fresh == nullptr) return 0;
-  fresh->low = low;
-  fresh->high = high;
-  fresh->function = function;
-  ++vector->count;
-  return 1;
+  return merge_range(state, vector, &function_range::function,
+                     static_cast<function_record*>(sink_data), low, high, on_error, data);
 }
 
 // Appends the end record and sorts; the spare room is given back unless the

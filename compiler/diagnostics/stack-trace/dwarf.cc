@@ -198,22 +198,8 @@ int load_abbreviation_table(pellory_state* state, const debug_section_set* secti
 
 int merge_unit_range(pellory_state* state, void* sink_data, uint64_t low, uint64_t high,
                      error_handler on_error, void* data, record_vector* vector) {
-  dwarf_unit* unit = static_cast<dwarf_unit*>(sink_data);
-  if (vector->count > 0) {
-    unit_range* last = static_cast<unit_range*>(vector->vector.base) + (vector->count - 1);
-    if (last->unit == unit && (low == last->high || low == last->high + 1)) {
-      if (high > last->high) last->high = high;
-      return 1;
-    }
-  }
-  unit_range* fresh = static_cast<unit_range*>(
-      pellory_vector_extend(state, sizeof(unit_range), on_error, data, &vector->vector));
-  if (fresh == nullptr) return 0;
-  fresh->low = low;
-  fresh->high = high;
-  fresh->unit = unit;
-  ++vector->count;
-  return 1;
+  return merge_range(state, vector, &unit_range::unit, static_cast<dwarf_unit*>(sink_data), low,
+                     high, on_error, data);
 }
 
 struct scan_context {

@@ -161,6 +161,29 @@ struct function_range {
   function_record* function;
 };
 
+// Appends [LOW, HIGH) of OWNER to a vector of records {low, high, owner}:
+// a range that starts where the last record of the same owner ends, or one
+// byte after, extends that record.  1, or 0 when memory runs out.
+template <typename Range, typename Owner>
+int merge_range(pellory_state* state, record_vector* vector, Owner* Range::*owner_field,
+                Owner* owner, uint64_t low, uint64_t high, error_handler on_error, void* data) {
+  if (vector->count > 0) {
+    Range* last = static_cast<Range*>(vector->vector.base) + (vector->count - 1);
+    if (last->*owner_field == owner && (low == last->high || low == last->high + 1)) {
+      if (high > last->high) last->high = high;
+      return 1;
+    }
+  }
+  Range* fresh = static_cast<Range*>(
+      pellory_vector_extend(state, sizeof(Range), on_error, data, &vector->vector));
+  if (fresh == nullptr) return 0;
+  fresh->low = low;
+  fresh->high = high;
+  fresh->*owner_field = owner;
+  ++vector->count;
+  return 1;
+}
+
 // The lines pointer of a unit whose line table could not be read.
 inline line_entry* failed_lines() { return reinterpret_cast<line_entry*>(~uintptr_t{0}); }
 

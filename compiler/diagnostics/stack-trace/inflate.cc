@@ -194,6 +194,9 @@ struct inflater {
     unsigned char* op = out;
     for (;;) {
       br.refill();
+      // Past the prefetch of one refill the zeros are being decoded: the
+      // stream has ended, however much output is still wanted.
+      if (br.padding > 8) return false;
       int symbol = decode_symbol(br, literal_table);
       if (symbol < 256) {
         if (symbol < 0 || op == out_end) return false;

@@ -49,6 +49,14 @@ struct symbol_table_block {
   uint64_t count;
 };
 
+// Record I of an array of ELF records, which an object need not align.
+template <typename Record>
+Record record_at(const void* base, size_t i) {
+  Record record;
+  std::memcpy(&record, static_cast<const char*>(base) + i * sizeof(Record), sizeof record);
+  return record;
+}
+
 int compare_symbol_addresses(const void* a, const void* b) {
   const uint64_t x = static_cast<const elf_symbol_entry*>(a)->address;
   const uint64_t y = static_cast<const elf_symbol_entry*>(b)->address;
@@ -171,31 +179,32 @@ uint32_t file_crc(pellory_state* state, int descriptor, error_handler on_error, 
 
 // The symbol-table loader of load_elf_object: 1, or 0 after a message.
 int read_symbols(pellory_state* state, int descriptor, const unsigned char* image,
-                 size_t image_size, uint64_t load_bias, const Elf64_Shdr* sections,
-                 unsigned section_count, const Elf64_Shdr* table, const opd_data* opd,
+                 size_t image_size, uint64_t load_bias, const void* sections,
+                 unsigned section_count, const Elf64_Shdr& table, const opd_data* opd,
                  error_handler on_error, void* data, int* found_symbols) {
-  if (table->sh_link == 0 || table->sh_link >= section_count) {
+  if (table.sh_link == 0 || table.sh_link >= section_count) {
     on_error(data, "ELF symbol table strtab link out of range", 0);
     return 0;
   }
-  const Elf64_Shdr* strings = &sections[table->sh_link - 1];
+  const Elf64_Shdr strings = record_at<Elf64_Shdr>(sections, table.sh_link - 1);
   object_window symbol_window{};
   object_window string_window{};
-  const size_t symbol_count = table->sh_size / sizeof(Elf64_Sym);
+  const size_t symbol_count = table.sh_size / sizeof(Elf64_Sym);
   if (symbol_count != 0 &&
-      !take_object_window(state, descriptor, image, image_size, table->sh_offset,
+      !take_object_window(state, descriptor, image, image_size, table.sh_offset,
                           symbol_count * sizeof(Elf64_Sym), on_error, data, &symbol_window))
     return 0;
-  if (!take_object_window(state, descriptor, image, image_size, strings->sh_offset,
-                          strings->sh_size, on_error, data, &string_window)) {
+  if (!take_object_window(state, descriptor, image, image_size, strings.sh_offset, strings.sh_size,
+                          on_error, data, &string_window)) {
     release_window(state, &symbol_window, on_error, data);
     return 0;
   }
-  const Elf64_Sym* symbols = static_cast<const Elf64_Sym*>(symbol_window.window.data);
+  const void* symbols = symbol_window.window.data;
   size_t kept = 0;
   for (size_t i = 0; i < symbol_count; ++i) {
-    const unsigned type = ELF64_ST_TYPE(symbols[i].st_info);
-    if ((type == STT_OBJECT || type == STT_FUNC) && symbols[i].st_shndx != SHN_UNDEF) ++kept;
+    const Elf64_Sym symbol = record_at<Elf64_Sym>(symbols, i);
+    const unsigned type = ELF64_ST_TYPE(symbol.st_info);
+    if ((type == STT_OBJECT || type == STT_FUNC) && symbol.st_shndx != SHN_UNDEF) ++kept;
   }
   elf_symbol_entry* entries = nullptr;
   const size_t entries_size = (kept + 1) * sizeof(elf_symbol_entry);
@@ -208,10 +217,10 @@ int read_symbols(pellory_state* state, int descriptor, const unsigned char* imag
   const char* names = static_cast<const char*>(string_window.window.data);
   size_t n = 0;
   for (size_t i = 0; i < symbol_count; ++i) {
-    const Elf64_Sym& symbol = symbols[i];
+    const Elf64_Sym symbol = record_at<Elf64_Sym>(symbols, i);
     const unsigned type = ELF64_ST_TYPE(symbol.st_info);
     if ((type != STT_OBJECT && type != STT_FUNC) || symbol.st_shndx == SHN_UNDEF) continue;
-    if (symbol.st_name >= strings->sh_size) {
+    if (symbol.st_name >= strings.sh_size) {
       on_error(data, "symbol string index out of range", 0);
       pellory_release(state, entries, entries_size, on_error, data);
       release_window(state, &symbol_window, on_error, data);
@@ -441,7 +450,7 @@ int load_elf_object(pellory_state* state, const char* file_name, int descriptor,
   int dynamic_index = 0;
   unsigned section_count = 0;
   unsigned name_index = 0;
-  const Elf64_Shdr* sections = nullptr;
+  const void* sections = nullptr;
   const char* names = nullptr;
   uint64_t names_size = 0;
   Elf64_Ehdr header;
@@ -460,6 +469,16 @@ int load_elf_object(pellory_state* state, const char* file_name, int descriptor,
     release_window(state, &alternate_window, on_error, data);
     release_window(state, &mini_window, on_error, data);
     if (opd == &opd_here) release_window(state, &opd_here.window, on_error, data);
+  };
+  // Reads the separate debug file open on DEBUG in place of this object.
+  auto read_debug_file = [&](int debug) {
+    release_all();
+    if (!close_descriptor()) {
+      pellory_close_file(debug, on_error, data);
+      return 0;
+    }
+    return load_elf_object(state, "", debug, nullptr, 0, load_bias, opd_in, on_error, data, lookup,
+                           found_symbols, found_dwarf, nullptr, 0, 1, nullptr, 0);
   };
   auto fail = [&]() {
     release_all();
@@ -517,9 +536,9 @@ int load_elf_object(pellory_state* state, const char* file_name, int descriptor,
                           static_cast<uint64_t>(section_count - 1) * sizeof(Elf64_Shdr), on_error,
                           data, &sections_window))
     return fail();
-  sections = static_cast<const Elf64_Shdr*>(sections_window.window.data);
+  sections = sections_window.window.data;
   {
-    const Elf64_Shdr& name_section = sections[name_index - 1];
+    const Elf64_Shdr name_section = record_at<Elf64_Shdr>(sections, name_index - 1);
     names_size = name_section.sh_size;
     if (!take_object_window(state, descriptor, image, image_size, name_section.sh_offset,
                             names_size, on_error, data, &names_window))
@@ -528,7 +547,7 @@ int load_elf_object(pellory_state* state, const char* file_name, int descriptor,
   }
 
   for (unsigned i = 1; i < section_count; ++i) {
-    const Elf64_Shdr& section = sections[i - 1];
+    const Elf64_Shdr section = record_at<Elf64_Shdr>(sections, i - 1);
     if (section.sh_type == SHT_SYMTAB) symbol_index = static_cast<int>(i);
     if (section.sh_type == SHT_DYNSYM) dynamic_index = static_cast<int>(i);
     if (section.sh_name >= names_size) {
@@ -620,9 +639,9 @@ int load_elf_object(pellory_state* state, const char* file_name, int descriptor,
 
   {
     const int table = symbol_index != 0 ? symbol_index : dynamic_index;
-    if (table != 0 &&
-        !read_symbols(state, descriptor, image, image_size, load_bias, sections, section_count,
-                      &sections[table - 1], opd, on_error, data, found_symbols))
+    if (table != 0 && !read_symbols(state, descriptor, image, image_size, load_bias, sections,
+                                    section_count, record_at<Elf64_Shdr>(sections, table - 1), opd,
+                                    on_error, data, found_symbols))
       return fail();
   }
 
@@ -648,15 +667,7 @@ int load_elf_object(pellory_state* state, const char* file_name, int descriptor,
     bool missing = false;
     const int debug = pellory_open_file(path, on_error, data, &missing);
     pellory_release(state, path, size, on_error, data);
-    if (debug >= 0) {
-      release_all();
-      if (!close_descriptor()) {
-        pellory_close_file(debug, on_error, data);
-        return 0;
-      }
-      return load_elf_object(state, "", debug, nullptr, 0, load_bias, opd_in, on_error, data,
-                             lookup, found_symbols, found_dwarf, nullptr, 0, 1, nullptr, 0);
-    }
+    if (debug >= 0) return read_debug_file(debug);
   }
 
   if (link_name != nullptr && file_name != nullptr) {
@@ -669,15 +680,7 @@ int load_elf_object(pellory_state* state, const char* file_name, int descriptor,
         debug = -1;
       }
     }
-    if (debug >= 0) {
-      release_all();
-      if (!close_descriptor()) {
-        pellory_close_file(debug, on_error, data);
-        return 0;
-      }
-      return load_elf_object(state, "", debug, nullptr, 0, load_bias, opd_in, on_error, data,
-                             lookup, found_symbols, found_dwarf, nullptr, 0, 1, nullptr, 0);
-    }
+    if (debug >= 0) return read_debug_file(debug);
   }
 
   if (alternate_name != nullptr && file_name != nullptr) {
@@ -723,7 +726,11 @@ int load_elf_object(pellory_state* state, const char* file_name, int descriptor,
     for (const section_slot* slot : {&slots[k], &legacy[k]}) {
       if (!slot->present) continue;
       if (slot->offset < lowest) lowest = slot->offset;
-      if (slot->offset + slot->size > highest) highest = slot->offset + slot->size;
+      // A section that would end past the last byte the file can have
+      // leaves no window to be taken.
+      const uint64_t end =
+          slot->size > ~uint64_t{0} - slot->offset ? ~uint64_t{0} : slot->offset + slot->size;
+      if (end > highest) highest = end;
       total += slot->size;
     }
   }
