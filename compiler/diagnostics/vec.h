@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "core/util.h"
@@ -44,9 +45,11 @@ struct growable_vector {
 // reallocated or freed.
 template <typename T, uint32_t N>
 struct embedded_vector {
-  growable_vector<T> header{N | not_owned_bit, 0};
-  T storage[N];
-  growable_vector<T>* get() { return &header; }
+  // The header and the places in one block, as in a vector of the heap, so
+  // that the elements lie inside the object the header starts.
+  embedded_vector() { ::new (static_cast<void*>(block)) growable_vector<T>{N | not_owned_bit, 0}; }
+  growable_vector<T>* get() { return std::launder(reinterpret_cast<growable_vector<T>*>(block)); }
+  alignas(8) unsigned char block[8 + N * sizeof(T)];
 };
 
 template <typename T>
