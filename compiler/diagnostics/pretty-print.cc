@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compiler/diagnostics/diagnostic.h"
 #include "core/util.h"
 
 namespace pretty_print {
@@ -267,6 +268,166 @@ void pw_emit_prefix_text(pp_writer* printer) {
     buffer->line_length = *p == '\n' ? 0 : buffer->line_length + 1;
   }
   printer->prefix_emitted = true;
+}
+
+}  // namespace pretty_print
+
+namespace pretty_print {
+
+namespace {
+
+void append_escaped_run(pp_writer* printer, const char* start, const char* end) {
+  if (printer->max_line_length > 0) {
+    pw_append_wrapped(printer, start, end);
+  } else {
+    pw_append_raw(printer, start, end);
+  }
+}
+
+}  // namespace
+
+void pw_put_escaped(pp_writer* printer, const char* text, int64_t length) {
+  const size_t size = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+  const char* end = text + size;
+  const char* run = text;
+  const char* p = text;
+  while (p != end) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c <= 0x7e) {
+      ++p;
+      continue;
+    }
+    if (c >= 0x80) {
+      int32_t value;
+      const int n = decode_utf8_char(reinterpret_cast<const unsigned char*>(p),
+                                     static_cast<size_t>(end - p), &value);
+      if (n > 0) {
+        p += n;
+        continue;
+      }
+    }
+    if (run != p) append_escaped_run(printer, run, p);
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02x", c);
+    append_escaped_run(printer, escape, escape + 4);
+    ++p;
+    run = p;
+  }
+  if (run != p) append_escaped_run(printer, run, p);
+}
+
+void pw_put_code_point(pp_writer* printer, uint32_t code_point) {
+  char bytes[6];
+  int n;
+  if (code_point < 0x80) {
+    bytes[0] = static_cast<char>(code_point);
+    n = 1;
+  } else {
+    // The number of continuation bytes, and the lead byte's marker.
+    n = code_point < 0x800       ? 1
+        : code_point < 0x10000   ? 2
+        : code_point < 0x200000  ? 3
+        : code_point < 0x4000000 ? 4
+                                 : 5;
+    for (int i = n; i > 0; --i) {
+      bytes[i] = static_cast<char>(0x80 | (code_point & 0x3f));
+      code_point >>= 6;
+    }
+    bytes[0] = static_cast<char>(((0xff00u >> (n + 1)) & 0xff) | code_point);
+    ++n;
+  }
+  pp_text_buffer* buffer = printer->buffer;
+  for (int i = 0; i < n; ++i) {
+    append_byte(buffer, bytes[i]);
+    buffer->line_length = bytes[i] == '\n' ? 0 : buffer->line_length + 1;
+  }
+}
+
+void pp_write_text_as_dot_label_to_stream(pp_writer* printer, bool record) {
+  const char* text = pw_finished_text(printer);
+  FILE* stream = printer->buffer->stream;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const char c = *p;
+    switch (c) {
+      case '\n':
+        std::fputs("\\l\\\n", stream);
+        break;
+      case '\\':
+        ICE_CHECK(p[1] != '\0', "pp_write_text_as_dot_label_to_stream");
+        std::fputc('\\', stream);
+        std::fputc(c, stream);
+        break;
+      case '"':
+        std::fputc('\\', stream);
+        std::fputc(c, stream);
+        break;
+      case '<':
+      case '>':
+      case '{':
+      case '|':
+      case '}':
+      case ' ':
+        if (record) std::fputc('\\', stream);
+        std::fputc(c, stream);
+        break;
+      default:
+        std::fputc(c, stream);
+    }
+  }
+  pw_clear_output(printer);
+}
+
+void pw_write_html_escaped(pp_writer* printer) {
+  const char* text = pw_finished_text(printer);
+  FILE* stream = printer->buffer->stream;
+  for (const char* p = text; *p != '\0'; ++p) {
+    switch (*p) {
+      case '"':
+        std::fputs("&quot;", stream);
+        break;
+      case '&':
+        std::fputs("&amp;", stream);
+        break;
+      case '<':
+        std::fputs("&lt;", stream);
+        break;
+      case '>':
+        std::fputs("&gt;", stream);
+        break;
+      default:
+        std::fputc(*p, stream);
+    }
+  }
+  pw_clear_output(printer);
+}
+
+int decode_utf8_char(const unsigned char* bytes, size_t length, int32_t* out) {
+  ICE_CHECK(length > 0, "decode_utf8_char");
+  const unsigned char first = bytes[0];
+  if (first < 0x80) {
+    *out = first;
+    return 1;
+  }
+  int n = 0;  // continuation bytes expected
+  for (unsigned char mask = 0x40; (first & mask) != 0 && n < 6; mask >>= 1) ++n;
+  if (n >= 1 && n <= 5 && length >= static_cast<size_t>(n) + 1) {
+    uint32_t value = first & ((1u << (6 - n)) - 1);
+    bool valid = true;
+    for (int i = 1; i <= n; ++i) {
+      if ((bytes[i] & 0xc0) != 0x80) {
+        valid = false;
+        break;
+      }
+      value = (value << 6) | (bytes[i] & 0x3f);
+    }
+    static constexpr uint32_t smallest[6] = {0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
+    if (valid && value >= smallest[n] && !(value >= 0xd800 && value <= 0xdfff)) {
+      *out = static_cast<int32_t>(value);
+      return n + 1;
+    }
+  }
+  *out = -1;
+  return 0;
 }
 
 }  // namespace pretty_print

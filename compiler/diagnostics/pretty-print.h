@@ -75,3 +75,25 @@ void pw_set_max_line_length(pp_writer* printer, int n);
 void pw_emit_prefix_text(pp_writer* printer);
 
 }  // namespace pretty_print
+
+namespace pretty_print {
+
+// Appends TEXT (LENGTH bytes, or up to its NUL with -1) with every byte
+// that is neither printable nor part of a valid UTF-8 sequence written as
+// "\xNN".
+void pw_put_escaped(pp_writer* printer, const char* text, int64_t length);
+// Appends the UTF-8 encoding of CODE_POINT (up to 0x7FFFFFFF).
+void pw_put_code_point(pp_writer* printer, uint32_t code_point);
+
+// Writes the text built so far to the stream as a graph-description label
+// (RECORD: a record label, whose braces, bars and blanks are escaped too),
+// or with the HTML special characters escaped; then clears it.
+void pp_write_text_as_dot_label_to_stream(pp_writer* printer, bool record);
+void pw_write_html_escaped(pp_writer* printer);
+
+// The length of the UTF-8 sequence at BYTES (LENGTH available, at least 1)
+// with its value in *OUT, or 0 with -1 there when it is not valid: too
+// short, overlong or a surrogate.
+int decode_utf8_char(const unsigned char* bytes, size_t length, int32_t* out);
+
+}  // namespace pretty_print

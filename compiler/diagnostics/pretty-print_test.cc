@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -116,6 +118,113 @@ TEST_F(Printer, IndentationAndRoom) {
   EXPECT_EQ(text(), "abc\n  d");
   pw_clear_output(&printer_);
   EXPECT_EQ(pw_last_char_position(&printer_), nullptr);
+}
+
+TEST_F(Printer, Escaping) {
+  struct Case {
+    std::string text;
+    const char* escaped;
+  } cases[] = {
+      {"a\tb\xc3\xa9", "a\\x09b\xc3\xa9"},
+      {"\xff", "\\xff"},
+      {"\x7f\x01", "\\x7f\\x01"},
+      {"\xc0\x80", "\\xc0\\x80"},           // overlong
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
+      {"\xe2\x82", "\\xe2\\x82"},           // cut short
+      {"\xe2\x82\xac!", "\xe2\x82\xac!"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    start(0);
+    pw_put_escaped(&printer_, c.text.data(), static_cast<int64_t>(c.text.size()));
+    EXPECT_EQ(text(), c.escaped);
+    pw_destroy(&printer_);
+  }
+  start(0);
+  pw_put_escaped(&printer_, "x\ny", -1);
+  EXPECT_EQ(text(), "x\\x0ay");
+}
+
+TEST(Utf8, Decoding) {
+  struct Case {
+    std::string bytes;
+    int length;
+    int32_t value;
+  } cases[] = {
+      {"A", 1, 0x41},
+      {"\xc3\xa9", 2, 0xe9},
+      {"\xe2\x82\xac", 3, 0x20ac},
+      {"\xf0\x9f\x98\x80", 4, 0x1f600},
+      {"\xf8\x88\x80\x80\x80", 5, 0x200000},
+      {"\xfc\x84\x80\x80\x80\x80", 6, 0x4000000},
+      {"\xc0\x80", 0, -1},
+      {"\xe0\x80\xaf", 0, -1},
+      {"\xed\xa0\x80", 0, -1},
+      {"\xe2\x82", 0, -1},
+      {"\x80", 0, -1},
+      {"\xfe\x80\x80\x80\x80\x80\x80", 0, -1},
+      {"\xc3(", 0, -1},
+  };
+  for (const Case& c : cases) {
+    int32_t value = 7;
+    EXPECT_EQ(decode_utf8_char(reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                               c.bytes.size(), &value),
+              c.length);
+    EXPECT_EQ(value, c.value);
+  }
+  EXPECT_DEATH(decode_utf8_char(reinterpret_cast<const unsigned char*>("x"), 0, nullptr),
+               "in decode_utf8_char, at pretty-print.cc:");
+}
+
+TEST_F(Printer, CodePointsRoundTrip) {
+  for (uint32_t code_point : {0x41u, 0xe9u, 0x7ffu, 0x800u, 0x20acu, 0xffffu, 0x10000u, 0x1f600u,
+                              0x1fffffu, 0x200000u, 0x3ffffffu, 0x4000000u, 0x7fffffffu}) {
+    start(0);
+    pw_put_code_point(&printer_, code_point);
+    const std::string bytes = text();
+    int32_t value;
+    EXPECT_EQ(decode_utf8_char(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                               &value),
+              static_cast<int>(bytes.size()))
+        << code_point;
+    EXPECT_EQ(static_cast<uint32_t>(value), code_point);
+    EXPECT_EQ(printer_.buffer->line_length, static_cast<int>(bytes.size()));
+    pw_destroy(&printer_);
+  }
+  start(0);
+}
+
+// The text written to the stream by WRITE.
+template <typename Write>
+std::string written(pp_writer* printer, const char* text, Write write) {
+  char* output = nullptr;
+  size_t size = 0;
+  FILE* stream = open_memstream(&output, &size);
+  printer->buffer->stream = stream;
+  pw_put_text(printer, text);
+  write(printer);
+  std::fclose(stream);
+  printer->buffer->stream = stderr;
+  std::string result(output, size);
+  std::free(output);
+  return result;
+}
+
+TEST_F(Printer, DotLabelsAndHtml) {
+  start(0);
+  auto label = [](bool record) {
+    return [record](pp_writer* printer) { pp_write_text_as_dot_label_to_stream(printer, record); };
+  };
+  EXPECT_EQ(written(&printer_, "a\nb \"c\" \\d {x|y} <z>", label(false)),
+            "a\\l\\\nb \\\"c\\\" \\\\d {x|y} <z>");
+  EXPECT_EQ(written(&printer_, "{x|y} <z>", label(true)), "\\{x\\|y\\}\\ \\<z\\>");
+  EXPECT_EQ(printer_.buffer->line_length, 0);
+  EXPECT_STREQ(pw_finished_text(&printer_), "");
+  EXPECT_EQ(written(&printer_, "<a href=\"x\">&amp;</a>", pw_write_html_escaped),
+            "&lt;a href=&quot;x&quot;&gt;&amp;amp;&lt;/a&gt;");
+  EXPECT_DEATH(written(&printer_, "ends in \\", label(false)),
+               "in pp_write_text_as_dot_label_to_stream, at pretty-print.cc:");
 }
 
 }  // namespace
