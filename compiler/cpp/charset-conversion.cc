@@ -277,7 +277,7 @@ bool converter_uses_iconv(const charset_converter& converter) {
   return converter.routine == convert_with_iconv && converter.descriptor != iconv_failure;
 }
 
-charset_converter open_charset_converter(reader::preproc_reader* reader, const char* target,
+charset_converter open_charset_converter(preproc_reader* reader, const char* target,
                                          const char* source) {
   charset_converter converter;
   converter.source_name = source;
@@ -318,7 +318,7 @@ void close_charset_converter(charset_converter* converter) {
   }
 }
 
-void open_reader_converters(reader::preproc_reader* reader) {
+void open_reader_converters(preproc_reader* reader) {
   const reader::reader_options& options = reader->options;
   const char* narrow =
       options.narrow_charset_name != nullptr ? options.narrow_charset_name : "UTF-8";
@@ -345,11 +345,11 @@ void open_reader_converters(reader::preproc_reader* reader) {
   }
 }
 
-void close_reader_converters(reader::preproc_reader* reader) {
+void close_reader_converters(preproc_reader* reader) {
   for (charset_converter& converter : reader->converters) close_charset_converter(&converter);
 }
 
-charset_converter* converter_for_token_kind(reader::preproc_reader* reader, int token_kind) {
+charset_converter* converter_for_token_kind(preproc_reader* reader, int token_kind) {
   switch (token_kind) {
     case kind_wchar:
     case kind_wstring:
@@ -368,7 +368,7 @@ charset_converter* converter_for_token_kind(reader::preproc_reader* reader, int 
   }
 }
 
-converted_file convert_source_file(reader::preproc_reader* reader, const char* input_charset,
+converted_file convert_source_file(preproc_reader* reader, const char* input_charset,
                                    unsigned char* buffer, size_t allocated, size_t length) {
   charset_converter converter = open_charset_converter(reader, "UTF-8", input_charset);
   conversion_buffer out;
@@ -405,7 +405,7 @@ converted_file convert_source_file(reader::preproc_reader* reader, const char* i
   return result;
 }
 
-unsigned char host_char_to_execution(reader::preproc_reader* reader, unsigned long c) {
+unsigned char host_char_to_execution(preproc_reader* reader, unsigned long c) {
   if (c > 126) {
     errors::preproc_error(reader, errors::level_ice,
                           "character 0x%lx is not in the basic source character set\n", c);

@@ -9,9 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace reader {
 struct preproc_reader;
-}
 
 namespace charset {
 
@@ -60,15 +58,15 @@ bool converter_uses_iconv(const charset_converter& converter);
 
 // A converter from SOURCE to TARGET; an unsupported pair is reported
 // through READER (when given) and falls back to the identity.
-charset_converter open_charset_converter(reader::preproc_reader* reader, const char* target,
+charset_converter open_charset_converter(preproc_reader* reader, const char* target,
                                          const char* source);
 void close_charset_converter(charset_converter* converter);
 
-void open_reader_converters(reader::preproc_reader* reader);
-void close_reader_converters(reader::preproc_reader* reader);
+void open_reader_converters(preproc_reader* reader);
+void close_reader_converters(preproc_reader* reader);
 
 // The converter for string and character literals of TOKEN_KIND.
-charset_converter* converter_for_token_kind(reader::preproc_reader* reader, int token_kind);
+charset_converter* converter_for_token_kind(preproc_reader* reader, int token_kind);
 
 struct converted_file {
   unsigned char* text;    // the UTF-8 text, null after an unreported failure
@@ -79,12 +77,12 @@ struct converted_file {
 // Converts BUFFER (LENGTH bytes of ALLOCATED, owned) from INPUT_CHARSET to
 // UTF-8, pads it with 16 zero bytes after a sentinel line end and drops a
 // byte-order mark.
-converted_file convert_source_file(reader::preproc_reader* reader, const char* input_charset,
+converted_file convert_source_file(preproc_reader* reader, const char* input_charset,
                                    unsigned char* buffer, size_t allocated, size_t length);
 
 // The execution-character-set byte of basic source character C, or 0
 // after a diagnostic.
-unsigned char host_char_to_execution(reader::preproc_reader* reader, unsigned long c);
+unsigned char host_char_to_execution(preproc_reader* reader, unsigned long c);
 
 const char* default_charset_name();
 bool is_utf8_charset_name(const char* name);

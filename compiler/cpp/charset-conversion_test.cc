@@ -22,7 +22,7 @@ struct reported {
 
 std::vector<reported>* reports = nullptr;
 
-bool record_diagnostic(reader::preproc_reader*, int level, int, line_map::multi_range_location*,
+bool record_diagnostic(preproc_reader*, int level, int, line_map::multi_range_location*,
                        const char* message, va_list* arguments) {
   char text[512];
   va_list copy;
@@ -47,7 +47,7 @@ class ReaderFixture : public ::testing::Test {
   }
   std::vector<reported> seen;
   line_map::location_maps maps{};
-  reader::preproc_reader rdr;
+  preproc_reader rdr{};
 };
 
 std::string bytes_of(const conversion_buffer& out) {

@@ -15,8 +15,8 @@ namespace {
 
 constexpr const char* text_domain = "morvet-14";
 
-bool cpp_diagnostic_at(reader::preproc_reader* reader, int level, int reason,
-                       line_map::location_t location, const char* message_id, va_list* arguments) {
+bool cpp_diagnostic_at(preproc_reader* reader, int level, int reason, line_map::location_t location,
+                       const char* message_id, va_list* arguments) {
   CPP_CHECK(reader->callbacks.on_diagnostic != nullptr, "cpp_diagnostic_at");
   line_map::multi_range_location where(reader->line_maps, location);
   return reader->callbacks.on_diagnostic(reader, level, reason, &where,
@@ -25,12 +25,12 @@ bool cpp_diagnostic_at(reader::preproc_reader* reader, int level, int reason,
 
 }  // namespace
 
-line_map::location_t current_diagnostic_location(reader::preproc_reader*) {
+line_map::location_t current_diagnostic_location(preproc_reader*) {
   // No token has been lexed by a reader that has no lexer state yet.
   return line_map::unknown_location;
 }
 
-bool preproc_error(reader::preproc_reader* reader, int level, const char* message_id, ...) {
+bool preproc_error(preproc_reader* reader, int level, const char* message_id, ...) {
   va_list arguments;
   va_start(arguments, message_id);
   const bool issued = cpp_diagnostic_at(reader, level, 0, current_diagnostic_location(reader),
@@ -39,7 +39,7 @@ bool preproc_error(reader::preproc_reader* reader, int level, const char* messag
   return issued;
 }
 
-bool preproc_warning(reader::preproc_reader* reader, int reason, const char* message_id, ...) {
+bool preproc_warning(preproc_reader* reader, int reason, const char* message_id, ...) {
   va_list arguments;
   va_start(arguments, message_id);
   const bool issued = cpp_diagnostic_at(
@@ -48,8 +48,7 @@ bool preproc_warning(reader::preproc_reader* reader, int reason, const char* mes
   return issued;
 }
 
-bool preproc_pedantic_warning(reader::preproc_reader* reader, int reason, const char* message_id,
-                              ...) {
+bool preproc_pedantic_warning(preproc_reader* reader, int reason, const char* message_id, ...) {
   va_list arguments;
   va_start(arguments, message_id);
   const bool issued = cpp_diagnostic_at(
@@ -58,7 +57,7 @@ bool preproc_pedantic_warning(reader::preproc_reader* reader, int reason, const 
   return issued;
 }
 
-bool preproc_error_at(reader::preproc_reader* reader, int level, line_map::location_t location,
+bool preproc_error_at(preproc_reader* reader, int level, line_map::location_t location,
                       const char* message_id, ...) {
   va_list arguments;
   va_start(arguments, message_id);
@@ -67,7 +66,7 @@ bool preproc_error_at(reader::preproc_reader* reader, int level, line_map::locat
   return issued;
 }
 
-bool preproc_errno_error(reader::preproc_reader* reader, int level, const char* message_id) {
+bool preproc_errno_error(preproc_reader* reader, int level, const char* message_id) {
   const int saved = errno;
   return preproc_error(reader, level, "%s: %s", dgettext(text_domain, message_id),
                        Util::error_text(saved));

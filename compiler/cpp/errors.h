@@ -5,9 +5,7 @@
 
 #include "compiler/cpp/line-map.h"
 
-namespace reader {
 struct preproc_reader;
-}
 
 namespace errors {
 
@@ -23,15 +21,14 @@ enum diagnostic_level {
 };
 
 // The location of the token most recently lexed, 0 before the first.
-line_map::location_t current_diagnostic_location(reader::preproc_reader* reader);
+line_map::location_t current_diagnostic_location(preproc_reader* reader);
 
-bool preproc_error(reader::preproc_reader* reader, int level, const char* message_id, ...);
-bool preproc_warning(reader::preproc_reader* reader, int reason, const char* message_id, ...);
-bool preproc_pedantic_warning(reader::preproc_reader* reader, int reason, const char* message_id,
-                              ...);
-bool preproc_error_at(reader::preproc_reader* reader, int level, line_map::location_t location,
+bool preproc_error(preproc_reader* reader, int level, const char* message_id, ...);
+bool preproc_warning(preproc_reader* reader, int reason, const char* message_id, ...);
+bool preproc_pedantic_warning(preproc_reader* reader, int reason, const char* message_id, ...);
+bool preproc_error_at(preproc_reader* reader, int level, line_map::location_t location,
                       const char* message_id, ...);
 // MESSAGE_ID translated, ": " and the system's text of the current errno.
-bool preproc_errno_error(reader::preproc_reader* reader, int level, const char* message_id);
+bool preproc_errno_error(preproc_reader* reader, int level, const char* message_id);
 
 }  // namespace errors

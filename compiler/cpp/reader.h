@@ -1,36 +1,190 @@
 // The preprocessor's reader: the record a client creates to read one
-// translation unit, with its options and the callbacks it reports through.
-// The record grows with the units that keep their state in it.
+// translation unit, with its options, the callbacks it reports through and
+// the built-in tables every reader shares.  The record grows with the units
+// that keep their state in it.
 #pragma once
 
 #include <cstdarg>
 #include <cstdint>
+#include <ctime>
 
 #include "compiler/cpp/charset-conversion.h"
+#include "compiler/cpp/identifiers.h"
+#include "compiler/cpp/line-map.h"
 
 namespace line_map {
 class multi_range_location;
-struct location_maps;
 }  // namespace line_map
+
+namespace symtab {
+struct macro_definition;
+}
+
+struct preproc_token;
+struct preproc_reader;
 
 namespace reader {
 
-struct preproc_reader;
-
-struct reader_options {
-  const char* narrow_charset_name = "UTF-8";
-  const char* wide_charset_name = nullptr;
-  uint64_t target_char_bits = 8;
-  uint64_t target_wchar_bits = 32;
-  bool target_big_endian = true;
+enum language_kind : int32_t {
+  c89_extended,
+  c99_extended,
+  c11_extended,
+  c17_extended,
+  c23_extended,
+  c89_iso,
+  c94_iso,
+  c99_iso,
+  c11_iso,
+  c17_iso,
+  c23_iso,
+  cxx98_extended,
+  cxx98_iso,
+  cxx11_extended,
+  cxx11_iso,
+  cxx14_extended,
+  cxx14_iso,
+  cxx17_extended,
+  cxx17_iso,
+  cxx20_extended,
+  cxx20_iso,
+  cxx23_extended,
+  cxx23_iso,
+  cxx26_extended,
+  cxx26_iso,
+  assembler,
+  language_kind_count
 };
 
-using diagnostic_callback = bool (*)(preproc_reader* reader, int level, int reason,
-                                     line_map::multi_range_location* location, const char* message,
-                                     va_list* arguments);
+inline constexpr int language_columns = 23;
+
+// One row of 23 option values per language kind, in kind order.
+extern const uint8_t language_table[language_kind_count][language_columns];
+
+struct dependency_options {
+  int32_t rule_level;
+  int32_t json_layout;
+  uint8_t missing_header_flag;
+  uint8_t phony_rules;
+  uint8_t module_make_rules;
+  uint8_t include_code_flags[2];
+};
+
+struct reader_options {
+  int32_t language = 0;  // a language_kind
+  bool cxx_mode = false;
+  bool objc_mode = false;
+  bool drop_comments = true;
+  bool drop_comments_in_macros = true;
+  bool trigraph_replacement = false;
+  bool digraph_spellings = false;
+  bool extended_pp_numbers = false;
+  bool unicode_string_prefixes = false;
+  bool utf8_char_prefix = false;
+  bool raw_string_prefixes = false;
+  bool report_include_names = false;
+  bool warn_deprecated_features = true;
+  bool warn_comment_nesting = false;
+  bool warn_date_time_macros = false;
+  uint8_t warn_trigraph_use = 2;
+  bool warn_multichar_constants = true;
+  bool warn_traditional_c = false;
+  bool warn_long_long_constants = false;
+  bool warn_endif_label_tokens = true;
+  bool warn_sign_change_in_if = false;
+  bool warn_variadic_macros = true;
+  bool warn_builtin_redefinition = true;
+  uint8_t fallthrough_comment_level = 0;
+  bool remap_file_names = false;
+  bool dollars_in_identifiers = true;
+  bool ucn_in_identifiers = false;
+  bool warn_dollar_identifiers = true;
+  bool warn_undefined_in_if = false;
+  bool warn_defined_in_expansion = false;
+  bool warn_unused_macros = false;
+  bool c99_semantics = false;
+  bool strict_iso = false;
+  bool pedantic_warnings = false;
+  bool input_preprocessed = false;
+  uint8_t macro_expansion_tracking = 2;
+  bool cxx_operator_names = true;
+  bool warn_cxx_operator_names = false;
+  bool traditional_mode = false;
+  bool user_literal_suffixes = false;
+  bool warn_literal_suffix_spacing = true;
+  bool extended_numeric_suffixes = true;
+  bool c11_ucn_ranges = false;
+  bool xid_ucn_ranges = false;
+  bool binary_literals = false;
+  bool digit_separator_quotes = false;
+  bool decimal_float_literals = false;
+  bool va_opt_support = false;
+  bool scope_token = false;
+  bool elifdef_directives = false;
+  bool warning_directive = false;
+  bool module_directives = false;
+  bool size_t_literal_suffixes = false;
+  bool delimited_escape_sequences = false;
+  bool true_false_in_if = false;
+  const char* narrow_charset_name = "UTF-8";
+  const char* wide_charset_name = nullptr;
+  const char* input_charset_name = "UTF-8";
+  int32_t normalization_warning_level = 1;
+  int8_t warn_c90_c99_compat = -1;
+  int8_t warn_c11_c23_compat = -1;
+  bool warn_cxx11_compat = false;
+  uint8_t bidi_warning_level = 1;
+  uint8_t invalid_utf8_warning = 0;
+  reader::dependency_options dependency_options{};
+  uint64_t target_intmax_bits = 64;
+  uint64_t target_char_bits = 8;
+  uint64_t target_int_bits = 32;
+  uint64_t target_wchar_bits = 32;
+  bool target_char_unsigned = false;
+  bool target_wchar_unsigned = true;
+  bool target_char8_unsigned = true;
+  bool target_big_endian = true;
+  bool stdc_is_builtin = false;
+  bool directives_only = false;
+  bool shorten_system_paths = true;
+  uint32_t max_include_depth = 200;
+  uint8_t main_file_search = 0;
+};
 
 struct reader_callbacks {
-  diagnostic_callback on_diagnostic = nullptr;
+  void (*on_line_change)(preproc_reader*, const preproc_token*, int collecting_arguments);
+  void (*on_file_change)(preproc_reader*, const line_map::ordinary_map*);
+  void (*on_directory_hint)(preproc_reader*, const char* directory);
+  void (*on_include)(preproc_reader*, line_map::location_t, const unsigned char* directive,
+                     const char* file_name, int angle_brackets, const preproc_token** comments);
+  void (*on_define)(preproc_reader*, line_map::location_t, symtab::ident_node*);
+  void (*on_undef)(preproc_reader*, line_map::location_t, symtab::ident_node*);
+  void (*on_ident)(preproc_reader*, line_map::location_t, const void* string);
+  void (*on_unknown_pragma)(preproc_reader*, line_map::location_t);
+  bool (*check_precompiled_header)(preproc_reader*, const char* path, int fd);
+  void (*read_precompiled_header)(preproc_reader*, const char* path, int fd,
+                                  const char* header_name);
+  const char* (*find_missing_header)(preproc_reader*, const char* header_name, void** directory);
+  preproc_token* (*confirm_macro_expansion)(preproc_reader*, preproc_token*);
+  bool (*on_diagnostic)(preproc_reader*, int level, int reason,
+                        line_map::multi_range_location* location, const char* message,
+                        va_list* arguments);
+  void (*on_macro_used)(preproc_reader*, line_map::location_t, symtab::ident_node*);
+  void (*on_undefined_macro_used)(preproc_reader*, line_map::location_t, symtab::ident_node*);
+  void (*before_definition_change)(preproc_reader*);
+  void (*on_macro_reference)(preproc_reader*, line_map::location_t, symtab::ident_node*);
+  int (*query_attribute)(preproc_reader*, int c_attribute);
+  int (*query_builtin)(preproc_reader*);
+  int (*query_feature)(preproc_reader*, int feature);
+  void (*define_lazy_macro)(preproc_reader*, symtab::macro_definition*, unsigned lazy_index);
+  symtab::macro_definition* (*load_deferred_macro)(preproc_reader*, line_map::location_t,
+                                                   symtab::ident_node*);
+  time_t (*query_build_epoch)(preproc_reader*);
+  const char* (*suggest_directive)(preproc_reader*, const char* name, const char** candidates);
+  void (*on_comment)(preproc_reader*, line_map::location_t, const unsigned char* text,
+                     size_t length);
+  const char* (*map_file_name)(const char* file_name);
+  char* (*replace_include_with_import)(preproc_reader*, line_map::location_maps*,
+                                       line_map::location_t, const char* path);
 };
 
 // The reader's five converters, in this order.
@@ -43,11 +197,57 @@ enum converter_index {
   converter_count
 };
 
-struct preproc_reader {
-  line_map::location_maps* line_maps = nullptr;
-  charset::charset_converter converters[converter_count];
-  reader_callbacks callbacks;
-  reader_options options;
+// The node of a module keyword and of its spelling with a trailing blank.
+struct module_keyword_pair {
+  symtab::ident_node* keyword;
+  symtab::ident_node* with_blank;
 };
 
+struct named_operator {
+  const char* spelling;
+  uint32_t length;
+  int token_kind;
+};
+inline constexpr int named_operator_count = 11;
+extern const named_operator named_operator_table[named_operator_count];
+
+struct special_builtin {
+  const char* name;
+  uint32_t length;
+  uint32_t kind;
+  bool warn_if_redefined;
+};
+inline constexpr int special_builtin_count = 19;
+extern const special_builtin special_builtin_table[special_builtin_count];
+
+// Indexed by the third character of a trigraph: what it stands for, or 0.
+extern unsigned char trigraph_map[256];
+
+preproc_reader* create_reader(int32_t language, symtab::ident_table* main_table,
+                              line_map::location_maps* maps, symtab::ident_table* poison_table);
+void set_reader_language(preproc_reader* reader, int32_t language);
+void set_reader_line_maps(preproc_reader* reader, line_map::location_maps* maps);
+reader_options* get_reader_options(preproc_reader* reader);
+reader_callbacks* get_reader_callbacks(preproc_reader* reader);
+void set_reader_callbacks(preproc_reader* reader, const reader_callbacks* callbacks);
+void finish_reader_options(preproc_reader* reader);
+void install_special_builtins(preproc_reader* reader);
+// Re-marks the node of NAME when it names a special built-in.
+void reinstall_special_builtin(preproc_reader* reader, const char* name);
+const char* named_operator_spelling(int token_kind);
+void destroy_reader(preproc_reader* reader);
+
 }  // namespace reader
+
+struct preproc_reader {
+  line_map::location_maps* line_maps;
+  bool keep_comments;
+  bool expansion_prevented;
+  charset::charset_converter converters[reader::converter_count];
+  time_t build_time;
+  int build_time_status;
+  reader::reader_callbacks callbacks;
+  identifiers::identifier_tables tables;
+  reader::reader_options options;
+  reader::module_keyword_pair module_keyword_nodes[4];
+};
