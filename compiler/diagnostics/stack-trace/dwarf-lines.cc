@@ -9,21 +9,6 @@ namespace pellory {
 
 namespace {
 
-constexpr uint32_t Tag_Entry_Point = 0x03;
-constexpr uint32_t Tag_Compile_Unit = 0x11;
-constexpr uint32_t Tag_Inlined_Subroutine = 0x1d;
-constexpr uint32_t Tag_Subprogram = 0x2e;
-constexpr uint32_t Tag_Skeleton_Unit = 0x4a;
-constexpr uint32_t At_Name = 0x03;
-constexpr uint32_t At_Low_Pc = 0x11;
-constexpr uint32_t At_Abstract_Origin = 0x31;
-constexpr uint32_t At_Specification = 0x47;
-constexpr uint32_t At_Call_File = 0x58;
-constexpr uint32_t At_Call_Line = 0x59;
-constexpr uint32_t At_Linkage_Name = 0x6e;
-constexpr uint32_t At_Old_Linkage_Name = 0x2007;
-constexpr uint32_t Form_Ref_Sig8 = 0x20;
-
 // A line-program header, as far as the program needs it.
 struct line_header {
   int version;

@@ -9,20 +9,6 @@ namespace pellory {
 
 namespace {
 
-constexpr uint32_t Tag_Compile_Unit = 0x11;
-constexpr uint32_t Tag_Subprogram = 0x2e;
-constexpr uint32_t Tag_Skeleton_Unit = 0x4a;
-constexpr uint32_t At_Name = 0x03;
-constexpr uint32_t At_Stmt_List = 0x10;
-constexpr uint32_t At_Low_Pc = 0x11;
-constexpr uint32_t At_High_Pc = 0x12;
-constexpr uint32_t At_Comp_Dir = 0x1b;
-constexpr uint32_t At_Ranges = 0x55;
-constexpr uint32_t At_Str_Offsets_Base = 0x72;
-constexpr uint32_t At_Addr_Base = 0x73;
-constexpr uint32_t At_Rnglists_Base = 0x74;
-constexpr uint32_t Form_Implicit_Const = 0x21;
-
 void init_cursor(dwarf_cursor* cursor, const char* name, const unsigned char* start,
                  const unsigned char* position, size_t left, int big_endian, error_handler on_error,
                  void* data) {

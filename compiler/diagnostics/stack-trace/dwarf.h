@@ -11,6 +11,30 @@
 
 namespace pellory {
 
+// The tags, attributes and forms the reader looks at.
+constexpr uint32_t Tag_Entry_Point = 0x03;
+constexpr uint32_t Tag_Compile_Unit = 0x11;
+constexpr uint32_t Tag_Inlined_Subroutine = 0x1d;
+constexpr uint32_t Tag_Subprogram = 0x2e;
+constexpr uint32_t Tag_Skeleton_Unit = 0x4a;
+constexpr uint32_t At_Name = 0x03;
+constexpr uint32_t At_Stmt_List = 0x10;
+constexpr uint32_t At_Low_Pc = 0x11;
+constexpr uint32_t At_High_Pc = 0x12;
+constexpr uint32_t At_Comp_Dir = 0x1b;
+constexpr uint32_t At_Abstract_Origin = 0x31;
+constexpr uint32_t At_Specification = 0x47;
+constexpr uint32_t At_Ranges = 0x55;
+constexpr uint32_t At_Call_File = 0x58;
+constexpr uint32_t At_Call_Line = 0x59;
+constexpr uint32_t At_Linkage_Name = 0x6e;
+constexpr uint32_t At_Str_Offsets_Base = 0x72;
+constexpr uint32_t At_Addr_Base = 0x73;
+constexpr uint32_t At_Rnglists_Base = 0x74;
+constexpr uint32_t At_Old_Linkage_Name = 0x2007;
+constexpr uint32_t Form_Ref_Sig8 = 0x20;
+constexpr uint32_t Form_Implicit_Const = 0x21;
+
 // The nine DWARF sections of one object, in this order.
 enum debug_section_index {
   debug_info,
