@@ -43,6 +43,7 @@ class ReaderFixture : public ::testing::Test {
   }
   void TearDown() override {
     close_reader_converters(&rdr);
+    line_map::destroy_location_maps(&maps);
     reports = nullptr;
   }
   std::vector<reported> seen;
