@@ -232,7 +232,9 @@ TEST_F(ReaderTest, NamedOperatorFlags) {
     for (const named_operator& row : named_operator_table) {
       const symtab::ident_node* n = node(r, row.spelling);
       EXPECT_EQ(n->flags, c.flags) << row.spelling;
-      if (c.flags != 0) EXPECT_EQ(n->directive_index, row.token_kind) << row.spelling;
+      if (c.flags != 0) {
+        EXPECT_EQ(n->directive_index, row.token_kind) << row.spelling;
+      }
     }
   }
   EXPECT_STREQ(named_operator_spelling(15), "and");
