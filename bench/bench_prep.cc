@@ -24,35 +24,6 @@ namespace {
 
 constexpr size_t Target_Size = 20'000'000;
 
-// One run with standard output and standard error on /dev/null; the wall
-// time in seconds, or nothing when the program did not end with a status
-// up to Max_Status.
-std::optional<double> Time_Run(std::vector<std::string> argv_text, int max_status) {
-  std::vector<char*> argv;
-  for (std::string& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return std::nullopt;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) > max_status) return std::nullopt;
-  return std::chrono::duration<double>(end - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // The same block of ten lines in both dialects: four directives (an if with
 // an and-condition and a comparison, an elsif, an else, an end), six lines of
 // code.
@@ -112,7 +83,7 @@ int main(int argc, char** argv) {
   bool have_unifdef = true;
   for (int i = 0; i < runs; ++i) {
     std::optional<double> t =
-        Time_Run({tool, "-DDebug", "-DLevel=3", "-DTrace=False", ada_in, ada_out}, 0);
+        Bench_Support::Time_Run({tool, "-DDebug", "-DLevel=3", "-DTrace=False", ada_in, ada_out});
     if (!t) {
       std::fprintf(stderr, "bench_prep: %s failed\n", tool.c_str());
       return 1;
@@ -120,8 +91,8 @@ int main(int argc, char** argv) {
     tool_times.push_back(*t);
     if (have_unifdef) {
       // unifdef ends with 1 when its output differs from its input.
-      std::optional<double> u =
-          Time_Run({"unifdef", "-DDEBUG", "-DLEVEL=3", "-UTRACE", "-o", c_out, c_in}, 1);
+      std::optional<double> u = Bench_Support::Time_Run(
+          {"unifdef", "-DDEBUG", "-DLEVEL=3", "-UTRACE", "-o", c_out, c_in}, "", 1);
       if (u)
         unifdef_times.push_back(*u);
       else
@@ -134,14 +105,14 @@ int main(int argc, char** argv) {
   unlink(c_out.c_str());
   rmdir(dir.c_str());
 
-  const double tool_rate = ada_size / 1e6 / Median(tool_times);
+  const double tool_rate = ada_size / 1e6 / Bench_Support::Median(tool_times);
   std::printf("preprocess %.1f MB (40%% directive lines): vornprep %.1f MB/s", ada_size / 1e6,
               tool_rate);
   if (!have_unifdef) {
     std::printf("; unifdef not found, no baseline (median of %d)\n", runs);
     return 0;
   }
-  const double unifdef_rate = c_size / 1e6 / Median(unifdef_times);
+  const double unifdef_rate = c_size / 1e6 / Bench_Support::Median(unifdef_times);
   std::printf(", unifdef %.1f MB/s (median of %d)\n", unifdef_rate, runs);
   std::printf("preprocess ratio: %.2f (goal: at least 5.00)\n", tool_rate / unifdef_rate);
   return 0;

@@ -82,9 +82,10 @@ double Seconds(Body body) {
 }
 
 // One run with standard output on OUT (/dev/null when empty) and standard
-// error on /dev/null: the wall time in seconds, or nothing when it failed.
+// error on /dev/null: the wall time in seconds, or nothing when it failed
+// or ended with a status above MAX_STATUS.
 inline std::optional<double> Time_Run(std::vector<std::string> argv_text,
-                                      const std::string& out = "") {
+                                      const std::string& out = "", int max_status = 0) {
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -102,7 +103,7 @@ inline std::optional<double> Time_Run(std::vector<std::string> argv_text,
   while (waitpid(pid, &status, 0) < 0) {
   }
   auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > max_status) return std::nullopt;
   return std::chrono::duration<double>(end - start).count();
 }
 
