@@ -15,11 +15,17 @@ symtab::ident_node* node(preproc_reader* r, const char* name) {
 
 class ReaderTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    if (r != nullptr) destroy_reader(r);
+  void TearDown() override { release(); }
+  void release() {
+    if (r != nullptr) {
+      destroy_reader(r);
+      line_map::destroy_location_maps(&maps);
+      maps = {};
+      r = nullptr;
+    }
   }
   preproc_reader* make(int32_t language) {
-    if (r != nullptr) destroy_reader(r);
+    release();
     line_map::init_location_maps(&maps, 1);
     r = create_reader(language, nullptr, &maps, nullptr);
     return r;
