@@ -3,7 +3,10 @@
 # fuzz/targets.txt lists a target and its seeds' directory a line) for $2
 # seconds each over a temporary copy of its seeds, with a temporary
 # directory of its own as TMPDIR.  A failure ends the run with the fuzzer's
-# status; its input is kept as $1/fuzz/<target>-crash-...
+# status; its input is kept as $1/fuzz/<target>-crash-...  A file
+# <target>.options beside the seeds' directory adds the fuzzer switches on
+# its one line (a bound on the runs of a target whose library keeps what it
+# read, for one).
 set -e
 build=${1:-build-fuzz}
 seconds=${2:-60}
@@ -11,10 +14,14 @@ while read -r name seeds; do
   work=$(mktemp -d)
   mkdir "$work/corpus" "$work/tmp"
   cp "$seeds"/* "$work/corpus"/
+  options=$(dirname "$seeds")/$name.options
+  extra=
+  [ -f "$options" ] && extra=$(cat "$options")
   status=0
+  # shellcheck disable=SC2086
   TMPDIR="$work/tmp" "$build/fuzz/$name" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -artifact_prefix="$build/fuzz/$name-" -print_final_stats=1 \
-    "$work/corpus" </dev/null || status=$?
+    $extra "$work/corpus" </dev/null || status=$?
   rm -rf "$work"
   [ "$status" = 0 ] || exit "$status"
 done <"$build/fuzz/targets.txt"

@@ -3,7 +3,9 @@
 // and addresses in its units and symbols are resolved.  The image is a heap
 // block of its exact size, so that the address sanitizer catches a read
 // past it.  The library never frees what it read, so one state serves every
-// run and only its lists are emptied between runs.
+// run and only its lists are emptied between runs.  What it keeps grows
+// with the runs, so elf_fuzz.options bounds them to stay below the
+// fuzzer's memory limit.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
