@@ -1,11 +1,17 @@
 #include "compiler/diagnostics/pretty-print.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "compiler/diagnostics/diagnostic-color.h"
 #include "compiler/diagnostics/diagnostic.h"
+#include "compiler/diagnostics/intl.h"
 #include "core/util.h"
+#include "core/util_text.h"
 
 namespace pretty_print {
 
@@ -63,6 +69,9 @@ void pw_init(pp_writer* printer, int max_line_length) {
 }
 
 void pw_destroy(pp_writer* printer) {
+  if (printer->buffer != nullptr) pp_release_chunk_stack(printer);
+  delete printer->post_processor;
+  printer->post_processor = nullptr;
   if (printer->buffer != nullptr) std::free(printer->buffer->text);
   std::free(printer->buffer);
   std::free(printer->prefix);
@@ -268,6 +277,704 @@ void pw_emit_prefix_text(pp_writer* printer) {
     buffer->line_length = *p == '\n' ? 0 : buffer->line_length + 1;
   }
   printer->prefix_emitted = true;
+}
+
+}  // namespace pretty_print
+
+// Formatting messages.
+namespace pretty_print {
+
+namespace {
+
+constexpr int Max_Arguments = 30;
+constexpr int Max_Chunks = 60;
+
+struct quoted_span {
+  int32_t start_chunk;
+  int64_t start_offset;
+  int32_t end_chunk;
+  int64_t end_offset;
+};
+
+// The end of a hyperlink written by "%}" into a literal chunk, dropped
+// when its hyperlink was begun without an address.
+struct url_end_mark {
+  int32_t chunk;
+  size_t offset;
+  bool dropped;
+};
+
+}  // namespace
+
+// One message being formatted: its chunks (literal text and conversions
+// alternate, each conversion in a chunk of its own), the quoted regions
+// that span chunks, and the enclosing record.
+struct format_chunks {
+  format_chunks* previous = nullptr;
+  std::string texts[Max_Chunks];
+  int count = 0;
+  int32_t open_chunk = -1;
+  int64_t open_offset = -1;
+  std::vector<quoted_span> spans;
+  std::vector<url_end_mark> url_ends;
+  bool arguments_pending = true;
+};
+
+namespace {
+
+const char* quote_color_start(const pp_writer* printer) {
+  return diagnostic_color::color_start_sequence(printer->show_color, "quote", 5);
+}
+
+const char* color_stop(const pp_writer* printer) {
+  return diagnostic_color::color_stop_sequence(printer->show_color);
+}
+
+const char* url_terminator(const pp_writer* printer) {
+  switch (printer->url_format) {
+    case diagnostic_color::url_st:
+      return "\033\\";
+    case diagnostic_color::url_bel:
+      return "\a";
+    default:
+      ICE_FAIL("urlify_quoted_string");
+  }
+}
+
+// Turns the bytes from START to END of TEXT into a hyperlink when the
+// lookup knows them; answers where the text after them now starts.
+size_t urlify_quoted_string(const pp_writer* printer, std::string& text, const url_lookup* lookup,
+                            size_t start, size_t end) {
+  if (printer->url_format == diagnostic_color::url_none || lookup == nullptr || start == end)
+    return end;
+  char* url = lookup->url_for_quoted_text(text.data() + start, end - start);
+  if (url == nullptr) return end;
+  std::string linked = "\033]8;;";
+  linked += url;
+  linked += url_terminator(printer);
+  linked.append(text, start, end - start);
+  linked += get_end_url_string(printer);
+  const size_t after = start + linked.size();
+  text.replace(start, end - start, linked);
+  std::free(url);
+  return after;
+}
+
+// The quote opened at OPEN_OFFSET of chunk OPEN_CHUNK closes at the end
+// of chunk CHUNK, whose text so far is TEXT.
+void close_quote_span(const pp_writer* printer, format_chunks* record, const url_lookup* lookup,
+                      int32_t chunk, std::string& text) {
+  if (record->open_chunk < 0) return;
+  if (record->open_chunk == chunk) {
+    const size_t start = static_cast<size_t>(record->open_offset);
+    const size_t end = text.size();
+    const size_t after = urlify_quoted_string(printer, text, lookup, start, end);
+    // A "%}" inside the quote moved with the quoted text.
+    const size_t moved = after - end - std::strlen(after != end ? get_end_url_string(printer) : "");
+    for (url_end_mark& mark : record->url_ends)
+      if (mark.chunk == chunk && mark.offset >= start) mark.offset += moved;
+  } else {
+    record->spans.push_back(
+        {record->open_chunk, record->open_offset, chunk, static_cast<int64_t>(text.size())});
+  }
+  record->open_chunk = -1;
+  record->open_offset = -1;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads the decimal number at *P, moving past it.
+int read_number(const char*& p) {
+  int n = 0;
+  while (is_digit(*p)) {
+    if (n <= Max_Arguments) n = n * 10 + (*p - '0');
+    ++p;
+  }
+  return n;
+}
+
+// Phase 1: the format split into chunks; SLOTS[N] is the chunk of argument
+// N (1-based).
+void split_format(pp_writer* printer, message_text* message, const url_lookup* lookup,
+                  format_chunks* record, int (&slots)[Max_Arguments + 2]) {
+  const char* p = message->format;
+  int chunk = 0;
+  int previous_number = 0;
+  bool any_numbered = false;
+  bool any_unnumbered = false;
+  std::string* text = &record->texts[0];
+  for (;;) {
+    while (*p != '\0' && *p != '%') *text += *p++;
+    if (*p == '\0') break;
+    ++p;  // the '%'
+    switch (*p) {
+      case '%':
+        *text += '%';
+        ++p;
+        continue;
+      case '\'':
+        *text += intl::close_quote;
+        ++p;
+        continue;
+      case '<':
+        *text += intl::open_quote;
+        *text += quote_color_start(printer);
+        if (lookup != nullptr) {
+          record->open_chunk = chunk;
+          record->open_offset = static_cast<int64_t>(text->size());
+        }
+        ++p;
+        continue;
+      case '>':
+        if (lookup != nullptr) close_quote_span(printer, record, lookup, chunk, *text);
+        *text += color_stop(printer);
+        *text += intl::close_quote;
+        ++p;
+        continue;
+      case 'R':
+        *text += color_stop(printer);
+        ++p;
+        continue;
+      case 'm':
+        *text += Util::error_text(message->saved_errno);
+        ++p;
+        continue;
+      case '}':
+        record->url_ends.push_back({chunk, text->size(), false});
+        *text += get_end_url_string(printer);
+        ++p;
+        continue;
+      case '\0':
+        ICE_FAIL("pp_format");
+      default:
+        break;
+    }
+    // A conversion: a chunk of its own.
+    ++chunk;
+    ICE_CHECK(chunk < Max_Chunks, "pp_format");
+    text = &record->texts[chunk];
+    int number;
+    if (is_digit(*p)) {
+      number = read_number(p);
+      ICE_CHECK(*p == '$', "pp_format");
+      ++p;
+      ICE_CHECK(!any_unnumbered, "pp_format");
+      any_numbered = true;
+    } else {
+      ICE_CHECK(!any_numbered, "pp_format");
+      any_unnumbered = true;
+      number = previous_number + 1;
+    }
+    ICE_CHECK(number > 0 && number <= Max_Arguments, "pp_format");
+    ICE_CHECK(slots[number] < 0, "pp_format");
+    slots[number] = chunk;
+    previous_number = number;
+    while (*p != '\0' && std::strchr("qwlzt+#", *p) != nullptr) *text += *p++;
+    if (*p == '.') {
+      *text += *p++;
+      if (is_digit(*p)) {
+        while (is_digit(*p)) *text += *p++;
+        ICE_CHECK(*p == 's', "pp_format");
+      } else {
+        ICE_CHECK(*p == '*', "pp_format");
+        *text += *p++;
+        if (is_digit(*p)) {
+          // N$.*M$s: the precision is argument M = N - 1.
+          ICE_CHECK(any_numbered, "pp_format");
+          const int precision_number = read_number(p);
+          ICE_CHECK(*p == '$', "pp_format");
+          ++p;
+          ICE_CHECK(precision_number == number - 1 && precision_number > 0, "pp_format");
+          ICE_CHECK(slots[precision_number] < 0, "pp_format");
+          slots[precision_number] = chunk;
+        } else {
+          // The precision takes this number, the text the next one.
+          ICE_CHECK(!any_numbered, "pp_format");
+          ++number;
+          ICE_CHECK(number <= Max_Arguments, "pp_format");
+          ICE_CHECK(slots[number] < 0, "pp_format");
+          slots[number] = chunk;
+          previous_number = number;
+        }
+        ICE_CHECK(*p == 's', "pp_format");
+      }
+    }
+    ICE_CHECK(*p != '\0', "pp_format");
+    *text += *p++;
+    if (*p == '\0') break;
+    ++chunk;
+    ICE_CHECK(chunk < Max_Chunks, "pp_format");
+    text = &record->texts[chunk];
+  }
+  record->count = chunk + 1;
+}
+
+// The directive's modifiers.
+struct directive_modifiers {
+  bool hash = false;
+  bool plus = false;
+  bool quote = false;
+  bool wide = false;
+  int length_class = 0;  // 0 none, 1 l, 2 ll, 3 z, 4 t
+};
+
+const char* parse_modifiers(const char* p, directive_modifiers& m) {
+  for (;; ++p) {
+    switch (*p) {
+      case '#':
+        ICE_CHECK(!m.hash, "pp_format");
+        m.hash = true;
+        continue;
+      case '+':
+        ICE_CHECK(!m.plus, "pp_format");
+        m.plus = true;
+        continue;
+      case 'q':
+        ICE_CHECK(!m.quote, "pp_format");
+        m.quote = true;
+        continue;
+      case 'w':
+        ICE_CHECK(!m.wide, "pp_format");
+        m.wide = true;
+        continue;
+      case 'l':
+        ICE_CHECK(m.length_class == 0 || m.length_class == 1, "pp_format");
+        m.length_class = m.length_class == 0 ? 1 : 2;
+        continue;
+      case 'z':
+        ICE_CHECK(m.length_class == 0, "pp_format");
+        m.length_class = 3;
+        continue;
+      case 't':
+        ICE_CHECK(m.length_class == 0, "pp_format");
+        m.length_class = 4;
+        continue;
+      default:
+        break;
+    }
+    break;
+  }
+  ICE_CHECK(!(m.wide && m.length_class != 0), "pp_format");
+  return p;
+}
+
+void put_number(pp_writer* printer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void put_number(pp_writer* printer, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(printer->buffer->number_buffer, sizeof printer->buffer->number_buffer, format,
+                 arguments);
+  va_end(arguments);
+  pw_put_text(printer, printer->buffer->number_buffer);
+}
+
+void put_signed(pp_writer* printer, const directive_modifiers& m, va_list* arguments) {
+  if (m.wide) {
+    put_number(printer, "%" PRId64, va_arg(*arguments, int64_t));
+    return;
+  }
+  switch (m.length_class) {
+    case 0:
+      put_number(printer, "%d", va_arg(*arguments, int));
+      break;
+    case 2:
+      put_number(printer, "%lld", va_arg(*arguments, long long));
+      break;
+    default:
+      put_number(printer, "%ld", va_arg(*arguments, long));
+      break;
+  }
+}
+
+// CONVERSION is 'o', 'u' or 'x'.
+void put_unsigned(pp_writer* printer, const directive_modifiers& m, char conversion,
+                  va_list* arguments) {
+  if (m.wide) {
+    const uint64_t value = va_arg(*arguments, uint64_t);
+    if (conversion == 'o') put_number(printer, "%" PRIo64, value);
+    if (conversion == 'u') put_number(printer, "%" PRIu64, value);
+    if (conversion == 'x') put_number(printer, "%#" PRIx64, value);
+    return;
+  }
+  const char format[] = {'%', conversion, '\0'};
+  const char long_format[] = {'%', 'l', conversion, '\0'};
+  const char long_long_format[] = {'%', 'l', 'l', conversion, '\0'};
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  switch (m.length_class) {
+    case 0:
+      put_number(printer, format, va_arg(*arguments, unsigned));
+      break;
+    case 1:
+    case 3:
+      put_number(printer, long_format, va_arg(*arguments, unsigned long));
+      break;
+    default:
+      put_number(printer, long_long_format, va_arg(*arguments, unsigned long long));
+      break;
+  }
+#pragma GCC diagnostic pop
+}
+
+bool is_printable(int c) { return c >= 0x20 && c <= 0x7e; }
+
+// Phase 2 for one argument chunk: the directive DIRECTIVE formatted into
+// the printer's (empty) current store.  The quoted region, when the
+// argument is quoted and a lookup is given, is left in *QUOTE_START and
+// *QUOTE_END (else they stay -1).
+void format_argument(pp_writer* printer, message_text* message, const url_lookup* lookup,
+                     const char* directive, const char** slot, int64_t& quote_start,
+                     int64_t& quote_end) {
+  va_list* arguments = message->arguments;
+  directive_modifiers m;
+  const char* p = parse_modifiers(directive, m);
+  bool quoted = m.quote;
+  pp_text_buffer* buffer = printer->buffer;
+  if (quoted) {
+    pw_open_quote(printer, printer->show_color);
+    if (lookup != nullptr) quote_start = static_cast<int64_t>(buffer->text_length);
+  }
+  switch (*p) {
+    case 'c': {
+      const int c = va_arg(*arguments, int);
+      if (quoted && !is_printable(c & 0xff)) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02x", c & 0xff);
+        pw_put_text(printer, escape);
+      } else {
+        pw_put_char(printer, static_cast<char>(c));
+      }
+      break;
+    }
+    case 'd':
+    case 'i':
+      put_signed(printer, m, arguments);
+      break;
+    case 'o':
+    case 'u':
+    case 'x':
+      put_unsigned(printer, m, *p, arguments);
+      break;
+    case 'f':
+      put_number(printer, "%f", va_arg(*arguments, double));
+      break;
+    case 'p':
+      put_number(printer, "%p", va_arg(*arguments, void*));
+      break;
+    case 's': {
+      const char* s = va_arg(*arguments, const char*);
+      if (quoted) {
+        pw_put_escaped(printer, s, -1);
+      } else {
+        pw_put_text(printer, s);
+      }
+      break;
+    }
+    case '.': {
+      int precision;
+      ++p;
+      if (*p == '*') {
+        precision = va_arg(*arguments, int);
+      } else {
+        precision = static_cast<int>(std::strtol(p, nullptr, 10));
+      }
+      const char* s = va_arg(*arguments, const char*);
+      const size_t length = precision < 0 ? std::strlen(s) : strnlen(s, size_t(precision));
+      if (quoted) {
+        pw_put_escaped(printer, s, static_cast<int64_t>(length));
+      } else {
+        pw_append_raw(printer, s, s + length);
+      }
+      break;
+    }
+    case 'r': {
+      const char* name = va_arg(*arguments, const char*);
+      pw_put_text(printer, diagnostic_color::color_start_sequence(printer->show_color, name,
+                                                                  std::strlen(name)));
+      break;
+    }
+    case '{':
+      pp_begin_url(printer, va_arg(*arguments, const char*));
+      break;
+    case '@': {
+      const int32_t* event_id = va_arg(*arguments, const int32_t*);
+      ICE_CHECK(*event_id >= 0, "pp_format");
+      pw_put_text(printer, diagnostic_color::color_start_sequence(printer->show_color, "path", 4));
+      put_number(printer, "(%d)", *event_id + 1);
+      pw_put_text(printer, color_stop(printer));
+      break;
+    }
+    case 'Z': {
+      const int* values = va_arg(*arguments, const int*);
+      const int count = va_arg(*arguments, int);
+      for (int i = 0; i < count; ++i) {
+        if (i > 0) pw_put_text(printer, ", ");
+        put_number(printer, "%i", values[i]);
+      }
+      break;
+    }
+    default: {
+      const bool known = printer->format_decoder != nullptr &&
+                         printer->format_decoder(printer, message, p, m.length_class, m.wide,
+                                                 m.plus, m.hash, &quoted, slot);
+      ICE_CHECK(known, "pp_format");
+      break;
+    }
+  }
+  if (quoted) {
+    if (quote_start >= 0) quote_end = static_cast<int64_t>(buffer->text_length);
+    pw_close_quote(printer, printer->show_color);
+  }
+}
+
+// The hyperlink ends of "%}" whose hyperlink had no address are taken out
+// of their literal chunks; the quoted spans after them move back.
+void drop_skipped_url_ends(const pp_writer* printer, format_chunks* record) {
+  const size_t length = std::strlen(get_end_url_string(printer));
+  if (length == 0) return;
+  for (size_t i = record->url_ends.size(); i-- > 0;) {
+    const url_end_mark& mark = record->url_ends[i];
+    if (!mark.dropped) continue;
+    record->texts[mark.chunk].erase(mark.offset, length);
+    for (quoted_span& span : record->spans) {
+      if (span.start_chunk == mark.chunk && span.start_offset > int64_t(mark.offset))
+        span.start_offset -= int64_t(length);
+      if (span.end_chunk == mark.chunk && span.end_offset > int64_t(mark.offset))
+        span.end_offset -= int64_t(length);
+    }
+  }
+}
+
+// A hyperlink begun without an address in chunk CHUNK: the next "%}" after
+// it writes nothing.
+void skip_next_url_end(pp_writer* printer, format_chunks* record, int chunk) {
+  for (url_end_mark& mark : record->url_ends) {
+    if (mark.chunk > chunk && !mark.dropped) {
+      mark.dropped = true;
+      printer->skipping_null_url = false;
+      return;
+    }
+  }
+}
+
+// Phase 2: each argument, in number order, formatted into its chunk.
+void format_arguments(pp_writer* printer, message_text* message, const url_lookup* lookup,
+                      format_chunks* record, const int (&slots)[Max_Arguments + 2]) {
+  pp_text_buffer* buffer = printer->buffer;
+  // The text being built waits aside; arguments build in a store of their
+  // own, with neither prefix nor wrapping.
+  char* const saved_text = buffer->text;
+  const size_t saved_length = buffer->text_length;
+  const size_t saved_capacity = buffer->text_capacity;
+  const int saved_line_length = buffer->line_length;
+  const int saved_prefix_rule = printer->prefix_rule;
+  const int saved_max_line_length = printer->max_line_length;
+  const int saved_cutoff = printer->line_cutoff;
+  buffer->text = nullptr;
+  buffer->text_length = 0;
+  buffer->text_capacity = 0;
+  printer->prefix_rule = prefix_never;
+  printer->max_line_length = 0;
+  printer->line_cutoff = 0;
+  bool done[Max_Chunks] = {};
+  for (int number = 1; number <= Max_Arguments && slots[number] >= 0; ++number) {
+    const int chunk = slots[number];
+    if (done[chunk]) continue;  // the text of a "%.*s"
+    done[chunk] = true;
+    const std::string directive = record->texts[chunk];
+    const char* slot = nullptr;
+    int64_t quote_start = -1;
+    int64_t quote_end = -1;
+    buffer->text_length = 0;
+    format_argument(printer, message, lookup, directive.c_str(), &slot, quote_start, quote_end);
+    std::string& text = record->texts[chunk];
+    text.assign(buffer->text != nullptr ? buffer->text : "", buffer->text_length);
+    if (quote_end >= 0) {
+      urlify_quoted_string(printer, text, lookup, size_t(quote_start), size_t(quote_end));
+    }
+    if (printer->skipping_null_url) skip_next_url_end(printer, record, chunk);
+  }
+  std::free(buffer->text);
+  buffer->text = saved_text;
+  buffer->text_length = saved_length;
+  buffer->text_capacity = saved_capacity;
+  drop_skipped_url_ends(printer, record);
+  record->arguments_pending = false;
+  if (printer->post_processor != nullptr) printer->post_processor->handle(printer);
+  buffer->line_length = saved_line_length;
+  printer->prefix_rule = saved_prefix_rule;
+  printer->max_line_length = saved_max_line_length;
+  printer->line_cutoff = saved_cutoff;
+  printer->prefix_emitted = false;
+  printer->indentation = 0;
+}
+
+void append_output(pp_writer* printer, const std::string& text) {
+  const char* start = text.data();
+  if (printer->max_line_length > 0) {
+    pw_append_wrapped(printer, start, start + text.size());
+  } else {
+    pw_append_raw(printer, start, start + text.size());
+  }
+}
+
+// Phase 3 with hyperlinks over quoted spans that cross chunks.
+void handle_phase_3(pp_writer* printer, format_chunks* record, const url_lookup* lookup) {
+  std::string joined;
+  size_t next_span = 0;
+  bool span_open = false;
+  size_t span_start = 0;
+  for (int chunk = 0; chunk < record->count; ++chunk) {
+    size_t chunk_start = joined.size();
+    joined += record->texts[chunk];
+    while (next_span < record->spans.size()) {
+      const quoted_span& span = record->spans[next_span];
+      if (!span_open && span.start_chunk == chunk) {
+        span_start = chunk_start + size_t(span.start_offset);
+        span_open = true;
+      }
+      if (span_open && span.end_chunk == chunk) {
+        const size_t end = chunk_start + size_t(span.end_offset);
+        const size_t after = urlify_quoted_string(printer, joined, lookup, span_start, end);
+        ICE_CHECK(after >= end, "handle_phase_3");
+        chunk_start += after - end;
+        span_open = false;
+        ++next_span;
+        continue;
+      }
+      break;
+    }
+  }
+  append_output(printer, joined);
+}
+
+}  // namespace
+
+line_map::location_t message_location(const message_text* message, int index) {
+  if (index != 0 || message->location == nullptr) return line_map::unknown_location;
+  return message->location->range_location_at(0);
+}
+
+void message_set_range(message_text* message, int index, line_map::location_t location,
+                       uint32_t display_kind) {
+  message->location->set_location_range(index, location, display_kind);
+}
+
+void pp_format(pp_writer* printer, message_text* message, const url_lookup* lookup) {
+  pp_text_buffer* buffer = printer->buffer;
+  auto* record = new format_chunks;
+  record->previous = buffer->chunk_stack;
+  buffer->chunk_stack = record;
+  int slots[Max_Arguments + 2];
+  for (int& slot : slots) slot = -1;
+  split_format(printer, message, lookup, record, slots);
+  format_arguments(printer, message, lookup, record, slots);
+}
+
+void pp_output_formatted_text(pp_writer* printer, const url_lookup* lookup) {
+  pp_text_buffer* buffer = printer->buffer;
+  format_chunks* record = buffer->chunk_stack;
+  ICE_CHECK(record != nullptr && !record->arguments_pending, "pp_output_formatted_text");
+  if (lookup != nullptr && printer->url_format != diagnostic_color::url_none &&
+      !record->spans.empty()) {
+    handle_phase_3(printer, record, lookup);
+  } else {
+    for (int chunk = 0; chunk < record->count; ++chunk)
+      append_output(printer, record->texts[chunk]);
+  }
+  buffer->chunk_stack = record->previous;
+  delete record;
+}
+
+void pp_release_chunk_stack(pp_writer* printer) {
+  pp_text_buffer* buffer = printer->buffer;
+  while (buffer->chunk_stack != nullptr) {
+    format_chunks* record = buffer->chunk_stack;
+    buffer->chunk_stack = record->previous;
+    delete record;
+  }
+}
+
+void pw_format_unwrapped(pp_writer* printer, message_text* message) {
+  const int saved_prefix_rule = printer->prefix_rule;
+  const int saved_max_line_length = printer->max_line_length;
+  printer->prefix_rule = prefix_never;
+  pw_set_max_line_length(printer, 0);
+  pp_format(printer, message);
+  pp_output_formatted_text(printer);
+  printer->prefix_rule = saved_prefix_rule;
+  pw_set_max_line_length(printer, saved_max_line_length);
+}
+
+void pw_print_unwrapped_va(pp_writer* printer, const char* format, va_list* arguments) {
+  message_text message{format, arguments, errno, nullptr, nullptr};
+  pw_format_unwrapped(printer, &message);
+}
+
+void pw_print_unwrapped(pp_writer* printer, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  pw_print_unwrapped_va(printer, format, &arguments);
+  va_end(arguments);
+}
+
+void pw_printf_raw(pp_writer* printer, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  message_text message{format, &arguments, errno, nullptr, nullptr};
+  pp_format(printer, &message);
+  pp_output_formatted_text(printer);
+  va_end(arguments);
+}
+
+void pw_open_quote(pp_writer* printer, bool show_color) {
+  pw_put_text(printer, intl::open_quote);
+  pw_put_text(printer, diagnostic_color::color_start_sequence(show_color, "quote", 5));
+}
+
+void pw_close_quote(pp_writer* printer, bool show_color) {
+  pw_put_text(printer, diagnostic_color::color_stop_sequence(show_color));
+  pw_put_text(printer, intl::close_quote);
+}
+
+const char* get_end_url_string(const pp_writer* printer) {
+  switch (printer->url_format) {
+    case diagnostic_color::url_none:
+      return "";
+    case diagnostic_color::url_st:
+      return "\033]8;;\033\\";
+    case diagnostic_color::url_bel:
+      return "\033]8;;\a";
+    default:
+      ICE_FAIL("get_end_url_string");
+  }
+}
+
+void pp_begin_url(pp_writer* printer, const char* url) {
+  if (url == nullptr) {
+    printer->skipping_null_url = true;
+    return;
+  }
+  switch (printer->url_format) {
+    case diagnostic_color::url_none:
+      return;
+    case diagnostic_color::url_st:
+    case diagnostic_color::url_bel:
+      pw_put_text(printer, "\033]8;;");
+      pw_put_text(printer, url);
+      pw_put_text(printer, printer->url_format == diagnostic_color::url_st ? "\033\\" : "\a");
+      return;
+    default:
+      ICE_FAIL("pp_begin_url");
+  }
+}
+
+void pp_finish_url(pp_writer* printer) {
+  if (printer->skipping_null_url) {
+    printer->skipping_null_url = false;
+    return;
+  }
+  pw_put_text(printer, get_end_url_string(printer));
 }
 
 }  // namespace pretty_print

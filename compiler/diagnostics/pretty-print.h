@@ -3,11 +3,28 @@
 // then flushed to a stream.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "compiler/cpp/multi-range-location.h"
+
 namespace pretty_print {
+
+struct format_chunks;
+struct pp_writer;
+struct message_text;
+class format_post_processor;
+
+// A client's handler of the format directives that pp_format does not know:
+// it appends the directive's output to the printer and answers false for a
+// directive it does not know either.  SPEC is the directive after its
+// modifiers; LENGTH_CLASS is 0 (none), 1 (l), 2 (ll), 3 (z) or 4 (t); the
+// decoder may switch *QUOTED; SLOT is the argument's chunk.
+using pp_format_decoder = bool (*)(pp_writer* printer, message_text* message, const char* spec,
+                                   int length_class, bool wide, bool plus, bool hash, bool* quoted,
+                                   const char** slot);
 
 // The printer's output buffer: the text being built, the stream it goes to
 // and the characters on the current line.
@@ -19,6 +36,8 @@ struct pp_text_buffer {
   int32_t line_length;
   char number_buffer[128];
   bool flush_after_output;
+  // The innermost message being formatted by pp_format, or null.
+  format_chunks* chunk_stack;
 };
 
 // When the prefix is written: once per message (continuation lines are
@@ -37,6 +56,10 @@ struct pp_writer {
   bool need_newline;
   bool show_color;
   int url_format;
+  pp_format_decoder format_decoder;       // or null
+  format_post_processor* post_processor;  // owned, or null
+  // A hyperlink was begun without an address: its end is skipped.
+  bool skipping_null_url;
 };
 
 void pw_init(pp_writer* printer, int max_line_length);
@@ -73,6 +96,68 @@ char* pw_detach_prefix(pp_writer* printer);
 void pw_discard_prefix(pp_writer* printer);
 void pw_set_max_line_length(pp_writer* printer, int n);
 void pw_emit_prefix_text(pp_writer* printer);
+
+}  // namespace pretty_print
+
+// Formatting messages: a printf-like format with positional arguments,
+// quoting, colours, hyperlinks, event identifiers and integer lists.
+namespace pretty_print {
+
+// One message to format.
+struct message_text {
+  const char* format;  // already translated
+  va_list* arguments;  // consumed in argument-number order
+  int saved_errno;     // for %m
+  void* client_data;   // for client decoders
+  line_map::multi_range_location* location;
+};
+
+// The location of range 0 of the message's location for INDEX 0; 0 for any
+// other index.
+line_map::location_t message_location(const message_text* message, int index);
+void message_set_range(message_text* message, int index, line_map::location_t location,
+                       uint32_t display_kind);
+
+// The client's lookup of hyperlinks for quoted text.
+class url_lookup {
+ public:
+  virtual ~url_lookup() = default;
+  // A new URL text (freed by the caller) for LENGTH bytes of TEXT, or null.
+  virtual char* url_for_quoted_text(const char* text, size_t length) const = 0;
+};
+
+// Run after each pp_format on the printer.
+class format_post_processor {
+ public:
+  virtual ~format_post_processor() = default;
+  virtual format_post_processor* clone() const = 0;
+  virtual void handle(pp_writer* printer) = 0;
+};
+
+// Splits MESSAGE into chunks and formats its arguments; the result waits in
+// the printer until pp_output_formatted_text.  With LOOKUP, quoted text may
+// become a hyperlink.
+void pp_format(pp_writer* printer, message_text* message, const url_lookup* lookup = nullptr);
+// Appends the innermost formatted message, with the prefix and wrapping.
+void pp_output_formatted_text(pp_writer* printer, const url_lookup* lookup = nullptr);
+// Both, without prefix and wrapping.
+void pw_format_unwrapped(pp_writer* printer, message_text* message);
+void pw_print_unwrapped(pp_writer* printer, const char* format, ...);
+void pw_print_unwrapped_va(pp_writer* printer, const char* format, va_list* arguments);
+// Both, with the printer's own prefix rule and wrapping.
+void pw_printf_raw(pp_writer* printer, const char* format, ...);
+
+void pw_open_quote(pp_writer* printer, bool show_color);
+void pw_close_quote(pp_writer* printer, bool show_color);
+
+// Hyperlinks in the printer's url_format; a null URL writes nothing and
+// makes the matching end write nothing either.
+void pp_begin_url(pp_writer* printer, const char* url);
+void pp_finish_url(pp_writer* printer);
+const char* get_end_url_string(const pp_writer* printer);
+
+// The format records still pending on the printer, released (by pw_destroy).
+void pp_release_chunk_stack(pp_writer* printer);
 
 }  // namespace pretty_print
 
