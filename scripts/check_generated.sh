@@ -3,8 +3,11 @@
 # differs from the committed copy:
 #   core/snames_data.h      from core/snames.list (gen_snames.py)
 #   core/unicode_data.inc   from the Unicode Character Database (gen_unicode_tables.py)
-#   compiler/cpp/charset_tables.inc  from the same and scripts/unicode-15.1-additions.txt
-#                           (gen_charset_tables.py)
+#   compiler/cpp/charset_tables.inc  from scripts/unicode-15.1-charset.txt
+#                           (gen_charset_tables.py), which is itself extracted
+#                           from the Unicode Character Database and
+#                           scripts/unicode-15.1-additions.txt, checked when
+#                           the database is here
 #   source/uintp_cases.inc  computed afresh (gen_uintp_cases.py)
 # Usage: scripts/check_generated.sh [UCD directory, /usr/share/unicode by default]
 set -euo pipefail
@@ -25,14 +28,17 @@ compare() {  # committed regenerated
 python3 scripts/gen_snames.py core/snames.list "$work/snames_data.h"
 compare core/snames_data.h "$work/snames_data.h"
 
+python3 scripts/gen_charset_tables.py > "$work/charset_tables.inc"
+compare compiler/cpp/charset_tables.inc "$work/charset_tables.inc"
+
 if [ ! -f "$ucd/UnicodeData.txt" ]; then
   echo "check_generated: no Unicode Character Database in $ucd" >&2
   status=1
 else
   python3 scripts/gen_unicode_tables.py "$ucd" > "$work/unicode_data.inc"
   compare core/unicode_data.inc "$work/unicode_data.inc"
-  python3 scripts/gen_charset_tables.py "$ucd" > "$work/charset_tables.inc"
-  compare compiler/cpp/charset_tables.inc "$work/charset_tables.inc"
+  python3 scripts/gen_charset_tables.py --extract "$ucd" > "$work/unicode-15.1-charset.txt"
+  compare scripts/unicode-15.1-charset.txt "$work/unicode-15.1-charset.txt"
 fi
 
 # The cases' generator writes source/uintp_cases.inc below its working

@@ -82,13 +82,45 @@ TEST(DisplayWidths, PropertyTables) {
     int width;
     bool combining, printable;
   } cases[] = {
-      {0x0020, 1, false, true},   {0x007F, 1, false, false},   {0x00AD, 1, false, false},
-      {0x0300, 0, true, true},    {0x034F, 0, false, true},    {0x0600, 1, false, false},
-      {0x200B, 0, false, false},  {0x1160, 0, false, true},    {0x3248, 2, false, true},
-      {0x4E00, 2, false, true},   {0xE000, 1, false, false},   {0x1F600, 2, false, true},
-      {0x2EBF0, 2, false, true},  {0x31EF, 2, false, true},    {0xE01EF, 0, false, true},
-      {0xE01F0, 1, false, false}, {0x10FFFF, 1, false, false}, {0x0041, 1, false, true},
+      {0x0020, 1, false, true},
+      {0x007F, 1, false, false},
+      {0x00AD, 1, false, false},
+      {0x0300, 0, true, true},
+      {0x034F, 0, false, true},
+      {0x0600, 1, false, false},
+      {0x200B, 0, false, false},
+      {0x1160, 0, false, true},
+      {0x3248, 2, false, true},
+      {0x4E00, 2, false, true},
+      {0xE000, 1, false, false},
+      {0x1F600, 2, false, true},
+      {0x2EBF0, 2, false, true},
+      {0x31EF, 2, false, true},
+      {0xE01EF, 0, false, true},
+      {0xE01F0, 1, false, false},
+      {0x10FFFF, 1, false, false},
+      {0x0041, 1, false, true},
       {0x0010, 1, false, false},
+      // Edges of the first runs.
+      {0x02FF, 1, false, true},
+      {0x034E, 0, true, true},
+      {0x036F, 0, true, true},
+      {0x0370, 1, false, true},
+      {0x0482, 1, false, true},
+      {0x0483, 0, true, true},
+      {0x0489, 0, false, true},
+      {0x0590, 1, false, false},
+      {0x05BD, 0, true, true},
+      // Every prepended concatenation mark is shown, the astral ones too;
+      // marks of East_Asian_Width W still take no column.
+      {0x08E2, 1, false, false},
+      {0x110BD, 1, false, false},
+      {0x110CD, 1, false, false},
+      {0x110BE, 1, false, true},
+      {0x302A, 0, true, true},
+      {0x3099, 0, true, true},
+      {0x16FE4, 0, false, true},
+      {0x110000, 1, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(codepoint_display_width(c.code_point), c.width) << std::hex << c.code_point;

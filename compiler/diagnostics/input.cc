@@ -1,6 +1,7 @@
 #include "compiler/diagnostics/input.h"
 
 #include <iconv.h>
+#include <libintl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "compiler/diagnostics/diagnostic.h"
+#include "compiler/diagnostics/intl.h"
 #include "core/file_services.h"
 #include "core/util.h"
 
@@ -480,7 +482,7 @@ expanded_locus expand_location_at_spelling(location_t location, int aspect) {
   return expand_location_1(line_table, location, false, aspect);
 }
 
-const char* builtin_file_name() { return line_map::builtin_file_name(); }
+const char* builtin_file_name() { return dgettext(intl::text_domain, "<built-in>"); }
 
 bool location_is_builtin(location_t location) {
   return line_map::linemap_resolve_location(line_table, location, line_map::RESOLVE_TO_SPELLING,

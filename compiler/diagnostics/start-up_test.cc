@@ -6,6 +6,7 @@
 
 #include "compiler/cpp/bidi.h"
 #include "compiler/cpp/internal-error.h"
+#include "compiler/cpp/line-map.h"
 #include "compiler/diagnostics/mem-stats.h"
 #include "compiler/diagnostics/memory-block.h"
 
@@ -19,6 +20,8 @@ TEST(StartUpDeathTest, ThePreprocessorsChecksReachTheHandler) {
   EXPECT_EQ(memory_block::pool.free_list, nullptr);
   EXPECT_EQ(bidi::context_stack.count, 0u);
   EXPECT_EQ(bidi::context_stack.heap, nullptr);
+  // Untranslated while no catalogue is set up.
+  EXPECT_STREQ(line_map::builtin_file_name(), "<built-in>");
   EXPECT_EXIT(internal_error::check_failed("compiler/cpp/line-map.cc", 158, "start_line"),
               testing::KilledBySignal(SIGABRT),
               "^internal compiler error: in start_line, at cpp/line-map\\.cc:158\n"
