@@ -24,22 +24,6 @@ void put_separator(pp_writer* printer, bool* separator) {
   *separator = true;
 }
 
-// The end of a hyperlink in the printer's URL format.
-void finish_url(pp_writer* printer) {
-  switch (printer->url_format) {
-    case diagnostic_color::url_none:
-      return;
-    case diagnostic_color::url_st:
-      pretty_print::pw_put_text(printer, "\033]8;;\033\\");
-      return;
-    case diagnostic_color::url_bel:
-      pretty_print::pw_put_text(printer, "\033]8;;\a");
-      return;
-    default:
-      ICE_FAIL("print_changes");
-  }
-}
-
 }  // namespace
 
 void print_sgr(const sgr_color& color, pp_writer* printer, bool foreground, bool* separator) {
@@ -92,7 +76,7 @@ void print_changes(pp_writer* printer, const art_style& old_style, const art_sty
     pretty_print::pw_put_text(printer, "m\033[K");
   }
   if (old_style.link_target == new_style.link_target) return;
-  if (!old_style.link_target.empty()) finish_url(printer);
+  if (!old_style.link_target.empty()) pretty_print::pp_finish_url(printer);
   if (printer->url_format == diagnostic_color::url_none || new_style.link_target.empty()) return;
   if (printer->url_format != diagnostic_color::url_st &&
       printer->url_format != diagnostic_color::url_bel)

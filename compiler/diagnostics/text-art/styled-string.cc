@@ -1,5 +1,6 @@
 #include "compiler/diagnostics/text-art/styled-string.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "compiler/cpp/charset.h"
@@ -180,6 +181,32 @@ styled_text parse_sgr_styled_text(art_style_registry& registry, const char* text
     if (!decoded.decoded || decoded.code_point > 0xFFFFFF) continue;
     parser.on_char(decoded.code_point, result);
   }
+  return result;
+}
+
+styled_text styled_text_from_format(art_style_registry& registry,
+                                    pretty_print::pp_format_decoder decoder, const char* format,
+                                    va_list* arguments) {
+  pretty_print::pp_writer printer;
+  pretty_print::pw_init(&printer, 0);
+  printer.show_color = true;
+  printer.url_format = 2;
+  printer.format_decoder = decoder;
+  pretty_print::message_text message{format, arguments, errno, nullptr, nullptr};
+  pretty_print::pp_format(&printer, &message);
+  pretty_print::pp_output_formatted_text(&printer);
+  styled_text result = parse_sgr_styled_text(registry, pretty_print::pw_finished_text(&printer));
+  pretty_print::pw_destroy(&printer);
+  return result;
+}
+
+styled_text styled_text_from_format(art_style_registry& registry,
+                                    pretty_print::pp_format_decoder decoder, const char* format,
+                                    ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  styled_text result = styled_text_from_format(registry, decoder, format, &arguments);
+  va_end(arguments);
   return result;
 }
 

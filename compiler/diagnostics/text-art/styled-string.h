@@ -4,8 +4,10 @@
 // character before them.
 #pragma once
 
+#include <cstdarg>
 #include <vector>
 
+#include "compiler/diagnostics/pretty-print.h"
 #include "compiler/diagnostics/text-art/types.h"
 
 namespace text_art {
@@ -44,6 +46,16 @@ struct styled_text_parser {
 // Parses the UTF-8 TEXT (up to its NUL); bytes that are not valid UTF-8
 // and unfinished escape sequences are dropped.
 styled_text parse_sgr_styled_text(art_style_registry& registry, const char* text);
+
+// The styled text of a message: FORMAT with its arguments formatted by a
+// printer with colours and hyperlinks on and DECODER for the client's
+// directives, then parsed.
+styled_text styled_text_from_format(art_style_registry& registry,
+                                    pretty_print::pp_format_decoder decoder, const char* format,
+                                    va_list* arguments);
+styled_text styled_text_from_format(art_style_registry& registry,
+                                    pretty_print::pp_format_decoder decoder, const char* format,
+                                    ...);
 
 // One character in style 0.
 styled_text styled_text_of_char(cppchar_t code, bool emoji = false);

@@ -132,6 +132,23 @@ TEST(StyledTextTest, WidthOfCharAndLinks) {
   EXPECT_EQ(one.chars[0].get_style_id(), 0);
 }
 
+// %D prints its int argument in brackets.
+bool decode_d(pretty_print::pp_writer* printer, pretty_print::message_text* message,
+              const char* spec, int, bool, bool, bool, bool*, const char**) {
+  if (*spec != 'D') return false;
+  pretty_print::pw_put_text(printer,
+                            ("[" + std::to_string(va_arg(*message->arguments, int)) + "]").c_str());
+  return true;
+}
+
+TEST(StyledTextTest, FromFormatKeepsColoursAndLinks) {
+  art_style_registry registry;
+  const styled_text text = styled_text_from_format(registry, decode_d, "%r%s%R%D%{%s%}", "error",
+                                                   "y", 7, "http://h", "k");
+  EXPECT_EQ(describe(registry, text),
+            "y@2[7]k@3|1:b fg=0 bg=0;2:b fg=2 bg=0;3: fg=0 bg=0 http://h;");
+}
+
 TEST(StyledTextTest, LinkBytesAreUnsigned) {
   art_style style;
   set_link_target(style, "a\xe9");
