@@ -77,6 +77,7 @@ bool library_ready = false;
 void init_preprocessor_library() {
   if (library_ready) return;
   library_ready = true;
+  buffers::choose_line_scanner();
   static const char pairs[][2] = {{'=', '#'}, {'(', '['}, {'/', '\\'}, {')', ']'}, {'\'', '^'},
                                   {'<', '{'}, {'!', '|'}, {'>', '}'},  {'-', '~'}};
   for (const auto& pair : pairs)
@@ -108,6 +109,7 @@ preproc_reader* create_reader(int32_t language, symtab::ident_table* main_table,
   reader->keep_comments = !reader->options.drop_comments;
   reader->build_time = static_cast<time_t>(-1);
   reader->build_time_status = 0;
+  lex::init_lexer(reader);
   identifiers::init_identifier_tables(reader, reader->tables, main_table, poison_table);
   return reader;
 }
@@ -224,6 +226,7 @@ const char* named_operator_spelling(int token_kind) {
 }
 
 void destroy_reader(preproc_reader* reader) {
+  lex::release_lexer(reader);
   identifiers::destroy_identifier_tables(reader->tables);
   charset::close_reader_converters(reader);
   reader->~preproc_reader();

@@ -10,6 +10,7 @@
 
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/identifiers.h"
+#include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
 
 namespace line_map {
@@ -250,4 +251,5 @@ struct preproc_reader {
   identifiers::identifier_tables tables;
   reader::reader_options options;
   reader::module_keyword_pair module_keyword_nodes[4];
+  lex::lexer_state lexer;
 };

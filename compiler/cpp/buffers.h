@@ -1,0 +1,127 @@
+// Input buffers, line preparation and line notes, and the pool blocks of
+// scratch memory.
+//
+// Every level of input is an input_buffer on the reader's stack.  A line is
+// prepared in place before it is lexed: trigraphs are replaced (when
+// enabled), backslash-newlines removed, the line ending made a single
+// newline.  Each change leaves a line note at the position where it took
+// effect; the lexer processes a note when it passes it, issuing the
+// deferred warnings and stepping the line table over removed line breaks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/util_obstack.h"
+
+struct preproc_reader;
+
+namespace buffers {
+
+// Note kinds besides the trigraphs' third characters.
+enum : uint32_t {
+  note_consumed = 0,
+  note_sentinel = '\n',
+  note_backslash_newline = '\\',
+  note_backslash_space_newline = ' ',
+};
+
+struct line_note {
+  unsigned char* where;  // in the prepared line
+  uint32_t kind;
+};
+
+struct input_buffer {
+  unsigned char* position;         // next character to lex
+  unsigned char* line_start;       // columns count from here (1-based)
+  unsigned char* next_line_start;  // next physical line to prepare
+  unsigned char* text_start;
+  unsigned char* text_end;  // the character here is a line-ending sentinel
+  void* owned_storage;      // freed when the buffer is popped
+  line_note* line_notes;
+  uint32_t next_note;
+  uint32_t note_count;
+  uint32_t note_capacity;
+  input_buffer* below;
+  void* source_file;  // the include_file of the text, none for a string
+  void* include_link;
+  void* open_conditionals;
+  uint8_t line_exhausted : 1;
+  uint8_t cxx_comment_warned : 1;
+  uint8_t already_preprocessed : 1;
+  uint8_t stop_at_end : 1;
+  uint8_t system_level;
+  // Directory and search state of the include files.
+  void* directory;
+  void* search_state;
+};
+
+// Scratch memory: SIZE usable bytes followed by this descriptor.
+struct pool_block {
+  pool_block* chain;
+  unsigned char* start;
+  unsigned char* fill;
+  unsigned char* end;  // the descriptor's own address
+};
+
+inline size_t pool_block_room(const pool_block* block) {
+  return static_cast<size_t>(block->end - block->fill);
+}
+inline size_t pool_block_size(const pool_block* block) {
+  return static_cast<size_t>(block->end - block->start);
+}
+
+// What the reader keeps of its buffers and pools.
+struct buffer_state {
+  input_buffer* top;
+  pool_block* spare_blocks;
+  pool_block* spelling_block;
+  pool_block* definition_block;
+  Util::obstack buffer_obstack;  // the input_buffer records
+};
+
+// The first character at or after FROM that is a backslash, '?', newline
+// or carriage return; the sentinel at the text's end stops it.  The vector
+// form reads the aligned 16-byte blocks that hold FROM and what follows,
+// up to 15 bytes past the sentinel: every producer of a buffer's text
+// keeps those bytes readable.
+using line_scanner = const unsigned char* (*)(const unsigned char* from, const unsigned char* end);
+extern line_scanner scan_line_specials;
+const unsigned char* scan_line_specials_scalar(const unsigned char* from, const unsigned char* end);
+const unsigned char* scan_line_specials_vector(const unsigned char* from, const unsigned char* end);
+// Chooses the scanner: the vector one, or the scalar one in a build with
+// the address sanitizer (whose checks the aligned reads before FROM
+// would trip).
+void choose_line_scanner();
+
+// The reader's buffers and pools: set up at creation, freed at its end.
+void init_buffer_state(preproc_reader* reader);
+void release_buffer_state(preproc_reader* reader);
+
+// Pushes the LENGTH bytes of TEXT (followed by a line-ending sentinel and
+// readable bytes up to the next 16-byte boundary) as the top buffer.
+input_buffer* push_input_buffer(preproc_reader* reader, unsigned char* text, size_t length,
+                                bool already_preprocessed);
+void pop_input_buffer(preproc_reader* reader);
+
+void prepare_line(preproc_reader* reader);
+bool fetch_next_line(preproc_reader* reader);
+void _cpp_process_line_notes(preproc_reader* reader, bool in_comment);
+// Adds a note to BUFFER (growing its array).
+void add_line_note(input_buffer* buffer, unsigned char* where, uint32_t kind);
+// The line table's next line after its highest one, with COLUMN_HINT.
+void start_next_line(preproc_reader* reader, uint32_t column_hint);
+
+// Pool blocks.
+pool_block* acquire_pool_block(preproc_reader* reader, size_t minimum);
+void release_pool_blocks(preproc_reader* reader, pool_block* chain);
+pool_block* grow_pool_block_chained(preproc_reader* reader, pool_block* block, size_t extra);
+void grow_pool_block_in_place(preproc_reader* reader, pool_block** block, size_t extra);
+void free_pool_blocks(pool_block* chain);
+unsigned char* spelling_alloc(preproc_reader* reader, size_t length);
+unsigned char* definition_alloc(preproc_reader* reader, size_t length);
+unsigned char* commit_definition_area(preproc_reader* reader, size_t length);
+unsigned char* copy_to_spelling_pool(preproc_reader* reader, const unsigned char* text,
+                                     size_t length);
+
+}  // namespace buffers

@@ -1,0 +1,244 @@
+// The token lexer: preprocessing tokens, their kinds and flags, the runs
+// they are stored in, and lex_one_token, which reads one token from the
+// prepared lines of the top input buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "compiler/cpp/buffers.h"
+#include "compiler/cpp/line-map.h"
+
+namespace symtab {
+struct ident_node;
+}
+
+namespace lex {
+
+// The 86 token kinds, in their fixed order.
+enum token_kind : uint8_t {
+  CPP_EQ,
+  CPP_NOT,
+  CPP_GREATER,
+  CPP_LESS,
+  CPP_PLUS,
+  CPP_MINUS,
+  CPP_MULT,
+  CPP_DIV,
+  CPP_MOD,
+  CPP_AND,
+  CPP_OR,
+  CPP_XOR,
+  CPP_RSHIFT,
+  CPP_LSHIFT,
+  CPP_COMPL,
+  CPP_AND_AND,
+  CPP_OR_OR,
+  CPP_QUERY,
+  CPP_COLON,
+  CPP_COMMA,
+  CPP_OPEN_PAREN,
+  CPP_CLOSE_PAREN,
+  CPP_EOF,
+  CPP_EQ_EQ,
+  CPP_NOT_EQ,
+  CPP_GREATER_EQ,
+  CPP_LESS_EQ,
+  CPP_SPACESHIP,
+  CPP_PLUS_EQ,
+  CPP_MINUS_EQ,
+  CPP_MULT_EQ,
+  CPP_DIV_EQ,
+  CPP_MOD_EQ,
+  CPP_AND_EQ,
+  CPP_OR_EQ,
+  CPP_XOR_EQ,
+  CPP_RSHIFT_EQ,
+  CPP_LSHIFT_EQ,
+  CPP_HASH,
+  CPP_PASTE,
+  CPP_OPEN_SQUARE,
+  CPP_CLOSE_SQUARE,
+  CPP_OPEN_BRACE,
+  CPP_CLOSE_BRACE,
+  CPP_SEMICOLON,
+  CPP_ELLIPSIS,
+  CPP_PLUS_PLUS,
+  CPP_MINUS_MINUS,
+  CPP_DEREF,
+  CPP_DOT,
+  CPP_SCOPE,
+  CPP_DEREF_STAR,
+  CPP_DOT_STAR,
+  CPP_ATSIGN,
+  CPP_NAME,
+  CPP_AT_NAME,
+  CPP_NUMBER,
+  CPP_CHAR,
+  CPP_WCHAR,
+  CPP_CHAR16,
+  CPP_CHAR32,
+  CPP_UTF8CHAR,
+  CPP_OTHER,
+  CPP_STRING,
+  CPP_WSTRING,
+  CPP_STRING16,
+  CPP_STRING32,
+  CPP_UTF8STRING,
+  CPP_OBJC_STRING,
+  CPP_HEADER_NAME,
+  CPP_UNEVAL_STRING,
+  CPP_CHAR_USERDEF,
+  CPP_WCHAR_USERDEF,
+  CPP_CHAR16_USERDEF,
+  CPP_CHAR32_USERDEF,
+  CPP_UTF8CHAR_USERDEF,
+  CPP_STRING_USERDEF,
+  CPP_WSTRING_USERDEF,
+  CPP_STRING16_USERDEF,
+  CPP_STRING32_USERDEF,
+  CPP_UTF8STRING_USERDEF,
+  CPP_COMMENT,
+  CPP_MACRO_ARG,
+  CPP_PRAGMA,
+  CPP_PRAGMA_EOL,
+  CPP_PADDING,
+  token_kind_count
+};
+static_assert(token_kind_count == 86);
+
+enum token_category : uint8_t {
+  category_operator,
+  category_identifier,
+  category_literal,
+  category_none
+};
+
+struct token_kind_info {
+  token_category category;
+  const char* text;
+};
+extern const token_kind_info token_kind_table[token_kind_count];
+
+// The digraph spelling of kinds 38-43 (CPP_HASH .. CPP_CLOSE_BRACE).
+const char* digraph_spelling(int kind);
+
+// Token flags.
+enum : uint16_t {
+  PREV_WHITE = 1 << 0,
+  DIGRAPH = 1 << 1,
+  STRINGIFY_ARG = 1 << 2,
+  PASTE_LEFT = 1 << 3,
+  NAMED_OP = 1 << 4,
+  PREV_FALLTHROUGH = 1 << 5,
+  COLON_SCOPE = 1 << 7,
+  SP_DIGRAPH = 1 << 8,
+  SP_PREV_WHITE = 1 << 9,
+  NO_EXPAND = 1 << 10,
+  PRAGMA_OP = 1 << 11,
+  BOL = 1 << 12,
+};
+
+}  // namespace lex
+
+struct preproc_token {
+  line_map::location_t location;
+  uint8_t kind;
+  uint16_t flags;
+  union {
+    struct {
+      symtab::ident_node* node;
+      symtab::ident_node* spelling;
+    } ident;
+    struct {
+      uint32_t length;
+      const unsigned char* text;
+    } str;
+    struct {
+      uint32_t index;
+      symtab::ident_node* spelling;
+    } macro_arg;
+    uint32_t token_number;
+    const preproc_token* source;
+    uint32_t pragma;
+  } val;
+};
+
+namespace lex {
+
+// Which payload member of a token is live.
+enum payload_kind {
+  payload_identifier = 0,
+  payload_source = 1,
+  payload_text = 2,
+  payload_parameter = 3,
+  payload_token_number = 4,
+  payload_pragma = 5,
+  payload_nothing = 6,
+};
+int token_payload_kind(const preproc_token* token);
+
+inline constexpr uint32_t tokens_per_run = 250;
+
+struct token_block {
+  token_block* chain_next;
+  token_block* chain_prev;
+  preproc_token* first;
+  preproc_token* end;
+};
+
+struct saved_comment {
+  unsigned char* text;
+  line_map::location_t location;
+};
+
+// Argument-collection states.
+enum : uint8_t { collecting_none = 0, collecting_open_paren = 1, collecting_arguments = 2 };
+
+// The lexer's state in the reader.
+struct lexer_state {
+  buffers::buffer_state buffers;
+  token_block base_run;
+  token_block* current_run;
+  preproc_token* current_token;
+  uint32_t lookahead;
+  uint32_t keep_tokens;
+  line_map::location_t forced_token_location;
+  saved_comment* comments;
+  uint32_t comment_count;
+  uint32_t comment_capacity;
+  // The directive result token, filled by directive processing.
+  preproc_token directive_result;
+  // State bytes.
+  uint8_t in_directive;
+  bool skipping;
+  bool angled_headers;
+  bool save_comments;
+  uint32_t prevent_expansion;
+  uint8_t collecting_args;
+  bool in_deferred_pragma;
+  bool pragma_allows_expansion;
+  bool poisoned_ok;
+  bool va_args_ok;
+  line_map::location_t directive_line;
+  uint32_t module_directive_kind;
+  // A fallthrough comment seen since the last token.
+  bool seen_fallthrough;
+  // Whether a traditional-mode overlay is active (the traditional lexer's).
+  bool traditional_overlay;
+};
+
+// Creating and releasing the lexer's state with the reader.
+void init_lexer(preproc_reader* reader);
+void release_lexer(preproc_reader* reader);
+
+preproc_token* lex_one_token(preproc_reader* reader);
+void set_forced_token_location(preproc_reader* reader, line_map::location_t location);
+void clear_forced_token_location(preproc_reader* reader);
+// The saved comments and their count.
+const saved_comment* saved_comments(preproc_reader* reader, uint32_t* count);
+
+// The run after RUN, created when there is none.
+token_block* next_token_run(token_block* run);
+
+}  // namespace lex

@@ -1,0 +1,78 @@
+// A reader over an in-memory text for the lexer's tests, recording every
+// diagnostic as "level reason line:column message".
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compiler/cpp/multi-range-location.h"
+#include "compiler/cpp/reader.h"
+
+namespace lex_test {
+
+inline std::vector<std::string>* diagnostics_sink = nullptr;
+
+inline bool record_diagnostic(preproc_reader*, int level, int reason,
+                              line_map::multi_range_location* where, const char* message,
+                              va_list* arguments) {
+  char text[512];
+  va_list copy;
+  va_copy(copy, *arguments);
+  std::vsnprintf(text, sizeof text, message, copy);
+  va_end(copy);
+  const line_map::expanded_locus at = where->expanded_range_location(0);
+  char line[600];
+  std::snprintf(line, sizeof line, "%d %d %d:%d %s", level, reason, at.line, at.column, text);
+  if (diagnostics_sink != nullptr) diagnostics_sink->push_back(line);
+  return true;
+}
+
+class LexFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { diagnostics_sink = &diagnostics; }
+  void TearDown() override {
+    release();
+    diagnostics_sink = nullptr;
+  }
+  void release() {
+    if (r != nullptr) {
+      reader::destroy_reader(r);
+      line_map::destroy_location_maps(&maps);
+      maps = {};
+      r = nullptr;
+    }
+  }
+  // A reader of LANGUAGE; options may be changed before open().
+  preproc_reader* make(int32_t language = reader::c17_extended) {
+    release();
+    line_map::init_location_maps(&maps, 1);
+    r = reader::create_reader(language, nullptr, &maps, nullptr);
+    r->callbacks.on_diagnostic = record_diagnostic;
+    return r;
+  }
+  // Pushes TEXT as the bottom buffer (the reader owns the copy, with its
+  // sentinel and 16 zero bytes after it) and enters a file in the line maps.
+  buffers::input_buffer* open(const std::string& text, bool finish_options = true) {
+    if (r == nullptr) make();
+    if (finish_options) reader::finish_reader_options(r);
+    r->lexer.save_comments = !r->options.drop_comments;
+    const size_t length = text.size();
+    unsigned char* copy = static_cast<unsigned char*>(std::calloc(length + 32, 1));
+    std::memcpy(copy, text.data(), length);
+    copy[length] = '\n';
+    line_map::add_ordinary_map(&maps, line_map::LC_ENTER, 0, "t.c", 1);
+    buffers::input_buffer* buffer = buffers::push_input_buffer(r, copy, length, false);
+    buffer->owned_storage = copy;
+    return buffer;
+  }
+  std::vector<std::string> diagnostics;
+  line_map::location_maps maps{};
+  preproc_reader* r = nullptr;
+};
+
+}  // namespace lex_test
