@@ -23,9 +23,11 @@ int ice_command(int argc, char** argv);
 // size where the format records one.
 int decompress_command(int argc, char** argv);
 
-// "symbolize FILE ADDR...": the frames of each hexadecimal address of the
-// ELF file FILE, innermost first, as function name and FILE:LINE:COLUMN
-// lines with an empty line after each address.
+// "symbolize [--debug-root=DIR] FILE ADDR...": the frames of each
+// hexadecimal address of the ELF file FILE, innermost first, as function
+// name and FILE:LINE:COLUMN lines with an empty line after each address;
+// separate debug files are looked for under DIR in place of the system's
+// directory.
 int symbolize_command(int argc, char** argv);
 
 // "walk": the program's own stack through a known call chain, in the same

@@ -11,7 +11,7 @@ namespace {
 const command Commands[] = {
     {"ice", ice_command, "OP"},
     {"decompress", decompress_command, "zlib|zstd|xz FILE [--size N]"},
-    {"symbolize", symbolize_command, "FILE ADDR..."},
+    {"symbolize", symbolize_command, "[--debug-root=DIR] FILE ADDR..."},
     {"walk", walk_command, ""},
 };
 

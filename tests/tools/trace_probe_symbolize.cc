@@ -73,14 +73,27 @@ frames resolve(pellory::pellory_state* state, uintptr_t pc) {
 }  // namespace
 
 int symbolize_command(int argc, char** argv) {
-  if (argc < 3) return usage_error("usage: trace_probe symbolize FILE ADDR...");
+  static const char* const Usage = "usage: trace_probe symbolize [--debug-root=DIR] FILE ADDR...";
+  // Separate debug files are looked for under DIR in place of the system's
+  // directory.
+  static std::string debug_root;
+  constexpr const char* Root_Option = "--debug-root=";
+  if (argc > 1 && std::strncmp(argv[1], Root_Option, std::strlen(Root_Option)) == 0) {
+    debug_root = argv[1] + std::strlen(Root_Option);
+    if (debug_root.empty()) return usage_error(Usage);
+    if (debug_root.back() != '/') debug_root += '/';
+    pellory::debug_file_root = debug_root.c_str();
+    --argc;
+    ++argv;
+  }
+  if (argc < 3) return usage_error(Usage);
   std::vector<uintptr_t> addresses;
   for (int i = 2; i < argc; ++i) {
     char* end = nullptr;
     errno = 0;
     const unsigned long long value = std::strtoull(argv[i], &end, 16);
     if (errno != 0 || end == argv[i] || *end != '\0' || argv[i][0] == '-')
-      return usage_error("usage: trace_probe symbolize FILE ADDR...");
+      return usage_error(Usage);
     addresses.push_back(static_cast<uintptr_t>(value));
   }
   pellory::pellory_state* state = pellory::pellory_new_state(argv[1], 0, report_error, nullptr);

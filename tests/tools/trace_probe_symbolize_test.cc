@@ -295,6 +295,70 @@ TEST(TraceProbeSymbolize, SeparateDebugFilesOfThisSystem) {
   EXPECT_EQ(probe(d, {"with-mini", address}).Stdout, symbol_only);
 }
 
+// A build-id note of this system: owner "QOB", type 3, descriptor ID.
+std::string build_id_note(const std::string& id) {
+  std::string note;
+  for (uint32_t word : {4u, static_cast<uint32_t>(id.size()), 3u})
+    for (int i = 0; i < 4; ++i) note.push_back(static_cast<char>((word >> (8 * i)) & 0xFF));
+  note += std::string("QOB\0", 4) + id;
+  return note;
+}
+
+// The address 4 bytes into the function outer of FILE, in hexadecimal.
+std::string address_in_outer(const std::string& dir, const std::string& file) {
+  const std::string symbols = run_in(dir, "/usr/bin/llvm-readelf-14", {"-s", file});
+  std::smatch m;
+  EXPECT_TRUE(std::regex_search(symbols, m,
+                                std::regex("([0-9a-f]+) +[0-9]+ FUNC +GLOBAL +"
+                                           "DEFAULT +[0-9]+ outer\n")));
+  std::ostringstream text;
+  text << std::hex << std::stoull(m[1], nullptr, 16) + 4;
+  return text.str();
+}
+
+TEST(TraceProbeSymbolize, DebugFilesUnderTheDebugRoot) {
+  Test_Support::Temp_Dir dir("debug-root");
+  const std::string& d = dir.Path();
+  Test_Support::Write_File(dir / "fixture.c", C_Source);
+  run_in(d, "/usr/bin/clang", {"-O0", "-g", "fixture.c", "-o", "fixture"});
+  const std::string address = address_in_outer(d, "fixture");
+  const std::string with_lines = "outer\n" + d + "/fixture.c:4:0\n\n";
+  const std::string symbol_only = "outer\n??:0:0\n\n";
+  const std::string root = "--debug-root=" + d + "/root";
+
+  // By build-id: the stripped object keeps its note, the file that keeps
+  // only the debug sections lies under .build-id/ of the root, named by the
+  // id's first byte and the rest in hexadecimal.
+  Test_Support::Write_File(dir / "note.bin", build_id_note("\x12\x34\x56\x78\x9a\xbc\xde\xf0"));
+  run_in(d, "/usr/bin/llvm-objcopy-14",
+         {"--add-section", ".note.qob.build-id=note.bin", "fixture", "with-id"});
+  run_in(d, "/usr/bin/llvm-objcopy-14", {"--strip-debug", "with-id", "stripped"});
+  Test_Support::Make_Dirs(dir / "root/.build-id/12");
+  run_in(d, "/usr/bin/llvm-objcopy-14",
+         {"--only-keep-debug", "with-id", "root/.build-id/12/3456789abcdef0.debug"});
+  EXPECT_EQ(probe(d, {root, "stripped", address}).Stdout, with_lines);
+  EXPECT_EQ(probe(d, {root + "/", "stripped", address}).Stdout, with_lines);
+  // The system's directory has no such file.
+  EXPECT_EQ(probe(d, {"stripped", address}).Stdout, symbol_only);
+  std::remove((dir / "root/.build-id/12/3456789abcdef0.debug").c_str());
+  EXPECT_EQ(probe(d, {root, "stripped", address}).Stdout, symbol_only);
+
+  // By debug link, last under the root followed by the object's own
+  // directory.
+  run_in(d, "/usr/bin/llvm-objcopy-14", {"--strip-debug", "fixture", "plain-stripped"});
+  Test_Support::Write_File(dir / "link.bin", debug_link("kept.debug", 0));
+  run_in(d, "/usr/bin/llvm-objcopy-14",
+         {"--add-section", ".qob_debuglink=link.bin", "plain-stripped", "linked"});
+  Test_Support::Make_Dirs(dir / ("root" + d));
+  run_in(d, "/usr/bin/llvm-objcopy-14",
+         {"--only-keep-debug", "fixture", "root" + d + "/kept.debug"});
+  EXPECT_EQ(probe(d, {"linked", address}).Stdout, symbol_only);
+  EXPECT_EQ(probe(d, {root, d + "/linked", address}).Stdout, with_lines);
+
+  const E2e::Run_Result empty = probe(d, {"--debug-root=", "linked", address});
+  EXPECT_EQ(empty.Status, 2);
+}
+
 TEST(TraceProbeSymbolize, FilesThatAreNotRead) {
   Test_Support::Temp_Dir dir("not-read");
   Test_Support::Write_File(dir / "small.c", "int f(void) { return 1; }\n");
@@ -318,7 +382,8 @@ TEST(TraceProbeSymbolize, FilesThatAreNotRead) {
        {std::vector<std::string>{"symbolize", "text"}, {"symbolize", "text", "0xzz"}}) {
     const E2e::Run_Result r = E2e::Run_Tool("trace_probe", {.Args = args});
     EXPECT_EQ(r.Status, 2);
-    EXPECT_EQ(r.Stderr, "trace_probe: usage: trace_probe symbolize FILE ADDR...\n");
+    EXPECT_EQ(r.Stderr,
+              "trace_probe: usage: trace_probe symbolize [--debug-root=DIR] FILE ADDR...\n");
   }
 }
 

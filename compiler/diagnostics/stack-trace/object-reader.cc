@@ -18,6 +18,8 @@
 
 namespace pellory {
 
+const char* debug_file_root = "/usr/lib/debug/";
+
 namespace {
 
 const char* const Dwarf_Section_Names[debug_section_count] = {
@@ -30,7 +32,6 @@ constexpr uint32_t Build_Id_Note_Type = 3;
 constexpr const char* Debug_Link_Section = ".qob_debuglink";
 constexpr const char* Alternate_Link_Section = ".qob_debugaltlink";
 constexpr const char* Mini_Debug_Section = ".qob_debugdata";
-constexpr const char* System_Debug_Directory = "/usr/lib/debug/";
 constexpr uint64_t Section_Compressed = 0x800;
 constexpr size_t Separate_Window_Span = 536870911;
 constexpr size_t Link_Buffer_Start = 128;
@@ -364,9 +365,8 @@ int locate_linked_debug_file(pellory_state* state, const char* object_path, cons
     descriptor = open_joined_path(state, resolved, directory, ".debug/", 7, link_name, on_error,
                                   data, &missing);
   if (descriptor < 0)
-    descriptor =
-        open_joined_path(state, System_Debug_Directory, std::strlen(System_Debug_Directory),
-                         resolved, directory, link_name, on_error, data, &missing);
+    descriptor = open_joined_path(state, debug_file_root, std::strlen(debug_file_root), resolved,
+                                  directory, link_name, on_error, data, &missing);
   if (resolved_size != 0)
     pellory_release(state, const_cast<char*>(resolved), resolved_size, on_error, data);
   return descriptor;
@@ -647,12 +647,12 @@ int load_elf_object(pellory_state* state, const char* file_name, int descriptor,
 
   if (build_id != nullptr && build_id_length > 0) {
     static const char Hex[] = "0123456789abcdef";
-    const size_t prefix = std::strlen(System_Debug_Directory);
+    const size_t prefix = std::strlen(debug_file_root);
     const size_t size = prefix + 10 + 3 + 2 * build_id_length + 6 + 1;
     char* path = static_cast<char*>(pellory_allocate(state, size, on_error, data));
     if (path == nullptr) return fail();
     char* p = path;
-    std::memcpy(p, System_Debug_Directory, prefix);
+    std::memcpy(p, debug_file_root, prefix);
     p += prefix;
     std::memcpy(p, ".build-id/", 10);
     p += 10;

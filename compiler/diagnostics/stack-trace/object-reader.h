@@ -46,6 +46,11 @@ int load_elf_object(pellory_state* state, const char* file_name, int descriptor,
                     dwarf_module** alternate_out, int is_executable, int is_debug_file,
                     const unsigned char* expected_build_id, size_t expected_build_id_length);
 
+// The directory of the system's separate debug files, ending in "/":
+// "/usr/lib/debug/", which tools that are tested may replace before any
+// object is read.
+extern const char* debug_file_root;
+
 int locate_linked_debug_file(pellory_state* state, const char* object_path, const char* link_name,
                              error_handler on_error, void* data);
 int open_joined_path(pellory_state* state, const char* first, size_t first_length,
