@@ -1,5 +1,7 @@
 #include "compiler/diagnostics/pretty-print.h"
 
+#include <iconv.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "compiler/diagnostics/diagnostic-color.h"
 #include "compiler/diagnostics/diagnostic.h"
 #include "compiler/diagnostics/intl.h"
+#include "compiler/diagnostics/memory-block.h"
 #include "core/util.h"
 #include "core/util_text.h"
 
@@ -17,25 +20,11 @@ namespace pretty_print {
 
 namespace {
 
-void reserve(pp_text_buffer* buffer, size_t more) {
-  const size_t needed = buffer->text_length + more + 1;  // room for a NUL
-  if (needed <= buffer->text_capacity) return;
-  size_t capacity = buffer->text_capacity < 256 ? 256 : buffer->text_capacity;
-  while (capacity < needed) capacity *= 2;
-  buffer->text = static_cast<char*>(Util::checked_realloc(buffer->text, capacity));
-  buffer->text_capacity = capacity;
-}
-
 void append_bytes(pp_text_buffer* buffer, const char* data, size_t length) {
-  reserve(buffer, length);
-  std::memcpy(buffer->text + buffer->text_length, data, length);
-  buffer->text_length += length;
+  Util::obstack_grow(buffer->current_store, data, length);
 }
 
-void append_byte(pp_text_buffer* buffer, char c) {
-  reserve(buffer, 1);
-  buffer->text[buffer->text_length++] = c;
-}
+void append_byte(pp_text_buffer* buffer, char c) { Util::obstack_1grow(buffer->current_store, c); }
 
 bool is_whitespace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -56,43 +45,92 @@ void compute_cutoff(pp_writer* printer) {
   }
 }
 
-}  // namespace
-
-void pw_init(pp_writer* printer, int max_line_length) {
+pp_text_buffer* new_buffer() {
   auto* buffer = static_cast<pp_text_buffer*>(Util::checked_calloc(1, sizeof(pp_text_buffer)));
+  Util::_obstack_begin(&buffer->formatted_text, 0, 0, memory_block::pool_chunk_allocate,
+                       memory_block::pool_chunk_free);
+  Util::_obstack_begin(&buffer->chunk_store, 0, 0, memory_block::pool_chunk_allocate,
+                       memory_block::pool_chunk_free);
+  buffer->current_store = &buffer->formatted_text;
   buffer->stream = stderr;
   buffer->flush_after_output = true;
-  *printer = pp_writer{};
-  printer->buffer = buffer;
+  return buffer;
+}
+
+}  // namespace
+
+pp_writer::~pp_writer() { pw_destroy(this); }
+
+pp_writer* pp_writer::make_copy() const {
+  auto* copy = new pp_writer;
+  pw_init_copy(copy, this);
+  return copy;
+}
+
+void pw_init(pp_writer* printer, int max_line_length) {
+  printer->buffer = new_buffer();
+  printer->prefix = nullptr;
+  printer->pending_space = 0;
   printer->line_cutoff = max_line_length;
+  printer->indentation = 0;
+  printer->prefix_rule = prefix_once;
   printer->max_line_length = max_line_length;
+  printer->format_decoder = nullptr;
+  printer->post_processor = nullptr;
+  printer->prefix_emitted = false;
+  printer->need_newline = false;
+  printer->translate_identifiers = true;
+  printer->show_color = false;
+  printer->url_format = 0;
+  printer->skipping_null_url = false;
+}
+
+void pw_init_copy(pp_writer* printer, const pp_writer* source) {
+  pw_init(printer, source->max_line_length);
+  printer->pending_space = source->pending_space;
+  printer->prefix_rule = source->prefix_rule;
+  printer->format_decoder = source->format_decoder;
+  printer->need_newline = source->need_newline;
+  printer->translate_identifiers = source->translate_identifiers;
+  printer->show_color = source->show_color;
+  printer->url_format = source->url_format;
+  compute_cutoff(printer);
+  if (source->post_processor != nullptr) printer->post_processor = source->post_processor->clone();
 }
 
 void pw_destroy(pp_writer* printer) {
   if (printer->buffer != nullptr) pp_release_chunk_stack(printer);
   delete printer->post_processor;
   printer->post_processor = nullptr;
-  if (printer->buffer != nullptr) std::free(printer->buffer->text);
-  std::free(printer->buffer);
+  if (printer->buffer != nullptr) {
+    Util::_obstack_free(&printer->buffer->formatted_text, nullptr);
+    Util::_obstack_free(&printer->buffer->chunk_store, nullptr);
+    std::free(printer->buffer);
+  }
   std::free(printer->prefix);
   printer->buffer = nullptr;
   printer->prefix = nullptr;
 }
 
 void pw_clear_output(pp_writer* printer) {
-  printer->buffer->text_length = 0;
+  // A growing object lies in one chunk (a new chunk takes it over whole).
+  Util::obstack* store = printer->buffer->current_store;
+  store->next_free = store->object_base;
   printer->buffer->line_length = 0;
 }
 
 const char* pw_finished_text(pp_writer* printer) {
-  reserve(printer->buffer, 0);
-  printer->buffer->text[printer->buffer->text_length] = '\0';
-  return printer->buffer->text;
+  Util::obstack* store = printer->buffer->current_store;
+  // The NUL lies just past the object, so that text appended later follows
+  // the text and not the NUL.
+  Util::obstack_1grow(store, '\0');
+  --store->next_free;
+  return store->object_base;
 }
 
 const char* pw_last_char_position(pp_writer* printer) {
-  const pp_text_buffer* buffer = printer->buffer;
-  return buffer->text_length == 0 ? nullptr : buffer->text + buffer->text_length - 1;
+  const Util::obstack* store = printer->buffer->current_store;
+  return Util::obstack_object_size(store) == 0 ? nullptr : store->next_free - 1;
 }
 
 int pw_room_on_line(const pp_writer* printer) {
@@ -219,6 +257,8 @@ void pw_put_indentation(pp_writer* printer) {
     }
   }
 }
+
+void pw_put_u16_number(pp_writer* printer, uint16_t value) { pw_put_u64_number(printer, value); }
 
 void pw_put_i64_number(pp_writer* printer, int64_t value) {
   std::snprintf(printer->buffer->number_buffer, sizeof printer->buffer->number_buffer, "%" PRId64,
@@ -632,7 +672,8 @@ void format_argument(pp_writer* printer, message_text* message, const url_lookup
   pp_text_buffer* buffer = printer->buffer;
   if (quoted) {
     pw_open_quote(printer, printer->show_color);
-    if (lookup != nullptr) quote_start = static_cast<int64_t>(buffer->text_length);
+    if (lookup != nullptr)
+      quote_start = static_cast<int64_t>(Util::obstack_object_size(buffer->current_store));
   }
   switch (*p) {
     case 'c': {
@@ -722,7 +763,8 @@ void format_argument(pp_writer* printer, message_text* message, const url_lookup
     }
   }
   if (quoted) {
-    if (quote_start >= 0) quote_end = static_cast<int64_t>(buffer->text_length);
+    if (quote_start >= 0)
+      quote_end = static_cast<int64_t>(Util::obstack_object_size(buffer->current_store));
     pw_close_quote(printer, printer->show_color);
   }
 }
@@ -763,16 +805,18 @@ void format_arguments(pp_writer* printer, message_text* message, const url_looku
   pp_text_buffer* buffer = printer->buffer;
   // The text being built waits aside; arguments build in a store of their
   // own, with neither prefix nor wrapping.
-  char* const saved_text = buffer->text;
-  const size_t saved_length = buffer->text_length;
-  const size_t saved_capacity = buffer->text_capacity;
   const int saved_line_length = buffer->line_length;
   const int saved_prefix_rule = printer->prefix_rule;
   const int saved_max_line_length = printer->max_line_length;
   const int saved_cutoff = printer->line_cutoff;
-  buffer->text = nullptr;
-  buffer->text_length = 0;
-  buffer->text_capacity = 0;
+  // A message formatted while an argument of another one is (by a client's
+  // decoder) keeps that argument's text aside.
+  Util::obstack* const saved_store = buffer->current_store;
+  std::string saved_argument;
+  if (saved_store == &buffer->chunk_store) {
+    saved_argument.assign(saved_store->object_base, Util::obstack_object_size(saved_store));
+  }
+  buffer->current_store = &buffer->chunk_store;
   printer->prefix_rule = prefix_never;
   printer->max_line_length = 0;
   printer->line_cutoff = 0;
@@ -785,19 +829,18 @@ void format_arguments(pp_writer* printer, message_text* message, const url_looku
     const char* slot = nullptr;
     int64_t quote_start = -1;
     int64_t quote_end = -1;
-    buffer->text_length = 0;
+    pw_clear_output(printer);
     format_argument(printer, message, lookup, directive.c_str(), &slot, quote_start, quote_end);
     std::string& text = record->texts[chunk];
-    text.assign(buffer->text != nullptr ? buffer->text : "", buffer->text_length);
+    text.assign(buffer->chunk_store.object_base, Util::obstack_object_size(&buffer->chunk_store));
     if (quote_end >= 0) {
       urlify_quoted_string(printer, text, lookup, size_t(quote_start), size_t(quote_end));
     }
     if (printer->skipping_null_url) skip_next_url_end(printer, record, chunk);
   }
-  std::free(buffer->text);
-  buffer->text = saved_text;
-  buffer->text_length = saved_length;
-  buffer->text_capacity = saved_capacity;
+  pw_clear_output(printer);
+  Util::obstack_grow(&buffer->chunk_store, saved_argument.data(), saved_argument.size());
+  buffer->current_store = saved_store;
   drop_skipped_url_ends(printer, record);
   record->arguments_pending = false;
   if (printer->post_processor != nullptr) printer->post_processor->handle(printer);
@@ -1135,6 +1178,92 @@ int decode_utf8_char(const unsigned char* bytes, size_t length, int32_t* out) {
   }
   *out = -1;
   return 0;
+}
+
+void* (*identifier_allocate)(size_t size) = Util::checked_malloc;
+void (*identifier_release)(void* block) = std::free;
+
+namespace {
+
+// TEXT with every byte outside 0x20..0x7E written as "\ooo".
+char* octal_escaped(const char* text, size_t length) {
+  char* result = static_cast<char*>(identifier_allocate(4 * length + 1));
+  char* out = result;
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c <= 0x7e) {
+      *out++ = static_cast<char>(c);
+    } else {
+      out += std::snprintf(out, 5, "\\%03o", c);
+    }
+  }
+  *out = '\0';
+  return result;
+}
+
+// TEXT (valid UTF-8) converted to CHARSET, or null when iconv cannot.
+char* iconv_converted(const char* text, size_t length, const char* charset) {
+  iconv_t conversion = iconv_open(charset, "UTF-8");
+  if (conversion == reinterpret_cast<iconv_t>(-1)) return nullptr;
+  size_t size = 4 * length + 1;
+  for (;;) {
+    char* result = static_cast<char*>(identifier_allocate(size));
+    char* in = const_cast<char*>(text);
+    size_t in_left = length;
+    char* out = result;
+    size_t out_left = size - 1;  // room for the NUL
+    iconv(conversion, nullptr, nullptr, nullptr, nullptr);
+    size_t status = iconv(conversion, &in, &in_left, &out, &out_left);
+    if (status != static_cast<size_t>(-1))
+      status = iconv(conversion, nullptr, nullptr, &out, &out_left);
+    if (status != static_cast<size_t>(-1)) {
+      iconv_close(conversion);
+      *out = '\0';
+      return result;
+    }
+    const int error = errno;
+    identifier_release(result);
+    if (error != E2BIG) break;
+    size *= 2;
+  }
+  iconv_close(conversion);
+  return nullptr;
+}
+
+}  // namespace
+
+const char* convert_identifier_for_locale(const char* text) {
+  const size_t length = std::strlen(text);
+  if (length == 0) return text;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  bool all_single = true;
+  for (size_t i = 0; i < length;) {
+    int32_t value;
+    const int n = decode_utf8_char(bytes + i, length - i, &value);
+    if (n == 0 || value < 0x20 || (value >= 0x7f && value <= 0x9f)) {
+      return octal_escaped(text, length);
+    }
+    if (n > 1) all_single = false;
+    i += static_cast<size_t>(n);
+  }
+  if (all_single || intl::locale_is_utf8) return text;
+  if (intl::locale_charset != nullptr) {
+    if (char* converted = iconv_converted(text, length, intl::locale_charset)) return converted;
+  }
+  char* result = static_cast<char*>(identifier_allocate(10 * length + 1));
+  char* out = result;
+  for (size_t i = 0; i < length;) {
+    int32_t value;
+    const int n = decode_utf8_char(bytes + i, length - i, &value);
+    if (n == 1) {
+      *out++ = text[i];
+    } else {
+      out += std::snprintf(out, 11, "\\U%08x", static_cast<unsigned>(value));
+    }
+    i += static_cast<size_t>(n);
+  }
+  *out = '\0';
+  return result;
 }
 
 }  // namespace pretty_print

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "compiler/cpp/multi-range-location.h"
+#include "core/util_obstack.h"
 
 namespace pretty_print {
 
@@ -26,18 +27,18 @@ using pp_format_decoder = bool (*)(pp_writer* printer, message_text* message, co
                                    int length_class, bool wide, bool plus, bool hash, bool* quoted,
                                    const char** slot);
 
-// The printer's output buffer: the text being built, the stream it goes to
-// and the characters on the current line.
+// The printer's output buffer: the text being built, the chunks of a
+// message being formatted, the stream they go to and the characters on the
+// current line.
 struct pp_text_buffer {
-  char* text;  // checked heap, text_length bytes used
-  size_t text_length;
-  size_t text_capacity;
+  Util::obstack formatted_text;  // the text being built for output
+  Util::obstack chunk_store;     // format chunks and argument texts
+  Util::obstack* current_store;  // where appended text goes
+  format_chunks* chunk_stack;    // innermost pending formatted message, or null
   FILE* stream;
   int32_t line_length;
   char number_buffer[128];
   bool flush_after_output;
-  // The innermost message being formatted by pp_format, or null.
-  format_chunks* chunk_stack;
 };
 
 // When the prefix is written: once per message (continuation lines are
@@ -45,24 +46,38 @@ struct pp_text_buffer {
 enum prefix_rule_kind : int { prefix_once = 0, prefix_never = 1, prefix_every_line = 2 };
 
 struct pp_writer {
-  pp_text_buffer* buffer;
-  char* prefix;  // owned, or null
-  int pending_space;
-  int line_cutoff;
-  int indentation;
-  int prefix_rule;
-  int max_line_length;  // 0 or negative: no wrapping
-  bool prefix_emitted;
-  bool need_newline;
-  bool show_color;
-  int url_format;
-  pp_format_decoder format_decoder;       // or null
-  format_post_processor* post_processor;  // owned, or null
-  // A hyperlink was begun without an address: its end is skipped.
-  bool skipping_null_url;
+  pp_writer() = default;
+  pp_writer(const pp_writer&) = delete;
+  pp_writer& operator=(const pp_writer&) = delete;
+  // Destroys the buffer, the prefix and the post-processor (a no-op after
+  // pw_destroy).
+  virtual ~pp_writer();
+  // A new printer with this one's settings and an empty buffer.
+  virtual pp_writer* make_copy() const;
+
+  pp_text_buffer* buffer = nullptr;
+  char* prefix = nullptr;  // owned, or null
+  int pending_space = 0;
+  int line_cutoff = 0;
+  int indentation = 0;
+  int prefix_rule = prefix_once;
+  int max_line_length = 0;  // 0 or negative: no wrapping
+  pp_format_decoder format_decoder = nullptr;
+  format_post_processor* post_processor = nullptr;  // owned, or null
+  bool prefix_emitted = false;
+  bool need_newline = false;
+  bool translate_identifiers = true;
+  bool show_color = false;
+  int url_format = 0;  // 0 none, 1 ended by ST, 2 ended by BEL
+  bool skipping_null_url = false;
 };
 
+// Sets PRINTER up with a new buffer (stderr, flushed after output) and
+// wrapping at MAX_LINE_LENGTH; whatever PRINTER held before is not freed.
 void pw_init(pp_writer* printer, int max_line_length);
+// Sets PRINTER up as a copy of SOURCE's settings (not its text, prefix or
+// indentation), with a clone of its post-processor.
+void pw_init_copy(pp_writer* printer, const pp_writer* source);
 void pw_destroy(pp_writer* printer);
 
 // The output area.
@@ -87,6 +102,7 @@ void pw_put_text(pp_writer* printer, const char* text);
 void pw_append_raw(pp_writer* printer, const char* start, const char* end);
 void pw_append_wrapped(pp_writer* printer, const char* start, const char* end);
 void pw_put_indentation(pp_writer* printer);
+void pw_put_u16_number(pp_writer* printer, uint16_t value);
 void pw_put_i64_number(pp_writer* printer, int64_t value);
 void pw_put_u64_number(pp_writer* printer, uint64_t value);
 
@@ -180,5 +196,16 @@ void pw_write_html_escaped(pp_writer* printer);
 // with its value in *OUT, or 0 with -1 there when it is not valid: too
 // short, overlong or a surrogate.
 int decode_utf8_char(const unsigned char* bytes, size_t length, int32_t* out);
+
+// The allocation and release hooks of convert_identifier_for_locale
+// (checked_malloc and free at first).
+extern void* (*identifier_allocate)(size_t size);
+extern void (*identifier_release)(void* block);
+
+// The UTF-8 identifier TEXT in the locale's character set: TEXT itself
+// when it needs no change, else a new text from identifier_allocate.
+// Invalid UTF-8 and control characters are written as "\ooo"; characters
+// the locale cannot convert as "\Uxxxxxxxx".
+const char* convert_identifier_for_locale(const char* text);
 
 }  // namespace pretty_print

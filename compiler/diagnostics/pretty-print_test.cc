@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "compiler/diagnostics/intl.h"
 #include "core/util.h"
 
 namespace pretty_print {
@@ -225,6 +226,110 @@ TEST_F(Printer, DotLabelsAndHtml) {
             "&lt;a href=&quot;x&quot;&gt;&amp;amp;&lt;/a&gt;");
   EXPECT_DEATH(written(&printer_, "ends in \\", label(false)),
                "in pp_write_text_as_dot_label_to_stream, at pretty-print.cc:");
+}
+
+// Counts its clones and calls; a clone shares the counters.
+class CountingPostProcessor : public format_post_processor {
+ public:
+  explicit CountingPostProcessor(int* live) : live_(live) { ++*live_; }
+  ~CountingPostProcessor() override { --*live_; }
+  format_post_processor* clone() const override { return new CountingPostProcessor(live_); }
+  void handle(pp_writer*) override {}
+
+ private:
+  int* live_;
+};
+
+TEST_F(Printer, CopiesTakeSettingsButNotText) {
+  int live = 0;
+  start(20);
+  printer_.prefix_rule = prefix_every_line;
+  printer_.show_color = true;
+  printer_.url_format = 2;
+  printer_.pending_space = 1;
+  printer_.indentation = 4;
+  printer_.translate_identifiers = false;
+  printer_.post_processor = new CountingPostProcessor(&live);
+  pw_replace_prefix(&printer_, Util::checked_strdup("prefix: "));
+  pw_put_text(&printer_, "kept here");
+  pp_writer* copy = printer_.make_copy();
+  EXPECT_STREQ(pw_finished_text(copy), "");
+  EXPECT_EQ(copy->prefix, nullptr);
+  EXPECT_EQ(copy->indentation, 0);
+  EXPECT_EQ(copy->prefix_rule, prefix_every_line);
+  EXPECT_EQ(copy->line_cutoff, 52);  // below 32 columns: 32 more
+  EXPECT_EQ(copy->max_line_length, 20);
+  EXPECT_TRUE(copy->show_color);
+  EXPECT_EQ(copy->url_format, 2);
+  EXPECT_EQ(copy->pending_space, 1);
+  EXPECT_FALSE(copy->translate_identifiers);
+  ASSERT_NE(copy->post_processor, nullptr);
+  EXPECT_NE(copy->post_processor, printer_.post_processor);
+  EXPECT_EQ(live, 2);
+  pw_put_text(copy, "own");
+  EXPECT_STREQ(pw_finished_text(copy), "own");
+  EXPECT_EQ(text(), "prefix: kept here");
+  delete copy;
+  EXPECT_EQ(live, 1);
+  pw_destroy(&printer_);
+  EXPECT_EQ(live, 0);
+  start(0);
+}
+
+TEST_F(Printer, TextGrowsPastItsFinishedForm) {
+  start(0);
+  pw_put_text(&printer_, "ab");
+  EXPECT_STREQ(pw_finished_text(&printer_), "ab");
+  pw_put_text(&printer_, "cd");
+  EXPECT_EQ(text(), "abcd");
+  // Text well past one chunk of the store stays whole.
+  const std::string big(100000, 'x');
+  pw_put_text(&printer_, big.c_str());
+  pw_put_u16_number(&printer_, 65535);
+  EXPECT_EQ(text(), "abcd" + big + "65535");
+  EXPECT_EQ(*pw_last_char_position(&printer_), '5');
+  pw_clear_output(&printer_);
+  EXPECT_EQ(text(), "");
+  // The buffer's chunk store is a second, separate store.
+  printer_.buffer->current_store = &printer_.buffer->chunk_store;
+  pw_put_text(&printer_, "chunk");
+  EXPECT_EQ(text(), "chunk");
+  pw_clear_output(&printer_);
+  printer_.buffer->current_store = &printer_.buffer->formatted_text;
+}
+
+TEST(IdentifierConversion, ForTheLocale) {
+  const bool was_utf8 = intl::locale_is_utf8;
+  const char* was_charset = intl::locale_charset;
+  struct Case {
+    const char* charset;
+    const char* text;
+    const char* converted;  // null: the input itself
+  } cases[] = {
+      {"ANSI_X3.4-1968", "plain_name", nullptr},
+      {"ANSI_X3.4-1968", "", nullptr},
+      {"ANSI_X3.4-1968", "a\x01z", "a\\001z"},
+      {"ANSI_X3.4-1968", "bad\xff", "bad\\377"},
+      {"ANSI_X3.4-1968", "c\xc2\x85", "c\\302\\205"},  // U+0085 is a control
+      {"UTF-8", "caf\xc3\xa9", nullptr},
+      {"ISO-8859-1", "caf\xc3\xa9", "caf\xe9"},
+      {"ANSI_X3.4-1968", "caf\xc3\xa9", "caf\\U000000e9"},  // iconv cannot
+      {nullptr, "\xe2\x82\xac", "\\U000020ac"},
+  };
+  for (const Case& c : cases) {
+    intl::locale_charset = c.charset;
+    intl::locale_is_utf8 = c.charset != nullptr && intl::codeset_is_utf8(c.charset);
+    const char* result = convert_identifier_for_locale(c.text);
+    if (c.converted == nullptr) {
+      EXPECT_EQ(result, c.text) << c.text;
+    } else {
+      EXPECT_NE(result, c.text);
+      EXPECT_STREQ(result, c.converted) << c.text;
+      identifier_release(const_cast<char*>(result));
+    }
+  }
+  intl::locale_is_utf8 = was_utf8;
+  intl::locale_charset = was_charset;
 }
 
 }  // namespace
