@@ -24,6 +24,8 @@ namespace Tables {
 // that exercise exhaustion; std::realloc otherwise.
 using Storage_Function = void* (*)(void* block, size_t size);
 extern Storage_Function Storage_Realloc;
+// The storage service installed at the start (what a test puts back).
+extern const Storage_Function Platform_Storage;
 
 struct Declaration_Site {
   const char* File;

@@ -39,7 +39,7 @@ class TableTest : public ::testing::Test {
   void TearDown() override {
     Output::Initialize();
     Debug::Initialize();
-    Tables::Storage_Realloc = [](void* b, size_t s) { return std::realloc(b, s); };
+    Tables::Storage_Realloc = Tables::Platform_Storage;
   }
 };
 
@@ -216,6 +216,45 @@ TEST_F(TableTest, InitialLengthBeyond32BitsEndsAsExhaustion) {
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "available memory exhausted\n");
   Opt::Table_Size_Factor = 1;
+}
+
+// Large storage grows where it is, in a region of its own (moved when it
+// outgrows it), small storage on the heap, and the plain path keeps all of
+// it on the heap: the items read back the same whichever way they were kept.
+TEST_F(TableTest, LargeStorageKeepsItsItemsOnEveryPath) {
+  struct Page_Rec {
+    int32_t Id;
+    char Fill[4092];
+  };
+  for (bool plain : {false, true}) {
+    Debug::Store_Debug_Flag('P', plain);
+    Local_Table<Page_Rec, 1, 4, 100> t{"T"};
+    t.Reset_Table();
+    auto id_of = [](int32_t i) { return i * 7 + 3; };
+    // Across the size that leaves the heap, item by item.
+    for (int32_t i = 1; i <= 600; ++i) {
+      Page_Rec r{};
+      r.Id = id_of(i);
+      t.Add_Item(r);
+    }
+    // Far past any region of that size (only the pages written are made).
+    t.Set_Last_Index(100'000);
+    t[100'000].Id = id_of(100'000);
+    for (int32_t i = 1; i <= 600; ++i) ASSERT_EQ(t[i].Id, id_of(i)) << i << " plain " << plain;
+    EXPECT_EQ(t[100'000].Id, id_of(100'000));
+    // Back to its first length, then growing again.
+    t.Reset_Table();
+    EXPECT_EQ(t.Allocated(), 4);
+    for (int32_t i = 1; i <= 300; ++i) {
+      Page_Rec r{};
+      r.Id = -i;
+      t.Add_Item(r);
+    }
+    EXPECT_EQ(t[1].Id, -1);
+    EXPECT_EQ(t[300].Id, -300);
+    t.Trim_Storage();
+    EXPECT_EQ(t[300].Id, -300);
+  }
 }
 
 }  // namespace
