@@ -2,11 +2,17 @@
 
 #include <libintl.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "compiler/cpp/charset-conversion.h"
+#include "compiler/cpp/directives.h"
+#include "compiler/cpp/errors.h"
+#include "compiler/cpp/macro.h"
+#include "core/file_services.h"
 #include "core/util.h"
 
 namespace reader {
@@ -90,6 +96,8 @@ symtab::ident_node* node_of(preproc_reader* reader, const char* name, size_t len
       reader->tables, reinterpret_cast<const unsigned char*>(name), static_cast<uint32_t>(length));
 }
 
+void* chunk_allocate(size_t size) { return Util::checked_malloc(size); }
+
 void mark_builtin(preproc_reader* reader, const special_builtin& row) {
   symtab::ident_node* node = node_of(reader, row.name, row.length);
   node->kind = symtab::NODE_BUILTIN_MACRO;
@@ -110,6 +118,7 @@ preproc_reader* create_reader(int32_t language, symtab::ident_table* main_table,
   reader->build_time = static_cast<time_t>(-1);
   reader->build_time_status = 0;
   lex::init_lexer(reader);
+  Util::_obstack_begin(&reader->definition_storage, 0, 0, chunk_allocate, std::free);
   identifiers::init_identifier_tables(reader, reader->tables, main_table, poison_table);
   return reader;
 }
@@ -225,8 +234,116 @@ const char* named_operator_spelling(int token_kind) {
   return nullptr;
 }
 
+void define_standard_macros(preproc_reader* reader, bool hosted) {
+  const reader_options& o = reader->options;
+  install_special_builtins(reader);
+  if (!o.traditional_mode && (!o.stdc_is_builtin || o.strict_iso))
+    directives::define_builtin_text(reader, "__STDC__ 1");
+  const int32_t kind = o.language;
+  if (o.cxx_mode) {
+    static const char* const versions[] = {"199711L", "201103L", "201402L", "201703L",
+                                           "202002L", "202302L", "202400L"};
+    const std::string text = std::string("__cplusplus ") + versions[(kind - cxx98_extended) / 2];
+    directives::define_builtin_text(reader, text.c_str());
+  } else if (kind == assembler) {
+    directives::define_builtin_text(reader, "__ASSEMBLER__ 1");
+  } else {
+    const char* version = nullptr;
+    switch (kind) {
+      case c11_extended:
+      case c11_iso:
+        version = "201112L";
+        break;
+      case c17_extended:
+      case c17_iso:
+        version = "201710L";
+        break;
+      case c23_extended:
+      case c23_iso:
+        version = "202000L";
+        break;
+      case c94_iso:
+        version = "199409L";
+        break;
+      default:
+        if (o.c99_semantics) version = "199901L";
+    }
+    if (version != nullptr)
+      directives::define_builtin_text(reader, (std::string("__STDC_VERSION__ ") + version).c_str());
+  }
+  if (o.unicode_string_prefixes && !(o.cxx_mode && (kind == cxx98_extended || kind == cxx98_iso))) {
+    directives::define_builtin_text(reader, "__STDC_UTF_16__ 1");
+    directives::define_builtin_text(reader, "__STDC_UTF_32__ 1");
+  }
+  directives::define_builtin_text(reader, hosted ? "__STDC_HOSTED__ 1" : "__STDC_HOSTED__ 0");
+  if (o.objc_mode) directives::define_builtin_text(reader, "__OBJC__ 1");
+}
+
+namespace {
+
+// Enters the main file's line map; the file layer's change of file.
+void enter_file(preproc_reader* reader, line_map::map_reason reason, uint32_t line) {
+  const line_map::ordinary_map* map =
+      line_map::add_ordinary_map(reader->line_maps, reason, 0, reader->main_file_name, line);
+  if (reader->callbacks.on_file_change != nullptr) reader->callbacks.on_file_change(reader, map);
+}
+
+// Whether TEXT starts as a line marker does: '#', a blank, '0' or '1', a
+// blank.
+bool starts_with_line_marker(const unsigned char* text, size_t length) {
+  return length > 4 && text[0] == '#' && text[1] == ' ' && (text[2] == '0' || text[2] == '1') &&
+         text[3] == ' ';
+}
+
+}  // namespace
+
+const char* read_main_file(preproc_reader* reader, const char* file_name, bool injecting) {
+  // The main file is read by the name given: the search chains it may be
+  // looked up along (main_file_search) belong to the file cache.
+  std::string text;
+  if (!File_Services::Read_Whole_File(file_name, text)) {
+    int error = errno;
+    if (File_Services::Is_Directory(file_name)) error = EISDIR;
+    if (error == 0) error = EIO;
+    errno = error;
+    errors::preproc_errno_file_error(reader, errors::level_fatal, file_name, 0);
+    return nullptr;
+  }
+  const size_t length = text.size();
+  auto* buffer = static_cast<unsigned char*>(Util::checked_malloc(length + 16));
+  std::memcpy(buffer, text.data(), length);
+  const charset::converted_file converted = charset::convert_source_file(
+      reader, reader->options.input_charset_name, buffer, length + 16, length);
+  const reader_options& o = reader->options;
+  buffers::input_buffer* input = buffers::push_input_buffer(
+      reader, converted.text, converted.length, o.input_preprocessed && !o.directives_only);
+  input->owned_storage = converted.buffer;
+  std::free(reader->main_file_name);
+  reader->main_file_name = Util::checked_strdup(file_name);
+  const bool injected = injecting || o.input_preprocessed;
+  enter_file(reader, line_map::LC_ENTER, injected ? 0 : 1);
+  if (o.input_preprocessed && !starts_with_line_marker(converted.text, converted.length))
+    enter_file(reader, line_map::LC_RENAME_VERBATIM, 1);
+  const line_map::ordinary_map* newest = line_map::last_ordinary_map(reader->line_maps);
+  reader->main_file_location = newest->first_location;
+  return newest->file_name;
+}
+
+line_map::location_t main_file_location(preproc_reader* reader) {
+  return reader->main_file_location;
+}
+
+void finish_reader(preproc_reader* reader, FILE*, FILE*) {
+  if (reader->options.warn_unused_macros)
+    identifiers::for_each_identifier(reader->tables, macro::report_unused_macro, nullptr);
+  while (reader->lexer.buffers.top != nullptr) buffers::pop_input_buffer(reader);
+}
+
 void destroy_reader(preproc_reader* reader) {
   lex::release_lexer(reader);
+  std::free(reader->main_file_name);
+  std::free(reader->macro_buffer);
+  Util::_obstack_free(&reader->definition_storage, nullptr);
   identifiers::destroy_identifier_tables(reader->tables);
   charset::close_reader_converters(reader);
   reader->~preproc_reader();

@@ -6,12 +6,14 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
+#include "core/util_obstack.h"
 
 namespace line_map {
 class multi_range_location;
@@ -236,6 +238,18 @@ void install_special_builtins(preproc_reader* reader);
 // Re-marks the node of NAME when it names a special built-in.
 void reinstall_special_builtin(preproc_reader* reader, const char* name);
 const char* named_operator_spelling(int token_kind);
+// Installs the special built-ins and defines the standard predefined
+// macros of the reader's language; HOSTED gives __STDC_HOSTED__.
+void define_standard_macros(preproc_reader* reader, bool hosted);
+// Reads FILE_NAME as the main file (INJECTING: it stands for text the
+// client injects); the name it was entered under in the line maps, or null
+// when it could not be read (after the diagnostic).
+const char* read_main_file(preproc_reader* reader, const char* file_name, bool injecting);
+// Where the main file's line map starts.
+line_map::location_t main_file_location(preproc_reader* reader);
+// Ends the translation unit: unused macros, the input buffers, and the
+// dependency output onto the streams given (each may be null).
+void finish_reader(preproc_reader* reader, FILE* dependency_stream, FILE* json_stream);
 void destroy_reader(preproc_reader* reader);
 
 }  // namespace reader
@@ -244,6 +258,14 @@ struct preproc_reader {
   line_map::location_maps* line_maps;
   bool keep_comments;
   bool expansion_prevented;
+  // Where definitions and their parameter lists live; freed with the
+  // reader.
+  Util::obstack definition_storage;
+  // The text form of a definition (macro_definition_text).
+  unsigned char* macro_buffer;
+  size_t macro_buffer_length;
+  // The main file's name as entered in the line maps.
+  char* main_file_name;
   charset::charset_converter converters[reader::converter_count];
   time_t build_time;
   int build_time_status;
@@ -252,4 +274,5 @@ struct preproc_reader {
   reader::reader_options options;
   reader::module_keyword_pair module_keyword_nodes[4];
   lex::lexer_state lexer;
+  line_map::location_t main_file_location;
 };

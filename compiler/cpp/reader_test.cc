@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "compiler/cpp/directives.h"
+#include "compiler/cpp/errors.h"
+#include "compiler/cpp/macro.h"
+#include "compiler/cpp/multi-range-location.h"
+#include "tests/support/support.h"
 
 namespace reader {
 namespace {
@@ -338,6 +348,160 @@ TEST_F(ReaderTest, LifeCycleWithConverters) {
   EXPECT_EQ(r->converters[utf16_converter].routine, charset::convert_utf8_to_utf16);
   EXPECT_EQ(r->converters[wide_converter].width, 32);
   // TearDown destroys the reader, closing the iconv descriptor.
+}
+
+// What the library reported: "LEVEL:REASON:LINE: text" a message.
+std::vector<std::string> reported;
+
+bool record_diagnostic(preproc_reader*, int level, int reason,
+                       line_map::multi_range_location* where, const char* message,
+                       va_list* arguments) {
+  char text[256];
+  va_list copy;
+  va_copy(copy, *arguments);
+  std::vsnprintf(text, sizeof text, message, copy);
+  va_end(copy);
+  reported.push_back(std::to_string(level) + ":" + std::to_string(reason) + ":" +
+                     std::to_string(where->expanded_range_location(0).line) + ": " + text);
+  return true;
+}
+
+// The user macros as -dM would print them, in name order.
+std::string macro_texts(preproc_reader* r) {
+  std::vector<std::string> texts;
+  identifiers::for_each_identifier(
+      r->tables,
+      [](preproc_reader* reader, symtab::ident_header* entry, void* data) {
+        auto* n = static_cast<symtab::ident_node*>(entry);
+        if (n->kind == symtab::NODE_USER_MACRO)
+          static_cast<std::vector<std::string>*>(data)->push_back(
+              reinterpret_cast<const char*>(macro::macro_definition_text(reader, n)));
+        return 1;
+      },
+      &texts);
+  std::sort(texts.begin(), texts.end());
+  std::string all;
+  for (const std::string& t : texts) all += t + "\n";
+  return all;
+}
+
+TEST_F(ReaderTest, StandardMacrosOfEveryKind) {
+  const std::string c_utf = "__STDC_UTF_16__ 1\n__STDC_UTF_32__ 1\n";
+  const struct {
+    int32_t kind;
+    std::string macros;
+  } cases[] = {
+      {c89_extended, "__STDC_HOSTED__ 1\n__STDC__ 1\n"},
+      {c89_iso, "__STDC_HOSTED__ 1\n__STDC__ 1\n"},
+      {c94_iso, "__STDC_HOSTED__ 1\n__STDC_VERSION__ 199409L\n__STDC__ 1\n"},
+      {c99_extended, "__STDC_HOSTED__ 1\n" + c_utf + "__STDC_VERSION__ 199901L\n__STDC__ 1\n"},
+      {c99_iso, "__STDC_HOSTED__ 1\n__STDC_VERSION__ 199901L\n__STDC__ 1\n"},
+      {c11_iso, "__STDC_HOSTED__ 1\n" + c_utf + "__STDC_VERSION__ 201112L\n__STDC__ 1\n"},
+      {c17_extended, "__STDC_HOSTED__ 1\n" + c_utf + "__STDC_VERSION__ 201710L\n__STDC__ 1\n"},
+      {c23_iso, "__STDC_HOSTED__ 1\n" + c_utf + "__STDC_VERSION__ 202000L\n__STDC__ 1\n"},
+      {cxx98_extended, "__STDC_HOSTED__ 1\n__STDC__ 1\n__cplusplus 199711L\n"},
+      {cxx98_iso, "__STDC_HOSTED__ 1\n__STDC__ 1\n__cplusplus 199711L\n"},
+      {cxx11_iso, "__STDC_HOSTED__ 1\n" + c_utf + "__STDC__ 1\n__cplusplus 201103L\n"},
+      {cxx14_extended, "__STDC_HOSTED__ 1\n" + c_utf + "__STDC__ 1\n__cplusplus 201402L\n"},
+      {cxx17_iso, "__STDC_HOSTED__ 1\n" + c_utf + "__STDC__ 1\n__cplusplus 201703L\n"},
+      {cxx20_extended, "__STDC_HOSTED__ 1\n" + c_utf + "__STDC__ 1\n__cplusplus 202002L\n"},
+      {cxx23_iso, "__STDC_HOSTED__ 1\n" + c_utf + "__STDC__ 1\n__cplusplus 202302L\n"},
+      {cxx26_extended, "__STDC_HOSTED__ 1\n" + c_utf + "__STDC__ 1\n__cplusplus 202400L\n"},
+      {assembler, "__ASSEMBLER__ 1\n__STDC_HOSTED__ 1\n__STDC__ 1\n"},
+  };
+  for (const auto& c : cases) {
+    make(c.kind);
+    get_reader_callbacks(r)->on_diagnostic = record_diagnostic;
+    finish_reader_options(r);
+    define_standard_macros(r, true);
+    EXPECT_EQ(macro_texts(r), c.macros) << c.kind;
+  }
+  EXPECT_EQ(reported, std::vector<std::string>{});
+}
+
+TEST_F(ReaderTest, StandardMacrosFollowTheOptions) {
+  // A built-in __STDC__ is no macro of text, unless the mode is strict.
+  make(c17_extended);
+  get_reader_options(r)->stdc_is_builtin = true;
+  get_reader_options(r)->objc_mode = true;
+  define_standard_macros(r, false);
+  EXPECT_EQ(macro_texts(r),
+            "__OBJC__ 1\n__STDC_HOSTED__ 0\n__STDC_UTF_16__ 1\n__STDC_UTF_32__ 1\n"
+            "__STDC_VERSION__ 201710L\n");
+  EXPECT_EQ(node(r, "__STDC__")->kind, symtab::NODE_BUILTIN_MACRO);
+  make(c17_iso);
+  get_reader_options(r)->stdc_is_builtin = true;
+  define_standard_macros(r, true);
+  EXPECT_EQ(node(r, "__STDC__")->kind, symtab::NODE_USER_MACRO);
+  // The standard's names warn when they are changed.
+  EXPECT_TRUE(node(r, "__STDC_VERSION__")->flags & symtab::NODE_WARN);
+  make(c17_extended);
+  get_reader_options(r)->traditional_mode = true;
+  define_standard_macros(r, true);
+  EXPECT_EQ(node(r, "__STDC__")->kind, symtab::NODE_PLAIN);
+  EXPECT_EQ(node(r, "_Pragma")->kind, symtab::NODE_PLAIN);
+}
+
+TEST_F(ReaderTest, ReadMainFile) {
+  Test_Support::Temp_Dir dir;
+  const std::string path = Test_Support::Write_File(dir / "main.c", "int x;\n");
+  reported.clear();
+  make(c17_extended);
+  get_reader_callbacks(r)->on_diagnostic = record_diagnostic;
+  const char* name = read_main_file(r, path.c_str(), false);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(std::string(name), path);
+  const line_map::ordinary_map* map = line_map::last_ordinary_map(&maps);
+  EXPECT_EQ(main_file_location(r), map->first_location);
+  EXPECT_EQ(map->reason, line_map::LC_ENTER);
+  EXPECT_EQ(map->first_line, 1u);
+  const buffers::input_buffer* input = r->lexer.buffers.top;
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(input->text_start), 8), "int x;\n\n");
+  EXPECT_FALSE(input->already_preprocessed);
+  // Messages point at the token lexed last, none before the first.
+  errors::preproc_warning(r, 0, "nowhere");
+  line_map::start_line(&maps, 3, 80);
+  r->lexer.current_token++->location = line_map::location_for_column(&maps, 5);
+  errors::preproc_warning(r, 0, "here");
+  EXPECT_EQ(reported, (std::vector<std::string>{"0:0:0: nowhere", "0:0:3: here"}));
+  reported.clear();
+
+  // Preprocessed input without a line marker at its head is renamed to its
+  // own line 1.
+  make(c17_extended);
+  get_reader_options(r)->input_preprocessed = true;
+  ASSERT_NE(read_main_file(r, path.c_str(), false), nullptr);
+  EXPECT_EQ(maps.ordinary.used, 2u);
+  EXPECT_EQ(maps.ordinary.maps[0].first_line, 0u);
+  EXPECT_EQ(line_map::last_ordinary_map(&maps)->reason, line_map::LC_RENAME_VERBATIM);
+  EXPECT_EQ(line_map::last_ordinary_map(&maps)->first_line, 1u);
+  EXPECT_EQ(main_file_location(r), line_map::last_ordinary_map(&maps)->first_location);
+  EXPECT_TRUE(r->lexer.buffers.top->already_preprocessed);
+
+  make(c17_extended);
+  get_reader_callbacks(r)->on_diagnostic = record_diagnostic;
+  EXPECT_EQ(read_main_file(r, (dir / "absent.c").c_str(), false), nullptr);
+  EXPECT_EQ(reported, std::vector<std::string>{"6:0:0: " + (dir / "absent.c") +
+                                               ": No such file or directory"});
+  EXPECT_EQ(maps.ordinary.used, 0u);
+}
+
+TEST_F(ReaderTest, FinishReaderReportsUnusedMacrosOfTheMainFile) {
+  Test_Support::Temp_Dir dir;
+  const std::string path = Test_Support::Write_File(dir / "main.c", "\n");
+  reported.clear();
+  make(c17_extended);
+  get_reader_callbacks(r)->on_diagnostic = record_diagnostic;
+  get_reader_options(r)->warn_unused_macros = true;
+  // The built-in ones are defined before the main file: never reported.
+  define_standard_macros(r, true);
+  ASSERT_NE(read_main_file(r, path.c_str(), false), nullptr);
+  directives::define_builtin_text(r, "UNUSED 1");
+  directives::define_builtin_text(r, "USED 2");
+  node(r, "USED")->value.macro->flags |= symtab::MACRO_USED;
+  finish_reader(r, nullptr, nullptr);
+  EXPECT_EQ(reported, std::vector<std::string>{"0:14:1: macro \"UNUSED\" is not used"});
 }
 
 }  // namespace

@@ -1,0 +1,270 @@
+#include "compiler/cpp/directives.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compiler/cpp/errors.h"
+#include "compiler/cpp/macro.h"
+#include "compiler/cpp/reader.h"
+#include "core/util.h"
+
+namespace directives {
+namespace {
+
+bool is_identifier_char(const preproc_reader* reader, unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         (c == '$' && reader->options.dollars_in_identifiers);
+}
+
+bool is_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+
+// The length of the identifier at TEXT, 0 when none starts there.
+size_t identifier_length(const preproc_reader* reader, const char* text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  if (*p >= '0' && *p <= '9') return 0;
+  size_t n = 0;
+  while (p[n] != '\0' && is_identifier_char(reader, p[n])) ++n;
+  return n;
+}
+
+symtab::ident_node* node_of(preproc_reader* reader, const char* text, size_t length) {
+  return identifiers::lookup_identifier(
+      reader->tables, reinterpret_cast<const unsigned char*>(text), static_cast<uint32_t>(length));
+}
+
+// The name of a definition or an #undef: a node, or null after the error.
+symtab::ident_node* read_macro_name(preproc_reader* reader, const char*& p, const char* directive) {
+  while (is_blank(static_cast<unsigned char>(*p))) ++p;
+  const size_t length = identifier_length(reader, p);
+  if (length == 0) {
+    if (*p == '\0')
+      errors::preproc_error(reader, errors::level_error, "no macro name given in #%s directive",
+                            directive);
+    else
+      errors::preproc_error(reader, errors::level_error, "macro names must be identifiers");
+    return nullptr;
+  }
+  symtab::ident_node* node = node_of(reader, p, length);
+  p += length;
+  if (node == reader->tables.n_defined) {
+    errors::preproc_error(reader, errors::level_error, "\"%s\" cannot be used as a macro name",
+                          node->spelling);
+    return nullptr;
+  }
+  return node;
+}
+
+// The parameter list after '(': false after its error.
+bool read_parameters(preproc_reader* reader, const char*& p,
+                     std::vector<symtab::ident_node*>& parameters, bool& variadic) {
+  bool after_name = false;
+  for (;;) {
+    while (is_blank(static_cast<unsigned char>(*p))) ++p;
+    const size_t length = identifier_length(reader, p);
+    if (length != 0) {
+      if (after_name || variadic) {
+        errors::preproc_error(
+            reader, errors::level_error,
+            variadic ? "expected ')' after \"...\"" : "expected ',' or ')', found \"%.*s\"",
+            static_cast<int>(length), p);
+        return false;
+      }
+      symtab::ident_node* node = node_of(reader, p, length);
+      for (const symtab::ident_node* seen : parameters)
+        if (seen == node) {
+          errors::preproc_error(reader, errors::level_error, "duplicate macro parameter \"%s\"",
+                                node->spelling);
+          return false;
+        }
+      parameters.push_back(node);
+      p += length;
+      after_name = true;
+      continue;
+    }
+    if (*p == ')' && (after_name || parameters.empty() || variadic)) {
+      ++p;
+      return true;
+    }
+    if (*p == ',' && after_name && !variadic) {
+      ++p;
+      after_name = false;
+      continue;
+    }
+    if (std::strncmp(p, "...", 3) == 0 && !variadic) {
+      p += 3;
+      variadic = true;
+      if (!after_name) parameters.push_back(reader->tables.n_va_args);
+      after_name = false;
+      continue;
+    }
+    if (*p == '\0')
+      errors::preproc_error(reader, errors::level_error,
+                            variadic     ? "expected ')' after \"...\""
+                            : after_name ? "expected ')' before end of line"
+                                         : "expected parameter name before end of line");
+    else
+      errors::preproc_error(reader, errors::level_error,
+                            variadic     ? "expected ')' after \"...\""
+                            : after_name ? "expected ',' or ')', found \"%c\""
+                                         : "expected parameter name, found \"%c\"",
+                            *p);
+    return false;
+  }
+}
+
+// The replacement: the white space runs between its parts as one blank,
+// none at either end.
+std::string read_replacement(const char* p) {
+  std::string text;
+  bool blank = false;
+  for (; *p != '\0' && *p != '\n'; ++p) {
+    if (is_blank(static_cast<unsigned char>(*p))) {
+      blank = true;
+      continue;
+    }
+    if (blank && !text.empty()) text += ' ';
+    blank = false;
+    text += *p;
+  }
+  return text;
+}
+
+bool definitions_differ(const symtab::macro_definition* a, const symtab::macro_definition* b) {
+  if (a->parameter_count != b->parameter_count ||
+      ((a->flags ^ b->flags) & (symtab::MACRO_FUNCTION_LIKE | symtab::MACRO_VARIADIC)))
+    return true;
+  for (unsigned i = 0; i < a->parameter_count; ++i)
+    if (a->parameters[i] != b->parameters[i]) return true;
+  if (a->token_count != b->token_count) return true;
+  return a->token_count != 0 &&
+         std::memcmp(a->replacement_text, b->replacement_text, a->token_count) != 0;
+}
+
+void warn_of_redefinition(preproc_reader* reader, symtab::ident_node* node,
+                          const symtab::macro_definition* definition) {
+  if (node->kind == symtab::NODE_USER_MACRO && reader->options.warn_unused_macros)
+    macro::report_unused_macro(reader, node, nullptr);
+  int reason = -1;
+  if (node->flags & symtab::NODE_WARN)
+    reason = errors::reason_none;
+  else if (node->kind == symtab::NODE_BUILTIN_MACRO && reader->options.warn_builtin_redefinition)
+    reason = errors::reason_builtin_redefined;
+  else if (node->kind == symtab::NODE_USER_MACRO && !(node->flags & symtab::NODE_CONDITIONAL) &&
+           definitions_differ(node->value.macro, definition))
+    reason = errors::reason_none;
+  if (reason < 0) return;
+  const bool reported = errors::preproc_pedantic_warning_with_line(
+      reader, reason, definition->definition_location, 0, "\"%s\" redefined", node->spelling);
+  if (reported && node->kind == symtab::NODE_USER_MACRO)
+    errors::preproc_error_with_line(reader, errors::level_note,
+                                    node->value.macro->definition_location, 0,
+                                    "this is the location of the previous definition");
+}
+
+bool is_stdc_exception(const symtab::ident_node* node) {
+  static const char* const names[] = {"__STDC_FORMAT_MACROS", "__STDC_LIMIT_MACROS",
+                                      "__STDC_CONSTANT_MACROS"};
+  for (const char* name : names)
+    if (std::strcmp(reinterpret_cast<const char*>(node->spelling), name) == 0) return true;
+  return false;
+}
+
+void run_define(preproc_reader* reader, const char* text) {
+  const char* p = text;
+  symtab::ident_node* node = read_macro_name(reader, p, "define");
+  if (node == nullptr) return;
+  if (reader->callbacks.before_definition_change != nullptr)
+    reader->callbacks.before_definition_change(reader);
+  std::vector<symtab::ident_node*> parameters;
+  bool variadic = false;
+  const bool function_like = *p == '(';
+  if (function_like) {
+    ++p;
+    if (!read_parameters(reader, p, parameters, variadic)) return;
+  } else if (*p != '\0' && !is_blank(static_cast<unsigned char>(*p))) {
+    if (reader->options.c99_semantics)
+      errors::preproc_pedantic_warning(reader, errors::reason_none,
+                                       reader->options.cxx_mode
+                                           ? "ISO C++11 requires whitespace after the macro name"
+                                           : "ISO C99 requires whitespace after the macro name");
+    else
+      errors::preproc_warning(reader, errors::reason_none,
+                              "missing whitespace after the macro name");
+  }
+  const std::string replacement = read_replacement(p);
+  symtab::macro_definition* definition =
+      macro::new_macro_definition(reader, reader->line_maps->top_line_location);
+  if (function_like) definition->flags |= symtab::MACRO_FUNCTION_LIKE;
+  if (variadic) definition->flags |= symtab::MACRO_VARIADIC;
+  definition->parameter_count = static_cast<uint16_t>(parameters.size());
+  if (!parameters.empty()) {
+    definition->parameters = static_cast<symtab::ident_node**>(
+        macro::definition_storage(reader, parameters.size() * sizeof(symtab::ident_node*)));
+    std::memcpy(definition->parameters, parameters.data(),
+                parameters.size() * sizeof(symtab::ident_node*));
+  }
+  definition->token_count = static_cast<uint32_t>(replacement.size());
+  definition->replacement_text = static_cast<const unsigned char*>(
+      Util::obstack_copy0(&reader->definition_storage, replacement.c_str(), replacement.size()));
+  if (symtab::node_is_macro(node)) warn_of_redefinition(reader, node, definition);
+  if (symtab::node_is_macro(node)) macro::free_macro_definition(node);
+  node->kind = symtab::NODE_USER_MACRO;
+  node->value.macro = definition;
+  if (std::strncmp(reinterpret_cast<const char*>(node->spelling), "__STDC_", 7) == 0 &&
+      !is_stdc_exception(node))
+    node->flags |= symtab::NODE_WARN;
+  node->flags &= ~symtab::NODE_CONDITIONAL;
+  if (reader->callbacks.on_define != nullptr)
+    reader->callbacks.on_define(reader, reader->line_maps->top_line_location, node);
+  node->flags &= ~symtab::NODE_USED;
+}
+
+}  // namespace
+
+void define_builtin_text(preproc_reader* reader, const char* text) { run_define(reader, text); }
+
+void define_macro_from_text(preproc_reader* reader, const char* text) {
+  std::string line(text);
+  const size_t equals = line.find('=');
+  if (equals == std::string::npos)
+    line += " 1";
+  else
+    line[equals] = ' ';
+  run_define(reader, line.c_str());
+}
+
+void define_macro_quietly(preproc_reader* reader, const char* text) {
+  bool& option = reader->options.warn_unused_macros;
+  const bool saved = option;
+  option = false;
+  define_macro_from_text(reader, text);
+  option = saved;
+}
+
+void undefine_macro_by_name(preproc_reader* reader, const char* name) {
+  const char* p = name;
+  symtab::ident_node* node = read_macro_name(reader, p, "undef");
+  if (node == nullptr) return;
+  if (reader->callbacks.before_definition_change != nullptr)
+    reader->callbacks.before_definition_change(reader);
+  const line_map::location_t location = reader->line_maps->top_line_location;
+  if (reader->callbacks.on_undef != nullptr) reader->callbacks.on_undef(reader, location, node);
+  if (symtab::node_is_macro(node)) {
+    if (node->flags & symtab::NODE_WARN)
+      errors::preproc_warning(reader, errors::reason_none, "undefining \"%s\"", node->spelling);
+    else if (node->kind == symtab::NODE_BUILTIN_MACRO && reader->options.warn_builtin_redefinition)
+      errors::preproc_warning(reader, errors::reason_builtin_redefined, "undefining \"%s\"",
+                              node->spelling);
+    if (node->kind == symtab::NODE_USER_MACRO && reader->options.warn_unused_macros)
+      macro::report_unused_macro(reader, node, nullptr);
+    macro::free_macro_definition(node);
+  }
+  while (is_blank(static_cast<unsigned char>(*p))) ++p;
+  if (*p != '\0')
+    errors::preproc_pedantic_warning(reader, errors::reason_none,
+                                     "extra tokens at end of #undef directive");
+}
+
+}  // namespace directives

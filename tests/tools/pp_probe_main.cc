@@ -1,0 +1,414 @@
+// pp_probe: the test client of the C preprocessor library.  It takes the
+// usual preprocessor switches into a reader's options, defines the
+// standard macros of the chosen language and the -D and -U macros in
+// command-line order, reads the main file and prints what the library
+// produces so far (the macro definitions under -dM).  Messages print as
+// "FILE:LINE:COL: KIND: message" ("pp_probe: KIND: message" without a
+// file); the status is 1 once an error was reported.
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/cpp/charset-conversion.h"
+#include "compiler/cpp/directives.h"
+#include "compiler/cpp/errors.h"
+#include "compiler/cpp/line-map.h"
+#include "compiler/cpp/macro.h"
+#include "compiler/cpp/multi-range-location.h"
+#include "compiler/cpp/reader.h"
+#include "compiler/diagnostics/start-up.h"
+
+namespace {
+
+constexpr const char* program = "pp_probe";
+
+struct language_name {
+  const char* name;
+  reader::language_kind kind;
+};
+
+// The -std= values, as the reference preprocessor spells them.
+const language_name language_names[] = {
+    {"c89", reader::c89_iso},
+    {"c90", reader::c89_iso},
+    {"iso9899:1990", reader::c89_iso},
+    {"gnu89", reader::c89_extended},
+    {"gnu90", reader::c89_extended},
+    {"iso9899:199409", reader::c94_iso},
+    {"c99", reader::c99_iso},
+    {"c9x", reader::c99_iso},
+    {"iso9899:1999", reader::c99_iso},
+    {"gnu99", reader::c99_extended},
+    {"gnu9x", reader::c99_extended},
+    {"c11", reader::c11_iso},
+    {"c1x", reader::c11_iso},
+    {"iso9899:2011", reader::c11_iso},
+    {"gnu11", reader::c11_extended},
+    {"gnu1x", reader::c11_extended},
+    {"c17", reader::c17_iso},
+    {"c18", reader::c17_iso},
+    {"iso9899:2017", reader::c17_iso},
+    {"iso9899:2018", reader::c17_iso},
+    {"gnu17", reader::c17_extended},
+    {"gnu18", reader::c17_extended},
+    {"c2x", reader::c23_iso},
+    {"c23", reader::c23_iso},
+    {"gnu2x", reader::c23_extended},
+    {"gnu23", reader::c23_extended},
+    {"c++98", reader::cxx98_iso},
+    {"c++03", reader::cxx98_iso},
+    {"gnu++98", reader::cxx98_extended},
+    {"gnu++03", reader::cxx98_extended},
+    {"c++11", reader::cxx11_iso},
+    {"c++0x", reader::cxx11_iso},
+    {"gnu++11", reader::cxx11_extended},
+    {"gnu++0x", reader::cxx11_extended},
+    {"c++14", reader::cxx14_iso},
+    {"c++1y", reader::cxx14_iso},
+    {"gnu++14", reader::cxx14_extended},
+    {"gnu++1y", reader::cxx14_extended},
+    {"c++17", reader::cxx17_iso},
+    {"c++1z", reader::cxx17_iso},
+    {"gnu++17", reader::cxx17_extended},
+    {"gnu++1z", reader::cxx17_extended},
+    {"c++20", reader::cxx20_iso},
+    {"c++2a", reader::cxx20_iso},
+    {"gnu++20", reader::cxx20_extended},
+    {"gnu++2a", reader::cxx20_extended},
+    {"c++23", reader::cxx23_iso},
+    {"c++2b", reader::cxx23_iso},
+    {"gnu++23", reader::cxx23_extended},
+    {"gnu++2b", reader::cxx23_extended},
+    {"c++26", reader::cxx26_iso},
+    {"c++2c", reader::cxx26_iso},
+    {"gnu++26", reader::cxx26_extended},
+    {"gnu++2c", reader::cxx26_extended},
+    {"assembler-with-cpp", reader::assembler},
+};
+
+// What the switches ask for beyond the reader's options.
+struct probe_settings {
+  reader::language_kind language = reader::c17_extended;
+  // -D and -U in command-line order: 'D' or 'U' and the text.
+  std::vector<std::pair<char, std::string>> definitions;
+  std::vector<std::string> quote_dirs, bracket_dirs, system_dirs;
+  std::string dependency_target, dependency_file;
+  std::string diagnostics_format = "text", diagnostics_color = "never";
+  std::string file;
+  bool no_line_markers = false, dump_macros = false, lex = false, show_caret = false;
+  bool warnings_are_errors = false, fatal_errors = false, pedantic_errors = false;
+  long max_errors = 0;
+  // Options of the reader, applied after its language.
+  bool pedantic = false, report_includes = false, directives_only = false;
+  bool traditional = false, preprocessed = false, trigraphs = false;
+  int dependency_rule_level = 0;
+  bool phony_rules = false;
+  long max_include_depth = -1;
+};
+
+// The printer of the library's messages, and the error count.
+struct diagnostic_state {
+  const probe_settings* settings;
+  int errors = 0;
+};
+diagnostic_state diagnostics;
+
+[[noreturn]] void terminate(const char* why) {
+  std::fflush(stdout);
+  std::fputs(why, stderr);
+  std::exit(1);
+}
+
+void report_usage_error(const char* format, const char* argument) {
+  std::fprintf(stderr, "%s: error: ", program);
+  std::fprintf(stderr, format, argument);
+  std::fputc('\n', stderr);
+}
+
+const char* kind_of_level(int level) {
+  const probe_settings& s = *diagnostics.settings;
+  switch (level) {
+    case errors::level_warning:
+    case errors::level_warning_syshdr:
+      return s.warnings_are_errors ? "error" : "warning";
+    case errors::level_pedwarn:
+      return s.warnings_are_errors || s.pedantic_errors ? "error" : "warning";
+    case errors::level_error:
+      return "error";
+    case errors::level_ice:
+      return "internal compiler error";
+    case errors::level_note:
+      return "note";
+    default:
+      return "fatal error";
+  }
+}
+
+bool print_diagnostic(preproc_reader*, int level, int, line_map::multi_range_location* where,
+                      const char* message, va_list* arguments) {
+  va_list copy;
+  va_copy(copy, *arguments);
+  const int length = std::vsnprintf(nullptr, 0, message, copy);
+  va_end(copy);
+  std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
+  va_copy(copy, *arguments);
+  std::vsnprintf(text.data(), text.size() + 1, message, copy);
+  va_end(copy);
+  const line_map::expanded_locus at = where->expanded_range_location(0);
+  const char* kind = kind_of_level(level);
+  std::fflush(stdout);
+  if (at.file != nullptr && at.column > 0)
+    std::fprintf(stderr, "%s:%d:%d: %s: %s\n", at.file, at.line, at.column, kind, text.c_str());
+  else if (at.file != nullptr && at.line > 0)
+    std::fprintf(stderr, "%s:%d: %s: %s\n", at.file, at.line, kind, text.c_str());
+  else if (at.file != nullptr)
+    std::fprintf(stderr, "%s: %s: %s\n", at.file, kind, text.c_str());
+  else
+    std::fprintf(stderr, "%s: %s: %s\n", program, kind, text.c_str());
+  if (std::strcmp(kind, "error") == 0 || std::strcmp(kind, "fatal error") == 0 ||
+      level == errors::level_ice)
+    ++diagnostics.errors;
+  if (level == errors::level_fatal || level == errors::level_ice)
+    terminate("compilation terminated.\n");
+  if (std::strcmp(kind, "error") == 0) {
+    const probe_settings& s = *diagnostics.settings;
+    if (s.fatal_errors) terminate("compilation terminated due to -Wfatal-errors.\n");
+    if (s.max_errors > 0 && diagnostics.errors >= s.max_errors) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "compilation terminated due to -fmax-errors=%ld.\n", s.max_errors);
+      std::exit(1);
+    }
+  }
+  return true;
+}
+
+// SOURCE_DATE_EPOCH as a count of seconds when it is set; else the current
+// time.
+time_t build_epoch(preproc_reader*) {
+  const char* value = std::getenv("SOURCE_DATE_EPOCH");
+  if (value == nullptr || *value == '\0') return std::time(nullptr);
+  char* end = nullptr;
+  errno = 0;
+  const long long seconds = std::strtoll(value, &end, 10);
+  if (errno != 0 || *end != '\0' || seconds < 0 || seconds > 253402300799LL) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "%s: error: environment variable SOURCE_DATE_EPOCH must expand to a non-negative "
+                 "integer less than or equal to 253402300799\n",
+                 program);
+    ++diagnostics.errors;
+    return std::time(nullptr);
+  }
+  return static_cast<time_t>(seconds);
+}
+
+bool parse_count(const char* text, const char* switch_text, long& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(text, &end, 10);
+  if (*text == '\0' || *end != '\0' || errno != 0 || value < 0) {
+    std::fprintf(stderr, "%s: error: invalid integral value '%s' in '%s'\n", program, text,
+                 switch_text);
+    return false;
+  }
+  return true;
+}
+
+// Reads the command line into S; false after a message.
+bool parse_switches(int argc, char** argv, probe_settings& s) {
+  bool have_file = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    // A switch whose value is glued to it or is the next argument.
+    auto value_of = [&](std::string_view name, std::string& value) {
+      if (arg.size() > name.size()) {
+        value = std::string(arg.substr(name.size()));
+        return true;
+      }
+      if (i + 1 >= argc) {
+        report_usage_error("argument to '%s' is missing", std::string(name).c_str());
+        return false;
+      }
+      value = argv[++i];
+      return true;
+    };
+    auto starts = [&](std::string_view prefix) { return arg.substr(0, prefix.size()) == prefix; };
+    std::string value;
+    if (arg.empty() || arg[0] != '-' || arg == "-") {
+      if (have_file) {
+        report_usage_error("more than one input file: '%s'", argv[i]);
+        return false;
+      }
+      s.file = argv[i];
+      have_file = true;
+    } else if (starts("-std=")) {
+      const std::string_view name = arg.substr(5);
+      const language_name* found = nullptr;
+      for (const language_name& row : language_names)
+        if (name == row.name) found = &row;
+      if (found == nullptr) {
+        std::fprintf(stderr, "%s: error: invalid value '%s' in '%s'\n", program,
+                     std::string(name).c_str(), argv[i]);
+        return false;
+      }
+      s.language = found->kind;
+    } else if (starts("-D") || starts("-U")) {
+      if (!value_of(arg.substr(0, 2), value)) return false;
+      s.definitions.emplace_back(arg[1], value);
+    } else if (starts("-iquote")) {
+      if (!value_of("-iquote", value)) return false;
+      s.quote_dirs.push_back(value);
+    } else if (starts("-isystem")) {
+      if (!value_of("-isystem", value)) return false;
+      s.system_dirs.push_back(value);
+    } else if (starts("-I")) {
+      if (!value_of("-I", value)) return false;
+      s.bracket_dirs.push_back(value);
+    } else if (arg == "-undef") {
+      // No target macros are ever defined.
+    } else if (arg == "-P") {
+      s.no_line_markers = true;
+    } else if (arg == "-dM") {
+      s.dump_macros = true;
+    } else if (arg == "-M") {
+      s.dependency_rule_level = 2;
+    } else if (arg == "-MM") {
+      s.dependency_rule_level = 1;
+    } else if (arg == "-MP") {
+      s.phony_rules = true;
+    } else if (starts("-MT")) {
+      if (!value_of("-MT", s.dependency_target)) return false;
+    } else if (starts("-MF")) {
+      if (!value_of("-MF", s.dependency_file)) return false;
+    } else if (arg == "-H") {
+      s.report_includes = true;
+    } else if (arg == "-fdirectives-only") {
+      s.directives_only = true;
+    } else if (arg == "-traditional-cpp") {
+      s.traditional = true;
+    } else if (arg == "-fpreprocessed") {
+      s.preprocessed = true;
+    } else if (arg == "-trigraphs") {
+      s.trigraphs = true;
+    } else if (starts("-fmax-include-depth=")) {
+      if (!parse_count(argv[i] + 20, argv[i], s.max_include_depth)) return false;
+    } else if (starts("-fdiagnostics-format=")) {
+      s.diagnostics_format = std::string(arg.substr(21));
+      if (s.diagnostics_format != "text" && s.diagnostics_format != "json" &&
+          s.diagnostics_format != "sarif-stderr" && s.diagnostics_format != "sarif-file" &&
+          s.diagnostics_format != "json-stderr" && s.diagnostics_format != "json-file") {
+        std::fprintf(stderr, "%s: error: invalid value '%s' in '%s'\n", program,
+                     s.diagnostics_format.c_str(), argv[i]);
+        return false;
+      }
+    } else if (starts("-fdiagnostics-color=")) {
+      s.diagnostics_color = std::string(arg.substr(20));
+      if (s.diagnostics_color != "never" && s.diagnostics_color != "always" &&
+          s.diagnostics_color != "auto") {
+        std::fprintf(stderr, "%s: error: invalid value '%s' in '%s'\n", program,
+                     s.diagnostics_color.c_str(), argv[i]);
+        return false;
+      }
+    } else if (arg == "-fdiagnostics-show-caret") {
+      s.show_caret = true;
+    } else if (starts("-fmax-errors=")) {
+      if (!parse_count(argv[i] + 13, argv[i], s.max_errors)) return false;
+    } else if (arg == "-Werror") {
+      s.warnings_are_errors = true;
+    } else if (arg == "-Wfatal-errors") {
+      s.fatal_errors = true;
+    } else if (arg == "-pedantic") {
+      s.pedantic = true;
+    } else if (arg == "-pedantic-errors") {
+      s.pedantic = s.pedantic_errors = true;
+    } else if (arg == "--lex") {
+      s.lex = true;
+    } else {
+      report_usage_error("unknown argument: '%s'", argv[i]);
+      return false;
+    }
+  }
+  if (!have_file) {
+    report_usage_error("%s", "no input file");
+    return false;
+  }
+  return true;
+}
+
+void apply_options(preproc_reader* r, const probe_settings& s) {
+  reader::reader_options& o = *reader::get_reader_options(r);
+  o.pedantic_warnings = s.pedantic;
+  o.report_include_names = s.report_includes;
+  o.directives_only = s.directives_only;
+  o.traditional_mode = s.traditional;
+  o.input_preprocessed = s.preprocessed;
+  if (s.trigraphs) o.trigraph_replacement = true;
+  if (s.max_include_depth >= 0) o.max_include_depth = static_cast<uint32_t>(s.max_include_depth);
+  o.dependency_options.rule_level = s.dependency_rule_level;
+  o.dependency_options.phony_rules = s.phony_rules;
+}
+
+// The user macros, "#define " and their text, in name order.
+int collect_macro(preproc_reader*, symtab::ident_header* entry, void* data) {
+  auto* node = static_cast<symtab::ident_node*>(entry);
+  if (node->kind == symtab::NODE_USER_MACRO)
+    static_cast<std::vector<symtab::ident_node*>*>(data)->push_back(node);
+  return 1;
+}
+
+void dump_macros(preproc_reader* r) {
+  std::vector<symtab::ident_node*> nodes;
+  identifiers::for_each_identifier(r->tables, collect_macro, &nodes);
+  std::sort(nodes.begin(), nodes.end(),
+            [](const symtab::ident_node* a, const symtab::ident_node* b) {
+              return std::strcmp(reinterpret_cast<const char*>(a->spelling),
+                                 reinterpret_cast<const char*>(b->spelling)) < 0;
+            });
+  for (const symtab::ident_node* node : nodes)
+    std::printf("#define %s\n",
+                reinterpret_cast<const char*>(macro::macro_definition_text(r, node)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  compiler_support::initialize();
+  probe_settings settings;
+  diagnostics.settings = &settings;
+  if (!parse_switches(argc, argv, settings)) return 1;
+
+  line_map::location_maps maps{};
+  line_map::init_location_maps(&maps, 1);
+  preproc_reader* r = reader::create_reader(settings.language, nullptr, &maps, nullptr);
+  reader::reader_callbacks& callbacks = *reader::get_reader_callbacks(r);
+  callbacks.on_diagnostic = print_diagnostic;
+  callbacks.query_build_epoch = build_epoch;
+  apply_options(r, settings);
+  reader::finish_reader_options(r);
+  charset::open_reader_converters(r);
+  reader::define_standard_macros(r, true);
+  for (const auto& [kind, text] : settings.definitions) {
+    if (kind == 'D')
+      directives::define_macro_from_text(r, text.c_str());
+    else
+      directives::undefine_macro_by_name(r, text.c_str());
+  }
+  if (reader::read_main_file(r, settings.file.c_str(), false) != nullptr) {
+    if (settings.dump_macros) dump_macros(r);
+    reader::finish_reader(r, nullptr, nullptr);
+  }
+  reader::destroy_reader(r);
+  line_map::destroy_location_maps(&maps);
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "%s: fatal error: cannot write the output\n", program);
+    return 1;
+  }
+  return diagnostics.errors > 0 ? 1 : 0;
+}

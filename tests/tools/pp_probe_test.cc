@@ -1,0 +1,251 @@
+// The staged pp_probe: its switches, the standard macros of every language
+// against the reference preprocessor, definitions from the command line
+// and the statuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+const char* const Clang = "/usr/bin/clang-14";
+
+std::set<std::string> lines_of(const std::string& text) {
+  std::set<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  return lines;
+}
+
+E2e::Run_Result probe(std::vector<std::string> args, std::string source = "") {
+  args.push_back("in.c");
+  return E2e::Run_Tool("pp_probe", {.Args = args, .Files = {{"in.c", source}}});
+}
+
+// Every -std= kind that the reference knows by the same number: the
+// standard macros of an empty file must be its own, but for the names below
+// that only it defines.  Its C++23 and C++26 drafts carry an older
+// __cplusplus than the finished standards, so those kinds are left out.
+TEST(PpProbeStandardMacros, MatchTheReferencePreprocessor) {
+  if (!E2e::File_Exists(Clang)) GTEST_SKIP() << "no " << Clang;
+  // Facts of code generation and of the C++ library, not of the language.
+  const std::set<std::string> always_ignored = {
+      "#define __GCC_HAVE_DWARF2_CFI_ASM 1",
+      "#define __STDCPP_DEFAULT_NEW_ALIGNMENT__ 16UL",
+      "#define __STDCPP_THREADS__ 1",
+  };
+  // The reference defines these for every dialect, ours only where the
+  // language has the u and U literal prefixes.
+  const std::set<std::string> without_unicode_prefixes = {
+      "#define __STDC_UTF_16__ 1",
+      "#define __STDC_UTF_32__ 1",
+  };
+  const struct {
+    const char* standard;
+    const char* language;
+    bool unicode_prefixes;
+  } cases[] = {
+      {"c89", "c", false},       {"gnu89", "c", false},    {"iso9899:199409", "c", false},
+      {"c99", "c", false},       {"gnu99", "c", true},     {"c11", "c", true},
+      {"gnu11", "c", true},      {"c17", "c", true},       {"gnu17", "c", true},
+      {"c2x", "c", true},        {"gnu2x", "c", true},     {"c++98", "c++", false},
+      {"gnu++98", "c++", false}, {"c++11", "c++", true},   {"gnu++11", "c++", true},
+      {"c++14", "c++", true},    {"gnu++14", "c++", true}, {"c++17", "c++", true},
+      {"gnu++17", "c++", true},  {"c++20", "c++", true},   {"gnu++20", "c++", true},
+  };
+  for (const auto& c : cases) {
+    const std::string standard = std::string("-std=") + c.standard;
+    const E2e::Run_Result ours = probe({"-dM", standard});
+    ASSERT_EQ(ours.Status, 0) << c.standard << ours.Stderr;
+    EXPECT_EQ(ours.Stderr, "") << c.standard;
+    const E2e::Run_Result theirs = E2e::Run(
+        Clang, {.Args = {"-E", "-dM", "-undef", "-nostdinc", standard, "-x", c.language, "in.c"},
+                .Files = {{"in.c", ""}}});
+    ASSERT_EQ(theirs.Status, 0) << c.standard << theirs.Stderr;
+    std::set<std::string> expected;
+    for (const std::string& line : lines_of(theirs.Stdout))
+      if (!always_ignored.count(line) &&
+          (c.unicode_prefixes || !without_unicode_prefixes.count(line)))
+        expected.insert(line);
+    EXPECT_EQ(lines_of(ours.Stdout), expected) << c.standard;
+  }
+}
+
+TEST(PpProbeStandardMacros, KindsTheReferenceCannotCheck) {
+  const struct {
+    const char* standard;
+    const char* output;
+  } cases[] = {
+      {"-std=c++2b",
+       "#define __STDC_HOSTED__ 1\n#define __STDC_UTF_16__ 1\n#define __STDC_UTF_32__ 1\n"
+       "#define __STDC__ 1\n#define __cplusplus 202302L\n"},
+      {"-std=gnu++26",
+       "#define __STDC_HOSTED__ 1\n#define __STDC_UTF_16__ 1\n#define __STDC_UTF_32__ 1\n"
+       "#define __STDC__ 1\n#define __cplusplus 202400L\n"},
+      {"-std=assembler-with-cpp",
+       "#define __ASSEMBLER__ 1\n#define __STDC_HOSTED__ 1\n#define __STDC__ 1\n"},
+      // Traditional preprocessing has no __STDC__.
+      {"-traditional-cpp",
+       "#define __STDC_HOSTED__ 1\n#define __STDC_UTF_16__ 1\n"
+       "#define __STDC_UTF_32__ 1\n#define __STDC_VERSION__ 201710L\n"},
+  };
+  for (const auto& c : cases) {
+    const E2e::Run_Result r = probe({"-dM", c.standard});
+    EXPECT_EQ(r.Stdout, c.output) << c.standard;
+    EXPECT_EQ(r.Stderr, "") << c.standard;
+    EXPECT_EQ(r.Status, 0) << c.standard;
+  }
+}
+
+TEST(PpProbeDefinitions, DAndUApplyInCommandLineOrder) {
+  const E2e::Run_Result r =
+      probe({"-dM", "-std=c89", "-DONE", "-D", "TWO=2", "-DEMPTY=", "-D",
+             "F(a, ...)=a  +\t__VA_ARGS__", "-DG(x)", "-DGONE=1", "-UGONE", "-UNEVER"});
+  EXPECT_EQ(r.Stdout,
+            "#define EMPTY \n#define F(a,...) a + __VA_ARGS__\n#define G(x) 1\n#define ONE 1\n"
+            "#define TWO 2\n#define __STDC_HOSTED__ 1\n#define __STDC__ 1\n");
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(r.Status, 0);
+}
+
+TEST(PpProbeDefinitions, RedefinitionsAndBadNames) {
+  const struct {
+    std::vector<std::string> args;
+    std::string stderr_text;
+    int status;
+  } cases[] = {
+      // The same definition again is quiet; a different one warns, with the
+      // earlier one's place.
+      {{"-DX=1", "-DX=1"}, "", 0},
+      {{"-DX=1", "-DX=2"},
+       "<built-in>: warning: \"X\" redefined\n"
+       "<built-in>: note: this is the location of the previous definition\n",
+       0},
+      {{"-DX=1", "-DX=2", "-pedantic-errors"},
+       "<built-in>: error: \"X\" redefined\n"
+       "<built-in>: note: this is the location of the previous definition\n",
+       1},
+      // The standard's names warn on every change.
+      {{"-U__STDC__"}, "pp_probe: warning: undefining \"__STDC__\"\n", 0},
+      {{"-U__STDC__", "-Werror"}, "pp_probe: error: undefining \"__STDC__\"\n", 1},
+      {{"-D__STDC_VERSION__=1"},
+       "<built-in>: warning: \"__STDC_VERSION__\" redefined\n"
+       "<built-in>: note: this is the location of the previous "
+       "definition\n",
+       0},
+      {{"-D3=x"}, "pp_probe: error: macro names must be identifiers\n", 1},
+      {{"-Ddefined"}, "pp_probe: error: \"defined\" cannot be used as a macro name\n", 1},
+      {{"-DF(a,a)=a"}, "pp_probe: error: duplicate macro parameter \"a\"\n", 1},
+      {{"-DF(a="}, "pp_probe: error: expected ')' before end of line\n", 1},
+      {{"-DF(a"}, "pp_probe: error: expected ',' or ')', found \"1\"\n", 1},
+      {{"-DF(a,)"}, "pp_probe: error: expected parameter name, found \")\"\n", 1},
+      {{"-DF(...x)"}, "pp_probe: error: expected ')' after \"...\"\n", 1},
+      // Every error counts, up to the limit asked for.
+      {{"-D1", "-D2", "-D3"},
+       "pp_probe: error: macro names must be identifiers\n"
+       "pp_probe: error: macro names must be identifiers\n"
+       "pp_probe: error: macro names must be identifiers\n",
+       1},
+      {{"-D1", "-D2", "-D3", "-fmax-errors=2"},
+       "pp_probe: error: macro names must be identifiers\n"
+       "pp_probe: error: macro names must be identifiers\n"
+       "compilation terminated due to -fmax-errors=2.\n",
+       1},
+      {{"-D1", "-D2", "-Wfatal-errors"},
+       "pp_probe: error: macro names must be identifiers\n"
+       "compilation terminated due to -Wfatal-errors.\n",
+       1},
+  };
+  for (const auto& c : cases) {
+    const E2e::Run_Result r = probe(c.args);
+    EXPECT_EQ(r.Stderr, c.stderr_text) << c.args[0];
+    EXPECT_EQ(r.Status, c.status) << c.args[0];
+  }
+}
+
+TEST(PpProbeSwitches, EverySwitchIsAccepted) {
+  const E2e::Run_Result r = probe({"-std=c11",
+                                   "-undef",
+                                   "-I",
+                                   "inc",
+                                   "-Iinc2",
+                                   "-iquote",
+                                   "q",
+                                   "-isystem",
+                                   "s",
+                                   "-P",
+                                   "-M",
+                                   "-MM",
+                                   "-MP",
+                                   "-MT",
+                                   "target",
+                                   "-MFdeps.d",
+                                   "-H",
+                                   "-fdirectives-only",
+                                   "-fpreprocessed",
+                                   "-trigraphs",
+                                   "-fmax-include-depth=20",
+                                   "-fdiagnostics-format=json",
+                                   "-fdiagnostics-color=always",
+                                   "-fdiagnostics-show-caret",
+                                   "-fmax-errors=3",
+                                   "-Werror",
+                                   "-Wfatal-errors",
+                                   "-pedantic",
+                                   "-pedantic-errors",
+                                   "--lex",
+                                   "-dM"});
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_NE(r.Stdout.find("#define __STDC_VERSION__ 201112L\n"), std::string::npos) << r.Stdout;
+}
+
+TEST(PpProbeSwitches, UsageErrorsAndMissingFiles) {
+  const std::vector<E2e::Case> cases = {
+      {.Name = "no file",
+       .Args = {"-dM"},
+       .Stderr = "pp_probe: error: no input file\n",
+       .Status = 1},
+      {.Name = "two files",
+       .Args = {"a.c", "b.c"},
+       .Stderr = "pp_probe: error: more than one input file: 'b.c'\n",
+       .Status = 1},
+      {.Name = "unknown switch",
+       .Args = {"-frobnicate", "a.c"},
+       .Stderr = "pp_probe: error: unknown argument: '-frobnicate'\n",
+       .Status = 1},
+      {.Name = "unknown standard",
+       .Args = {"-std=c++99", "a.c"},
+       .Stderr = "pp_probe: error: invalid value 'c++99' in '-std=c++99'\n",
+       .Status = 1},
+      {.Name = "missing value",
+       .Args = {"a.c", "-D"},
+       .Stderr = "pp_probe: error: argument to '-D' is missing\n",
+       .Status = 1},
+      {.Name = "bad count",
+       .Args = {"-fmax-errors=many", "a.c"},
+       .Stderr = "pp_probe: error: invalid integral value 'many' in '-fmax-errors=many'\n",
+       .Status = 1},
+      {.Name = "bad colour",
+       .Args = {"-fdiagnostics-color=pink", "a.c"},
+       .Stderr = "pp_probe: error: invalid value 'pink' in '-fdiagnostics-color=pink'\n",
+       .Status = 1},
+      {.Name = "missing file",
+       .Args = {"-dM", "absent.c"},
+       .Stderr = "pp_probe: fatal error: absent.c: No such file or directory\n"
+                 "compilation terminated.\n",
+       .Status = 1},
+      {.Name = "directory",
+       .Args = {"-dM", "."},
+       .Stderr = "pp_probe: fatal error: .: Is a directory\ncompilation terminated.\n",
+       .Status = 1},
+  };
+  E2e::Expect_Cases("pp_probe", cases);
+}
+
+}  // namespace
