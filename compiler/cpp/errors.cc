@@ -43,7 +43,8 @@ line_map::location_t current_diagnostic_location(preproc_reader* reader) {
     if (lexer.in_directive) return lexer.directive_line;
     return reader->line_maps->top_line_location;
   }
-  if (lexer.current_token == lexer.current_run->first) return line_map::unknown_location;
+  if (lexer.current_run == nullptr || lexer.current_token == lexer.current_run->first)
+    return line_map::unknown_location;
   return lexer.current_token[-1].location;
 }
 
