@@ -210,6 +210,56 @@ Path_Name_Id Locate_In_Dir(File_Name_Id name, Search_File_Kind kind, int32_t ind
   return Namet::Find_Name_For_Text(Candidate);
 }
 
+// Locate_In_Dir for a library file that opens the candidate in place of
+// querying its status, so that one lookup of its name does for both: the
+// file found is left open on FD with its status in ATTR (FD -1 and FOUND
+// No_Name when the directory has none).  False when the candidate could
+// not be opened although it may exist, which only the general lookup
+// answers as it should.
+bool Open_In_Dir(File_Name_Id name, int32_t index, File_Attributes& attr, Path_Name_Id& found,
+                 int& fd) {
+  std::string_view file = Namet::Name_View(name);
+  std::string_view dir =
+      Is_Absolute(file) ? std::string_view{} : Dir_Text(Lib_Search_Directories[index].Dir);
+  attr = Empty_File_Attributes;
+  found = Types::No_Name;
+  fd = -1;
+  Candidate.assign(dir);
+  Candidate.append(file);
+  errno = 0;
+  const int opened = File_Services::Open_For_Reading(Candidate);
+  if (opened < 0) return errno == ENOENT || errno == ENOTDIR;  // no such file, as a query finds
+  File_Services::File_Status st;
+  if (!File_Services::Status_Of_Open(opened, st)) {
+    File_Services::Close(opened);
+    return false;
+  }
+  Set_Status(true, st, attr);
+  if (attr.Regular != 1) {
+    File_Services::Close(opened);
+    return true;
+  }
+  fd = opened;
+  found = dir.empty() ? name : Namet::Find_Name_For_Text(Candidate);
+  return true;
+}
+
+// Find_Path for a library file by Open_In_Dir, or false when the general
+// lookup must answer: a mapped file, the main file kept to the primary
+// directory, a candidate that could not be opened, or the plain path.
+bool Find_And_Open_Library(File_Name_Id name, File_Attributes& attr, Path_Name_Id& found, int& fd) {
+  if (Debug::Plain_Path() || (Main_Only_In_Primary_Dir && name == Current_Main_File) ||
+      Fmap::Mapped_Path_Of_File(name) != Types::No_Name)
+    return false;
+  const int32_t last = Lib_Search_Directories.Last_Index();
+  for (int32_t i = Opt::Primary_Dir_Lookup ? 0 : 1; i <= last; ++i) {
+    if (!Open_In_Dir(name, i, attr, found, fd)) return false;
+    if (found != Types::No_Name) return true;
+  }
+  attr = Empty_File_Attributes;
+  return true;
+}
+
 void Add_Dirs_From_List_File(const char* file_name, bool to_source) {
   auto text = Read_Whole_File(file_name);
   if (!text) return;
@@ -605,18 +655,29 @@ Text_File_Result Load_Text_File(File_Name_Id name, int32_t low, Search_File_Kind
 Path_Name_Id Last_Text_Path() { return Last_Text; }
 Time_Stamp_Text Last_Text_Stamp() { return Text_Stamp; }
 
+namespace {
+
+Source_Text_Buffer Load_Library(Path_Name_Id full_path, File_Attributes& attr, bool fatal,
+                                File_Name_Id lib_name, bool fresh, int open_fd = -1);
+
+}  // namespace
+
 Source_Text_Buffer Load_Library_File(File_Name_Id lib_name, bool fatal) {
   File_Attributes attr;
-  Path_Name_Id path = Find_Path(lib_name, Library, attr, false);
+  Path_Name_Id path;
+  int fd;
+  if (Find_And_Open_Library(lib_name, attr, path, fd))
+    return Load_Library(path, attr, fatal, lib_name, true, fd);
+  path = Find_Path(lib_name, Library, attr, false);
   return Load_Found_Library_File(path, attr, fatal, lib_name);
 }
 
 namespace {
 
 // Fresh: Attr holds the status query of the lookup that has just found
-// Full_Path.
+// Full_Path, or that of the file the lookup opened on Open_FD.
 Source_Text_Buffer Load_Library(Path_Name_Id full_path, File_Attributes& attr, bool fatal,
-                                File_Name_Id lib_name, bool fresh) {
+                                File_Name_Id lib_name, bool fresh, int open_fd) {
   Last_Library = full_path;
   Last_Object = Object_File_Of(full_path);
   Library_Stamp = Object_Stamp = Empty_Time_Stamp;
@@ -629,7 +690,12 @@ Source_Text_Buffer Load_Library(Path_Name_Id full_path, File_Attributes& attr, b
   std::string path = Namet::Name_Text(full_path);
   File_Services::File_Status st;
   int fd = -1;
-  if (fresh && attr.Status == 0 && attr.Regular == 1) {
+  if (open_fd >= 0) {
+    fd = open_fd;
+    st.Regular = true;
+    st.Length = attr.Length;
+    st.Modification_Time = attr.Modification_Time;
+  } else if (fresh && attr.Status == 0 && attr.Regular == 1) {
     // The lookup's status query found a regular file: its length and time
     // stand for the open file's, so that the file is queried once.
     fd = File_Services::Open_For_Reading(path);

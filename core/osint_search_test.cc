@@ -357,6 +357,53 @@ TEST_F(SearchTest, LibraryFilesAndTheirMessages) {
               ::testing::ExitedWithCode(4), "^vornmake: Cannot open: " + dir + "/obj/gone.ali\n$");
 }
 
+// A library file is looked for by opening each candidate, or on the plain
+// path by querying its status first: directories, FIFOs and unreadable
+// files on the way are passed over or reported alike, and the file found,
+// its text and its stamps are the same.
+TEST_F(SearchTest, LibraryLookupByOpeningMatchesTheStatusQueries) {
+  for (const char* d : {"/a", "/b", "/c", "/d"}) Osint::Add_Library_Dir(dir + d);
+  Make_Dirs(dir + "/a/x.ali");  // a directory of that name
+  Make_Dirs(dir + "/b");
+  ASSERT_EQ(::mkfifo((dir + "/b/x.ali").c_str(), 0600), 0);
+  Write_File(dir + "/c/x.ali", "V \"from c\"\n");
+  Write_File(dir + "/d/x.ali", "V \"from d\"\n");
+  Write_File(dir + "/d/y.ali", "V \"locked\"\n");
+  Write_File(dir + "/c/x.o", "");
+  Set_Mtime(dir + "/c/x.ali", Utc(2024, 3, 7, 9, 5, 1));
+  Set_Mtime(dir + "/c/x.o", Utc(2024, 3, 7, 9, 5, 3));
+  File_Services::Fake_File_System fake;
+  fake.Unreadable.insert(dir + "/d/y.ali");
+  File_Services::Set_File_System(&fake);
+  auto load = [&](const char* name) {
+    Osint::Source_Text_Buffer b = Osint::Load_Library_File(N(name), false);
+    std::string seen = T(Osint::Last_Library_Path()) + " " + T(Osint::Last_Object_Path()) + " " +
+                       std::string(Osint::Last_Library_Stamp().View()) + " " +
+                       std::string(Osint::Last_Object_Stamp().View()) + " " +
+                       (b != nullptr ? std::string(b->Text()) : "(none)");
+    Osint::Free_Text_Buffer(b);
+    return seen;
+  };
+  for (bool checked : {false, true}) {
+    Opt::Object_Consistency_Checked = checked;
+    for (const char* name : {"x.ali", "y.ali", "z.ali"}) {
+      Debug::Store_Debug_Flag('P', false);
+      const std::string fast = load(name);
+      Debug::Store_Debug_Flag('P', true);
+      EXPECT_EQ(fast, load(name)) << name << (checked ? " checked" : "");
+    }
+  }
+  Debug::Store_Debug_Flag('P', false);
+  EXPECT_EQ(load("x.ali"),
+            dir + "/c/x.ali " + dir + "/c/x.o 20240307090501 20240307090503 V \"from c\"\n");
+  Opt::Object_Consistency_Checked = false;
+  // Found where it is, then refused as unreadable.
+  const std::string locked = load("y.ali");
+  EXPECT_EQ(locked.rfind(dir + "/d/y.ali ", 0), 0u) << locked;
+  EXPECT_TRUE(locked.ends_with(" (none)")) << locked;
+  File_Services::Set_File_System(nullptr);
+}
+
 // A mapped path is taken without a search, so it may name a FIFO or a
 // directory: neither stalls the read nor passes for a text.
 TEST_F(SearchTest, MappedPathThatIsNoRegularFile) {
