@@ -62,7 +62,8 @@ TEST(InstallTreeTest, InstallGivesTheStagedTreeAndMoves) {
   EXPECT_TRUE(staged.count("/bin/mipsel-linux-qob-vornkr-14"));
   for (const auto& [path, entry] : staged) {
     // The test clients are staged beside the programs for the tests only.
-    if (path == "/bin/trace_probe" || path == "/bin/pp_probe") continue;
+    if (path == "/bin/trace_probe" || path == "/bin/pp_probe" || path == "/bin/diag_probe")
+      continue;
     auto it = installed.find(path);
     if (it == installed.end()) {
       ADD_FAILURE() << "not installed: " << path;
