@@ -9,6 +9,9 @@
 #                           scripts/unicode-15.1-additions.txt, checked when
 #                           the database is here
 #   source/uintp_cases.inc  computed afresh (gen_uintp_cases.py)
+#   the malformed objects among the ELF fuzz seeds
+#                           (compiler/diagnostics/stack-trace/fuzz/elf_seeds,
+#                           gen_dwarf_corpus.py)
 # Usage: scripts/check_generated.sh [UCD directory, /usr/share/unicode by default]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,6 +43,12 @@ else
   python3 scripts/gen_charset_tables.py --extract "$ucd" > "$work/unicode-15.1-charset.txt"
   compare scripts/unicode-15.1-charset.txt "$work/unicode-15.1-charset.txt"
 fi
+
+seeds=compiler/diagnostics/stack-trace/fuzz/elf_seeds
+python3 scripts/gen_dwarf_corpus.py "$work/seeds"
+for seed in "$work/seeds"/*; do
+  compare "$seeds/$(basename "$seed")" "$seed"
+done
 
 # The cases' generator writes source/uintp_cases.inc below its working
 # directory.

@@ -359,6 +359,104 @@ TEST(TraceProbeSymbolize, DebugFilesUnderTheDebugRoot) {
   EXPECT_EQ(empty.Status, 2);
 }
 
+// The sections of a 64-bit little-endian ELF image, by name: the offset of
+// the header, and the offset and size of the contents.
+struct elf_section {
+  size_t header;
+  uint64_t offset, size;
+};
+
+uint64_t little_endian(const std::string& image, size_t at, int bytes) {
+  uint64_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i)
+    value = (value << 8) | static_cast<unsigned char>(image.at(at + static_cast<size_t>(i)));
+  return value;
+}
+
+std::map<std::string, elf_section> elf_sections(const std::string& image) {
+  const uint64_t table = little_endian(image, 0x28, 8);
+  const uint64_t count = little_endian(image, 0x3c, 2);
+  const uint64_t names_index = little_endian(image, 0x3e, 2);
+  auto section = [&](uint64_t i) {
+    const size_t header = static_cast<size_t>(table + 64 * i);
+    return elf_section{header, little_endian(image, header + 0x18, 8),
+                       little_endian(image, header + 0x20, 8)};
+  };
+  const elf_section names = section(names_index);
+  std::map<std::string, elf_section> out;
+  for (uint64_t i = 1; i < count; ++i) {
+    const elf_section one = section(i);
+    const size_t name = static_cast<size_t>(names.offset + little_endian(image, one.header, 4));
+    out[image.c_str() + name] = one;
+  }
+  return out;
+}
+
+// Every .debug_ section of FILE in DIR compressed with Zstandard behind a
+// compression header of type 2 and flagged compressed, written to OUTPUT.
+void compress_with_zstd(const std::string& dir, const std::string& file,
+                        const std::string& output) {
+  const std::string plain = Test_Support::Read_File(dir + "/" + file);
+  std::vector<std::string> update = {file, output};
+  std::vector<std::string> names;
+  for (const auto& [name, section] : elf_sections(plain)) {
+    if (name.rfind(".debug_", 0) != 0) continue;
+    const std::string piece = dir + "/" + name.substr(1);
+    Test_Support::Write_File(piece, plain.substr(section.offset, section.size));
+    run_in(dir, "/usr/bin/zstd", {"-q", "-f", "-19", piece, "-o", piece + ".zst"});
+    std::string header;
+    for (uint64_t word : {uint64_t{2} | (uint64_t{0} << 32), section.size, uint64_t{1}})
+      for (int i = 0; i < 8; ++i) header.push_back(static_cast<char>((word >> (8 * i)) & 0xFF));
+    Test_Support::Write_File(piece + ".chdr", header + Test_Support::Read_File(piece + ".zst"));
+    update.insert(update.begin(), {"--update-section", name + "=" + piece + ".chdr"});
+    names.push_back(name);
+  }
+  run_in(dir, "/usr/bin/llvm-objcopy-14", update);
+  std::string image = Test_Support::Read_File(dir + "/" + output);
+  const std::map<std::string, elf_section> sections = elf_sections(image);
+  for (const std::string& name : names) {
+    const size_t flags = sections.at(name).header + 8;
+    image[flags + 1] = static_cast<char>(image[flags + 1] | 0x08);  // SHF_COMPRESSED, 0x800
+  }
+  Test_Support::Write_File(dir + "/" + output, image);
+}
+
+TEST(TraceProbeSymbolize, CompressedSectionsOfEveryKind) {
+  Test_Support::Temp_Dir dir("compressed");
+  const std::string& d = dir.Path();
+  Test_Support::Write_File(dir / "fixture.c", C_Source);
+  run_in(d, "/usr/bin/clang", {"-O2", "-g", "fixture.c", "-o", "fixture"});
+  const std::map<uint64_t, int> rows =
+      line_rows(run_in(d, "/usr/bin/llvm-dwarfdump-14", {"--debug-line", "fixture"}));
+  ASSERT_GT(rows.size(), 5u);
+  const std::vector<std::string> addresses = hex_addresses(rows);
+  std::vector<std::string> reference_args = {"--obj=fixture", "--inlining", "--no-demangle"};
+  reference_args.insert(reference_args.end(), addresses.begin(), addresses.end());
+  const std::string expected =
+      without_columns(run_in(d, "/usr/bin/llvm-symbolizer-14", reference_args));
+  ASSERT_NE(expected.find("leaf\n"), std::string::npos);
+
+  // Legacy .zdebug_ sections, compressed sections of zlib and of
+  // Zstandard (which neither the compiler nor the object tool here make).
+  run_in(d, "/usr/bin/llvm-objcopy-14",
+         {"--compress-debug-sections=zlib-gnu", "fixture", "legacy"});
+  run_in(d, "/usr/bin/llvm-objcopy-14", {"--compress-debug-sections=zlib", "fixture", "zlib"});
+  compress_with_zstd(d, "fixture", "zstd");
+  for (const char* file : {"legacy", "zlib", "zstd"}) {
+    SCOPED_TRACE(file);
+    const std::map<std::string, elf_section> sections =
+        elf_sections(Test_Support::Read_File(dir / file));
+    EXPECT_EQ(sections.count(".debug_info"), file == std::string("legacy") ? 0u : 1u);
+    std::vector<std::string> args = {file};
+    args.insert(args.end(), addresses.begin(), addresses.end());
+    const E2e::Run_Result r = probe(d, args);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Stderr, "");
+    EXPECT_EQ(without_columns(r.Stdout), expected);
+  }
+  EXPECT_EQ(elf_sections(Test_Support::Read_File(dir / "legacy")).count(".zdebug_info"), 1u);
+}
+
 TEST(TraceProbeSymbolize, FilesThatAreNotRead) {
   Test_Support::Temp_Dir dir("not-read");
   Test_Support::Write_File(dir / "small.c", "int f(void) { return 1; }\n");
