@@ -283,6 +283,17 @@ TEST(TraceProbeSymbolize, SeparateDebugFilesOfThisSystem) {
   ASSERT_EQ(symlink("loop-b", (dir / "links/loop-a").c_str()), 0);
   ASSERT_EQ(symlink("loop-a", (dir / "links/loop-b").c_str()), 0);
   EXPECT_EQ(probe(d, {"links/loop-a", address}).Status, 1);
+  // A chain of 40 links, as many as the system follows, is followed to its
+  // end.
+  Test_Support::Write_File(dir / "link.bin", debug_link("full.debug", 0));
+  std::remove((dir / "real/linked").c_str());
+  run_in(d, "/usr/bin/llvm-objcopy-14",
+         {"--add-section", ".qob_debuglink=link.bin", "stripped", "real/linked"});
+  for (int i = 0; i < 40; ++i)
+    ASSERT_EQ(symlink(i == 39 ? "../real/linked" : ("chain-" + std::to_string(i + 1)).c_str(),
+                      (dir / ("links/chain-" + std::to_string(i))).c_str()),
+              0);
+  EXPECT_EQ(probe(d, {"links/chain-0", address}).Stdout, with_lines);
 
   // Mini debug information: a stripped object gets its function names from
   // the symbols of the compressed image.
@@ -455,6 +466,88 @@ TEST(TraceProbeSymbolize, CompressedSectionsOfEveryKind) {
     EXPECT_EQ(without_columns(r.Stdout), expected);
   }
   EXPECT_EQ(elf_sections(Test_Support::Read_File(dir / "legacy")).count(".zdebug_info"), 1u);
+}
+
+// The assembly of a unit whose functions take their names from the
+// alternate file's strings: the function abbreviation's name has the form
+// DW_FORM_GNU_strp_alt (0x1f21) and each function names the offset of
+// OFFSETS in turn.
+std::string names_from_the_alternate_file(const std::string& assembly,
+                                          const std::vector<int>& offsets) {
+  std::vector<std::string> lines;
+  std::istringstream in(assembly);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  bool in_function_abbreviation = false;
+  bool want_name = false;
+  size_t next_offset = 0;
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string line = lines[i];
+    if (line.find("# Abbreviation Code") != std::string::npos)
+      in_function_abbreviation =
+          i + 1 < lines.size() && lines[i + 1].find("DW_TAG_subprogram") != std::string::npos;
+    if (in_function_abbreviation && line.find("DW_FORM_strp") != std::string::npos &&
+        lines[i - 1].find("DW_AT_name") != std::string::npos) {
+      line = "\t.byte\t0xa1, 0x3e";
+      in_function_abbreviation = false;
+    }
+    if (line.find("Abbrev [") != std::string::npos &&
+        line.find("DW_TAG_subprogram") != std::string::npos)
+      want_name = true;
+    if (want_name && line.find("# DW_AT_name") != std::string::npos) {
+      line = "\t.long\t" + std::to_string(offsets.at(next_offset++));
+      want_name = false;
+    }
+    out += line + "\n";
+  }
+  EXPECT_EQ(next_offset, offsets.size());
+  return out;
+}
+
+TEST(TraceProbeSymbolize, AlternateFilesOfThisSystem) {
+  Test_Support::Temp_Dir dir("alternate");
+  const std::string& d = dir.Path();
+  Test_Support::Write_File(dir / "fixture.c",
+                           "__attribute__((noinline)) int outer(int x) { return x * 3 + 1; }\n"
+                           "int main(int argc, char** argv) { (void)argv; return outer(argc); }\n");
+  run_in(d, "/usr/bin/clang", {"-O0", "-gdwarf-4", "-S", "fixture.c", "-o", "fixture.s"});
+  Test_Support::Write_File(
+      dir / "shared.s",
+      names_from_the_alternate_file(Test_Support::Read_File(dir / "fixture.s"), {0, 10}));
+  run_in(d, "/usr/bin/clang", {"shared.s", "-o", "shared"});
+  const std::string id = "\x01\x02\x03\x04";
+  Test_Support::Write_File(dir / "altlink.bin", std::string("common.debug\0", 13) + id);
+  run_in(d, "/usr/bin/llvm-objcopy-14",
+         {"--add-section", ".qob_debugaltlink=altlink.bin", "shared", "linked"});
+  const std::string address = address_in_outer(d, "linked");
+
+  // The alternate file: the strings, and a build-id note that is the
+  // link's or another.
+  Test_Support::Write_File(dir / "other.c", "int unused;\n");
+  run_in(d, "/usr/bin/clang", {"-c", "other.c", "-o", "other.o"});
+  Test_Support::Write_File(dir / "strings.bin", std::string("alt_outer\0alt_main\0", 19));
+  const struct {
+    const char* name;
+    std::string note_id;
+    std::string expected;
+  } cases[] = {
+      {"matching build-id", id, "alt_outer\n" + d + "/fixture.c:1:0\n\n"},
+      {"other build-id", "\x01\x02\x03\x05", "outer\n" + d + "/fixture.c:1:0\n\n"},
+      {"absent", "", "outer\n" + d + "/fixture.c:1:0\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove((dir / "common.debug").c_str());
+    if (!c.note_id.empty()) {
+      Test_Support::Write_File(dir / "note.bin", build_id_note(c.note_id));
+      run_in(d, "/usr/bin/llvm-objcopy-14",
+             {"--add-section", ".debug_str=strings.bin", "--add-section",
+              ".note.qob.build-id=note.bin", "other.o", "common.debug"});
+    }
+    const E2e::Run_Result r = probe(d, {"linked", address});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Stdout, c.expected);
+  }
 }
 
 TEST(TraceProbeSymbolize, FilesThatAreNotRead) {
