@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "compiler/cpp/multi-range-location.h"
+#include "compiler/diagnostics/diagnostic-color.h"
 #include "compiler/diagnostics/diagnostic.h"
 #include "compiler/diagnostics/input.h"
 #include "core/util.h"
@@ -163,6 +165,83 @@ char* cwe_url(int cwe) {
   std::snprintf(number, sizeof number, "%i", cwe);
   return Util::concat_strings("https://", cwe_catalogue_host, "/data/definitions/", number, ".html",
                               static_cast<const char*>(nullptr));
+}
+
+namespace {
+
+// " [" in the colour of the record's kind, with the printer's prefix put
+// aside (a line broken inside gets none); the prefix to put back.
+char* open_suffix(diagnostic::diagnostic_engine* engine, diagnostic::diagnostic_record* record) {
+  pp_writer* printer = engine->printer;
+  char* prefix = pretty_print::pw_detach_prefix(printer);
+  pw_put_text(printer, " [");
+  const char* name = diagnostic::kind_color_name(record->kind);
+  if (name != nullptr) {
+    pw_put_text(printer, diagnostic_color::color_start_sequence(printer->show_color, name,
+                                                                std::strlen(name)));
+  }
+  return prefix;
+}
+
+void close_suffix(pp_writer* printer) {
+  pw_put_text(printer, diagnostic_color::color_stop_sequence(printer->show_color));
+  pw_put_char(printer, ']');
+}
+
+}  // namespace
+
+void print_cwe_suffix(diagnostic::diagnostic_engine* engine,
+                      diagnostic::diagnostic_record* record) {
+  const int cwe = diagnostic_metadata_cwe(record->metadata);
+  if (cwe == 0) return;
+  pp_writer* printer = engine->printer;
+  char* prefix = open_suffix(engine, record);
+  if (printer->url_format != 0) {
+    char* url = cwe_url(cwe);
+    pretty_print::pp_begin_url(printer, url);
+    std::free(url);
+  }
+  pretty_print::pw_printf_raw(printer, "CWE-%i", cwe);
+  pretty_print::pw_replace_prefix(printer, prefix);
+  if (printer->url_format != 0) pretty_print::pp_finish_url(printer);
+  close_suffix(printer);
+}
+
+void print_rules_suffix(diagnostic::diagnostic_engine* engine,
+                        diagnostic::diagnostic_record* record) {
+  pp_writer* printer = engine->printer;
+  const diagnostic_metadata* metadata = record->metadata;
+  for (int i = 0; i < metadata->get_num_rules(); ++i) {
+    const metadata_rule& rule = metadata->get_rule(i);
+    char* description = rule.make_description();
+    if (description == nullptr) continue;
+    char* prefix = open_suffix(engine, record);
+    char* url = printer->url_format != 0 ? rule.make_url() : nullptr;
+    if (url != nullptr) {
+      pretty_print::pp_begin_url(printer, url);
+      pw_put_text(printer, description);
+      pretty_print::pw_replace_prefix(printer, prefix);
+      pretty_print::pp_finish_url(printer);
+    } else {
+      pw_put_text(printer, description);
+      pretty_print::pw_replace_prefix(printer, prefix);
+    }
+    std::free(url);
+    close_suffix(printer);
+    std::free(description);
+  }
+}
+
+void print_rules_if_any(diagnostic::diagnostic_engine* engine,
+                        diagnostic::diagnostic_record* record) {
+  if (record->metadata != nullptr) print_rules_suffix(engine, record);
+}
+
+void print_path_if_any(diagnostic::diagnostic_engine* engine,
+                       diagnostic::diagnostic_record* record) {
+  const event_path* path = record->location != nullptr ? record->location->path : nullptr;
+  if (path != nullptr && engine->print_path_callback != nullptr)
+    engine->print_path_callback(engine, path);
 }
 
 bool first_event_in_function(const event_path& path, int* index) {

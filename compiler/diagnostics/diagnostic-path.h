@@ -19,6 +19,10 @@
 namespace json {
 class json_object;
 }
+namespace diagnostic {
+struct diagnostic_engine;
+struct diagnostic_record;
+}  // namespace diagnostic
 
 // What an event says it does: a verb, a noun and a property, each 0 for
 // none.
@@ -223,5 +227,17 @@ bool path_is_interprocedural(const event_path& path);
 // CWE identifier CWE there (a new text, freed by the caller).
 extern const char* cwe_catalogue_host;
 char* cwe_url(int cwe);
+
+// What the engine prints after a message: " [CWE-N]" for the record's CWE
+// identifier and " [RULE]" for each rule with a description, in the
+// colour of the record's kind and linked when the printer makes
+// hyperlinks; and the record's path through the engine's callback.
+void print_cwe_suffix(diagnostic::diagnostic_engine* engine, diagnostic::diagnostic_record* record);
+void print_rules_suffix(diagnostic::diagnostic_engine* engine,
+                        diagnostic::diagnostic_record* record);
+void print_rules_if_any(diagnostic::diagnostic_engine* engine,
+                        diagnostic::diagnostic_record* record);
+void print_path_if_any(diagnostic::diagnostic_engine* engine,
+                       diagnostic::diagnostic_record* record);
 
 }  // namespace diagnostic_path

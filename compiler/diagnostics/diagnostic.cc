@@ -14,8 +14,10 @@
 
 #include "compiler/cpp/charset.h"
 #include "compiler/diagnostics/diagnostic-color.h"
+#include "compiler/diagnostics/diagnostic-path.h"
 #include "compiler/diagnostics/hash-table.h"
 #include "compiler/diagnostics/intl.h"
+#include "compiler/diagnostics/source-quoting.h"
 #include "compiler/diagnostics/stack-trace/pellory.h"
 #include "core/util.h"
 #include "core/util_text.h"
@@ -174,8 +176,8 @@ void add_fixits_to_edit_workspace(diagnostic_engine*, multi_range_location*) {}
 
 }  // namespace
 
-cwe_suffix_function cwe_suffix_printer = nullptr;
-cwe_suffix_function rules_suffix_printer = nullptr;
+cwe_suffix_function cwe_suffix_printer = diagnostic_path::print_cwe_suffix;
+cwe_suffix_function rules_suffix_printer = diagnostic_path::print_rules_suffix;
 diagram_print_function diagram_printer = nullptr;
 
 void set_text_art_charset(diagnostic_engine* engine, int charset) {
@@ -569,7 +571,7 @@ void text_sink::show_diagram(const diagnostic_diagram& diagram) {
   pretty_print::pw_flush_if_requested(printer);
 }
 
-source_quoting_function source_quoter = nullptr;
+source_quoting_function source_quoter = source_quoting::quote_source_for_engine;
 
 void maybe_quote_source(diagnostic_engine* engine, multi_range_location* location, int kind) {
   if (source_quoter != nullptr) source_quoter(engine, location, kind);

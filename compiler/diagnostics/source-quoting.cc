@@ -461,4 +461,37 @@ void maybe_quote_source(const quoting_environment& environment, location_t* last
   quote_source_lines(environment, location, kind, printer);
 }
 
+namespace {
+
+void engine_start_span(void* engine, expanded_locus location) {
+  auto* e = static_cast<diagnostic::diagnostic_engine*>(engine);
+  if (e->start_span_callback != nullptr) e->start_span_callback(e, location);
+}
+
+}  // namespace
+
+void quote_source_for_engine(diagnostic::diagnostic_engine* engine,
+                             line_map::multi_range_location* location, int kind) {
+  const diagnostic::source_quoting_options& options = engine->source_quoting;
+  source_layout::quoting_settings settings;
+  settings.quoting_enabled = options.enabled;
+  settings.width_limit = options.max_width;
+  std::memcpy(settings.caret_glyphs, options.caret_chars, sizeof settings.caret_glyphs);
+  settings.colour_source = options.colorize_source;
+  settings.show_captions = options.show_labels;
+  settings.number_lines = options.show_line_numbers;
+  settings.margin_min_width = options.min_margin_width;
+  settings.draw_ruler = options.show_ruler;
+  quoting_environment environment;
+  environment.settings = &settings;
+  environment.tab_stop = engine->tab_stop;
+  environment.escape_format = engine->escape_format;
+  environment.printer = engine->printer;
+  environment.file_cache = engine->file_cache;
+  environment.kind_color = diagnostic::kind_color_name(kind);
+  environment.start_span = engine_start_span;
+  environment.start_span_context = engine;
+  maybe_quote_source(environment, &engine->last_quoted_location, location, kind, engine->printer);
+}
+
 }  // namespace source_quoting

@@ -8,6 +8,10 @@
 
 #include "compiler/diagnostics/source-layout.h"
 
+namespace diagnostic {
+struct diagnostic_engine;
+}
+
 namespace source_quoting {
 
 using source_layout::locus_layout;
@@ -20,6 +24,11 @@ using source_layout::quoting_environment;
 void maybe_quote_source(const quoting_environment& environment, line_map::location_t* last_quoted,
                         line_map::multi_range_location* location, int kind,
                         pretty_print::pp_writer* printer);
+
+// maybe_quote_source with the engine's settings, printer, file cache,
+// last quoted location and start-of-span callback.
+void quote_source_for_engine(diagnostic::diagnostic_engine* engine,
+                             line_map::multi_range_location* location, int kind);
 
 // Builds the layout of LOCATION and prints every span of it to PRINTER
 // (the environment's when null).
