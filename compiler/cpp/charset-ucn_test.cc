@@ -1,0 +1,362 @@
+#include "compiler/cpp/charset-ucn.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compiler/cpp/reader.h"
+
+namespace charset {
+namespace {
+
+struct reported {
+  int level;
+  int reason;
+  std::string text;
+};
+
+std::vector<reported>* reports = nullptr;
+
+bool record_diagnostic(preproc_reader*, int level, int reason, line_map::multi_range_location*,
+                       const char* message, va_list* arguments) {
+  char text[512];
+  va_list copy;
+  va_copy(copy, *arguments);
+  std::vsnprintf(text, sizeof text, message, copy);
+  va_end(copy);
+  reports->push_back({level, reason, text});
+  return true;
+}
+
+int32_t exact(const std::string& name) {
+  return lookup_unicode_name(name.data(), name.size(), nullptr);
+}
+
+class UcnTest : public ::testing::Test {
+ protected:
+  void TearDown() override { release(); }
+  void release() {
+    if (r != nullptr) {
+      reader::destroy_reader(r);
+      line_map::destroy_location_maps(&maps);
+      maps = {};
+      r = nullptr;
+    }
+    reports = nullptr;
+  }
+  preproc_reader* make(int32_t language) {
+    release();
+    line_map::init_location_maps(&maps, 1);
+    r = reader::create_reader(language, nullptr, &maps, nullptr);
+    r->callbacks.on_diagnostic = record_diagnostic;
+    seen.clear();
+    reports = &seen;
+    return r;
+  }
+
+  struct escape_result {
+    bool consumed;
+    uint32_t code_point;
+    size_t used;  // bytes consumed after the escape letter
+  };
+  // Reads the escape TEXT (starting with its backslash) at POSITION.
+  escape_result escape(const std::string& text, int position = in_literal,
+                       normalization_state* state = nullptr) {
+    normalization_state local;
+    if (state == nullptr) state = &local;
+    const unsigned char* start = reinterpret_cast<const unsigned char*>(text.data()) + 2;
+    const unsigned char* p = start;
+    uint32_t c = 0xDEAD;
+    const bool ok =
+        _cpp_valid_ucn(r, &p, start + text.size() - 2, position, state, &c, nullptr, nullptr);
+    return {ok, c, static_cast<size_t>(p - start)};
+  }
+  std::string messages() const {
+    std::string all;
+    for (const reported& m : seen) all += std::to_string(m.level) + ":" + m.text + "\n";
+    return all;
+  }
+
+  std::vector<reported> seen;
+  line_map::location_maps maps{};
+  preproc_reader* r = nullptr;
+};
+
+TEST_F(UcnTest, ExactNames) {
+  struct Case {
+    const char* name;
+    int32_t code_point;
+  } cases[] = {
+      {"LATIN SMALL LETTER A", 0x61},
+      {"LATIN CAPITAL LETTER A WITH GRAVE", 0xC0},
+      {"SPACE", 0x20},
+      {"HANGUL SYLLABLE GAG", 0xAC01},
+      {"HANGUL SYLLABLE GA", 0xAC00},
+      {"HANGUL SYLLABLE HIH", 0xD7A3},
+      {"HANGUL SYLLABLE A", 0xC544},
+      {"CJK UNIFIED IDEOGRAPH-4E00", 0x4E00},
+      {"CJK UNIFIED IDEOGRAPH-2EBF0", 0x2EBF0},
+      {"CJK UNIFIED IDEOGRAPH-4DC0", -1},
+      {"CJK UNIFIED IDEOGRAPH-", -1},
+      {"CJK UNIFIED IDEOGRAPH-4E0", -1},
+      {"CJK COMPATIBILITY IDEOGRAPH-F900", 0xF900},
+      {"TANGUT IDEOGRAPH-18D08", 0x18D08},
+      {"KHITAN SMALL SCRIPT CHARACTER-18CD5", 0x18CD5},
+      {"NUSHU CHARACTER-1B170", 0x1B170},
+      {"IDEOGRAPHIC DESCRIPTION CHARACTER SUBTRACTION", 0x31EF},
+      {"LATIN CAPITAL LETTER GHA", 0x1A2},  // correction alias
+      {"NULL", 0},                          // control alias
+      {"LINE FEED", 0x0A},
+      {"BYTE ORDER MARK", 0xFEFF},  // alternate alias
+      {"NBSP", -1},                 // abbreviation
+      {"LATIN SMALL LETTER", -1},
+      {"LATIN SMALL LETTER A ", -1},
+      {"latin small letter a", -1},
+      {"", -1},
+      {"ZZZZ", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(exact(c.name), c.code_point) << c.name;
+}
+
+TEST_F(UcnTest, LooseNames) {
+  struct Case {
+    const char* name;
+    int32_t code_point;
+    const char* canonical;
+  } cases[] = {
+      {"latin small letter a", 0x61, "LATIN SMALL LETTER A"},
+      {"LatinSmall_Letter_A", 0x61, "LATIN SMALL LETTER A"},
+      {"hangul syllable gag", 0xAC01, "HANGUL SYLLABLE GAG"},
+      {"cjk unified ideograph-4e00", 0x4E00, "CJK UNIFIED IDEOGRAPH-4E00"},
+      {"HANGUL JUNGSEONG O-E", 0x1180, "HANGUL JUNGSEONG O-E"},
+      {"hangul jungseong oe", 0x116C, "HANGUL JUNGSEONG OE"},
+      {"hangul_jungseong_o-e", 0x1180, "HANGUL JUNGSEONG O-E"},
+      {"tibetan letter -a", 0xF60, "TIBETAN LETTER -A"},
+      {"tibetan letter a", 0xF68, "TIBETAN LETTER A"},
+      {"no such character", -1, ""},
+  };
+  for (const Case& c : cases) {
+    char canonical[max_unicode_name_length + 1];
+    EXPECT_EQ(_cpp_uname2c_uax44_lm2(c.name, std::strlen(c.name), canonical), c.code_point)
+        << c.name;
+    EXPECT_STREQ(canonical, c.canonical) << c.name;
+  }
+}
+
+TEST_F(UcnTest, LiteralEscapes) {
+  make(reader::cxx23_iso);
+  struct Case {
+    const char* text;
+    bool consumed;
+    uint32_t code_point;
+    size_t used;
+    const char* messages;
+  } cases[] = {
+      {"\\u00E9", true, 0xE9, 4, ""},
+      {"\\U0001F600", true, 0x1F600, 8, ""},
+      {"\\u{0000000041}", true, 0x41, 12, ""},
+      {"\\u{110000000}", true, 1, 11, "3:\\u{110000000} is not a valid universal character\n"},
+      {"\\u{}", true, 0, 2, "3:empty delimited escape sequence\n"},
+      {"\\u{41", true, 1, 3, "3:'\\u{' not terminated with '}' after \\u{41\n"},
+      {"\\u12", true, 1, 2, "3:incomplete universal character name \\u12\n"},
+      {"\\uD800", true, 1, 4, "3:\\uD800 is not a valid universal character\n"},
+      {"\\U00110000", true, 0x110000, 8, "2:\\U00110000 is outside the UCS codespace\n"},
+      {"\\N{LATIN SMALL LETTER A}", true, 0x61, 22, ""},
+      {"\\N{latin small letter a}", true, 0x61, 22,
+       "3:\\N{latin small letter a} is not a valid universal character\n"
+       "5:did you mean \\N{LATIN SMALL LETTER A}?\n"},
+      {"\\N{NO SUCH THING}", true, 0xC0, 15,
+       "3:\\N{NO SUCH THING} is not a valid universal character\n"},
+      {"\\N{}", true, 0x40, 2, "3:empty named universal character escape sequence\n"},
+      {"\\N{ABC", true, 1, 4, "3:'\\N{' not terminated with '}' after \\N{ABC\n"},
+      {"\\N12", true, 1, 2,
+       "3:'\\N' not followed by '{'\n3:incomplete universal character name \\N12\n"},
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    const escape_result got = escape(c.text);
+    EXPECT_EQ(got.consumed, c.consumed) << c.text;
+    EXPECT_EQ(got.code_point, c.code_point) << c.text;
+    EXPECT_EQ(got.used, c.used) << c.text;
+    EXPECT_EQ(messages(), c.messages) << c.text;
+  }
+}
+
+TEST_F(UcnTest, LiteralEscapesInC) {
+  make(reader::c23_iso);
+  EXPECT_EQ(escape("\\N{LATIN SMALL LETTER A}").code_point, 1u);
+  EXPECT_EQ(messages(), "3:\\N{LATIN SMALL LETTER A} is not a valid universal character\n");
+  seen.clear();
+  EXPECT_EQ(escape("\\u0024").code_point, 0x24u);
+  EXPECT_EQ(messages(), "");
+  seen.clear();
+  EXPECT_EQ(escape("\\N{ABC").code_point, 1u);
+  EXPECT_EQ(messages(),
+            "3:'\\N{' not terminated with '}' after \\N{ABC\n"
+            "3:\\N{ABC is not a valid universal character\n");
+  make(reader::c89_iso);
+  escape("\\u00C0");
+  EXPECT_EQ(messages(), "0:universal character names are only valid in C++ and C99\n");
+}
+
+TEST_F(UcnTest, IdentifierEscapes) {
+  make(reader::cxx23_iso);
+  struct Case {
+    const char* text;
+    int position;
+    bool consumed;
+    uint32_t code_point;
+    const char* messages;
+  } cases[] = {
+      {"\\u00C0", identifier_start, true, 0xC0, ""},
+      {"\\u0300", identifier_later, true, 0x300, ""},
+      {"\\u0300", identifier_start, true, 0x300,
+       "3:universal character \\u0300 is not valid at the start of an identifier\n"},
+      {"\\u0041", identifier_later, true, 0x41,
+       "3:universal character \\u0041 is not valid in an identifier\n"},
+      {"\\u00D7", identifier_later, true, 0xD7,
+       "3:universal character \\u00D7 is not valid in an identifier\n"},
+      {"\\u12", identifier_later, false, 0, ""},
+      {"\\u{}", identifier_later, false, 0,
+       "0:empty delimited escape sequence; treating it as separate tokens\n"},
+      {"\\u{C0", identifier_later, false, 0,
+       "0:'\\u{' not terminated with '}' after \\u{C0; treating it as separate tokens\n"},
+      {"\\N{LATIN CAPITAL LETTER A WITH GRAVE}", identifier_start, true, 0xC0, ""},
+      {"\\N{latin capital letter a with grave}", identifier_later, false, 0,
+       "0:\\N{latin capital letter a with grave} is not a valid universal character; treating "
+       "it as separate tokens\n"},
+      {"\\N{LATIN CAPITAL LETTER A WITH GRAV}", identifier_later, true, 0xC0,
+       "3:\\N{LATIN CAPITAL LETTER A WITH GRAV} is not a valid universal character\n"},
+      {"\\N{}", identifier_later, false, 0,
+       "0:empty named universal character escape sequence; treating it as separate tokens\n"},
+      {"\\N12", identifier_later, false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    const escape_result got = escape(c.text, c.position);
+    EXPECT_EQ(got.consumed, c.consumed) << c.text;
+    EXPECT_EQ(got.code_point, c.code_point) << c.text;
+    if (!got.consumed) {
+      EXPECT_EQ(got.used, 0u) << c.text;
+    }
+    EXPECT_EQ(messages(), c.messages) << c.text;
+  }
+}
+
+TEST_F(UcnTest, NormalizationLevels) {
+  make(reader::cxx23_iso);
+  struct Case {
+    std::vector<uint32_t> identifier;
+    int32_t level;
+  } cases[] = {
+      {{0xE9}, normalized_kc},
+      {{0x212B}, normalized_none},                // ANGSTROM SIGN, not in NFC
+      {{'e', 0x301}, normalized_none},            // composes to U+00E9
+      {{0xFB01}, normalized_c},                   // LATIN SMALL LIGATURE FI: NFC, not NFKC
+      {{0x1100, 0x1161}, normalized_identifier},  // jamo that compose to a syllable
+      {{0xAC00, 0x11A8}, normalized_identifier},
+      {{0xAC01, 0x11A8}, normalized_kc},
+      {{0xE0, 0x323, 0x301}, normalized_kc},
+      {{0xE0, 0x301, 0x323}, normalized_none},  // combining classes out of order
+  };
+  for (const Case& c : cases) {
+    normalization_state state;
+    for (uint32_t ch : c.identifier) {
+      if (ch < 0x80) {
+        state.previous = ch;
+        state.previous_class = 0;
+      } else {
+        EXPECT_NE(identifier_char_validity(r, ch, &state), 0) << std::hex << ch;
+      }
+    }
+    EXPECT_EQ(state.level, c.level) << std::hex << c.identifier[0];
+  }
+  EXPECT_EQ(messages(), "");
+}
+
+TEST_F(UcnTest, ValidityByLanguage) {
+  struct Case {
+    int32_t language;
+    bool pedantic;
+    uint32_t c;
+    int validity;
+  } cases[] = {
+      {reader::cxx23_iso, false, 0xC0, 1},   {reader::cxx23_iso, false, 0x300, 2},
+      {reader::cxx23_iso, false, 0xD7, 0},   {reader::cxx23_iso, false, 0x41, 0},
+      {reader::c99_iso, true, 0x660, 2},      // a C99 digit
+      {reader::c99_iso, true, 0x1F600, 0},    // not in C99's list
+      {reader::c11_iso, true, 0x1F600, 1},    // in C11's ranges
+      {reader::c11_iso, true, 0x300, 2},      // C11: not first
+      {reader::cxx23_iso, true, 0x1F600, 0},  // not XID
+      {reader::cxx23_iso, true, 0x200D, 2},   // ZERO WIDTH JOINER: XID_Continue in 15.1
+      {reader::cxx23_iso, true, 0x2EBF0, 1},  // CJK Extension I, new in 15.1
+  };
+  for (const Case& c : cases) {
+    make(c.language);
+    r->options.pedantic_warnings = c.pedantic;
+    normalization_state state;
+    EXPECT_EQ(identifier_char_validity(r, c.c, &state), c.validity)
+        << c.language << " " << std::hex << c.c;
+  }
+}
+
+TEST_F(UcnTest, XidProperty) {
+  struct Case {
+    uint32_t c;
+    int property;
+  } cases[] = {{'a', 3},     {'Z', 3},      {'5', 2},    {'_', 2},    {'$', 0},
+               {0xC0, 3},    {0x300, 2},    {0xD7, 0},   {0x200D, 2}, {0x4E00, 3},
+               {0x1F600, 0}, {0x110000, 0}, {0x2EBF0, 3}};
+  for (const Case& c : cases) EXPECT_EQ(codepoint_xid_property(c.c), c.property) << std::hex << c.c;
+}
+
+TEST_F(UcnTest, Utf8IdentifierCharacters) {
+  const std::string times = "\xC3\x97";  // U+00D7
+  const auto read = [&](const std::string& text, int position, uint32_t* c) {
+    normalization_state state;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* start = p;
+    const bool ok = read_utf8_identifier_char(r, &p, start + text.size(), position, &state, c);
+    return std::make_pair(ok, static_cast<size_t>(p - start));
+  };
+  uint32_t c;
+  make(reader::c23_iso);
+  EXPECT_EQ(read(times, identifier_later, &c), std::make_pair(false, size_t{0}));
+  EXPECT_EQ(messages(), "");
+  EXPECT_EQ(read(times, in_literal, &c), std::make_pair(true, size_t{2}));
+  EXPECT_EQ(c, 0xD7u);
+  EXPECT_EQ(read("\xFF", identifier_later, &c), std::make_pair(false, size_t{0}));
+  EXPECT_EQ(read("", identifier_later, &c), std::make_pair(false, size_t{0}));
+  make(reader::cxx23_iso);
+  EXPECT_EQ(read(times, identifier_later, &c), std::make_pair(true, size_t{2}));
+  EXPECT_EQ(messages(), "3:extended character " + times + " is not valid in an identifier\n");
+  seen.clear();
+  EXPECT_EQ(read("\xCC\x80", identifier_start, &c), std::make_pair(true, size_t{2}));
+  EXPECT_EQ(messages(),
+            "3:extended character \xCC\x80 is not valid at the start of an identifier\n");
+}
+
+TEST_F(UcnTest, InternIdentifier) {
+  make(reader::cxx23_iso);
+  const auto intern = [&](const std::string& spelling) {
+    const symtab::ident_node* node =
+        intern_ucn_identifier(r, reinterpret_cast<const unsigned char*>(spelling.data()),
+                              static_cast<uint32_t>(spelling.size()));
+    return std::string(reinterpret_cast<const char*>(node->spelling), node->length);
+  };
+  EXPECT_EQ(intern("a\\u00C0b"),
+            "a\xC3\x80"
+            "b");
+  EXPECT_EQ(intern("\\U0001F600"), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(intern("x\\u{E9}"), "x\xC3\xA9");
+  EXPECT_EQ(intern("\\N{LATIN SMALL LETTER E WITH ACUTE}z"), "\xC3\xA9z");
+  EXPECT_EQ(intern("\\N{NO SUCH}"), "\x01");
+  EXPECT_EQ(intern("d\\u0024"), "d$");
+  EXPECT_EQ(messages(), "");
+}
+
+}  // namespace
+}  // namespace charset
