@@ -2,9 +2,9 @@
 // usual preprocessor switches into a reader's options, defines the
 // standard macros of the chosen language and the -D and -U macros in
 // command-line order, reads the main file and prints what the library
-// produces so far (the macro definitions under -dM).  Messages print as
-// "FILE:LINE:COL: KIND: message" ("pp_probe: KIND: message" without a
-// file); the status is 1 once an error was reported.
+// produces so far (the macro definitions under -dM).  Messages go through
+// the diagnostic engine, the column shown, colour and source quoting off
+// unless asked for; the status is 1 once an error was reported.
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
@@ -23,6 +23,10 @@
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/diagnostics/diagnostic-color.h"
+#include "compiler/diagnostics/diagnostic.h"
+#include "compiler/diagnostics/input.h"
+#include "compiler/diagnostics/intl.h"
 #include "compiler/diagnostics/start-up.h"
 
 namespace {
@@ -113,81 +117,60 @@ struct probe_settings {
   long max_include_depth = -1;
 };
 
-// The printer of the library's messages, and the error count.
-struct diagnostic_state {
-  const probe_settings* settings;
-  int errors = 0;
-};
-diagnostic_state diagnostics;
-
-[[noreturn]] void terminate(const char* why) {
-  std::fflush(stdout);
-  std::fputs(why, stderr);
-  std::exit(1);
-}
-
 void report_usage_error(const char* format, const char* argument) {
   std::fprintf(stderr, "%s: error: ", program);
   std::fprintf(stderr, format, argument);
   std::fputc('\n', stderr);
 }
 
-const char* kind_of_level(int level) {
-  const probe_settings& s = *diagnostics.settings;
+// The library's messages go to the diagnostic engine, each level as the
+// engine's kind.
+int kind_of_level(int level) {
   switch (level) {
     case errors::level_warning:
     case errors::level_warning_syshdr:
-      return s.warnings_are_errors ? "error" : "warning";
+      return diagnostic::kind_warning;
     case errors::level_pedwarn:
-      return s.warnings_are_errors || s.pedantic_errors ? "error" : "warning";
+      return diagnostic::kind_pedwarn;
     case errors::level_error:
-      return "error";
+      return diagnostic::kind_error;
     case errors::level_ice:
-      return "internal compiler error";
+      return diagnostic::kind_internal_error;
     case errors::level_note:
-      return "note";
+      return diagnostic::kind_note;
     default:
-      return "fatal error";
+      return diagnostic::kind_fatal;
   }
 }
 
-bool print_diagnostic(preproc_reader*, int level, int, line_map::multi_range_location* where,
-                      const char* message, va_list* arguments) {
-  va_list copy;
-  va_copy(copy, *arguments);
-  const int length = std::vsnprintf(nullptr, 0, message, copy);
-  va_end(copy);
-  std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
-  va_copy(copy, *arguments);
-  std::vsnprintf(text.data(), text.size() + 1, message, copy);
-  va_end(copy);
-  const line_map::expanded_locus at = where->expanded_range_location(0);
-  const char* kind = kind_of_level(level);
-  std::fflush(stdout);
-  if (at.file != nullptr && at.column > 0)
-    std::fprintf(stderr, "%s:%d:%d: %s: %s\n", at.file, at.line, at.column, kind, text.c_str());
-  else if (at.file != nullptr && at.line > 0)
-    std::fprintf(stderr, "%s:%d: %s: %s\n", at.file, at.line, kind, text.c_str());
-  else if (at.file != nullptr)
-    std::fprintf(stderr, "%s: %s: %s\n", at.file, kind, text.c_str());
-  else
-    std::fprintf(stderr, "%s: %s: %s\n", program, kind, text.c_str());
-  if (std::strcmp(kind, "error") == 0 || std::strcmp(kind, "fatal error") == 0 ||
-      level == errors::level_ice)
-    ++diagnostics.errors;
-  if (level == errors::level_fatal || level == errors::level_ice)
-    terminate("compilation terminated.\n");
-  if (std::strcmp(kind, "error") == 0) {
-    const probe_settings& s = *diagnostics.settings;
-    if (s.fatal_errors) terminate("compilation terminated due to -Wfatal-errors.\n");
-    if (s.max_errors > 0 && diagnostics.errors >= s.max_errors) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "compilation terminated due to -fmax-errors=%ld.\n", s.max_errors);
-      std::exit(1);
-    }
-  }
-  return true;
+bool report(preproc_reader*, int level, int, line_map::multi_range_location* where,
+            const char* message, va_list* arguments) {
+  diagnostic::diagnostic_record record;
+  diagnostic::diagnostic_set_info_translated(&record, message, arguments, where,
+                                             kind_of_level(level));
+  return diagnostic::report_diagnostic(diagnostic::global_engine, &record);
 }
+
+void set_up_engine(const probe_settings& s, line_map::location_maps* maps) {
+  diagnostic::set_program_name(program);
+  intl::init_message_catalogue();
+  input::line_table = maps;
+  diagnostic::diagnostic_engine* engine = diagnostic::global_engine;
+  diagnostic::diagnostic_engine_initialize(engine, 0);
+  diagnostic::set_color_mode(engine,
+                             s.diagnostics_color == "always" ? diagnostic_color::color_always
+                             : s.diagnostics_color == "auto" ? diagnostic_color::color_auto
+                                                             : diagnostic_color::color_never);
+  diagnostic::set_url_mode(engine, diagnostic_color::color_never);
+  engine->show_column = true;
+  engine->source_quoting.enabled = s.show_caret;
+  engine->max_errors = static_cast<int32_t>(s.max_errors);
+  engine->warning_as_error_requested = s.warnings_are_errors;
+  engine->fatal_errors = s.fatal_errors;
+  engine->pedantic_errors = s.pedantic_errors;
+}
+
+bool source_date_epoch_failed = false;
 
 // SOURCE_DATE_EPOCH as a count of seconds when it is set; else the current
 // time.
@@ -203,7 +186,7 @@ time_t build_epoch(preproc_reader*) {
                  "%s: error: environment variable SOURCE_DATE_EPOCH must expand to a non-negative "
                  "integer less than or equal to 253402300799\n",
                  program);
-    ++diagnostics.errors;
+    source_date_epoch_failed = true;
     return std::time(nullptr);
   }
   return static_cast<time_t>(seconds);
@@ -381,14 +364,14 @@ void dump_macros(preproc_reader* r) {
 int main(int argc, char** argv) {
   compiler_support::initialize();
   probe_settings settings;
-  diagnostics.settings = &settings;
   if (!parse_switches(argc, argv, settings)) return 1;
 
   line_map::location_maps maps{};
   line_map::init_location_maps(&maps, 1);
+  set_up_engine(settings, &maps);
   preproc_reader* r = reader::create_reader(settings.language, nullptr, &maps, nullptr);
   reader::reader_callbacks& callbacks = *reader::get_reader_callbacks(r);
-  callbacks.on_diagnostic = print_diagnostic;
+  callbacks.on_diagnostic = report;
   callbacks.query_build_epoch = build_epoch;
   apply_options(r, settings);
   reader::finish_reader_options(r);
@@ -405,10 +388,14 @@ int main(int argc, char** argv) {
     reader::finish_reader(r, nullptr, nullptr);
   }
   reader::destroy_reader(r);
+  diagnostic::diagnostic_engine* engine = diagnostic::global_engine;
+  const bool failed = diagnostic::errors_were_reported(engine) ||
+                      engine->kind_counts[diagnostic::kind_werror] > 0 || source_date_epoch_failed;
+  diagnostic::diagnostic_engine_finish(engine);
   line_map::destroy_location_maps(&maps);
   if (std::fflush(stdout) != 0) {
     std::fprintf(stderr, "%s: fatal error: cannot write the output\n", program);
     return 1;
   }
-  return diagnostics.errors > 0 ? 1 : 0;
+  return failed ? 1 : 0;
 }

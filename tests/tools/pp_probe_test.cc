@@ -132,7 +132,9 @@ TEST(PpProbeDefinitions, RedefinitionsAndBadNames) {
        1},
       // The standard's names warn on every change.
       {{"-U__STDC__"}, "pp_probe: warning: undefining \"__STDC__\"\n", 0},
-      {{"-U__STDC__", "-Werror"}, "pp_probe: error: undefining \"__STDC__\"\n", 1},
+      {{"-U__STDC__", "-Werror"},
+       "pp_probe: error: undefining \"__STDC__\"\npp_probe: all warnings being treated as errors\n",
+       1},
       {{"-D__STDC_VERSION__=1"},
        "<built-in>: warning: \"__STDC_VERSION__\" redefined\n"
        "<built-in>: note: this is the location of the previous "
