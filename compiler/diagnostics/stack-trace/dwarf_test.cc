@@ -237,6 +237,33 @@ TEST(DwarfUnits, ASelfReferentialSpecificationEnds) {
   EXPECT_EQ(s.frames[0].line, 1);
 }
 
+TEST(DwarfUnits, SpecificationChainsEndAfterSixteenSteps) {
+  // The function at 0x1000 names, through STEPS specifications, the
+  // declaration that holds its names; the DIEs between hold only the next
+  // specification (abbreviation 6).
+  std::string a = abbreviations();
+  a.pop_back();
+  a += bytes().uleb(6).uleb(0x2e).u8(0).uleb(0x47).uleb(0x13).uleb(0).uleb(0).uleb(0).s;
+  for (int steps : {16, 17}) {
+    SCOPED_TRACE(steps);
+    const uint32_t first = Die_Start + 21 + 17;
+    bytes children;
+    children.uleb(5).u32(first).u64(0x1000).u32(0x10);
+    for (int i = 0; i < steps - 1; ++i) children.uleb(6).u32(first + 5 * (i + 1));
+    children.uleb(4).str("deep").str("_Z4deepv");
+    object o;
+    o.abbrev = a;
+    o.info = unit_v4(unit_die(children.s));
+    o.line = line_program();
+    reader r;
+    ASSERT_TRUE(r.read(o));
+    seen s = r.lookup(0x1004);
+    ASSERT_EQ(s.frames.size(), 1u);
+    EXPECT_EQ(s.frames[0].function, steps == 16 ? "_Z4deepv" : "");
+    EXPECT_TRUE(r.log.errors.empty());
+  }
+}
+
 TEST(DwarfUnits, UnitVersionsAndFormats) {
   object o;
   o.abbrev = abbreviations();
@@ -310,22 +337,31 @@ TEST(DwarfUnits, BadLineTablesFailOnceAndLeaveEmptyFrames) {
 }
 
 TEST(DwarfUnits, DeepNestingFailsTheUnit) {
-  // A unit DIE without ranges whose children nest 300 levels deep.
+  // A unit DIE without ranges whose children nest BLOCKS levels below it:
+  // 256 levels with the unit DIE are read, one more fails the unit.
   bytes a;
   a.uleb(1).uleb(0x11).u8(1).uleb(0x03).uleb(0x08).uleb(0).uleb(0);
   a.uleb(2).uleb(0x0b).u8(1).uleb(0).uleb(0);
   a.uleb(0);
-  bytes d;
-  d.uleb(1).str("a.c");
-  for (int i = 0; i < 300; ++i) d.uleb(2);
-  for (int i = 0; i < 301; ++i) d.u8(0);
-  object o;
-  o.abbrev = a.s;
-  o.info = unit_v4(d.s);
-  reader r;
-  EXPECT_FALSE(r.read(o));
-  ASSERT_FALSE(r.log.errors.empty());
-  EXPECT_EQ(r.log.errors[0].first.rfind("DIE nesting too deep in .debug_info", 0), 0u);
+  for (int blocks : {255, 256, 300}) {
+    SCOPED_TRACE(blocks);
+    bytes d;
+    d.uleb(1).str("a.c");
+    for (int i = 0; i < blocks; ++i) d.uleb(2);
+    for (int i = 0; i < blocks + 1; ++i) d.u8(0);
+    object o;
+    o.abbrev = a.s;
+    o.info = unit_v4(d.s);
+    reader r;
+    if (blocks == 255) {
+      EXPECT_TRUE(r.read(o));
+      EXPECT_TRUE(r.log.errors.empty());
+      continue;
+    }
+    EXPECT_FALSE(r.read(o));
+    ASSERT_FALSE(r.log.errors.empty());
+    EXPECT_EQ(r.log.errors[0].first.rfind("DIE nesting too deep in .debug_info", 0), 0u);
+  }
 }
 
 TEST(DwarfCursor, LongLeb128KeepsItsLow64Bits) {
