@@ -9,7 +9,6 @@
 
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/internal-error.h"
-#include "compiler/cpp/lex-report.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/reader.h"
 #include "core/util.h"
@@ -278,11 +277,15 @@ void _cpp_process_line_notes(preproc_reader* reader, bool in_comment) {
     const line_map::location_t line = reader->line_maps->top_line_location;
     if (note->kind == note_backslash_newline || note->kind == note_backslash_space_newline) {
       if (note->kind == note_backslash_space_newline && !in_comment)
-        lex_report::report_with_line(reader, errors::level_warning, 0, line, column,
-                                     "backslash and newline separated by space");
-      if (buffer->next_line_start > buffer->text_end) {
-        lex_report::report_with_line(reader, errors::level_pedwarn, 0, line, column,
-                                     "backslash-newline at end of file");
+        errors::preproc_warning_with_line(reader, 0, line, column,
+                                          "backslash and newline separated by space");
+      // Only a continuation that joined nothing, the line's newline right
+      // after it, is the backslash-newline at the end of the text; one that
+      // joined the text's last line without a final newline is not.
+      const unsigned char* newline = buffer->line_notes[buffer->note_count - 1].where - 1;
+      if (buffer->next_line_start > buffer->text_end && note->where == newline) {
+        errors::preproc_pedantic_warning_with_line(reader, 0, line, column,
+                                                   "backslash-newline at end of file");
         buffer->next_line_start = buffer->text_end;
       }
       buffer->line_start = note->where;
@@ -302,13 +305,13 @@ void _cpp_process_line_notes(preproc_reader* reader, bool in_comment) {
       }
       if (!warn) continue;
       if (o.trigraph_replacement)
-        lex_report::report_with_line(reader, errors::level_warning, 4, line, column,
-                                     "trigraph ??%c converted to %c", static_cast<int>(note->kind),
-                                     static_cast<int>(reader::trigraph_map[note->kind]));
+        errors::preproc_warning_with_line(reader, 4, line, column, "trigraph ??%c converted to %c",
+                                          static_cast<int>(note->kind),
+                                          static_cast<int>(reader::trigraph_map[note->kind]));
       else
-        lex_report::report_with_line(reader, errors::level_warning, 4, line, column,
-                                     "trigraph ??%c ignored, use -trigraphs to enable",
-                                     static_cast<int>(note->kind));
+        errors::preproc_warning_with_line(reader, 4, line, column,
+                                          "trigraph ??%c ignored, use -trigraphs to enable",
+                                          static_cast<int>(note->kind));
     } else if (note->kind == note_consumed) {
       continue;
     } else {

@@ -71,12 +71,20 @@ TEST_F(BuffersTest, ContinuationNotesAdvanceTheLineAndWarn) {
   b->position = b->line_start + 4;
   _cpp_process_line_notes(r, false);
   EXPECT_EQ(b->line_start, b->line_notes[1].where);
-  // The line was joined up to the end of the text, which the first note
-  // already finds.
   EXPECT_EQ(diagnostics,
             (std::vector<std::string>{"0 0 1:3 backslash and newline separated by space",
-                                      "2 0 1:3 backslash-newline at end of file"}));
+                                      "2 0 2:3 backslash-newline at end of file"}));
   EXPECT_EQ(b->next_line_start, b->text_end);
+
+  // The last line continued without a final newline is no such case.
+  diagnostics.clear();
+  make();
+  r->options.pedantic_warnings = true;
+  b = open("a\\\nb");
+  ASSERT_TRUE(fetch_next_line(r));
+  b->position = b->line_start + 2;
+  _cpp_process_line_notes(r, false);
+  EXPECT_EQ(diagnostics, std::vector<std::string>{});
 }
 
 TEST_F(BuffersTest, TrigraphWarnings) {

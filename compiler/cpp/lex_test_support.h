@@ -12,6 +12,7 @@
 
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/cpp/spelling.h"
 
 namespace lex_test {
 
@@ -30,6 +31,32 @@ inline bool record_diagnostic(preproc_reader*, int level, int reason,
   std::snprintf(line, sizeof line, "%d %d %d:%d %s", level, reason, at.line, at.column, text);
   if (diagnostics_sink != nullptr) diagnostics_sink->push_back(line);
   return true;
+}
+
+// "KIND spelling flags line:column", the flags as letters (B first of a
+// line, W white space before, D digraph, N named operator, F after a
+// fallthrough comment, C a colon before a colon, X never expanded) or "-".
+inline std::string describe(preproc_reader* r, const preproc_token* t) {
+  std::string out = lex::token_kind_table[t->kind].text;
+  const lex::token_category category = lex::token_kind_table[t->kind].category;
+  if (category != lex::category_none || (t->flags & lex::NAMED_OP))
+    out += std::string(" ") + reinterpret_cast<const char*>(spelling::token_spelling_text(r, t));
+  std::string flags;
+  static const struct {
+    unsigned bit;
+    char letter;
+  } letters[] = {{lex::BOL, 'B'},      {lex::PREV_WHITE, 'W'},       {lex::DIGRAPH, 'D'},
+                 {lex::NAMED_OP, 'N'}, {lex::PREV_FALLTHROUGH, 'F'}, {lex::COLON_SCOPE, 'C'},
+                 {lex::NO_EXPAND, 'X'}};
+  for (const auto& l : letters)
+    if (t->flags & l.bit) flags += l.letter;
+  out += " " + (flags.empty() ? std::string("-") : flags);
+  if (t->location >= line_map::reserved_location_count) {
+    const line_map::expanded_locus at =
+        line_map::expand_location_with_aspect(r->line_maps, t->location, line_map::ASPECT_CARET);
+    out += " " + std::to_string(at.line) + ":" + std::to_string(at.column);
+  }
+  return out;
 }
 
 class LexFixture : public ::testing::Test {
@@ -69,6 +96,17 @@ class LexFixture : public ::testing::Test {
     buffers::input_buffer* buffer = buffers::push_input_buffer(r, copy, length, false);
     buffer->owned_storage = copy;
     return buffer;
+  }
+  // Every token up to the end of input, described.
+  std::vector<std::string> lex_all(const std::string& text) {
+    open(text);
+    std::vector<std::string> out;
+    for (int guard = 0; guard < 10000; ++guard) {
+      const preproc_token* t = lex::lex_one_token(r);
+      out.push_back(describe(r, t));
+      if (t->kind == lex::CPP_EOF) break;
+    }
+    return out;
   }
   std::vector<std::string> diagnostics;
   line_map::location_maps maps{};
