@@ -71,6 +71,7 @@ class multi_range_location {
   const range_entry& range_at(int index) const;
   expanded_locus expanded_range_location(int index);
   void set_column_override(int column);
+  int column_override() const { return column_override_; }
   void add_location_range(location_t location, uint32_t display_kind, const range_caption* caption);
   void set_location_range(int index, location_t location, uint32_t display_kind);
 

@@ -5,6 +5,8 @@
 #include "compiler/cpp/bidi.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/line-map.h"
+#include "compiler/diagnostics/diagnostic-format-json.h"
+#include "compiler/diagnostics/diagnostic-format-sarif.h"
 #include "compiler/diagnostics/diagnostic.h"
 #include "compiler/diagnostics/input.h"
 #include "compiler/diagnostics/mem-stats.h"
@@ -29,6 +31,9 @@ void initialize() {
   // The lexer's bidirectional-control contexts, released at exit.
   bidi::reset_at_start_up();
   std::atexit(bidi::release_at_exit);
+  // The machine-readable output formats of the diagnostic engine.
+  diagnostic_format_json::install_output_formats();
+  diagnostic_format_sarif::install_output_formats();
 }
 
 }  // namespace compiler_support
