@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <wmmintrin.h>
+#endif
 
 #include "core/csets.h"
 #include "core/debug.h"
@@ -64,8 +67,70 @@ inline uint32_t Slices_Of(uint32_t word, size_t first) {
          Slices[first - 2][(word >> 16) & 0xFF] ^ Slices[first - 3][word >> 24];
 }
 
+#if defined(__x86_64__)
+// The carry-less multiplication fold of the running CRC over the N bytes at
+// P (N a multiple of 16, at least 64): four lanes of sixteen bytes move
+// sixty-four bytes on by multiplying by x to the powers that span them
+// modulo the polynomial, then fold into one lane, which is reduced to 32
+// bits by a Barrett reduction.  The constants are those powers (bit
+// reflected, as the table is) and the polynomial with its quotient.
+[[gnu::target("pclmul,sse2")]] inline __m128i Load_Lane(const unsigned char* q) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+}
+// X moved on by the distance of K's powers, added to NEXT.
+[[gnu::target("pclmul,sse2")]] inline __m128i Fold_Lane(__m128i x, __m128i k, __m128i next) {
+  return _mm_xor_si128(
+      _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+[[gnu::target("pclmul,sse2")]] uint32_t Checksum_By_Multiplying(uint32_t c, const unsigned char* p,
+                                                                size_t n) {
+  // (x^(4*128+32) mod P, x^(4*128-32) mod P), then the same for one lane.
+  const __m128i four_lanes = _mm_set_epi64x(0x1'c6e4'1596, 0x1'5444'2bd4);
+  const __m128i one_lane = _mm_set_epi64x(0x0'ccaa'009e, 0x1'7519'97d0);
+  __m128i x1 = _mm_xor_si128(Load_Lane(p), _mm_cvtsi32_si128(static_cast<int>(c)));
+  __m128i x2 = Load_Lane(p + 16), x3 = Load_Lane(p + 32), x4 = Load_Lane(p + 48);
+  p += 64;
+  n -= 64;
+  for (; n >= 64; n -= 64, p += 64) {
+    x1 = Fold_Lane(x1, four_lanes, Load_Lane(p));
+    x2 = Fold_Lane(x2, four_lanes, Load_Lane(p + 16));
+    x3 = Fold_Lane(x3, four_lanes, Load_Lane(p + 32));
+    x4 = Fold_Lane(x4, four_lanes, Load_Lane(p + 48));
+  }
+  x1 = Fold_Lane(x1, one_lane, x2);
+  x1 = Fold_Lane(x1, one_lane, x3);
+  x1 = Fold_Lane(x1, one_lane, x4);
+  for (; n >= 16; n -= 16, p += 16) x1 = Fold_Lane(x1, one_lane, Load_Lane(p));
+  // 128 bits to 64 (32 zero bits appended), then to 32.
+  const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(one_lane, x1, 0x01), _mm_srli_si128(x1, 8));
+  const __m128i k5 = _mm_set_epi64x(0, 0x1'63cd'6124);
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k5, 0x00),
+                     _mm_srli_si128(x1, 4));
+  // (the quotient, the polynomial)
+  const __m128i barrett = _mm_set_epi64x(0x1'f701'1641, 0x1'db71'0641);
+  __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), barrett, 0x10);
+  t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), barrett, 0x00);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(_mm_xor_si128(t, x1), 4)));
+}
+
+bool Multiplying_Available() {
+  static const bool available = __builtin_cpu_supports("pclmul");
+  return available;
+}
+#endif
+
 // The running CRC C continued over N bytes: what N steps give.
 uint32_t Checksum_Of_Block(uint32_t c, const unsigned char* p, size_t n) {
+#if defined(__x86_64__)
+  if (n >= 64 && !Debug::Plain_Path() && Multiplying_Available()) {
+    const size_t whole = n & ~size_t{15};
+    c = Checksum_By_Multiplying(c, p, whole);
+    p += whole;
+    n -= whole;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     for (; n >= 16; n -= 16, p += 16) {
       uint32_t words[4];
@@ -79,6 +144,10 @@ uint32_t Checksum_Of_Block(uint32_t c, const unsigned char* p, size_t n) {
 }
 
 }  // namespace
+
+Checksum_Word Checksum_Of_Bytes(Checksum_Word c, const unsigned char* p, size_t n) {
+  return Checksum_Of_Block(c, p, n);
+}
 
 const uint32_t Checksum_Table[256] = {
 #define ROW(i)                                                                    \
@@ -437,24 +506,24 @@ inline bool Is_Digit(unsigned char c) { return c >= '0' && c <= '9'; }
 // ---------------------------------------------------------------------------
 // Identifiers and reserved words.
 
-// The fast path's memory of the identifiers of up to 32 characters met in
-// the current scan: the name and token the name table gave for the text,
-// so that a name met again is not looked up again (a look-up of a name
-// already entered changes nothing).
+// The fast path's memory of the identifiers of up to 32 characters met
+// (see Start_Identifier_Memo for how long it lasts): the name and token the name table gave for the
+// text, so that a name met again is not looked up again (a look-up of a name already entered
+// changes nothing).
 constexpr int32_t Memo_Words = 4;
 struct Identifier_Memo_Entry {
   uint64_t Words[Memo_Words];  // the text, padded with zeros
-  uint32_t Scan;               // the scan that made the entry
+  uint32_t Scan;               // the memories' number when the entry was made
   int32_t Length;
   Types::Name_Id Name;
   Token_Kind Token;
 };
 constexpr size_t Identifier_Memo_Size = 4096;
 Identifier_Memo_Entry Identifier_Memo[Identifier_Memo_Size];
-uint32_t Memo_Scan = 0;  // the current scan's number (entries of others are stale)
+uint32_t Memo_Scan = 0;  // the memories' number (entries of others are stale)
 
-// The fast loop's memory of the identifier runs of up to 15 characters met
-// in the current scan, by their text as added to the checksum (letters in
+// The fast loop's memory of the identifier runs of up to 15 characters
+// met, by their text as added to the checksum (letters in
 // lower case, every underscore as written, padded with zeros, so that the
 // words tell the length too): the name and token the general scan gave.
 // Sets of two entries, the newer first, one cache line each.
@@ -467,10 +536,28 @@ struct Run_Memo_Entry {
 struct alignas(64) Run_Memo_Set {
   Run_Memo_Entry Entries[2];
 };
-constexpr size_t Run_Memo_Sets = 1024;
+constexpr int Run_Memo_Bits = 12;
+constexpr size_t Run_Memo_Sets = size_t{1} << Run_Memo_Bits;
 Run_Memo_Set Run_Memo[Run_Memo_Sets];
 
+// The memories last from scan to scan while what they hold stays true:
+// while the names they give stay in the name table (its generation) and
+// the reserved words stay the same (the language version and the flag
+// that reserves "overriding" in Ada 95), so that the sources of one run
+// share the names they have in common.
+struct Memo_Conditions {
+  uint32_t Name_Generation;
+  Opt::Language_Version Version;
+  bool Overriding_Reserved;
+  bool operator==(const Memo_Conditions&) const = default;
+};
+Memo_Conditions Memo_Made_Under{};
+
 void Start_Identifier_Memo() {
+  const Memo_Conditions now{Namet::Table_Generation(), Opt::Language_Version_In_Force,
+                            Debug::Dotted_Flag('D')};
+  if (Memo_Scan != 0 && now == Memo_Made_Under) return;
+  Memo_Made_Under = now;
   if (++Memo_Scan == 0) {
     for (Identifier_Memo_Entry& e : Identifier_Memo) e.Scan = 0;
     for (Run_Memo_Set& set : Run_Memo)
@@ -1260,7 +1347,7 @@ void Fast_Scan_To_End() {
           !(n == 1 && after == '"')) {
         const uint64_t mix =
             (words[0] * 0xC2B2'AE3D'27D4'EB4Fu) ^ (words[1] * 0x1656'67B1'9E37'79F9u);
-        Run_Memo_Entry* const set = Run_Memo[mix >> 54].Entries;
+        Run_Memo_Entry* const set = Run_Memo[mix >> (64 - Run_Memo_Bits)].Entries;
         for (int way = 0; way < 2; ++way) {
           const Run_Memo_Entry& e = set[way];
           if (e.Words[0] == words[0] && e.Words[1] == words[1] && e.Scan == Memo_Scan) {

@@ -31,6 +31,9 @@ extern const uint32_t Checksum_Table[256];
 inline Checksum_Word Checksum_Step(Checksum_Word c, uint8_t byte) {
   return Checksum_Table[(c ^ byte) & 0xFF] ^ (c >> 8);
 }
+// The running CRC C continued over the N bytes at P: what N steps give,
+// folded in many bytes at a time.
+Checksum_Word Checksum_Of_Bytes(Checksum_Word c, const unsigned char* p, size_t n);
 
 void Initialize();  // the scanner settings
 

@@ -594,6 +594,52 @@ TEST_F(ChecksumFastPathTest, SourcesRecordTheSameLines) {
   EXPECT_EQ(outcomes[0], outcomes[1]);
 }
 
+// Many bytes folded in at once give what as many steps give, at every
+// length (below, at and past the sixteen- and sixty-four-byte blocks), from
+// every alignment and running value, by the multiplying fold and by the
+// table slices (the plain path).
+TEST_F(ChecksumFastPathTest, BlocksOfBytesFoldAsTheirSteps) {
+  std::mt19937 random(45);
+  std::vector<unsigned char> bytes(70'000);
+  for (unsigned char& b : bytes) b = static_cast<unsigned char>(random());
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 260; ++n) lengths.push_back(n);
+  for (size_t n : {1'000u, 4'096u, 65'535u, 65'536u, 69'990u}) lengths.push_back(n);
+  for (bool plain : {false, true}) {
+    Debug::Store_Debug_Flag('P', plain);
+    for (size_t n : lengths)
+      for (size_t from : {size_t{0}, size_t{1}, size_t{7}}) {
+        const Checksum_Word start = static_cast<Checksum_Word>(random());
+        Checksum_Word steps = start;
+        for (size_t i = 0; i < n; ++i) steps = ALI::Util::Checksum_Step(steps, bytes[from + i]);
+        ASSERT_EQ(ALI::Util::Checksum_Of_Bytes(start, bytes.data() + from, n), steps)
+            << n << " bytes from " << from << (plain ? " (plain)" : "");
+      }
+  }
+  Debug::Store_Debug_Flag('P', false);
+}
+
+// The fast path's memories of the names met last from one scan to the
+// next, but not past a reset of the name table: each scan leaves the names
+// of its identifiers entered, as the general scan does.
+TEST_F(ChecksumFastPathTest, NamesMetAreEnteredAgainAfterTheNameTableIsReset) {
+  const std::string text = "Alpha_Beta_Gamma_Delta := Short_Name + Other;\n";
+  for (int round = 0; round < 3; ++round) {
+    if (round == 2) {
+      Core_Units::Initialize();
+      Source_Units::Initialize();
+      Tree_Messages::Initialize();
+      Libinfo_Units::Initialize();
+    }
+    const std::string fast = Outcome(text, false);
+    const int32_t count = Namet::Name_Count();
+    for (const char* name : {"alpha_beta_gamma_delta", "short_name", "other"})
+      Namet::Find_Name_For_Text(name);
+    EXPECT_EQ(Namet::Name_Count(), count) << "round " << round;
+    EXPECT_EQ(fast, Outcome(text, true)) << "round " << round;
+  }
+}
+
 // Generated texts of every kind of token, laid out every way, under each
 // language version and several wide-character encodings.
 TEST_F(ChecksumFastPathTest, SameOnGeneratedTextsOfEveryTokenKind) {
