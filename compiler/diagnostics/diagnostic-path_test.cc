@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "compiler/diagnostics/diagnostic.h"
 #include "compiler/diagnostics/intl.h"
+#include "core/util.h"
 
 namespace diagnostic_path {
 namespace {
@@ -121,6 +123,60 @@ TEST(Metadata, CweAndRules) {
   EXPECT_EQ(std::string(address),
             std::string("https://") + cwe_catalogue_host + "/data/definitions/476.html");
   std::free(address);
+}
+
+// The suffixes an engine's printer gets after a message.
+class Suffixes : public testing::Test {
+ protected:
+  void SetUp() override {
+    diagnostic::diagnostic_engine_initialize(&engine_, 8);
+    record_.kind = diagnostic::kind_warning;
+    record_.metadata = &metadata_;
+  }
+  void TearDown() override { diagnostic::diagnostic_engine_finish(&engine_); }
+  std::string printed() {
+    std::string text = pretty_print::pw_finished_text(engine_.printer);
+    pretty_print::pw_clear_output(engine_.printer);
+    return text;
+  }
+  diagnostic::diagnostic_engine engine_;
+  diagnostic::diagnostic_record record_;
+  diagnostic_metadata metadata_;
+};
+
+TEST_F(Suffixes, CweAndRules) {
+  print_cwe_suffix(&engine_, &record_);
+  EXPECT_EQ(printed(), "");  // no CWE identifier
+  metadata_.add_cwe(476);
+  print_cwe_suffix(&engine_, &record_);
+  EXPECT_EQ(printed(), " [CWE-476]");
+  engine_.printer->show_color = true;
+  print_cwe_suffix(&engine_, &record_);
+  EXPECT_EQ(printed(), " [\033[01;35m\033[KCWE-476\033[m\033[K]");
+  engine_.printer->show_color = false;
+  engine_.printer->url_format = 2;
+  char* url = cwe_url(476);
+  print_cwe_suffix(&engine_, &record_);
+  EXPECT_EQ(printed(), std::string(" [\033]8;;") + url + "\aCWE-476\033]8;;\a]");
+  std::free(url);
+
+  predefined_rule linked("R1", "https://example.org/r1");
+  predefined_rule plain("R2", nullptr);
+  predefined_rule nameless(nullptr, "https://example.org/none");
+  metadata_.add_rule(&linked);
+  metadata_.add_rule(&nameless);
+  metadata_.add_rule(&plain);
+  print_rules_if_any(&engine_, &record_);
+  EXPECT_EQ(printed(), " [\033]8;;https://example.org/r1\aR1\033]8;;\a] [R2]");
+  engine_.printer->url_format = 0;
+  pretty_print::pw_replace_prefix(engine_.printer, Util::checked_strdup("p: "));
+  print_rules_suffix(&engine_, &record_);
+  EXPECT_EQ(printed(), " [R1] [R2]");
+  EXPECT_STREQ(engine_.printer->prefix, "p: ");  // put back after each
+  record_.metadata = nullptr;
+  print_rules_if_any(&engine_, &record_);
+  print_cwe_suffix(&engine_, &record_);
+  EXPECT_EQ(printed(), "");
 }
 
 }  // namespace
