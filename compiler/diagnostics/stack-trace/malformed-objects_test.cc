@@ -53,14 +53,15 @@ seen read_object(const std::string& name, const std::vector<uintptr_t>& pcs = {}
   state->symbol_data = nullptr;
   state->symbol_lookup = nullptr;
   const std::string bytes = read_seed(name);
-  // Kept: what was read points into the image.
-  unsigned char* image = new unsigned char[bytes.size()];
-  std::memcpy(image, bytes.data(), bytes.size());
+  // A heap block of the image's exact size, so that the address sanitizer
+  // catches a read past it.
+  std::unique_ptr<unsigned char[]> image(new unsigned char[bytes.size()]);
+  std::memcpy(image.get(), bytes.data(), bytes.size());
   seen s;
   location_lookup_function lookup = nullptr;
   int found_symbols = 0;
   int found_dwarf = 0;
-  load_elf_object(state, nullptr, -1, image, bytes.size(), 0, nullptr, on_error, &s, &lookup,
+  load_elf_object(state, nullptr, -1, image.get(), bytes.size(), 0, nullptr, on_error, &s, &lookup,
                   &found_symbols, &found_dwarf, nullptr, 0, 1, nullptr, 0);
   if (found_dwarf)
     for (auto* module = static_cast<dwarf_module*>(state->location_data); module != nullptr;
@@ -72,6 +73,10 @@ seen read_object(const std::string& name, const std::vector<uintptr_t>& pcs = {}
       }
   if (found_symbols)
     for (uintptr_t pc : pcs) lookup_elf_symbol(state, pc, on_symbol, on_error, &s);
+  // What was read points into the image, which goes now.
+  state->location_data = nullptr;
+  state->symbol_data = nullptr;
+  state->symbol_lookup = nullptr;
   return s;
 }
 
