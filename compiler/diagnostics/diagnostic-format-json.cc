@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "compiler/diagnostics/diagnostic-path.h"
 #include "compiler/diagnostics/input.h"
 #include "core/atomic_file.h"
 #include "core/util.h"
@@ -111,6 +112,12 @@ void json_sink::on_end_diagnostic(diagnostic_record* record, int initial_kind) {
   for (int i = 0; i < location->range_count(); ++i)
     if (json::json_object* range = range_to_json(engine, location, i)) locations->append(range);
   if (location->fixit_count() > 0) object->set("fixits", fixits_to_json(engine, location));
+  if (record->metadata != nullptr) {
+    auto* metadata = new json::json_object();
+    if (const int cwe = record->metadata->get_cwe(); cwe != 0)
+      metadata->set_integer_member("cwe", cwe);
+    object->set("metadata", metadata);
+  }
   if (location->path != nullptr && engine->path_to_json_callback != nullptr)
     object->set("path", engine->path_to_json_callback(engine, location->path));
   object->set_bool_member("escape-source", location->escape_on_output);

@@ -6,6 +6,7 @@
 
 #include "compiler/cpp/charset.h"
 #include "compiler/diagnostics/diagnostic-format-json.h"
+#include "compiler/diagnostics/diagnostic-path.h"
 #include "compiler/diagnostics/input.h"
 #include "compiler/diagnostics/text-art/canvas.h"
 #include "core/util.h"
@@ -138,9 +139,23 @@ sarif_result_node* sarif_writer::build_sarif_result(diagnostic_record* record, i
     result->set_text_member("ruleId",
                             kind_name(initial_kind, "make_rule_id_for_diagnostic_kind", buffer));
   }
+  if (record->metadata != nullptr) {
+    if (const int cwe = record->metadata->get_cwe(); cwe != 0) {
+      auto* taxa = new json::json_array();
+      taxa->append(make_reporting_descriptor_reference_object_for_cwe_id(cwe));
+      result->set("taxa", taxa);
+    }
+    record->metadata->add_sarif_properties(result);
+  }
   if (const char* level = level_of_kind(record->kind)) result->set_text_member("level", level);
   result->set("message", message_object());
   result->set("locations", locations_array_of(record));
+  // A path without events makes no code flow: a flow needs a thread.
+  if (record->location->path != nullptr && record->location->path->event_count() > 0) {
+    auto* flows = new json::json_array();
+    flows->append(code_flow_to_json(*record->location->path));
+    result->set("codeFlows", flows);
+  }
   if (record->location->fixit_count() > 0) {
     auto* fixes = new json::json_array();
     fixes->append(fix_to_json(record->location));
@@ -409,6 +424,59 @@ json::json_object* sarif_writer::fixit_region_to_json(const fixit_item* hint) {
   return region;
 }
 
+json::json_object* sarif_writer::code_flow_to_json(const event_path& path) {
+  auto* flow = new json::json_object();
+  auto* thread_flows = new json::json_array();
+  std::map<uint32_t, sarif_flow_node*> flows_by_thread;
+  for (int i = 0; i < path.event_count(); ++i) {
+    const diagnostic_event& event = path.event_at(i);
+    const uint32_t thread = event.event_thread();
+    sarif_flow_node*& node = flows_by_thread[thread];
+    if (node == nullptr) {
+      node = new sarif_flow_node(path.thread_at(static_cast<int>(thread)).thread_name());
+      thread_flows->append(node);
+    }
+    node->add_location(thread_flow_location_to_json(event, i));
+  }
+  flow->set("threadFlows", thread_flows);
+  return flow;
+}
+
+json::json_object* sarif_writer::thread_flow_location_to_json(const diagnostic_event& event,
+                                                              int index) {
+  auto* location = new sarif_node();
+  event.extend_sarif_object(location);
+  location->set("location", event_location_to_json(event));
+  const meaning_record meaning = event.event_meaning();
+  if (meaning.verb != 0 || meaning.noun != 0 || meaning.property != 0) {
+    auto* kinds = new json::json_array();
+    for (const char* text : {diagnostic_path::maybe_get_verb_str(meaning.verb),
+                             diagnostic_path::maybe_get_noun_str(meaning.noun),
+                             diagnostic_path::maybe_get_property_str(meaning.property)})
+      if (text != nullptr) kinds->append(json::string(text));
+    location->set("kinds", kinds);
+  }
+  location->set_integer_member("nestingLevel", event.event_depth());
+  location->set_integer_member("executionOrder", index + 1);
+  return location;
+}
+
+json::json_object* sarif_writer::event_location_to_json(const diagnostic_event& event) {
+  auto* object = new json::json_object();
+  const location_t where = event.event_location();
+  if (where > 1 && input::expand_location_at_expansion_point(where).file != nullptr)
+    object->set("physicalLocation", physical_location_to_json(where, 0));
+  if (const program_entity* entity = event.event_logical_location()) {
+    auto* logical = new json::json_array();
+    logical->append(logical_location_to_json(*entity));
+    object->set("logicalLocations", logical);
+  }
+  auto* message = new json::json_object();
+  message->set_text_member("text", event.event_text());
+  object->set("message", message);
+  return object;
+}
+
 json::json_object* sarif_writer::tool_to_json() {
   auto* tool = new json::json_object();
   tool->set("driver", driver_to_json());
@@ -470,6 +538,9 @@ json::json_object* sarif_writer::cwe_taxonomy_to_json() {
   for (int cwe : cwe_ids_) {
     auto* descriptor = new json::json_object();
     descriptor->set_text_member("id", decimal(cwe).c_str());
+    char* url = diagnostic_path::cwe_url(cwe);
+    descriptor->set_text_member("helpUri", url);
+    std::free(url);
     taxa->append(descriptor);
   }
   taxonomy->set("taxa", taxa);

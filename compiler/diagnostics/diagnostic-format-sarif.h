@@ -9,8 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "compiler/diagnostics/diagnostic-path.h"
 #include "compiler/diagnostics/diagnostic.h"
 #include "compiler/diagnostics/json.h"
+
+// A named piece of code that a location lies in (an event's logical
+// location, the client's current entity).
+class logical_location {
+ public:
+  virtual ~logical_location() = default;
+  virtual const char* short_name() const = 0;
+  virtual const char* scoped_name() const = 0;
+  virtual const char* internal_name() const = 0;
+  // 0 none, 1 function, 2 member, 3 module, 4 namespace, 5 type, 6 return
+  // type, 7 parameter, 8 variable.
+  virtual int entity_kind() const = 0;
+};
 
 namespace diagnostic_format_sarif {
 
@@ -19,18 +33,7 @@ using diagnostic::diagnostic_record;
 using line_map::fixit_item;
 using line_map::location_t;
 using line_map::multi_range_location;
-
-// A named piece of code that a location lies in.
-class program_entity {
- public:
-  virtual ~program_entity() = default;
-  virtual const char* short_name() const = 0;
-  virtual const char* scoped_name() const = 0;
-  virtual const char* internal_name() const = 0;
-  // 0 none, 1 function, 2 member, 3 module, 4 namespace, 5 type, 6 return
-  // type, 7 parameter, 8 variable.
-  virtual int entity_kind() const = 0;
-};
+using program_entity = ::logical_location;
 
 // The SARIF "kind" of an entity kind, or null for 0.
 const char* maybe_get_sarif_kind(int kind);
@@ -146,6 +149,7 @@ class sarif_writer {
   json::json_object* fix_to_json(multi_range_location* location);
   json::json_object* artifact_change_to_json(multi_range_location* location);
   json::json_object* replacement_to_json(const fixit_item* hint);
+  json::json_object* code_flow_to_json(const event_path& path);
   json::json_object* make_reporting_descriptor_reference_object_for_cwe_id(int cwe);
 
   bool relative_path_seen() const { return relative_path_; }
@@ -155,6 +159,8 @@ class sarif_writer {
   void add_nested_diagnostic(sarif_result_node* result, diagnostic_record* record);
   json::json_object* message_object();
   json::json_object* rule_descriptor_for_option(diagnostic_record* record, const char* id);
+  json::json_object* thread_flow_location_to_json(const diagnostic_event& event, int index);
+  json::json_object* event_location_to_json(const diagnostic_event& event);
   json::json_object* tool_to_json();
   json::json_object* driver_to_json();
   json::json_object* cwe_taxonomy_to_json();

@@ -8,16 +8,37 @@
 
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/diagnostics/diagnostic-format-json.h"
+#include "compiler/diagnostics/diagnostic-path.h"
 #include "compiler/diagnostics/input.h"
 #include "compiler/diagnostics/text-art/canvas.h"
 #include "compiler/diagnostics/text-art/styled-string.h"
 #include "core/fake_file_system.h"
+#include "tests/e2e/harness.h"
 #include "tests/support/support.h"
 
 namespace diagnostic_format_sarif {
 namespace {
 
 using diagnostic::global_engine;
+
+// The schema's complaints about LOG, "" when it is a valid SARIF 2.1.0 log.
+std::string sarif_schema_errors(const std::string& log) {
+  Test_Support::Temp_Dir dir("vorn-sarif-check");
+  Test_Support::Write_File(dir.Path() + "/log.sarif", log);
+  const E2e::Run_Result r = E2e::Run(
+      "/usr/bin/python3",
+      {.Args = {"-c",
+                "import json, sys, jsonschema\n"
+                "schema = json.load(open(sys.argv[1]))\n"
+                "log = json.load(open(sys.argv[2]))\n"
+                "for e in sorted(jsonschema.Draft4Validator(schema).iter_errors(log), key=str):\n"
+                "    print(e.message, list(e.path))\n",
+                VORN_SOURCE_DIR "/tests/tools/diag_probe/sarif-schema-2.1.0.json",
+                dir.Path() + "/log.sarif"},
+       .Work_Dir = dir.Path()});
+  if (r.Status != 0) return "validator failed: " + r.Stderr;
+  return r.Stdout;
+}
 
 // The global engine with a SARIF sink writing to a memory stream, over one
 // source file "f.c" of a temporary directory.
@@ -47,11 +68,35 @@ class SarifOutput : public testing::Test {
     return line_map::location_for_line_and_column(&maps_, line_map::last_ordinary_map(&maps_), 1,
                                                   column);
   }
-  // Finishes the engine and gives the log.
+  // Finishes the engine and gives the log, which must be valid.
   std::string log() {
     diagnostic::diagnostic_engine_finish(global_engine);
     std::fflush(stream_);
-    return std::string(text_, length_);
+    const std::string text(text_, length_);
+    EXPECT_EQ(sarif_schema_errors(text), "");
+    return text;
+  }
+  // The member of the log that starts with KEY, up to the end of its value
+  // (balanced brackets), or "".
+  static std::string member(const std::string& text, const std::string& key) {
+    const size_t start = text.find("\"" + key + "\": ");
+    if (start == std::string::npos) return "";
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = start + key.size() + 4; i < text.size(); ++i) {
+      const char c = text[i];
+      if (quoted) {
+        if (c == '\\') ++i;
+        if (c == '"') quoted = false;
+        continue;
+      }
+      if (c == '"') quoted = true;
+      if (c == '[' || c == '{') ++depth;
+      if (c == ']' || c == '}') --depth;
+      if (depth == 0 && (c == ',' || c == ']' || c == '}'))
+        return text.substr(start, i + (c == ',' ? 0 : 1) - start);
+    }
+    return "";
   }
 
   std::string directory_;
@@ -149,6 +194,149 @@ TEST_F(SarifOutput, TheClientDescribesTheToolTheCodeAndTheFiles) {
   };
   for (const char* part : parts)
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
+TEST_F(SarifOutput, TheCweTaxonomyListsEachIdentifierOnce) {
+  diagnostic_metadata weak;
+  weak.add_cwe(119);
+  diagnostic_metadata other;
+  other.add_cwe(20);
+  diagnostic_metadata none;
+  line_map::multi_range_location first(&maps_, at(1));
+  line_map::multi_range_location second(&maps_, at(2));
+  line_map::multi_range_location third(&maps_, at(3));
+  line_map::multi_range_location fourth(&maps_, at(4));
+  diagnostic::warning_meta(&first, &weak, 0, "a");
+  diagnostic::warning_meta(&second, &weak, 0, "b");
+  diagnostic::warning_meta(&third, &other, 0, "c");
+  diagnostic::warning_meta(&fourth, &none, 0, "d");
+  const std::string text = log();
+  const std::string reference =
+      "\"taxa\": [{\"id\": \"119\", \"toolComponent\": {\"name\": \"cwe\"}}]";
+  const size_t once = text.find(reference);
+  ASSERT_NE(once, std::string::npos) << text;
+  EXPECT_NE(text.find(reference, once + 1), std::string::npos);
+  EXPECT_EQ(member(text, "taxonomies"),
+            "\"taxonomies\": [{\"name\": \"CWE\", \"version\": \"4.7\", \"organization\": "
+            "\"MITRE\", \"shortDescription\": {\"text\": \"The MITRE Common Weakness "
+            "Enumeration\"}, \"taxa\": [{\"id\": \"20\", \"helpUri\": \"https://" +
+                std::string(diagnostic_path::cwe_catalogue_host) +
+                "/data/definitions/20.html\"}, {\"id\": \"119\", \"helpUri\": \"https://" +
+                diagnostic_path::cwe_catalogue_host + "/data/definitions/119.html\"}]}]");
+  // Metadata without an identifier adds no taxa.
+  EXPECT_NE(text.find("{\"ruleId\": \"warning\", \"level\": \"warning\", \"message\": {\"text\": "
+                      "\"d\"}"),
+            std::string::npos);
+}
+
+TEST_F(SarifOutput, JsonObjectsCarryTheMetadataAndThePath) {
+  const std::string base = directory_ + "/out";
+  diagnostic_format_json::use_json_output_to_file(global_engine, false, base.c_str());
+  global_engine->path_to_json_callback = [](diagnostic::diagnostic_engine*,
+                                            const event_path* path) {
+    return static_cast<json::json_value*>(new json::json_integer(path->event_count()));
+  };
+  diagnostic_metadata weak;
+  weak.add_cwe(119);
+  diagnostic_metadata none;
+  diagnostic_path::recorded_event_path path(global_engine->printer);
+  line_map::multi_range_location first(&maps_, at(1));
+  first.path = &path;
+  first.escape_on_output = true;
+  line_map::multi_range_location second(&maps_, at(2));
+  diagnostic::warning_meta(&first, &weak, 0, "a");
+  diagnostic::warning_meta(&second, &none, 0, "b");
+  diagnostic::diagnostic_engine_finish(global_engine);
+  const std::string json = Test_Support::Read_File(base + ".zql.json");
+  EXPECT_NE(json.find("\"metadata\": {\"cwe\": 119}, \"path\": 0, \"escape-source\": true}"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"metadata\": {}, \"escape-source\": false}"), std::string::npos) << json;
+}
+
+// A path whose events say what they mean and where in the code they lie.
+class annotated_event : public diagnostic_event {
+ public:
+  annotated_event(location_t where, int depth, const char* text, uint32_t thread,
+                  meaning_record meaning, const logical_location* entity)
+      : where_(where),
+        depth_(depth),
+        text_(text),
+        thread_(thread),
+        meaning_(meaning),
+        entity_(entity) {}
+  location_t event_location() const override { return where_; }
+  const void* event_function() const override { return nullptr; }
+  int event_depth() const override { return depth_; }
+  const char* event_text() const override { return text_; }
+  const logical_location* event_logical_location() const override { return entity_; }
+  meaning_record event_meaning() const override { return meaning_; }
+  uint32_t event_thread() const override { return thread_; }
+  void extend_sarif_object(json::json_object* object) const override {
+    if (depth_ == 2) properties_bag_of(object)->set_integer_member("deep", 1);
+  }
+
+ private:
+  location_t where_;
+  int depth_;
+  const char* text_;
+  uint32_t thread_;
+  meaning_record meaning_;
+  const logical_location* entity_;
+};
+
+class named_thread : public diagnostic_thread {
+ public:
+  explicit named_thread(const char* name) : name_(name) {}
+  const char* thread_name() const override { return name_; }
+
+ private:
+  const char* name_;
+};
+
+class annotated_path : public event_path {
+ public:
+  int event_count() const override { return static_cast<int>(events.size()); }
+  const diagnostic_event& event_at(int index) const override { return events[index]; }
+  int thread_count() const override { return static_cast<int>(threads.size()); }
+  const diagnostic_thread& thread_at(int index) const override { return threads[index]; }
+  std::vector<annotated_event> events;
+  std::vector<named_thread> threads;
+};
+
+TEST_F(SarifOutput, CodeFlowsFollowTheThreadsInTheOrderTheyFirstOccur) {
+  annotated_path path;
+  path.threads = {named_thread("main"), named_thread("worker")};
+  path.events.emplace_back(at(1), 0, "start", 1, meaning_record{}, nullptr);
+  path.events.emplace_back(0, 1, "nowhere", 0, meaning_record{verb_acquire, noun_lock, 0}, nullptr);
+  path.events.emplace_back(at(3), 2, "again", 1, meaning_record{0, 0, property_true}, nullptr);
+  line_map::multi_range_location location(&maps_, at(5));
+  location.path = &path;
+  diagnostic::warning_at(&location, 0, "w");
+  diagnostic_path::recorded_event_path empty(global_engine->printer);
+  line_map::multi_range_location quiet(&maps_, at(2));
+  quiet.path = &empty;
+  diagnostic::warning_at(&quiet, 0, "no events");
+  const std::string text = log();
+  const std::string region = "\"region\": {\"startLine\": 1, \"startColumn\": ";
+  auto place = [&](int column) {
+    return "{\"physicalLocation\": {\"artifactLocation\": {\"uri\": \"" + file_ + "\"}, " + region +
+           std::to_string(column) + ", \"endColumn\": " + std::to_string(column + 1) +
+           "}, \"contextRegion\": {\"startLine\": 1, \"snippet\": {\"text\": \"int x;\\n\"}}}, ";
+  };
+  EXPECT_EQ(
+      member(text, "codeFlows"),
+      "\"codeFlows\": [{\"threadFlows\": [{\"id\": \"worker\", \"locations\": [{\"location\": " +
+          place(1) +
+          "\"message\": {\"text\": \"start\"}}, \"nestingLevel\": 0, \"executionOrder\": "
+          "1}, {\"properties\": {\"deep\": 1}, \"location\": " +
+          place(3) +
+          "\"message\": {\"text\": \"again\"}}, \"kinds\": [\"true\"], \"nestingLevel\": 2, "
+          "\"executionOrder\": 3}]}, {\"id\": \"main\", \"locations\": [{\"location\": "
+          "{\"message\": {\"text\": \"nowhere\"}}, \"kinds\": [\"acquire\", \"lock\"], "
+          "\"nestingLevel\": 1, \"executionOrder\": 2}]}]}]");
+  // The path without events has no code flow.
+  EXPECT_EQ(text.find("codeFlows", text.find("no events")), std::string::npos) << text;
 }
 
 TEST(SarifKinds, EntityKinds) {
