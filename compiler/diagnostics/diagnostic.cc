@@ -15,10 +15,13 @@
 #include "compiler/cpp/charset.h"
 #include "compiler/diagnostics/diagnostic-color.h"
 #include "compiler/diagnostics/diagnostic-path.h"
+#include "compiler/diagnostics/edit-context.h"
 #include "compiler/diagnostics/hash-table.h"
 #include "compiler/diagnostics/intl.h"
 #include "compiler/diagnostics/source-quoting.h"
 #include "compiler/diagnostics/stack-trace/pellory.h"
+#include "compiler/diagnostics/text-art/canvas.h"
+#include "compiler/diagnostics/text-art/theme.h"
 #include "core/util.h"
 #include "core/util_text.h"
 
@@ -169,21 +172,45 @@ int error_count(const diagnostic_engine* engine) {
 
 [[noreturn]] void exit_process(int status) { std::exit(status); }
 
-// The owned objects of units that are not built in yet: always null.
-void release_text_art_theme(diagnostic_engine* engine) { engine->text_art_theme = nullptr; }
-void release_edit_workspace(diagnostic_engine* engine) { engine->edit_workspace = nullptr; }
-void add_fixits_to_edit_workspace(diagnostic_engine*, multi_range_location*) {}
+void release_text_art_theme(diagnostic_engine* engine) {
+  delete engine->text_art_theme;
+  engine->text_art_theme = nullptr;
+}
+
+void release_edit_workspace(diagnostic_engine* engine) {
+  delete engine->edit_workspace;
+  engine->edit_workspace = nullptr;
+}
 
 }  // namespace
 
 cwe_suffix_function cwe_suffix_printer = diagnostic_path::print_cwe_suffix;
 cwe_suffix_function rules_suffix_printer = diagnostic_path::print_rules_suffix;
-diagram_print_function diagram_printer = nullptr;
 
 void set_text_art_charset(diagnostic_engine* engine, int charset) {
   release_text_art_theme(engine);
-  ICE_CHECK(charset >= 0 && charset <= 3, "set_text_art_charset");
-  engine->text_art_charset = charset;
+  switch (charset) {
+    case 0:
+      break;
+    case 1:
+      engine->text_art_theme = new text_art::ascii_art_theme;
+      break;
+    case 2:
+      engine->text_art_theme = new text_art::unicode_art_theme;
+      break;
+    case 3:
+      engine->text_art_theme = new text_art::emoji_art_theme;
+      break;
+    default:
+      ICE_FAIL("set_text_art_charset");
+  }
+}
+
+edit_context::edit_workspace* create_edit_context(diagnostic_engine* engine) {
+  release_edit_workspace(engine);
+  ICE_CHECK(engine->file_cache != nullptr, "create_edit_context");
+  engine->edit_workspace = new edit_context::edit_workspace(engine->file_cache);
+  return engine->edit_workspace;
 }
 
 diagnostic_engine* const global_engine = &engine_object;
@@ -535,7 +562,7 @@ bool report_diagnostic(diagnostic_engine* engine, diagnostic_record* record) {
   action_after_output(engine, record->kind);
   record->client_slot = nullptr;
   if (engine->edit_workspace != nullptr && !record->location->fixits_cannot_be_auto_applied)
-    add_fixits_to_edit_workspace(engine, record->location);
+    engine->edit_workspace->apply_hints(record->location);
   --engine->lock;
   if (record->location->path != nullptr && engine->print_path_callback != nullptr)
     engine->print_path_callback(engine, record->location->path);
@@ -565,7 +592,7 @@ void text_sink::show_diagram(const diagnostic_diagram& diagram) {
   char* saved_prefix = pretty_print::pw_detach_prefix(printer);
   pretty_print::pw_replace_prefix(printer, nullptr);
   pretty_print::pw_end_line(printer);
-  if (diagram_printer != nullptr) diagram_printer(printer, diagram);
+  text_art::print_canvas(*diagram.canvas, printer, "  ");
   pretty_print::pw_end_line(printer);
   pretty_print::pw_replace_prefix(printer, saved_prefix);
   pretty_print::pw_flush_if_requested(printer);

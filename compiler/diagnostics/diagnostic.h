@@ -287,9 +287,6 @@ struct diagnostic_engine {
   reported_include_set* reported_includes = nullptr;
   diagnostic_client_hooks* client_hooks = nullptr;
   text_art::art_theme* text_art_theme = nullptr;
-  // The text-art character set chosen (0 none, 1 ASCII, 2 Unicode, 3
-  // Unicode with emoji).
-  int32_t text_art_charset = 0;
 };
 
 // The process-wide engine; usable once initialised.
@@ -325,6 +322,9 @@ void set_option_hooks(diagnostic_engine* engine, option_enabled_function enabled
 void set_input_charset_callback(diagnostic_engine* engine, input::charset_callback callback,
                                 bool skip_bom);
 void set_text_art_charset(diagnostic_engine* engine, int charset);
+// A new edit workspace over the engine's file cache, replacing any other;
+// the fix-its of later diagnostics are applied to it.
+edit_context::edit_workspace* create_edit_context(diagnostic_engine* engine);
 void diagnostic_output_format_init(diagnostic_engine* engine, const char* base_name, int format,
                                    bool formatted);
 void emit_diagram(diagnostic_engine* engine, const diagnostic_diagram& diagram);
@@ -461,12 +461,10 @@ int num_digits(int n);
 void append_note_now(diagnostic_engine* engine, location_t location, const char* format, ...);
 char* locus_label(const pp_writer* printer, const char* text);
 
-// The suffixes of CWE identifiers and rules after a message, and the
-// drawing of a diagram's canvas: installed by their units (null: nothing).
+// The suffixes of CWE identifiers and rules after a message, installed by
+// their unit (null: nothing).
 using cwe_suffix_function = void (*)(diagnostic_engine* engine, diagnostic_record* record);
 extern cwe_suffix_function cwe_suffix_printer;
 extern cwe_suffix_function rules_suffix_printer;
-using diagram_print_function = void (*)(pp_writer* printer, const diagnostic_diagram& diagram);
-extern diagram_print_function diagram_printer;
 
 }  // namespace diagnostic

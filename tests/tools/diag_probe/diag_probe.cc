@@ -15,6 +15,7 @@
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/diagnostics/diagnostic-color.h"
 #include "compiler/diagnostics/diagnostic.h"
+#include "compiler/diagnostics/edit-context.h"
 #include "compiler/diagnostics/input.h"
 #include "compiler/diagnostics/intl.h"
 #include "compiler/diagnostics/pretty-print.h"
@@ -565,6 +566,7 @@ void set_up_engine(const settings& s) {
   engine->show_option_requested = true;
   engine->option_name_callback = option_name;
   engine->printer->format_decoder = probe_decoder;
+  if (s.diff || s.edited) diagnostic::create_edit_context(engine);
   if (s.format != diagnostic::output_text) {
     const char* base = std::strrchr(s.file, '/');
     diagnostic::diagnostic_output_format_init(engine, base != nullptr ? base + 1 : s.file, s.format,
@@ -573,6 +575,27 @@ void set_up_engine(const settings& s) {
       std::fprintf(stderr, "diag_probe: the %s output is not built in; text is written instead\n",
                    s.format_name);
   }
+}
+
+// The edit workspace's diff of every edited file, and the edited text of
+// the file, on standard output.
+void write_edits(const settings& s, edit_context::edit_workspace* workspace) {
+  if (workspace == nullptr) return;
+  if (s.diff) {
+    pretty_print::pp_writer printer;
+    pretty_print::pw_init(&printer, 0);
+    printer.buffer->stream = stdout;
+    printer.show_color = global_engine->printer->show_color;
+    workspace->write_unified_diff(&printer, true);
+    pretty_print::pw_flush_now(&printer);
+    pretty_print::pw_destroy(&printer);
+  }
+  if (s.edited) {
+    char* text = workspace->edited_text(s.file);
+    if (text != nullptr) std::fputs(text, stdout);
+    std::free(text);
+  }
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -586,8 +609,6 @@ int run(int argc, char** argv) {
   std::string script_text;
   if (!File_Services::Read_Whole_File(s.script, script_text))
     usage_error(std::string("cannot read \"") + s.script + "\"");
-  if (s.diff || s.edited)
-    usage_error("--diff and --edited need the edit workspace, not built in yet");
   set_up_engine(s);
   script_reader reader(s.script, script_text);
   probe p(s, file_text);
@@ -595,6 +616,7 @@ int run(int argc, char** argv) {
   diagnostic::diagnostic_engine* engine = global_engine;
   const bool failed =
       diagnostic::errors_were_reported(engine) || engine->kind_counts[diagnostic::kind_werror] > 0;
+  write_edits(s, engine->edit_workspace);
   diagnostic::diagnostic_engine_finish(engine);
   return failed ? 1 : 0;
 }
