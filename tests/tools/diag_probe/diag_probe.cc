@@ -4,6 +4,7 @@
 // script format.
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/diagnostics/diagnostic-color.h"
+#include "compiler/diagnostics/diagnostic-path.h"
 #include "compiler/diagnostics/diagnostic.h"
 #include "compiler/diagnostics/edit-context.h"
 #include "compiler/diagnostics/input.h"
@@ -42,6 +44,12 @@ struct range_item {
   position finish;
   bool has_caption;
   std::string caption;
+};
+
+struct event_entry {
+  position where;
+  int depth;
+  std::string text;
 };
 
 struct fixit_entry {
@@ -408,7 +416,10 @@ constexpr kind_word Kinds[] = {
 
 class probe {
  public:
-  probe(const settings& s, const std::string& file_text) : settings_(s), maps_(s.file, file_text) {}
+  probe(const settings& s, const std::string& file_text) : settings_(s), maps_(s.file, file_text) {
+    pretty_print::pw_init(&path_printer_, 0);
+  }
+  ~probe() { pretty_print::pw_destroy(&path_printer_); }
 
   void run(script_reader& reader) {
     while (reader.next_line()) {
@@ -425,7 +436,14 @@ class probe {
       } else if (w == "fixit") {
         fixits_.push_back(parse_fixit(reader));
       } else if (w == "event") {
-        reader.fail("event paths are not built in yet");
+        event_entry e{};
+        e.where = reader.parse_position_word();
+        const std::string depth = reader.word();
+        if (!parse_number(depth.c_str(), e.depth)) reader.fail("\"" + depth + "\" is not a depth");
+        e.text = reader.text();
+        reader.expect_end();
+        check_format(reader, e.text);
+        events_.push_back(e);
       } else if (w == "group") {
         reader.expect_end();
         diagnostic::open_diagnostic_group(global_engine);
@@ -439,8 +457,8 @@ class probe {
         report(reader, w);
       }
     }
-    if (!ranges_.empty() || !fixits_.empty())
-      reader.fail("ranges or fix-its after the last diagnostic");
+    if (!ranges_.empty() || !fixits_.empty() || !events_.empty())
+      reader.fail("ranges, fix-its or events after the last diagnostic");
     if (groups_ != 0) reader.fail("a group is not ended");
   }
 
@@ -527,12 +545,25 @@ class probe {
           break;
       }
     }
+    diagnostic_path::recorded_event_path path(&path_printer_);
+    for (const event_entry& e : events_) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+      path.append_event(maps_.at(e.where), nullptr, e.depth, e.text.c_str());
+#pragma GCC diagnostic pop
+    }
+    if (!events_.empty()) location.path = &path;
+    diagnostic_metadata metadata;
+    metadata.add_cwe(cwe);
     ranges_.clear();
     fixits_.clear();
+    events_.clear();
     diagnostic::current_location = primary;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-security"
-    if (kind == diagnostic::kind_permerror) {
+    if (cwe != 0) {
+      report_with_metadata(kind, &location, &metadata, option, format);
+    } else if (kind == diagnostic::kind_permerror) {
       diagnostic::permerror_opt(&location, option != 0 ? option : -1, format);
     } else {
       diagnostic::report_at(kind, &location, option, format);
@@ -540,12 +571,34 @@ class probe {
 #pragma GCC diagnostic pop
   }
 
+  static void report_with_metadata(int kind, line_map::multi_range_location* location,
+                                   const diagnostic_metadata* metadata, int option,
+                                   const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    diagnostic::open_diagnostic_group(global_engine);
+    diagnostic::report_with_metadata_va(kind, location, metadata, option, format, &arguments);
+    diagnostic::close_diagnostic_group(global_engine);
+    va_end(arguments);
+  }
+
   const settings& settings_;
   file_maps maps_;
   std::vector<range_item> ranges_;
   std::vector<fixit_entry> fixits_;
+  std::vector<event_entry> events_;
+  pretty_print::pp_writer path_printer_;
   int groups_ = 0;
 };
+
+// The client's printing of a path: each event a note, "(N) TEXT".
+void print_path(diagnostic::diagnostic_engine*, const event_path* path) {
+  for (int i = 0; i < path->event_count(); ++i) {
+    const diagnostic_event& event = path->event_at(i);
+    const int32_t id = i;
+    diagnostic::inform_loc(event.event_location(), "%@ %s", &id, event.event_text());
+  }
+}
 
 void set_up_engine(const settings& s) {
   diagnostic::set_program_name("diag_probe");
@@ -557,6 +610,7 @@ void set_up_engine(const settings& s) {
   engine->show_column = true;
   engine->source_quoting.enabled = s.show_caret;
   engine->source_quoting.show_line_numbers = s.show_line_numbers;
+  engine->source_quoting.show_labels = true;
   engine->column_unit = s.column_unit;
   engine->column_origin = s.column_origin;
   if (s.parseable_fixits) engine->extra_output = 1;
@@ -565,6 +619,8 @@ void set_up_engine(const settings& s) {
   engine->fatal_errors = s.fatal_errors;
   engine->show_option_requested = true;
   engine->option_name_callback = option_name;
+  engine->show_cwe = true;
+  engine->print_path_callback = print_path;
   engine->printer->format_decoder = probe_decoder;
   if (s.diff || s.edited) diagnostic::create_edit_context(engine);
   if (s.format != diagnostic::output_text) {

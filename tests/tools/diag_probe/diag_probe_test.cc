@@ -237,6 +237,37 @@ TEST(DiagProbe, FixIts) {
   EXPECT_EQ(r.Stderr, "a.c:2:16: error: e\nfix-it:\"a.c\":{2:16-2:17}:\"y\"\n");
 }
 
+TEST(DiagProbe, EventPathsCweAndQuoting) {
+  expect_cases({
+      {"an event path and CWE identifiers",
+       {},
+       "event 1:5 0 \"entry to %<main%>\"\nevent 2:9 1 \"use of x\"\n"
+       "warning 2:9 -Wuninit cwe=457 \"use of uninitialized %<x%>\"\nerror 1:1 cwe=1 \"e\"\n",
+       "a.c:2:16: warning: use of uninitialized 'x' [CWE-457] [-Wuninit]\n"
+       "a.c:1:5: note: (1) entry to 'main'\n"
+       "a.c:2:16: note: (2) use of x\n"
+       "a.c:1:1: error: e [CWE-1]\n",
+       1},
+      {"the CWE suffix in colour, linked",
+       {"-fdiagnostics-color=always", "-fdiagnostics-urls=always"},
+       "error 1:1 cwe=2 \"e\"\n",
+       "\033[01m\033[Ka.c:1:1:\033[m\033[K \033[01;31m\033[Kerror: \033[m\033[Ke [\033[01;31m\033[K"
+       "\033]8;;https://cwe.mitre.org/data/definitions/2.html\aCWE-2\033]8;;\a\033[m\033[K]\n",
+       1},
+      {"the source quoted",
+       {"-fdiagnostics-show-caret"},
+       "range 2:2-2:7 \"keyword\"\nerror 0:0 \"e\"\n",
+       // The tab is shown as blanks.
+       "a.c:2:9: error: e\n         return x;\n         ^~~~~~\n         |\n         keyword\n",
+       1},
+      {"with line numbers",
+       {"-fdiagnostics-show-caret", "-fdiagnostics-show-line-numbers"},
+       "error 1:5 \"e\"\n",
+       "a.c:1:5: error: e\n1 | int main() {\n  |     ^\n",
+       1},
+  });
+}
+
 TEST(DiagProbe, MachineReadableFormatsFallBackToText) {
   for (const char* format : {"json", "json-stderr", "json-file", "sarif-stderr", "sarif-file"}) {
     const E2e::Run_Result r =
@@ -246,9 +277,7 @@ TEST(DiagProbe, MachineReadableFormatsFallBackToText) {
                             "a.c:1:1: error: e\n");
     EXPECT_EQ(r.Status, 1);
   }
-  const E2e::Run_Result r = probe(
-      "error 1:1 \"e\"\n",
-      {"-fdiagnostics-format=text", "-fdiagnostics-show-caret", "-fdiagnostics-show-line-numbers"});
+  const E2e::Run_Result r = probe("error 1:1 \"e\"\n", {"-fdiagnostics-format=text"});
   EXPECT_EQ(r.Stderr, "a.c:1:1: error: e\n");
 }
 
@@ -278,7 +307,10 @@ TEST(DiagProbe, UsageErrors) {
        "diag_probe: s.txt:1: \"fixit\" is followed by insert, replace or remove\n"},
       {{}, "end\n", "diag_probe: s.txt:1: \"end\" without \"group\"\n"},
       {{}, "group\n", "diag_probe: s.txt:1: a group is not ended\n"},
-      {{}, "range 1:1-1:2\n", "diag_probe: s.txt:1: ranges or fix-its after the last diagnostic\n"},
+      {{},
+       "range 1:1-1:2\n",
+       "diag_probe: s.txt:1: ranges, fix-its or events after the last diagnostic\n"},
+      {{}, "event 1:1 x \"t\"\n", "diag_probe: s.txt:1: \"x\" is not a depth\n"},
   };
   for (const auto& c : cases) {
     const E2e::Run_Result r = probe(c.script, c.switches);
