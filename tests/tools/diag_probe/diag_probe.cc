@@ -99,7 +99,6 @@ struct settings {
   int column_unit = 0;
   int column_origin = 1;
   int format = diagnostic::output_text;
-  const char* format_name = "text";
   bool parseable_fixits = false;
   int max_errors = 0;
   bool werror = false;
@@ -172,7 +171,6 @@ settings parse_switches(int argc, char** argv) {
       for (const auto& f : formats) {
         if (std::strcmp(v, f.name) == 0) {
           s.format = f.code;
-          s.format_name = f.name;
           known = true;
         }
       }
@@ -627,9 +625,6 @@ void set_up_engine(const settings& s) {
     const char* base = std::strrchr(s.file, '/');
     diagnostic::diagnostic_output_format_init(engine, base != nullptr ? base + 1 : s.file, s.format,
                                               false);
-    if (dynamic_cast<diagnostic::text_sink*>(engine->sink) != nullptr)
-      std::fprintf(stderr, "diag_probe: the %s output is not built in; text is written instead\n",
-                   s.format_name);
   }
 }
 

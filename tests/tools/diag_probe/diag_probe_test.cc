@@ -268,17 +268,16 @@ TEST(DiagProbe, EventPathsCweAndQuoting) {
   });
 }
 
-TEST(DiagProbe, MachineReadableFormatsFallBackToText) {
-  for (const char* format : {"json", "json-stderr", "json-file", "sarif-stderr", "sarif-file"}) {
-    const E2e::Run_Result r =
-        probe("error 1:1 \"e\"\n", {std::string("-fdiagnostics-format=") + format});
-    EXPECT_EQ(r.Stderr, std::string("diag_probe: the ") + format +
-                            " output is not built in; text is written instead\n"
-                            "a.c:1:1: error: e\n");
-    EXPECT_EQ(r.Status, 1);
-  }
-  const E2e::Run_Result r = probe("error 1:1 \"e\"\n", {"-fdiagnostics-format=text"});
-  EXPECT_EQ(r.Stderr, "a.c:1:1: error: e\n");
+// The error limit finishes the engine first, so that a machine-readable
+// document is written; the notice is not (standard error carries only the
+// document).
+TEST(DiagProbe, TheErrorLimitWritesTheDocument) {
+  const E2e::Run_Result r =
+      probe("error 1:1 \"a\"\nerror 2:1 \"b\"\n", {"-fdiagnostics-format=json", "-fmax-errors=1"});
+  EXPECT_EQ(r.Stderr.rfind("[{\"kind\": \"error\", \"message\": \"a\"", 0), 0u) << r.Stderr;
+  EXPECT_EQ(r.Stderr.find("\"b\""), std::string::npos) << r.Stderr;
+  EXPECT_EQ(r.Stderr.find("compilation terminated"), std::string::npos) << r.Stderr;
+  EXPECT_EQ(r.Status, 1);
 }
 
 TEST(DiagProbe, UsageErrors) {
