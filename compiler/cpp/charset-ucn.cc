@@ -129,11 +129,11 @@ struct name_node {
 name_node read_node(size_t at) {
   const unsigned char* p = unicode_name_tree + at;
   name_node node{};
-  static char single_keys[64];
+  // The characters of single-character keys, by their code less 32.
+  static constexpr char single_keys[] =
+      " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_";
   if (p[0] & 0x80) {
-    const int k = p[0] & 0x3F;
-    single_keys[k] = static_cast<char>(k + 32);
-    node.key = &single_keys[k];
+    node.key = &single_keys[p[0] & 0x3F];
     node.key_length = 1;
     ++p;
   } else {
@@ -278,59 +278,61 @@ int32_t exact_lookup(const char* name, size_t length) {
 }
 
 // Loose matching: NAME is folded; the keys are folded as they are read.
-// PREVIOUS is the last character of the canonical name so far.
-int32_t loose_lookup(size_t list, const char* name, size_t length, char previous,
+// PREVIOUS is the last character of the canonical name so far; PENDING
+// tells that it is a hyphen after a letter or digit, which is medial (and
+// ignored) when a letter or digit follows.
+int32_t loose_lookup(size_t list, const char* name, size_t length, char previous, bool pending,
                      loose_match_state* loose) {
   for (size_t at = list;;) {
     const name_node node = read_node(at);
     const size_t saved_length = loose->length;
-    const bool saved_hyphen = loose->hyphen_before_last_letter;
     size_t used = 0;
     char last = previous;
-    bool hyphen = false;
+    bool hyphen = pending;
     bool matched = true;
     for (size_t i = 0; i < node.key_length && matched; ++i) {
       const char k = node.key[i];
+      if (hyphen) {
+        hyphen = false;
+        if (!is_alnum(static_cast<unsigned char>(k))) {
+          if (used == length || name[used] != '-') {
+            matched = false;
+            break;
+          }
+          ++used;
+        }
+      }
       if (k == ' ') {
         last = k;
-        continue;
-      }
-      if (k == '-' && is_alnum(static_cast<unsigned char>(last))) {
+      } else if (k == '-' && is_alnum(static_cast<unsigned char>(last))) {
         hyphen = true;
         last = k;
-        continue;
-      }
-      if (used == length || name[used] != k)
+      } else if (used == length || name[used] != k) {
         matched = false;
-      else {
+      } else {
         ++used;
-        if (is_alnum(static_cast<unsigned char>(k))) {
-          loose->hyphen_before_last_letter = last == '-';
-          hyphen = false;
-        }
         last = k;
       }
     }
-    (void)hyphen;
     if (matched) {
       append_canonical(loose, node.key, node.key_length);
       const char* rest = name + used;
-      const size_t rest_length = length - used;
+      size_t rest_length = length - used;
       int32_t found = -1;
       if (node.value >= static_cast<int32_t>(algorithmic_first) &&
           node.value <= static_cast<int32_t>(algorithmic_last)) {
         if (rest_length != 0)
           found = algorithmic_name(static_cast<uint32_t>(node.value), rest, rest_length, loose);
-      } else if (rest_length == 0 && node.value >= 0) {
+      } else if (node.children != 0 && (found = loose_lookup(node.children, rest, rest_length, last,
+                                                             hyphen, loose)) >= 0) {
+      } else if (node.value >= 0 &&
+                 (rest_length == 0 || (hyphen && rest_length == 1 && rest[0] == '-'))) {
         found = node.value;
-      } else if (node.children != 0) {
-        found = loose_lookup(node.children, rest, rest_length, last, loose);
       }
       if (found >= 0) return found;
     }
     loose->length = saved_length;
     loose->canonical_name[saved_length] = '\0';
-    loose->hyphen_before_last_letter = saved_hyphen;
     if (node.next == 0) return -1;
     at = node.next;
   }
@@ -353,8 +355,7 @@ size_t fold_name(const char* name, size_t length, char* out) {
   return n;
 }
 
-// Whether the lexer is skipping a group of lines (never before it exists).
-bool skipping_group(preproc_reader*) { return false; }
+bool skipping_group(preproc_reader* reader) { return reader->lexer.skipping; }
 
 }  // namespace
 
@@ -449,9 +450,8 @@ int32_t lookup_unicode_name(const char* name, size_t length, loose_match_state* 
   const size_t n = fold_name(name, length, folded);
   loose->length = 0;
   loose->canonical_name[0] = '\0';
-  loose->hyphen_before_last_letter = false;
   if (n > max_unicode_name_length || n == 0) return -1;
-  return loose_lookup(0, folded, n, ' ', loose);
+  return loose_lookup(0, folded, n, ' ', false, loose);
 }
 
 int32_t _cpp_uname2c_uax44_lm2(const char* name, size_t length,

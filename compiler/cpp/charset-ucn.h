@@ -89,9 +89,6 @@ inline constexpr size_t max_unicode_name_length = 88;
 struct loose_match_state {
   char canonical_name[max_unicode_name_length + 1];
   size_t length;
-  // Set while matching: the last letter of the canonical name met so far
-  // was preceded by a hyphen (the hyphen of U+1180 is significant).
-  bool hyphen_before_last_letter;
 };
 
 // The code point of the Unicode character name NAME (LENGTH bytes), or -1.

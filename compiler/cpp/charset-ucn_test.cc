@@ -4,6 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +123,99 @@ TEST_F(UcnTest, ExactNames) {
       {"ZZZZ", -1},
   };
   for (const Case& c : cases) EXPECT_EQ(exact(c.name), c.code_point) << c.name;
+}
+
+// The fields of each data line of a Unicode Character Database file.
+std::vector<std::vector<std::string>> database_lines(const std::string& file) {
+  std::vector<std::vector<std::string>> lines;
+  std::ifstream in("/usr/share/unicode/" + file);
+  std::string line;
+  while (std::getline(in, line)) {
+    line = line.substr(0, line.find('#'));
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    std::string field;
+    while (std::getline(split, field, ';')) {
+      field.erase(0, field.find_first_not_of(' '));
+      field.erase(field.find_last_not_of(' ') + 1);
+      fields.push_back(field);
+    }
+    lines.push_back(fields);
+  }
+  return lines;
+}
+
+std::string upper_hex(uint32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X", c);
+  return text;
+}
+
+// Every name of the Unicode Character Database (a superset of what
+// Python's unicodedata knows here), every name alias of the kinds
+// correction, control and alternate, and the names 15.1 adds: each maps to
+// its code point, exactly and loosely; abbreviations and figments do not.
+TEST_F(UcnTest, EveryDatabaseName) {
+  const auto data = database_lines("UnicodeData.txt");
+  if (data.empty()) GTEST_SKIP() << "no Unicode Character Database here";
+  std::map<std::string, uint32_t> names;
+  std::vector<std::string> jamo_l, jamo_v, jamo_t{""};
+  for (const auto& fields : database_lines("Jamo.txt")) {
+    const uint32_t c = std::stoul(fields[0], nullptr, 16);
+    const std::string name = fields.size() > 1 ? fields[1] : "";
+    if (c >= 0x1100 && c < 0x1100 + 19) jamo_l.push_back(name);
+    if (c >= 0x1161 && c < 0x1161 + 21) jamo_v.push_back(name);
+    if (c >= 0x11A8 && c < 0x11A8 + 27) jamo_t.push_back(name);
+  }
+  ASSERT_EQ(jamo_l.size() + jamo_v.size() + jamo_t.size(), 68u);
+  uint32_t first = 0;
+  for (const auto& fields : data) {
+    const uint32_t c = std::stoul(fields[0], nullptr, 16);
+    const std::string& name = fields[1];
+    if (name.find(", First>") != std::string::npos) {
+      first = c;
+      continue;
+    }
+    if (name.find(", Last>") != std::string::npos) {
+      for (uint32_t x = first; x <= c; ++x) {
+        if (name.rfind("<CJK Ideograph", 0) == 0)
+          names["CJK UNIFIED IDEOGRAPH-" + upper_hex(x)] = x;
+        if (name.rfind("<Tangut Ideograph", 0) == 0) names["TANGUT IDEOGRAPH-" + upper_hex(x)] = x;
+        if (name.rfind("<Hangul Syllable", 0) == 0) {
+          const uint32_t s = x - 0xAC00;
+          names["HANGUL SYLLABLE " + jamo_l[s / 588] + jamo_v[s % 588 / 28] + jamo_t[s % 28]] = x;
+        }
+      }
+      continue;
+    }
+    if (name[0] != '<') names[name] = c;
+  }
+  for (uint32_t x = 0x2EBF0; x <= 0x2EE5D; ++x) names["CJK UNIFIED IDEOGRAPH-" + upper_hex(x)] = x;
+  names["IDEOGRAPHIC DESCRIPTION CHARACTER SURROUND FROM RIGHT"] = 0x2FFC;
+  names["IDEOGRAPHIC DESCRIPTION CHARACTER ROTATION"] = 0x2FFF;
+  std::set<std::string> excluded_aliases;
+  for (const auto& fields : database_lines("NameAliases.txt")) {
+    if (fields[2] == "abbreviation" || fields[2] == "figment")
+      excluded_aliases.insert(fields[1]);
+    else
+      names[fields[1]] = std::stoul(fields[0], nullptr, 16);
+  }
+  ASSERT_GT(names.size(), 140000u);
+  for (const auto& [name, c] : names) {
+    ASSERT_EQ(exact(name), static_cast<int32_t>(c)) << name;
+    std::string loose = name;
+    for (char& ch : loose) ch = ch == ' ' ? '_' : static_cast<char>(std::tolower(ch));
+    char canonical[max_unicode_name_length + 1];
+    ASSERT_EQ(_cpp_uname2c_uax44_lm2(loose.data(), loose.size(), canonical),
+              static_cast<int32_t>(c))
+        << loose;
+    ASSERT_EQ(name, canonical) << loose;
+  }
+  for (const std::string& alias : excluded_aliases)
+    if (names.count(alias) == 0) {
+      EXPECT_EQ(exact(alias), -1) << alias;
+    }
 }
 
 TEST_F(UcnTest, LooseNames) {
