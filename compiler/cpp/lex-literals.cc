@@ -84,7 +84,16 @@ bool accept_extended_char(preproc_reader* reader, bool ucn, int identifier_posit
     if (!charset::decode_utf8_char(p, 8, code_point, bytes)) return false;
     end = p + bytes;
   }
-  if (!acceptable_in_identifier(code_point)) return false;
+  if (!acceptable_in_identifier(code_point)) {
+    // C ends the identifier before the character; C++ takes it with an
+    // error.
+    if (!reader->options.cxx_mode) return false;
+    const unsigned char* start = ucn ? p - 2 : p;
+    errors::preproc_error(reader, errors::level_error,
+                          ucn ? "universal character %.*s is not valid in an identifier"
+                              : "extended character %.*s is not valid in an identifier",
+                          static_cast<int>(end - start), start);
+  }
   buffer->position = const_cast<unsigned char*>(end);
   state->previous = code_point;
   state->previous_class = 0;
@@ -382,18 +391,23 @@ bool identifier_continues(preproc_reader* reader, bool first, normalization_stat
   }
   if (!o.ucn_in_identifiers) return false;
   const bool bidi = bidi::warnings_enabled(reader);
+  // A character the identifier does not take is no control of it: it is
+  // checked once taken, so that it is not checked again as what follows.
   if (*p >= 0xC0) {
+    if (!accept_extended_char(reader, false, first ? 1 : 2, state)) return false;
     if (bidi && *p == 0xE2) {
       line_map::location_t location = 0;
       const bidi::control_kind kind = bidi::bidi_kind_of_utf8(reader, p, &location);
       if (kind != bidi::control_kind::none) bidi::bidi_on_char(reader, kind, false, location);
     }
-    return accept_extended_char(reader, false, first ? 1 : 2, state);
+    return true;
   }
   if (*p == '\\' && (p[1] == 'N' || p[1] == 'U' || p[1] == 'u')) {
     buffer->position += 2;
-    if (bidi) bidi::check_escape(reader, p);
-    if (accept_extended_char(reader, true, first ? 1 : 2, state)) return true;
+    if (accept_extended_char(reader, true, first ? 1 : 2, state)) {
+      if (bidi) bidi::check_escape(reader, p);
+      return true;
+    }
     buffer->position -= 2;
   }
   return false;
