@@ -664,7 +664,7 @@ Source_Text_Buffer Load_Library(Path_Name_Id full_path, File_Attributes& attr, b
 
 Source_Text_Buffer Load_Library_File(File_Name_Id lib_name, bool fatal) {
   File_Attributes attr;
-  Path_Name_Id path;
+  Path_Name_Id path = Types::No_Name;
   int fd = -1;
   if (Find_And_Open_Library(lib_name, attr, path, fd))
     return Load_Library(path, attr, fatal, lib_name, true, fd);

@@ -30,7 +30,7 @@ struct Mapped_Block {
   size_t Length;  // of the region, whole large pages
 };
 constexpr int Most_Mapped = 32;
-constinit Mapped_Block Mapped[Most_Mapped];
+constinit Mapped_Block Mapped[Most_Mapped] = {};
 constinit int Mapped_Count = 0;
 
 int Mapped_Slot(void* block) {
