@@ -298,7 +298,10 @@ edited_source* edit_workspace::get_or_insert_file(const char* file_name) {
 
 char* edit_workspace::edited_text(const char* file_name) {
   if (!valid_) return nullptr;
-  return get_or_insert_file(file_name)->edited_source_text();
+  if (edited_source* file = get_file(file_name)) return file->edited_source_text();
+  // A file without edits is read as it is, and stays out of the diff.
+  edited_source unedited(this, file_name);
+  return unedited.edited_source_text();
 }
 
 int edit_workspace::shifted_column_in_file(const char* file_name, int line, int column) {

@@ -206,6 +206,9 @@ TEST_F(Workspace, EditedTextKeepsAMissingNewline) {
   EXPECT_EQ(taken(workspace_.edited_text(name)), "head\nfirst\nvery last");
   const char* untouched = file("u.c", "x\ny\n");
   EXPECT_EQ(taken(workspace_.edited_text(untouched)), "x\ny\n");
+  // Reading it leaves it out of the diff.
+  EXPECT_EQ(diff().find(untouched), std::string::npos);
+  EXPECT_EQ(workspace_.get_file(untouched), nullptr);
 }
 
 TEST(SplayTree, KeepsKeysInOrder) {

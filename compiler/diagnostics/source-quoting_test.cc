@@ -255,6 +255,34 @@ TEST_F(Quoting, RangesThatCannotBeShown) {
   EXPECT_EQ(location.range_count(), 3);
 }
 
+TEST_F(Quoting, RangesOfOtherMacroExpansions) {
+  file("int x = y + zed;\n");
+  const location_t x = at(1, 5), y = at(1, 9), zed = at(1, 13);
+  const line_map::macro_map* first = line_map::add_macro_map(&maps_, nullptr, x, 2);
+  const location_t first_x = line_map::set_macro_token_locations(&maps_, first, 0, x, x);
+  const location_t first_y = line_map::set_macro_token_locations(&maps_, first, 1, y, y);
+  const line_map::macro_map* second = line_map::add_macro_map(&maps_, nullptr, zed, 1);
+  const location_t in_second = line_map::set_macro_token_locations(&maps_, second, 0, zed, zed);
+  // A further range of the same expansion is kept, one of another
+  // expansion, or outside macros, dropped.
+  line_map::multi_range_location location(&maps_, first_x);
+  location.add_location_range(first_y, line_map::SHOW_RANGE_WITH_CARET, nullptr);
+  location.add_location_range(in_second, line_map::SHOW_RANGE_WITH_CARET, nullptr);
+  location.add_location_range(input::build_range_location(zed, zed, zed),
+                              line_map::SHOW_RANGE_WITHOUT_CARET, nullptr);
+  pretty_print::pw_clear_output(&printer_);
+  quote_source_lines(environment_, &location, 4, nullptr);
+  EXPECT_STREQ(pretty_print::pw_finished_text(&printer_), " int x = y + zed;\n     ^   ^\n");
+  // The first range reaching into another expansion collapses onto its
+  // caret instead.
+  line_map::multi_range_location collapsed(
+      &maps_, input::build_range_location(first_x, first_x, in_second));
+  collapsed.add_location_range(first_y, line_map::SHOW_RANGE_WITH_CARET, nullptr);
+  pretty_print::pw_clear_output(&printer_);
+  quote_source_lines(environment_, &collapsed, 4, nullptr);
+  EXPECT_STREQ(pretty_print::pw_finished_text(&printer_), " int x = y + zed;\n     ^   ^\n");
+}
+
 TEST_F(Quoting, SpansAndMarginWidths) {
   std::string text;
   for (int i = 1; i <= 20; ++i) text += "line\n";
