@@ -484,16 +484,14 @@ uint32_t wide_value(preproc_reader* reader, const literal_string& units,
 }  // namespace
 
 void init_substring_range_list(substring_range_list* list) {
+  std::free(list->ranges);
   list->capacity = 8;
   list->count = 0;
   list->ranges = static_cast<line_map::source_span*>(
       Util::checked_malloc(list->capacity * sizeof(line_map::source_span)));
 }
 
-void destroy_substring_range_list(substring_range_list* list) {
-  std::free(list->ranges);
-  *list = {};
-}
+substring_range_list::~substring_range_list() { std::free(ranges); }
 
 void add_substring_range(substring_range_list* list, line_map::source_span range) {
   if (list->count == list->capacity) {

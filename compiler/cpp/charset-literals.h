@@ -31,12 +31,16 @@ struct literal_string {
 // The source ranges of the characters of an interpreted literal, one per
 // code-unit group, its terminator last.
 struct substring_range_list {
+  substring_range_list() = default;
+  substring_range_list(const substring_range_list&) = delete;
+  substring_range_list& operator=(const substring_range_list&) = delete;
+  ~substring_range_list();
   line_map::source_span* ranges = nullptr;
   uint32_t count = 0;
   uint32_t capacity = 0;
 };
+// Gives LIST its first room, for 8 ranges.
 void init_substring_range_list(substring_range_list* list);
-void destroy_substring_range_list(substring_range_list* list);
 void add_substring_range(substring_range_list* list, line_map::source_span range);
 // N ranges, each a single location taken from WALKER.
 void add_substring_ranges(substring_range_list* list, int n, literal_location_walker* walker);

@@ -357,7 +357,6 @@ class LiteralRangesTest : public LiteralInterpretationTest {
                                                                 line_map::ASPECT_START);
       out += (i ? " " : "") + std::to_string(start.column) + "-" + std::to_string(finish.column);
     }
-    destroy_substring_range_list(&list);
     return out;
   }
 };

@@ -56,6 +56,17 @@ symtab::ident_node* read_macro_name(preproc_reader* reader, const char*& p, cons
   return node;
 }
 
+// The length of the token at P as a message names it: a run of
+// identifier characters (a number too), else one character.
+size_t token_length(const char* p) {
+  size_t n = 0;
+  auto is_word = [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  while (p[n] != '\0' && is_word(static_cast<unsigned char>(p[n]))) ++n;
+  return n == 0 ? 1 : n;
+}
+
 // The parameter list after '(': false after its error.
 bool read_parameters(preproc_reader* reader, const char*& p,
                      std::vector<symtab::ident_node*>& parameters, bool& variadic) {
@@ -107,9 +118,9 @@ bool read_parameters(preproc_reader* reader, const char*& p,
     else
       errors::preproc_error(reader, errors::level_error,
                             variadic     ? "expected ')' after \"...\""
-                            : after_name ? "expected ',' or ')', found \"%c\""
-                                         : "expected parameter name, found \"%c\"",
-                            *p);
+                            : after_name ? "expected ',' or ')', found \"%.*s\""
+                                         : "expected parameter name, found \"%.*s\"",
+                            static_cast<int>(token_length(p)), p);
     return false;
   }
 }

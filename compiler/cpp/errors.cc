@@ -17,14 +17,17 @@ constexpr const char* text_domain = "morvet-14";
 
 const char* translate(const char* message_id) { return dgettext(text_domain, message_id); }
 
+// The form of the system-error messages, the one text not translated.
+constexpr const char errno_format[] = "%s: %s";
+
 // The core every operation ends in: WHERE is the caller's, or one built
 // here on LOCATION (its column replaced by a non-zero COLUMN).
 bool cpp_diagnostic_at(preproc_reader* reader, int level, int reason,
                        line_map::multi_range_location* where, const char* message_id,
                        va_list* arguments) {
   CPP_CHECK(reader->callbacks.on_diagnostic != nullptr, "cpp_diagnostic_at");
-  return reader->callbacks.on_diagnostic(reader, level, reason, where, translate(message_id),
-                                         arguments);
+  const char* message = message_id == errno_format ? message_id : translate(message_id);
+  return reader->callbacks.on_diagnostic(reader, level, reason, where, message, arguments);
 }
 
 bool diagnostic_at_location(preproc_reader* reader, int level, int reason,
@@ -140,14 +143,15 @@ bool preproc_system_header_warning_with_line(preproc_reader* reader, int reason,
 
 bool preproc_errno_error(preproc_reader* reader, int level, const char* message_id) {
   const int saved = errno;
-  return preproc_error(reader, level, "%s: %s", translate(message_id), Util::error_text(saved));
+  return preproc_error(reader, level, errno_format, translate(message_id), Util::error_text(saved));
 }
 
 bool preproc_errno_file_error(preproc_reader* reader, int level, const char* file_name,
                               line_map::location_t location) {
   const int saved = errno;
   if (file_name[0] == '\0') file_name = translate("stdout");
-  return preproc_error_at(reader, level, location, "%s: %s", file_name, Util::error_text(saved));
+  return preproc_error_at(reader, level, location, errno_format, file_name,
+                          Util::error_text(saved));
 }
 
 }  // namespace errors

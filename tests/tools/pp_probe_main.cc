@@ -97,6 +97,19 @@ const language_name language_names[] = {
     {"assembler-with-cpp", reader::assembler},
 };
 
+struct diagnostics_format {
+  const char* name;
+  int code;
+};
+const diagnostics_format diagnostics_formats[] = {
+    {"text", diagnostic::output_text},
+    {"json", diagnostic::output_json_stderr},
+    {"json-stderr", diagnostic::output_json_stderr},
+    {"json-file", diagnostic::output_json_file},
+    {"sarif-stderr", diagnostic::output_sarif_stderr},
+    {"sarif-file", diagnostic::output_sarif_file},
+};
+
 // What the switches ask for beyond the reader's options.
 struct probe_settings {
   reader::language_kind language = reader::c17_extended;
@@ -104,7 +117,8 @@ struct probe_settings {
   std::vector<std::pair<char, std::string>> definitions;
   std::vector<std::string> quote_dirs, bracket_dirs, system_dirs;
   std::string dependency_target, dependency_file;
-  std::string diagnostics_format = "text", diagnostics_color = "never";
+  int diagnostics_format = diagnostic::output_text;
+  std::string diagnostics_color = "never";
   std::string file;
   bool no_line_markers = false, dump_macros = false, lex = false, show_caret = false;
   bool warnings_are_errors = false, fatal_errors = false, pedantic_errors = false;
@@ -168,6 +182,11 @@ void set_up_engine(const probe_settings& s, line_map::location_maps* maps) {
   engine->warning_as_error_requested = s.warnings_are_errors;
   engine->fatal_errors = s.fatal_errors;
   engine->pedantic_errors = s.pedantic_errors;
+  if (s.diagnostics_format != diagnostic::output_text) {
+    const size_t slash = s.file.rfind('/');
+    const std::string base = slash == std::string::npos ? s.file : s.file.substr(slash + 1);
+    diagnostic::diagnostic_output_format_init(engine, base.c_str(), s.diagnostics_format, false);
+  }
 }
 
 bool source_date_epoch_failed = false;
@@ -283,14 +302,16 @@ bool parse_switches(int argc, char** argv, probe_settings& s) {
     } else if (starts("-fmax-include-depth=")) {
       if (!parse_count(argv[i] + 20, argv[i], s.max_include_depth)) return false;
     } else if (starts("-fdiagnostics-format=")) {
-      s.diagnostics_format = std::string(arg.substr(21));
-      if (s.diagnostics_format != "text" && s.diagnostics_format != "json" &&
-          s.diagnostics_format != "sarif-stderr" && s.diagnostics_format != "sarif-file" &&
-          s.diagnostics_format != "json-stderr" && s.diagnostics_format != "json-file") {
+      const std::string_view name = arg.substr(21);
+      const diagnostics_format* found = nullptr;
+      for (const diagnostics_format& row : diagnostics_formats)
+        if (name == row.name) found = &row;
+      if (found == nullptr) {
         std::fprintf(stderr, "%s: error: invalid value '%s' in '%s'\n", program,
-                     s.diagnostics_format.c_str(), argv[i]);
+                     std::string(name).c_str(), argv[i]);
         return false;
       }
+      s.diagnostics_format = found->code;
     } else if (starts("-fdiagnostics-color=")) {
       s.diagnostics_color = std::string(arg.substr(20));
       if (s.diagnostics_color != "never" && s.diagnostics_color != "always" &&

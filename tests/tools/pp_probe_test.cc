@@ -145,6 +145,7 @@ TEST(PpProbeDefinitions, RedefinitionsAndBadNames) {
       {{"-DF(a,a)=a"}, "pp_probe: error: duplicate macro parameter \"a\"\n", 1},
       {{"-DF(a="}, "pp_probe: error: expected ')' before end of line\n", 1},
       {{"-DF(a"}, "pp_probe: error: expected ',' or ')', found \"1\"\n", 1},
+      {{"-DF(a,2x)=1"}, "pp_probe: error: expected parameter name, found \"2x\"\n", 1},
       {{"-DF(a,)"}, "pp_probe: error: expected parameter name, found \")\"\n", 1},
       {{"-DF(...x)"}, "pp_probe: error: expected ')' after \"...\"\n", 1},
       // Every error counts, up to the limit asked for.
@@ -202,9 +203,26 @@ TEST(PpProbeSwitches, EverySwitchIsAccepted) {
                                    "-pedantic-errors",
                                    "--lex",
                                    "-dM"});
-  EXPECT_EQ(r.Stderr, "");
+  // No message: an empty list of them.
+  EXPECT_EQ(r.Stderr, "[]\n");
   EXPECT_EQ(r.Status, 0);
   EXPECT_NE(r.Stdout.find("#define __STDC_VERSION__ 201112L\n"), std::string::npos) << r.Stdout;
+}
+
+TEST(PpProbeSwitches, MachineReadableDiagnostics) {
+  const std::string expected =
+      "[{\"kind\": \"warning\", \"message\": \"\\\"X\\\" redefined\", \"children\": [{\"kind\": "
+      "\"note\", \"message\": \"this is the location of the previous definition\"";
+  const E2e::Run_Result r = probe({"-fdiagnostics-format=json", "-DX=1", "-DX=2"});
+  EXPECT_EQ(r.Stderr.substr(0, expected.size()), expected) << r.Stderr;
+  EXPECT_EQ(r.Status, 0);
+  E2e::Temp_Dir dir;
+  const E2e::Run_Result f = E2e::Run_Tool(
+      "pp_probe", {.Args = {"-fdiagnostics-format=json-file", "-DX=1", "-DX=2", "in.c"},
+                   .Work_Dir = dir.Path(),
+                   .Files = {{"in.c", ""}}});
+  EXPECT_EQ(f.Stderr, "");
+  EXPECT_EQ(E2e::Read_File(dir / "in.c.zql.json").substr(0, expected.size()), expected);
 }
 
 TEST(PpProbeSwitches, UsageErrorsAndMissingFiles) {
@@ -232,6 +250,10 @@ TEST(PpProbeSwitches, UsageErrorsAndMissingFiles) {
       {.Name = "bad count",
        .Args = {"-fmax-errors=many", "a.c"},
        .Stderr = "pp_probe: error: invalid integral value 'many' in '-fmax-errors=many'\n",
+       .Status = 1},
+      {.Name = "bad format",
+       .Args = {"-fdiagnostics-format=xml", "a.c"},
+       .Stderr = "pp_probe: error: invalid value 'xml' in '-fdiagnostics-format=xml'\n",
        .Status = 1},
       {.Name = "bad colour",
        .Args = {"-fdiagnostics-color=pink", "a.c"},
