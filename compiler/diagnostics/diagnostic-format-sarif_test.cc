@@ -14,31 +14,13 @@
 #include "compiler/diagnostics/text-art/styled-string.h"
 #include "core/fake_file_system.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/sarif_schema_e2e_support.h"
 #include "tests/support/support.h"
 
 namespace diagnostic_format_sarif {
 namespace {
 
 using diagnostic::global_engine;
-
-// The schema's complaints about LOG, "" when it is a valid SARIF 2.1.0 log.
-std::string sarif_schema_errors(const std::string& log) {
-  Test_Support::Temp_Dir dir("vorn-sarif-check");
-  Test_Support::Write_File(dir.Path() + "/log.sarif", log);
-  const E2e::Run_Result r = E2e::Run(
-      "/usr/bin/python3",
-      {.Args = {"-c",
-                "import json, sys, jsonschema\n"
-                "schema = json.load(open(sys.argv[1]))\n"
-                "log = json.load(open(sys.argv[2]))\n"
-                "for e in sorted(jsonschema.Draft4Validator(schema).iter_errors(log), key=str):\n"
-                "    print(e.message, list(e.path))\n",
-                VORN_SOURCE_DIR "/tests/tools/diag_probe/sarif-schema-2.1.0.json",
-                dir.Path() + "/log.sarif"},
-       .Work_Dir = dir.Path()});
-  if (r.Status != 0) return "validator failed: " + r.Stderr;
-  return r.Stdout;
-}
 
 // The global engine with a SARIF sink writing to a memory stream, over one
 // source file "f.c" of a temporary directory.
@@ -73,7 +55,7 @@ class SarifOutput : public testing::Test {
     diagnostic::diagnostic_engine_finish(global_engine);
     std::fflush(stream_);
     const std::string text(text_, length_);
-    EXPECT_EQ(sarif_schema_errors(text), "");
+    EXPECT_EQ(E2e::Sarif_Schema_Errors(text), "");
     return text;
   }
   // The member of the log that starts with KEY, up to the end of its value

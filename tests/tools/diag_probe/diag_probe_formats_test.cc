@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/e2e/sarif_schema_e2e_support.h"
 
 namespace {
 
@@ -39,24 +40,6 @@ probe_run probe(const std::string& script, std::vector<std::string> switches,
     run.file = E2e::Read_File(dir.Path() + "/" + output_file);
   }
   return run;
-}
-
-// The schema's complaints about LOG, "" when it is a valid SARIF 2.1.0 log.
-std::string sarif_schema_errors(const std::string& log) {
-  E2e::Temp_Dir dir("vorn-sarif-check");
-  E2e::Write_File(dir.Path() + "/log.sarif", log);
-  const E2e::Run_Result r = E2e::Run(
-      "/usr/bin/python3",
-      {.Args = {"-c",
-                "import json, sys, jsonschema\n"
-                "schema = json.load(open(sys.argv[1]))\n"
-                "log = json.load(open(sys.argv[2]))\n"
-                "for e in sorted(jsonschema.Draft4Validator(schema).iter_errors(log), key=str):\n"
-                "    print(e.message, list(e.path))\n",
-                VORN_SARIF_SCHEMA, dir.Path() + "/log.sarif"},
-       .Work_Dir = dir.Path()});
-  if (r.Status != 0) return "validator failed: " + r.Stderr;
-  return r.Stdout;
 }
 
 // A location object of a.c.
@@ -186,7 +169,7 @@ TEST(DiagProbeSarif, AnEmptyRun) {
   const probe_run run = probe("", {"-fdiagnostics-format=sarif-stderr"});
   EXPECT_EQ(run.result.Stderr, sarif_log("", succeeded, "", "", ""));
   EXPECT_EQ(run.result.Status, 0);
-  EXPECT_EQ(sarif_schema_errors(run.result.Stderr), "");
+  EXPECT_EQ(E2e::Sarif_Schema_Errors(run.result.Stderr), "");
 }
 
 const char* const line1 = "\"snippet\": {\"text\": \"int x;\\n\"}";
@@ -200,7 +183,7 @@ TEST(DiagProbeSarif, ResultsRulesAndRelatedLocations) {
       {"-fdiagnostics-format=sarif-file"}, "a.c.sarif");
   EXPECT_EQ(run.result.Stderr, "");
   EXPECT_EQ(run.result.Status, 1);
-  EXPECT_EQ(sarif_schema_errors(run.file), "");
+  EXPECT_EQ(E2e::Sarif_Schema_Errors(run.file), "");
   const std::string note1 = physical("\"startLine\": 1, \"startColumn\": 5, \"endColumn\": 6",
                                      std::string("\"startLine\": 1, ") + line1);
   const std::string note2 = physical("\"startLine\": 3, \"startColumn\": 3, \"endColumn\": 4",
@@ -242,7 +225,7 @@ TEST(DiagProbeSarif, Fixes) {
       "fixit insert 1:1 \"static \"\nfixit remove 1:5-1:5\nfixit replace 2:9-2:9 \"==\"\n"
       "error 1:5 \"e\"\n",
       {"-fdiagnostics-format=sarif-stderr"});
-  EXPECT_EQ(sarif_schema_errors(run.result.Stderr), "");
+  EXPECT_EQ(E2e::Sarif_Schema_Errors(run.result.Stderr), "");
   const std::string fixes =
       std::string(", \"fixes\": [{\"artifactChanges\": [{\"artifactLocation\": ") + relative_a +
       ", \"replacements\": [{\"deletedRegion\": {\"startLine\": 1, \"startColumn\": 1, "
@@ -258,7 +241,7 @@ TEST(DiagProbeSarif, InternalErrorsAreNotificationsAndTheLogIsWrittenFirst) {
                               {"-fdiagnostics-format=sarif-file"}, "a.c.sarif");
   EXPECT_EQ(run.result.Status, 4);
   EXPECT_EQ(run.result.Stderr.rfind("Internal compiler error:\n", 0), 0u) << run.result.Stderr;
-  EXPECT_EQ(sarif_schema_errors(run.file), "");
+  EXPECT_EQ(E2e::Sarif_Schema_Errors(run.file), "");
   const std::string invocation =
       "{\"executionSuccessful\": false, \"toolExecutionNotifications\": [{\"locations\": [" +
       physical("\"startLine\": 1, \"startColumn\": 1, \"endColumn\": 2",
@@ -278,7 +261,7 @@ TEST(DiagProbeSarif, AFatalErrorHasNoLevel) {
   const probe_run run =
       probe("fatal 0:0 \"cannot go on\"\n", {"-fdiagnostics-format=sarif-stderr"});
   EXPECT_EQ(run.result.Status, 1);
-  EXPECT_EQ(sarif_schema_errors(run.result.Stderr), "");
+  EXPECT_EQ(E2e::Sarif_Schema_Errors(run.result.Stderr), "");
   EXPECT_EQ(run.result.Stderr,
             sarif_log("", succeeded, "",
                       "{\"ruleId\": \"fatal error\", \"message\": {\"text\": \"cannot go on\"}, "
@@ -289,7 +272,7 @@ TEST(DiagProbeSarif, AFatalErrorHasNoLevel) {
 TEST(DiagProbeSarif, AbsoluteNamesAndSourcesThatAreNotUtf8) {
   const probe_run run =
       probe("warning 1:2 \"w\"\n", {"-fdiagnostics-format=sarif-stderr"}, "", "i\xffnt x;\n", true);
-  EXPECT_EQ(sarif_schema_errors(run.result.Stderr), "");
+  EXPECT_EQ(E2e::Sarif_Schema_Errors(run.result.Stderr), "");
   const std::string file = "{\"uri\": \"" + run.work_dir + "/a.c\"}";
   EXPECT_EQ(run.result.Stderr,
             sarif_log("", succeeded, "{\"location\": " + file + "}",
