@@ -285,6 +285,42 @@ TEST(DiagProbeSarif, AbsoluteNamesAndSourcesThatAreNotUtf8) {
                       ""));
 }
 
+TEST(DiagProbeSarif, EventPathsAndCweIdentifiers) {
+  const probe_run run = probe(
+      "event 1:5 0 \"first\"\nevent 0:0 1 \"then\"\nwarning 2:6 cwe=119 \"w\"\n"
+      "warning 1:1 cwe=119 \"again\"\n",
+      {"-fdiagnostics-format=sarif-stderr"});
+  const std::string& log = run.result.Stderr;
+  EXPECT_EQ(E2e::Sarif_Schema_Errors(log), "");
+  const std::string first_event =
+      "{\"location\": {\"physicalLocation\": {\"artifactLocation\": " + std::string(relative_a) +
+      ", \"region\": {\"startLine\": 1, \"startColumn\": 5, \"endColumn\": 6}, "
+      "\"contextRegion\": {\"startLine\": 1, " +
+      line1 +
+      "}}, \"message\": {\"text\": \"first\"}}, \"nestingLevel\": 0, \"executionOrder\": 1}";
+  const std::string second_event =
+      "{\"location\": {\"message\": {\"text\": \"then\"}}, \"nestingLevel\": 1, "
+      "\"executionOrder\": 2}";
+  EXPECT_NE(log.find("\"codeFlows\": [{\"threadFlows\": [{\"id\": \"main\", \"locations\": [" +
+                     first_event + ", " + second_event + "]}]}]"),
+            std::string::npos)
+      << log;
+  // The reference in each result, the taxon once in the run.
+  const std::string reference =
+      "\"taxa\": [{\"id\": \"119\", \"toolComponent\": {\"name\": \"cwe\"}}]";
+  EXPECT_NE(log.find(reference), log.rfind(reference));
+  EXPECT_NE(log.find("\"taxonomies\": [{\"name\": \"CWE\", \"version\": \"4.7\", "
+                     "\"organization\": \"MITRE\", \"shortDescription\": {\"text\": \"The MITRE "
+                     "Common Weakness Enumeration\"}, \"taxa\": [{\"id\": \"119\", \"helpUri\": "),
+            std::string::npos)
+      << log;
+  // JSON carries the identifier as metadata.
+  const probe_run json = probe("warning 2:6 cwe=119 \"w\"\n", {"-fdiagnostics-format=json"});
+  EXPECT_NE(json.result.Stderr.find("\"metadata\": {\"cwe\": 119}, \"escape-source\": false}"),
+            std::string::npos)
+      << json.result.Stderr;
+}
+
 TEST(DiagProbeFormats, AnOutputFileThatCannotBeWrittenIsReported) {
   for (const char* format : {"json-file", "sarif-file"}) {
     const std::string name = std::string("a.c.") + (format[0] == 'j' ? "zql.json" : "sarif");
