@@ -225,23 +225,29 @@ int edited_source::write_diff_hunk(pp_writer* printer, int old_start, int old_en
 }
 
 void edited_source::print_run_of_changed_lines(pp_writer* printer, int first, int last) {
-  put_color(printer, "diff-delete");
   for (int number = first; number <= last; ++number) {
-    const edited_source_line* line = edited_line_at(number);
-    ICE_CHECK(line != nullptr, "print_run_of_changed_lines");
-    if (!line->has_shifts()) continue;
-    pw_put_char(printer, '-');
-    write_file_line(printer, number);
-    pretty_print::pw_end_line(printer);
+    ICE_CHECK(edited_line_at(number) != nullptr, "print_run_of_changed_lines");
   }
-  put_color_stop(printer);
-  put_color(printer, "diff-insert");
-  for (int number = first; number <= last; ++number) {
-    const edited_source_line* line = edited_line_at(number);
-    ICE_CHECK(line != nullptr, "print_run_of_changed_lines");
-    line->write_plus_lines(printer);
+  // A line that only has lines inserted before it stays as a context line,
+  // so the '-' and '+' lines of the run before it come first: the old
+  // lines then keep their order.
+  for (int start = first; start <= last;) {
+    int end = start;
+    while (end < last && edited_line_at(end)->has_shifts()) ++end;
+    put_color(printer, "diff-delete");
+    for (int number = start; number <= end; ++number) {
+      if (!edited_line_at(number)->has_shifts()) continue;
+      pw_put_char(printer, '-');
+      write_file_line(printer, number);
+      pretty_print::pw_end_line(printer);
+    }
+    put_color_stop(printer);
+    put_color(printer, "diff-insert");
+    for (int number = start; number <= end; ++number)
+      edited_line_at(number)->write_plus_lines(printer);
+    put_color_stop(printer);
+    start = end + 1;
   }
-  put_color_stop(printer);
 }
 
 int edited_source::new_line_count(int old_start, int old_end) {

@@ -90,6 +90,8 @@ TEST_F(Workspace, DiffsWithThreeLinesOfContext) {
        "@@ -1,3 +1,3 @@\n one\n-two\n+TWO\n three\n"},
       {"a whole line before line 1", "one\ntwo\nthree\n", 1, 1, 1, "zero\n",
        "@@ -1,3 +1,4 @@\n+zero\n one\n two\n three\n"},
+      {"a line inserted before an edited line", "one\ntwo\nthree\n", 2, 1, 1, "new\n",
+       "@@ -1,3 +1,4 @@\n one\n+new\n two\n three\n"},
       {"a removal without a final newline", "a\nb\nc\nd\ne\nf\ng", 7, 1, 2, "",
        "@@ -4,4 +4,4 @@\n d\n e\n f\n-g\n+\n"},
   };
@@ -126,6 +128,19 @@ TEST_F(Workspace, HunksMeetWithinSixLines) {
   EXPECT_NE(edited.find("line 9\nLINE 10\nline 11\n"), std::string::npos);
   EXPECT_NE(edited.find("line 23\nnew\nline 24\n"), std::string::npos);
   EXPECT_EQ(edited.size(), text.size() + 4);
+}
+
+// The old lines of a diff keep their order where a line with lines
+// inserted before it follows or precedes edited lines.
+TEST_F(Workspace, InsertedLinesAmongEditedOnes) {
+  const char* name = file("i.c", "a\nb\nc\nd\n");
+  edit(1, 1, 1, "top\n");
+  edit(2, 1, 2, "B");
+  edit(3, 1, 2, "C");
+  edit(4, 1, 1, "mid\n");
+  EXPECT_EQ(taken(workspace_.unified_diff_text(false)),
+            "@@ -1,4 +1,6 @@\n+top\n a\n-b\n-c\n+B\n+C\n+mid\n d\n");
+  EXPECT_EQ(taken(workspace_.edited_text(name)), "top\na\nB\nC\nmid\nd\n");
 }
 
 TEST_F(Workspace, LinesSevenApartMakeTwoHunks) {
