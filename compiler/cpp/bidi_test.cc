@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,27 +111,29 @@ TEST_F(BidiTest, WarningsByLevel) {
 }
 
 TEST_F(BidiTest, ControlsInIdentifiers) {
+  const std::string found =
+      "0 28 1:2 found problematic Unicode character \"U+202E (RIGHT-TO-LEFT OVERRIDE)\"";
+  const auto has = [&](const std::string& line) {
+    return std::find(diagnostics.begin(), diagnostics.end(), line) != diagnostics.end();
+  };
+  // A control spelled as a UCN counts only with the UCN bit.
   make(reader::cxx23_extended);
   r->options.bidi_warning_level = 2;
   lex_all("a\\u202Eb");
-  EXPECT_EQ(diagnostics,
-            lines{"3 0 1:1 universal character \\u202E is not valid in an identifier"});
+  EXPECT_FALSE(has(found));
   diagnostics.clear();
   make(reader::cxx23_extended);
   r->options.bidi_warning_level = 6;
   lex_all("a\\u202Eb");
-  EXPECT_EQ(diagnostics,
-            (lines{"3 0 1:1 universal character \\u202E is not valid in an identifier",
-                   "0 28 1:2 found problematic Unicode character \"U+202E (RIGHT-TO-LEFT "
-                   "OVERRIDE)\""}));
-  // In C the control ends the identifier and is an OTHER token, which
-  // tracks no contexts.
+  EXPECT_TRUE(has(found));
+  // C11's ranges take U+202E in identifiers; its context ends with the
+  // identifier.
   diagnostics.clear();
   make(reader::c17_extended);
   r->options.bidi_warning_level = 1;
-  EXPECT_EQ(lex_all("a" + RLO + "b"),
-            (lines{"NAME a B 1:1", "OTHER " + RLO + " - 1:2", "NAME b - 1:5", "EOF B 2:0"}));
-  EXPECT_EQ(diagnostics, lines{});
+  EXPECT_EQ(lex_all("a" + RLO + "b"), (lines{"NAME a\\U0000202eb B 1:1", "EOF B 2:0"}));
+  EXPECT_EQ(diagnostics,
+            (lines{"0 28 1:5 unpaired UTF-8 bidirectional control character detected"}));
   EXPECT_EQ(context_stack.count, 0u);
 }
 

@@ -5,6 +5,7 @@
 
 #include "compiler/cpp/bidi.h"
 #include "compiler/cpp/buffers.h"
+#include "compiler/cpp/charset-ucn.h"
 #include "compiler/cpp/charset.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/internal-error.h"
@@ -24,122 +25,28 @@ inline bool is_idstart(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 inline bool is_idchar(unsigned char c) { return is_idstart(c) || (c >= '0' && c <= '9'); }
-inline bool is_hex(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-inline unsigned hex_value(unsigned char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
-
 buffers::input_buffer* top(preproc_reader* reader) { return reader->lexer.buffers.top; }
 
-// Reads the digits of a universal character name whose letter is just
-// before P: its code point, and the position after it; false when the text
-// is no such escape.
-bool read_ucn_digits(const preproc_reader* reader, const unsigned char* p, uint32_t* code_point,
-                     const unsigned char** end) {
-  const unsigned char letter = p[-1];
-  uint32_t value = 0;
-  if (letter == 'u' && *p == '{') {
-    if (reader->options.strict_iso && !reader->options.delimited_escape_sequences) return false;
-    const unsigned char* q = p + 1;
-    while (is_hex(*q) && value <= 0x10FFFF) value = value * 16 + hex_value(*q++);
-    if (q == p + 1 || *q != '}') return false;
-    *end = q + 1;
-  } else if (letter == 'u' || letter == 'U') {
-    const int digits = letter == 'u' ? 4 : 8;
-    for (int i = 0; i < digits; ++i) {
-      if (!is_hex(p[i])) return false;
-      value = value * 16 + hex_value(p[i]);
-    }
-    *end = p + digits;
-  } else {
-    // Named characters need the Unicode name table.
-    return false;
-  }
-  *code_point = value;
-  return true;
-}
-
-bool acceptable_in_identifier(uint32_t code_point) {
-  if (code_point == '$' || code_point == '@' || code_point == '`') return true;
-  if (code_point < 0xA0 || code_point > 0x10FFFF) return false;
-  if (code_point >= 0xD800 && code_point <= 0xDFFF) return false;
-  // Spaces, marks and format controls of the general punctuation block.
-  return code_point < 0x2000 || code_point > 0x206F;
+// The end of the prepared line: its newline.
+const unsigned char* line_limit(const buffers::input_buffer* buffer) {
+  return buffer->line_notes[buffer->note_count - 1].where - 1;
 }
 
 // One extended identifier character at the top buffer's position (a UTF-8
 // character, or with UCN the escape whose letter is just before it): steps
-// over it and answers true when an identifier may hold it.
+// over it and answers true when the identifier takes it.
 bool accept_extended_char(preproc_reader* reader, bool ucn, int identifier_position,
                           normalization_state* state) {
-  (void)identifier_position;
   buffers::input_buffer* buffer = top(reader);
   const unsigned char* p = buffer->position;
   uint32_t code_point = 0;
-  const unsigned char* end = nullptr;
-  if (ucn) {
-    if (!read_ucn_digits(reader, p, &code_point, &end)) return false;
-  } else {
-    size_t bytes = 0;
-    if (!charset::decode_utf8_char(p, 8, code_point, bytes)) return false;
-    end = p + bytes;
-  }
-  if (!acceptable_in_identifier(code_point)) {
-    // C ends the identifier before the character; C++ takes it with an
-    // error.
-    if (!reader->options.cxx_mode) return false;
-    const unsigned char* start = ucn ? p - 2 : p;
-    errors::preproc_error(reader, errors::level_error,
-                          ucn ? "universal character %.*s is not valid in an identifier"
-                              : "extended character %.*s is not valid in an identifier",
-                          static_cast<int>(end - start), start);
-  }
-  buffer->position = const_cast<unsigned char*>(end);
-  state->previous = code_point;
-  state->previous_class = 0;
-  return true;
-}
-
-void put_utf8(uint32_t c, unsigned char*& out) {
-  if (c < 0x80) {
-    *out++ = static_cast<unsigned char>(c);
-  } else if (c < 0x800) {
-    *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-    *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-    *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-  } else {
-    *out++ = static_cast<unsigned char>(0xF0 | (c >> 18));
-    *out++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-    *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-  }
-}
-
-// The node of an identifier's spelling with its escapes replaced by their
-// characters in UTF-8.
-symtab::ident_node* canonical_node(preproc_reader* reader, const unsigned char* spelling,
-                                   size_t length) {
-  unsigned char* copy = static_cast<unsigned char*>(Util::checked_malloc(length + 24));
-  unsigned char* out = copy;
-  const unsigned char* p = spelling;
-  const unsigned char* end = spelling + length;
-  while (p < end) {
-    uint32_t code_point = 0;
-    const unsigned char* after = nullptr;
-    if (p[0] == '\\' && p + 1 < end && read_ucn_digits(reader, p + 2, &code_point, &after)) {
-      put_utf8(code_point, out);
-      p = after;
-    } else {
-      *out++ = *p++;
-    }
-  }
-  symtab::ident_node* node =
-      identifiers::lookup_identifier(reader->tables, copy, static_cast<uint32_t>(out - copy));
-  std::free(copy);
-  return node;
+  const bool taken =
+      ucn ? charset::_cpp_valid_ucn(reader, &p, line_limit(buffer), identifier_position, state,
+                                    &code_point, nullptr, nullptr)
+          : charset::read_utf8_identifier_char(reader, &p, line_limit(buffer), identifier_position,
+                                               state, &code_point);
+  if (taken) buffer->position = const_cast<unsigned char*>(p);
+  return taken;
 }
 
 symtab::ident_node* lookup(preproc_reader* reader, const unsigned char* text, size_t length) {
@@ -443,7 +350,7 @@ symtab::ident_node* scan_identifier(preproc_reader* reader, const unsigned char*
   if (bidi::warnings_enabled(reader)) bidi::bidi_on_close(reader, buffer->position);
   const size_t length = static_cast<size_t>(buffer->position - base);
   *spelling = lookup(reader, base, length);
-  return canonical_node(reader, base, length);
+  return charset::intern_ucn_identifier(reader, base, static_cast<uint32_t>(length));
 }
 
 void scan_number(preproc_reader* reader, preproc_token* token, normalization_state* state) {

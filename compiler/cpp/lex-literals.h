@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "compiler/cpp/charset-ucn.h"
+
 struct preproc_reader;
 struct preproc_token;
 
@@ -18,11 +20,7 @@ namespace lex_literals {
 
 // Whether an identifier's characters are normalised: 0 NFKC, 1 NFC only,
 // 2 and 3 worse.
-struct normalization_state {
-  uint32_t previous;
-  uint8_t previous_class;
-  int32_t level;
-};
+using normalization_state = charset::normalization_state;
 
 // Whether the character at the top buffer's position continues (with
 // FIRST, starts) an identifier though it is no ASCII identifier character;

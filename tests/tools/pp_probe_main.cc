@@ -2,7 +2,8 @@
 // usual preprocessor switches into a reader's options, defines the
 // standard macros of the chosen language and the -D and -U macros in
 // command-line order, reads the main file and prints what the library
-// produces so far (the macro definitions under -dM).  Messages go through
+// produces so far (the tokens under --lex, the macro definitions under
+// -dM).  Messages go through
 // the diagnostic engine, the column shown, colour and source quoting off
 // unless asked for; the status is 1 once an error was reported.
 #include <algorithm>
@@ -19,10 +20,13 @@
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/errors.h"
+#include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/cpp/spelling.h"
+#include "compiler/cpp/token-stream.h"
 #include "compiler/diagnostics/diagnostic-color.h"
 #include "compiler/diagnostics/diagnostic.h"
 #include "compiler/diagnostics/input.h"
@@ -380,6 +384,22 @@ void dump_macros(preproc_reader* r) {
                 reinterpret_cast<const char*>(macro::macro_definition_text(r, node)));
 }
 
+// --lex: every token to the end of input, one a line: its kind, its
+// spelling (none for the kinds without one), its flags in hexadecimal and
+// the line and column where it starts.
+void print_tokens(preproc_reader* r) {
+  for (;;) {
+    const preproc_token* t = token_stream::_cpp_lex_token(r);
+    std::fputs(lex::token_kind_table[t->kind].text, stdout);
+    if (lex::token_kind_table[t->kind].category != lex::category_none)
+      std::printf(" %s", reinterpret_cast<const char*>(spelling::token_spelling_text(r, t)));
+    const line_map::expanded_locus at =
+        line_map::expand_location_with_aspect(r->line_maps, t->location, line_map::ASPECT_CARET);
+    std::printf(" %#x %d:%d\n", static_cast<unsigned>(t->flags), at.line, at.column);
+    if (t->kind == lex::CPP_EOF) break;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -405,6 +425,7 @@ int main(int argc, char** argv) {
       directives::undefine_macro_by_name(r, text.c_str());
   }
   if (reader::read_main_file(r, settings.file.c_str(), false) != nullptr) {
+    if (settings.lex) print_tokens(r);
     if (settings.dump_macros) dump_macros(r);
     reader::finish_reader(r, nullptr, nullptr);
   }

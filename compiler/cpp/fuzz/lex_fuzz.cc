@@ -1,0 +1,95 @@
+// Fuzz target of the preprocessor's lexer: the input's first three bytes
+// choose the language and the options, the rest is the text, lexed through
+// the token stream to its end with every token spelled.  The text is lexed
+// twice, with the sixteen-byte line scan and with the scalar one, and the
+// two must give the same tokens.  The text lies in a heap block that ends
+// where the buffer contract ends (its sentinel and the readable bytes up to
+// the next 16-byte boundary), so that the address sanitizer catches a read
+// past what the contract allows.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compiler/cpp/buffers.h"
+#include "compiler/cpp/lex.h"
+#include "compiler/cpp/reader.h"
+#include "compiler/cpp/spelling.h"
+#include "compiler/cpp/token-stream.h"
+
+namespace {
+
+bool ignore_diagnostic(preproc_reader*, int, int, line_map::multi_range_location*, const char*,
+                       va_list*) {
+  return true;
+}
+
+std::vector<std::string> lex_text(const uint8_t* data, size_t size, buffers::line_scanner scan) {
+  const uint8_t language = data[0] % reader::language_kind_count;
+  const uint8_t bits = data[1];
+  const uint8_t levels = data[2];
+  data += 3;
+  size -= 3;
+  line_map::location_maps maps{};
+  line_map::init_location_maps(&maps, 1);
+  preproc_reader* r = reader::create_reader(language, nullptr, &maps, nullptr);
+  buffers::scan_line_specials = scan;
+  r->callbacks.on_diagnostic = ignore_diagnostic;
+  reader::reader_options& o = r->options;
+  o.trigraph_replacement = bits & 1;
+  o.drop_comments = !(bits & 2);
+  o.pedantic_warnings = bits & 4;
+  o.warn_comment_nesting = bits & 8;
+  o.module_directives = bits & 16;
+  o.dollars_in_identifiers = !(bits & 32);
+  o.warn_trigraph_use = (bits & 64) ? 1 : 2;
+  o.bidi_warning_level = static_cast<uint8_t>((levels & 7) == 3 ? 5 : levels & 7);
+  o.invalid_utf8_warning = (levels >> 3) % 3;
+  o.fallthrough_comment_level = (levels >> 5) % 6;
+  reader::finish_reader_options(r);
+  r->lexer.save_comments = !o.drop_comments;
+
+  // The text, its sentinel, and readable bytes to the next 16-byte boundary
+  // after the sentinel.
+  const size_t room = ((size + 1 + 15) & ~size_t{15}) + 16;
+  unsigned char* text = static_cast<unsigned char*>(std::aligned_alloc(16, room));
+  std::memset(text, 0, room);
+  if (size != 0) std::memcpy(text, data, size);
+  text[size] = '\n';
+  line_map::add_ordinary_map(&maps, line_map::LC_ENTER, 0, "fuzz.c", 1);
+  buffers::input_buffer* buffer = buffers::push_input_buffer(r, text, size, false);
+  buffer->owned_storage = text;
+  r->lexer.angled_headers = bits & 128;
+
+  std::vector<std::string> tokens;
+  // Every token consumes at least one byte, apart from the end and the
+  // ends of lines in control lines.
+  const size_t limit = 4 * size + 16;
+  for (size_t i = 0;; ++i) {
+    if (i > limit) __builtin_trap();
+    const preproc_token* t = token_stream::_cpp_lex_token(r);
+    std::string line(1, static_cast<char>(t->kind));
+    const lex::token_category category = lex::token_kind_table[t->kind].category;
+    if (category != lex::category_none)
+      line += reinterpret_cast<const char*>(spelling::token_spelling_text(r, t));
+    tokens.push_back(line);
+    if (t->kind == lex::CPP_EOF) break;
+  }
+  reader::destroy_reader(r);
+  line_map::destroy_location_maps(&maps);
+  return tokens;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  const std::vector<std::string> vector_tokens =
+      lex_text(data, size, buffers::scan_line_specials_vector);
+  const std::vector<std::string> scalar_tokens =
+      lex_text(data, size, buffers::scan_line_specials_scalar);
+  if (vector_tokens != scalar_tokens) __builtin_trap();
+  return 0;
+}
