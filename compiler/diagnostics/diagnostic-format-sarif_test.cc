@@ -321,6 +321,20 @@ TEST_F(SarifOutput, CodeFlowsFollowTheThreadsInTheOrderTheyFirstOccur) {
   EXPECT_EQ(text.find("codeFlows", text.find("no events")), std::string::npos) << text;
 }
 
+TEST_F(SarifOutput, ARangeOverTwoFilesHasNoRegion) {
+  const location_t start = at(1);
+  const std::string other = Test_Support::Write_File(directory_ + "/g.c", "int y;\n");
+  line_map::add_ordinary_map(&maps_, line_map::LC_ENTER, 0, other.c_str(), 1);
+  line_map::start_line(&maps_, 2, 80);
+  const location_t finish = at(3);
+  line_map::multi_range_location location(&maps_,
+                                          input::build_range_location(start, start, finish));
+  diagnostic::warning_at(&location, 0, "w");
+  EXPECT_EQ(member(log(), "locations"),
+            "\"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": \"" + file_ +
+                "\"}}}]");
+}
+
 TEST(SarifKinds, EntityKinds) {
   const char* const expected[] = {nullptr, "function",   "member",    "module",  "namespace",
                                   "type",  "returnType", "parameter", "variable"};

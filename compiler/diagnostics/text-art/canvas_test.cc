@@ -247,6 +247,19 @@ TEST(CanvasTest, PaintingFillingAndTheLastUsedColumn) {
   EXPECT_EQ(stars.text(), "****\n****\n****\n");
 }
 
+TEST(CanvasTest, PrintedToStandardErrorPlainOrStyled) {
+  art_style_registry registry;
+  art_canvas canvas;
+  init_art_canvas(canvas, {3, 1}, registry);
+  paint_styled_text(canvas, {0, 0}, parse_sgr_styled_text(registry, "a\033[1mb"));
+  testing::internal::CaptureStderr();
+  print_canvas_to_stderr(canvas, false);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ab\n\n");
+  testing::internal::CaptureStderr();
+  print_canvas_to_stderr(canvas, true);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "a\033[00;01m\033[Kb\033[00m\033[K\n\n");
+}
+
 TEST(CanvasDeathTest, PaintedTextDoesNotWrap) {
   art_style_registry registry;
   art_canvas canvas;
