@@ -102,7 +102,8 @@ class Quoting : public testing::Test {
 };
 
 TEST_F(Quoting, LayoutRules) {
-  file("int x = y + zed;\n\tx\nthird line\nfourth\ncaf\xc3\xa9 x;\n");
+  static const char text[] = "int x = y + zed;\n\tx\nthird line\nfourth\ncaf\xc3\xa9 x;\na\0b\n";
+  file(std::string(text, sizeof text - 1));
   struct Case {
     const char* what;
     std::vector<range_spec> ranges;
@@ -131,6 +132,7 @@ TEST_F(Quoting, LayoutRules) {
        {{1, 5, 5}},
        {{1, 5, 6, "abcde"}, {1, 9, 10, "b"}},
        " int x = y + zed;\n     ^\n     -----\n     abcde = b\n"},
+      {"a NUL byte", {{6, 1, 1}}, {}, " a b\n ^\n"},
       {"an insertion",
        {{1, 9, 9}},
        {{1, 10, 10, "()"}},
@@ -234,6 +236,15 @@ TEST_F(Quoting, ScrollingAndTheRuler) {
             " 123456789012\n"
             " short\n"
             "  ^~\n");
+  settings_.draw_ruler = false;
+  // A wide character cut by the left edge leaves a blank.
+  std::string wide;
+  for (int i = 0; i < 30; ++i) wide += "\xe4\xb8\xad";
+  file(wide + "\n");
+  settings_.width_limit = 20;
+  std::string shown;
+  for (int i = 0; i < 9; ++i) shown += "\xe4\xb8\xad";
+  EXPECT_EQ(quote({{1, 88, 88}}), "  " + shown + "\n" + std::string(18, ' ') + "^\n");
 }
 
 TEST_F(Quoting, RangesThatCannotBeShown) {
