@@ -8,6 +8,9 @@
 #                           from the Unicode Character Database and
 #                           scripts/unicode-15.1-additions.txt, checked when
 #                           the database is here
+#   compiler/cpp/charset-ucn_tables.inc  from the Unicode Character Database,
+#                           scripts/unicode-15.1-identifier-delta.txt and
+#                           scripts/identifier-ucn-ranges.txt (gen_ucn_tables.py)
 #   source/uintp_cases.inc  computed afresh (gen_uintp_cases.py)
 #   the malformed objects among the ELF fuzz seeds
 #                           (compiler/diagnostics/stack-trace/fuzz/elf_seeds,
@@ -42,6 +45,11 @@ else
   compare core/unicode_data.inc "$work/unicode_data.inc"
   python3 scripts/gen_charset_tables.py --extract "$ucd" > "$work/unicode-15.1-charset.txt"
   compare scripts/unicode-15.1-charset.txt "$work/unicode-15.1-charset.txt"
+  if python3 scripts/gen_ucn_tables.py "$ucd" > "$work/charset-ucn_tables.inc"; then
+    compare compiler/cpp/charset-ucn_tables.inc "$work/charset-ucn_tables.inc"
+  else
+    status=1
+  fi
 fi
 
 seeds=compiler/diagnostics/stack-trace/fuzz/elf_seeds

@@ -16,9 +16,14 @@ The range table holds, for runs of code points that share them, the flags
   normal form, 0x100 NFC, 0x200 NFKC, 0x400 may compose with the character
   before it
 and the canonical combining class.  Code points below U+00A0 are never
-valid as escapes in identifiers and carry only the normalization flags.
-The generator fails when the number of runs is not the one recorded for the
-Unicode version of its inputs.
+valid as escapes in identifiers; they and every code point no list allows
+carry only the flags 0x080, 0x100 and 0x200.  For the others the
+normalization flags come from the NFC and NFKC quick checks (0x400 for NFC
+"maybe"), except that a character whose canonical decomposition consists of
+characters valid in identifiers (ASCII letters, digits and '_' included)
+lacks 0x100 and 0x080.  The generator fails when the number of runs is not
+the one recorded for the Unicode version of its inputs: that number checks
+the inputs.
 
 The name tree is a radix tree over every character name and every name
 alias of the types correction, control and alternate; the names of the
@@ -113,6 +118,7 @@ def read_unicode_data(ucd):
 
 
 def range_table(ucd, xid_start_added, xid_continue_added, combining, decomposition):
+    """Runs of ((flags, combining class), last code point)."""
     flags = [0] * (LAST_CODE + 1)
     for fields in data_lines(LISTS):
         kind, first, last = fields[0].split()
@@ -128,34 +134,12 @@ def range_table(ucd, xid_start_added, xid_continue_added, combining, decompositi
     maybe_nfc = property_set(norm, "NFC_QC", "M")
     not_nfkc = property_set(norm, "NFKC_QC", "N") | property_set(norm, "NFKC_QC", "M")
 
-    composites = composition_map(ucd, decomposition)
-
-    def decomposed(c):
-        parts = decomposition.get(c)
-        if parts is None:
-            return [c]
-        return [x for p in parts for x in decomposed(p)]
-
-    def nfc_form(c):
-        """The canonical composition of C's full decomposition."""
-        result = []
-        starter = None  # index of the last starter in RESULT
-        last_class = -1  # class of the last character appended after it
-        for x in decomposed(c):
-            x_class = combining.get(x, 0)
-            if starter is not None and (last_class < x_class or last_class == -1):
-                pair = composites.get((result[starter], x))
-                if pair is not None:
-                    result[starter] = pair
-                    continue
-            if x_class == 0:
-                starter = len(result)
-                last_class = -1
-            else:
-                last_class = x_class
-            result.append(x)
-        return result
-
+    # A character whose canonical decomposition consists of characters
+    # valid in identifiers (the ASCII letters, digits and '_' included) is
+    # not taken as normalized unless it is in NFKC: its flags leave out NFC
+    # and the identifier normal form.
+    decomposable = {c for c, parts in decomposition.items()
+                    if all(flags[x] & LANGUAGES for x in parts)}
     for c in range(LAST_CODE + 1):
         f = flags[c]
         if c < 0xA0:
@@ -167,15 +151,10 @@ def range_table(ucd, xid_start_added, xid_continue_added, combining, decompositi
         if c in maybe_nfc:
             f |= CONTEXT
         elif c not in not_nfc:
-            f |= NFC | IDENTIFIER_NORMAL
+            if c not in decomposable:
+                f |= NFC | IDENTIFIER_NORMAL
             if c not in not_nfkc:
                 f |= NFKC
-        else:
-            # Not in NFC: still acceptable when the standards' lists allow it
-            # and its NFC form holds a character they do not allow.
-            lists = f & (C99 | CXX98)
-            if lists and any(flags[x] & lists == 0 for x in nfc_form(c)):
-                f |= IDENTIFIER_NORMAL
         flags[c] = f
     runs = []
     for c in range(LAST_CODE + 1):
@@ -397,13 +376,14 @@ def emit_text(out, name, text, per_line=96):
 
 
 def main():
-    arguments = [a for a in sys.argv[1:] if not a.startswith("--")]
-    ucd = arguments[0] if arguments else "/usr/share/unicode"
+    ucd = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/unicode"
     version, added_names, xid_start_added, xid_continue_added = read_delta()
     names, combining, decomposition = read_unicode_data(ucd)
     runs = range_table(ucd, xid_start_added, xid_continue_added, combining, decomposition)
-    expected = EXPECTED_RANGES.get(version)
-    if expected is not None and len(runs) != expected and "--any-count" not in sys.argv:
+    if version not in EXPECTED_RANGES:
+        sys.exit(f"gen_ucn_tables: no range count is recorded for Unicode {version}")
+    expected = EXPECTED_RANGES[version]
+    if len(runs) != expected:
         sys.exit(f"gen_ucn_tables: {len(runs)} identifier ranges, not the {expected} of "
                  f"Unicode {version}: the inputs are not the expected ones")
     pairs = composition_pairs(ucd, decomposition)
