@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler/cpp/lex.h"
+#include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
 
@@ -46,7 +47,7 @@ class LiteralInterpretationTest : public ::testing::Test {
   void release() {
     if (r != nullptr) {
       reader::destroy_reader(r);
-      line_map::destroy_location_maps(&maps);
+      line_map::release_test_maps(&maps);
       maps = {};
       r = nullptr;
     }

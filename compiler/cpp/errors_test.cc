@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
 
@@ -52,7 +53,7 @@ class ErrorsTest : public ::testing::Test {
   }
   void TearDown() override {
     reader::destroy_reader(r);
-    line_map::destroy_location_maps(&maps);
+    line_map::release_test_maps(&maps);
   }
   line_map::location_maps maps{};
   preproc_reader* r = nullptr;

@@ -117,6 +117,9 @@ preproc_reader* create_reader(int32_t language, symtab::ident_table* main_table,
   reader->keep_comments = !reader->options.drop_comments;
   reader->build_time = static_cast<time_t>(-1);
   reader->build_time_status = 0;
+  reader->padding_template.kind = lex::CPP_PADDING;
+  reader->padding_template.val.source = nullptr;
+  reader->end_argument_template.kind = lex::CPP_EOF;
   lex::init_lexer(reader);
   Util::_obstack_begin(&reader->definition_storage, 0, 0, chunk_allocate, std::free);
   identifiers::init_identifier_tables(reader, reader->tables, main_table, poison_table);

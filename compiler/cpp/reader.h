@@ -269,6 +269,10 @@ struct preproc_reader {
   charset::charset_converter converters[reader::converter_count];
   time_t build_time;
   int build_time_status;
+  // What macro expansion puts between tokens that must not paste, and at
+  // the end of an argument.
+  preproc_token padding_template;
+  preproc_token end_argument_template;
   reader::reader_callbacks callbacks;
   identifiers::identifier_tables tables;
   reader::reader_options options;

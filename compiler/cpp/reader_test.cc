@@ -11,6 +11,7 @@
 
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/errors.h"
+#include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "tests/support/support.h"
@@ -29,7 +30,7 @@ class ReaderTest : public ::testing::Test {
   void release() {
     if (r != nullptr) {
       destroy_reader(r);
-      line_map::destroy_location_maps(&maps);
+      line_map::release_test_maps(&maps);
       maps = {};
       r = nullptr;
     }

@@ -22,6 +22,7 @@
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
+#include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
@@ -434,7 +435,7 @@ int main(int argc, char** argv) {
   const bool failed = diagnostic::errors_were_reported(engine) ||
                       engine->kind_counts[diagnostic::kind_werror] > 0 || source_date_epoch_failed;
   diagnostic::diagnostic_engine_finish(engine);
-  line_map::destroy_location_maps(&maps);
+  line_map::release_test_maps(&maps);
   if (std::fflush(stdout) != 0) {
     std::fprintf(stderr, "%s: fatal error: cannot write the output\n", program);
     return 1;
