@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
@@ -69,7 +70,7 @@ class LexFixture : public ::testing::Test {
   void release() {
     if (r != nullptr) {
       reader::destroy_reader(r);
-      line_map::destroy_location_maps(&maps);
+      line_map::release_test_maps(&maps);
       maps = {};
       r = nullptr;
     }

@@ -15,6 +15,7 @@
 
 #include "compiler/cpp/buffers.h"
 #include "compiler/cpp/lex.h"
+#include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/token-stream.h"
@@ -78,7 +79,7 @@ std::vector<std::string> lex_text(const uint8_t* data, size_t size, buffers::lin
     if (t->kind == lex::CPP_EOF) break;
   }
   reader::destroy_reader(r);
-  line_map::destroy_location_maps(&maps);
+  line_map::release_test_maps(&maps);
   return tokens;
 }
 
