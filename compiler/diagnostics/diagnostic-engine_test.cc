@@ -10,7 +10,9 @@
 #include <string>
 
 #include "compiler/cpp/line-map_test_support.h"
+#include "compiler/diagnostics/diagnostic-path.h"
 #include "compiler/diagnostics/diagnostic.h"
+#include "compiler/diagnostics/text-art/canvas.h"
 #include "compiler/diagnostics/text-art/theme.h"
 #include "core/util.h"
 #include "tests/support/support.h"
@@ -358,6 +360,56 @@ TEST_F(Engine, OptionSuffixes) {
             "main.c:1:1: warning: w [-Wthree]\n"
             "main.c:1:1: warning: v\n"
             "main.c:1:1: warning: u [\033]8;;http://o/\033\\-Wthree\033]8;;\033\\]\n");
+}
+
+TEST_F(Engine, DiagramsAreIndentedUnderTheirDiagnostic) {
+  text_art::art_style_registry registry;
+  text_art::art_canvas canvas;
+  text_art::init_art_canvas(canvas, {3, 2}, registry);
+  text_art::paint_cell(canvas, {0, 0}, text_art::styled_unichar('+'));
+  text_art::paint_cell(canvas, {2, 1}, text_art::styled_unichar('-'));
+  const diagnostic_diagram diagram{&canvas, "a box"};
+  error_at_loc(at(main_, 1, 1), "e");
+  emit_diagram(engine_, diagram);
+  EXPECT_EQ(output(), "main.c:1:1: error: e\n\n  +\n    -\n\n");
+  // Without a theme nothing is drawn.
+  set_text_art_charset(engine_, 0);
+  emit_diagram(engine_, diagram);
+  EXPECT_EQ(output(), "");
+}
+
+TEST_F(Engine, ClientCallbacksOfAReport) {
+  static int callbacks;
+  callbacks = 0;
+  engine_->set_locations_callback = [](diagnostic_engine*, diagnostic_record* record) {
+    ++callbacks;
+    record->in_system_header = true;
+  };
+  // The callback's answer counts: the warning is taken as in a system
+  // header.
+  EXPECT_FALSE(warning_at_loc(at(main_, 1, 1), 3, "w"));
+  EXPECT_EQ(callbacks, 1);
+  engine_->set_locations_callback = nullptr;
+  engine_->print_path_callback = [](diagnostic_engine*, const event_path*) { ++callbacks; };
+  multi_range_location where(&maps_, at(main_, 2, 1));
+  error_at(&where, "no path");
+  EXPECT_EQ(callbacks, 1);
+  diagnostic_path::recorded_event_path path(engine_->printer);
+  where.path = &path;
+  error_at(&where, "a path");
+  EXPECT_EQ(callbacks, 2);
+  EXPECT_EQ(output(), "main.c:2:1: error: no path\nmain.c:2:1: error: a path\n");
+  // An internal error runs its hook once, and the engine's callback before
+  // it is counted.
+  engine_->internal_error_hook = [](diagnostic_engine*, int kind) {
+    std::fprintf(stderr, "hook %d\n", kind);
+  };
+  engine_->internal_error_callback = [](diagnostic_engine*, const char* format, va_list*) {
+    std::fprintf(stderr, "callback %s\n", format);
+  };
+  engine_->kind_counts[kind_error] = 0;
+  EXPECT_EXIT(internal_error_no_backtrace("ice %d", 1), testing::ExitedWithCode(4),
+              "^callback ice %d\nhook 14\nPlease submit");
 }
 
 TEST_F(Engine, FinishingLeavesNothingBehind) {

@@ -195,16 +195,16 @@ TEST_F(Format, OutputTakesThePrefixAndWraps) {
 
 // A client directive: %D prints its int argument in brackets, and %N
 // formats a nested message into the argument.
-bool decode(pp_writer* printer, message_text* message, const char* spec, int length_class, bool,
-            bool plus, bool, bool*, const char**) {
-  if (*spec == 'D') {
+bool decode(pp_writer* printer, message_text* message, const char* directive, int length_class,
+            bool, bool plus, bool, bool*, const char**) {
+  if (*directive == 'D') {
     char text[32];
     std::snprintf(text, sizeof text, "[%d%s%d]", va_arg(*message->arguments, int), plus ? "+" : "",
                   length_class);
     pw_put_text(printer, text);
     return true;
   }
-  if (*spec == 'N') {
+  if (*directive == 'N') {
     const char* inner = va_arg(*message->arguments, const char*);
     EXPECT_NE(printer->buffer->chunk_stack, nullptr);
     pw_printf_raw(printer, "<%qs>", inner);

@@ -360,13 +360,13 @@ class file_maps {
 
 // The script's directives that the engine's decoder handles: "%E" reports
 // a note while the message is formatted, "%I" fails an internal check.
-bool probe_decoder(pretty_print::pp_writer*, pretty_print::message_text* message, const char* spec,
-                   int, bool, bool, bool, bool*, const char**) {
-  if (*spec == 'E') {
+bool probe_decoder(pretty_print::pp_writer*, pretty_print::message_text* message,
+                   const char* directive, int, bool, bool, bool, bool*, const char**) {
+  if (*directive == 'E') {
     diagnostic::inform(message->location, "reported while formatting");
     return true;
   }
-  if (*spec == 'I') {
+  if (*directive == 'I') {
     ICE_FAIL("probe_decoder");
   }
   return false;
