@@ -470,20 +470,19 @@ void engine_start_span(void* engine, expanded_locus location) {
 
 }  // namespace
 
-void quote_source_for_engine(diagnostic::diagnostic_engine* engine,
-                             line_map::multi_range_location* location, int kind) {
+quoting_environment environment_of_engine(diagnostic::diagnostic_engine* engine, int kind,
+                                          source_layout::quoting_settings* settings) {
   const diagnostic::source_quoting_options& options = engine->source_quoting;
-  source_layout::quoting_settings settings;
-  settings.quoting_enabled = options.enabled;
-  settings.width_limit = options.max_width;
-  std::memcpy(settings.caret_glyphs, options.caret_chars, sizeof settings.caret_glyphs);
-  settings.colour_source = options.colorize_source;
-  settings.show_captions = options.show_labels;
-  settings.number_lines = options.show_line_numbers;
-  settings.margin_min_width = options.min_margin_width;
-  settings.draw_ruler = options.show_ruler;
+  settings->quoting_enabled = options.enabled;
+  settings->width_limit = options.max_width;
+  std::memcpy(settings->caret_glyphs, options.caret_chars, sizeof settings->caret_glyphs);
+  settings->colour_source = options.colorize_source;
+  settings->show_captions = options.show_labels;
+  settings->number_lines = options.show_line_numbers;
+  settings->margin_min_width = options.min_margin_width;
+  settings->draw_ruler = options.show_ruler;
   quoting_environment environment;
-  environment.settings = &settings;
+  environment.settings = settings;
   environment.tab_stop = engine->tab_stop;
   environment.escape_format = engine->escape_format;
   environment.printer = engine->printer;
@@ -491,7 +490,23 @@ void quote_source_for_engine(diagnostic::diagnostic_engine* engine,
   environment.kind_color = diagnostic::kind_color_name(kind);
   environment.start_span = engine_start_span;
   environment.start_span_context = engine;
+  return environment;
+}
+
+void quote_source_for_engine(diagnostic::diagnostic_engine* engine,
+                             line_map::multi_range_location* location, int kind) {
+  source_layout::quoting_settings settings;
+  const quoting_environment environment = environment_of_engine(engine, kind, &settings);
   maybe_quote_source(environment, &engine->last_quoted_location, location, kind, engine->printer);
+}
+
+void add_range_if_quotable(diagnostic::diagnostic_engine* engine,
+                           line_map::multi_range_location* location, location_t range,
+                           bool restrict_to_spans, const line_map::range_caption* caption) {
+  source_layout::quoting_settings settings;
+  const quoting_environment environment =
+      environment_of_engine(engine, diagnostic::kind_error, &settings);
+  source_layout::add_range_if_quotable(environment, location, range, restrict_to_spans, caption);
 }
 
 }  // namespace source_quoting

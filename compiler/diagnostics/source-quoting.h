@@ -30,6 +30,15 @@ void maybe_quote_source(const quoting_environment& environment, line_map::locati
 void quote_source_for_engine(diagnostic::diagnostic_engine* engine,
                              line_map::multi_range_location* location, int kind);
 
+// The environment of a layout for a diagnostic of KIND from the engine's
+// settings (copied into *SETTINGS), printer, file cache and callback.
+quoting_environment environment_of_engine(diagnostic::diagnostic_engine* engine, int kind,
+                                          source_layout::quoting_settings* settings);
+// source_layout::add_range_if_quotable with the engine's settings.
+void add_range_if_quotable(diagnostic::diagnostic_engine* engine,
+                           line_map::multi_range_location* location, line_map::location_t range,
+                           bool restrict_to_spans, const line_map::range_caption* caption);
+
 // Builds the layout of LOCATION and prints every span of it to PRINTER
 // (the environment's when null).
 void quote_source_lines(const quoting_environment& environment,

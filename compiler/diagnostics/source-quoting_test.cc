@@ -9,6 +9,7 @@
 
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/diagnostics/diagnostic-color.h"
+#include "compiler/diagnostics/diagnostic.h"
 #include "tests/support/support.h"
 
 namespace source_quoting {
@@ -360,6 +361,28 @@ TEST(Layout, EscapeWidthsAndBlanks) {
   EXPECT_EQ(source_layout::get_line_bytes_without_trailing_whitespace("   ", 3), 0);
   EXPECT_DEATH(source_layout::line_span(3, 2), "in line_span, at source-layout.cc:");
   EXPECT_DEATH(source_layout::column_range(5, 3), "in column_range, at source-layout.cc:");
+}
+
+TEST_F(Quoting, ThroughAnEngine) {
+  file("int elsewhere;\n");
+  const location_t elsewhere = at(1, 5);
+  file("int x = y + zed;\n");
+  diagnostic::diagnostic_engine engine;
+  diagnostic::diagnostic_engine_initialize(&engine, 4);
+  engine.source_quoting.enabled = true;
+  engine.source_quoting.show_line_numbers = true;
+  engine.source_quoting.caret_chars[0] = '*';
+  line_map::multi_range_location location(&maps_, at(1, 9));
+  add_range_if_quotable(&engine, &location, elsewhere, false, nullptr);
+  add_range_if_quotable(&engine, &location,
+                        input::build_range_location(at(1, 13), at(1, 13), at(1, 15)), true,
+                        nullptr);
+  EXPECT_EQ(location.range_count(), 2);
+  quote_source_for_engine(&engine, &location, diagnostic::kind_warning);
+  EXPECT_STREQ(pretty_print::pw_finished_text(engine.printer),
+               "1 | int x = y + zed;\n  |         *   ~~~\n");
+  EXPECT_EQ(engine.last_quoted_location, at(1, 9));
+  diagnostic::diagnostic_engine_finish(&engine);
 }
 
 }  // namespace
