@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compiler/cpp/line-map.h"
+#include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/diagnostics/diagnostic-color.h"
 #include "compiler/diagnostics/diagnostic-path.h"
@@ -346,6 +347,12 @@ class file_maps {
                          static_cast<uint32_t>(std::min<size_t>(longest + 2, 1000)));
     input::line_table = &maps_;
   }
+  ~file_maps() {
+    input::line_table = nullptr;
+    line_map::release_test_maps(&maps_);
+  }
+  file_maps(const file_maps&) = delete;
+  file_maps& operator=(const file_maps&) = delete;
 
   location_t at(const position& p) {
     if (p.line == 0) return line_map::unknown_location;
