@@ -21,7 +21,8 @@ namespace {
 // grown by a third would touch its old and its new pages alike.  The region
 // asks for large pages, as the heap does (Util::prefer_large_pages).  A
 // few large tables hold nearly all of a large closure's data; the others
-// stay on the heap.  (The plain path takes the heap for everything.)
+// stay on the heap.  Only in the programs that ask for it (Map_Large_Tables),
+// and never on the plain path.
 constexpr size_t Mapped_Size = size_t{1} << 20;
 constexpr size_t Region_Unit = size_t{2} << 20;  // a large page
 constexpr size_t Region_Factor = 64;
@@ -32,6 +33,7 @@ struct Mapped_Block {
 constexpr int Most_Mapped = 32;
 constinit Mapped_Block Mapped[Most_Mapped] = {};
 constinit int Mapped_Count = 0;
+constinit bool Mapping_Asked = false;
 
 int Mapped_Slot(void* block) {
   for (int i = 0; i < Mapped_Count; ++i)
@@ -89,7 +91,7 @@ void* Platform_Realloc(void* block, size_t size) {
     const int slot = Mapped_Slot(block);
     if (slot >= 0) return Grow_Mapped(slot, size);
   }
-  if (size >= Mapped_Size && Mapped_Count < Most_Mapped && !Debug::Plain_Path()) {
+  if (size >= Mapped_Size && Mapping_Asked && Mapped_Count < Most_Mapped && !Debug::Plain_Path()) {
     if (void* mapped = Map_Block(block, size)) return mapped;
   }
   return std::realloc(block, size);
@@ -98,6 +100,7 @@ void* Platform_Realloc(void* block, size_t size) {
 }  // namespace
 
 const Storage_Function Platform_Storage = Platform_Realloc;
+void Map_Large_Tables(bool on) { Mapping_Asked = on; }
 Storage_Function Storage_Realloc = Platform_Realloc;
 
 bool Growth_Trace() { return Debug::Plain_Flag('d'); }

@@ -26,6 +26,11 @@ using Storage_Function = void* (*)(void* block, size_t size);
 extern Storage_Function Storage_Realloc;
 // The storage service installed at the start (what a test puts back).
 extern const Storage_Function Platform_Storage;
+// Whether the platform's service gives a table of a megabyte or more a
+// region of address space of its own to grow in (off at the start; never
+// on the plain path): for the programs whose large tables are many times
+// the size of the rest.
+void Map_Large_Tables(bool on);
 
 struct Declaration_Site {
   const char* File;

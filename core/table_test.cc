@@ -219,13 +219,15 @@ TEST_F(TableTest, InitialLengthBeyond32BitsEndsAsExhaustion) {
 }
 
 // Large storage grows where it is, in a region of its own (moved when it
-// outgrows it), small storage on the heap, and the plain path keeps all of
-// it on the heap: the items read back the same whichever way they were kept.
+// outgrows it), when the program asks for it; small storage stays on the
+// heap, and the plain path keeps all of it on the heap: the items read back the same whichever way
+// they were kept.
 TEST_F(TableTest, LargeStorageKeepsItsItemsOnEveryPath) {
   struct Page_Rec {
     int32_t Id;
     char Fill[4092];
   };
+  Tables::Map_Large_Tables(true);
   for (bool plain : {false, true}) {
     Debug::Store_Debug_Flag('P', plain);
     Local_Table<Page_Rec, 1, 4, 100> t{"T"};
@@ -255,6 +257,7 @@ TEST_F(TableTest, LargeStorageKeepsItsItemsOnEveryPath) {
     t.Trim_Storage();
     EXPECT_EQ(t[300].Id, -300);
   }
+  Tables::Map_Large_Tables(false);
 }
 
 }  // namespace
