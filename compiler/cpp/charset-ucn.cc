@@ -518,6 +518,7 @@ bool _cpp_valid_ucn(preproc_reader* reader, const unsigned char** position,
     if (str < limit && *str == '{' && braces_allowed) {
       delimited = true;
       ++str;
+      if (walker) extend_char_range(range, walker);
     }
   } else if (letter == 'U') {
     length = 8;
@@ -529,6 +530,7 @@ bool _cpp_valid_ucn(preproc_reader* reader, const unsigned char** position,
       }
       named = true;
       ++str;
+      if (walker) extend_char_range(range, walker);
     } else if (!in_literal_text) {
       *code_point = 0;
       return false;

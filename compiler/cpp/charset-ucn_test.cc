@@ -299,6 +299,108 @@ TEST_F(UcnTest, LiteralEscapesInC) {
   EXPECT_EQ(messages(), "0:universal character names are only valid in C++ and C99\n");
 }
 
+// The language notes, the pedantic warnings and the forms a language
+// does not allow.
+TEST_F(UcnTest, EscapesByLanguage) {
+  struct Case {
+    int32_t language;
+    bool pedantic;
+    const char* text;
+    int position;
+    bool consumed;
+    uint32_t code_point;
+    const char* messages;
+  } cases[] = {
+      {reader::c99_iso, false, "\\u00C0", in_literal, true, 0xC0, ""},
+      {reader::cxx20_iso, true, "\\u{41}", in_literal, true, 0x41,
+       "2:delimited escape sequences are only valid in C++23\n"},
+      {reader::cxx20_iso, true, "\\N{LATIN SMALL LETTER A}", in_literal, true, 0x61,
+       "2:named universal character escapes are only valid in C++23\n"},
+      {reader::cxx23_iso, true, "\\u{41}", in_literal, true, 0x41, ""},
+      {reader::cxx17_iso, false, "\\U00110000", in_literal, true, 0x110000, ""},
+      {reader::cxx20_extended, false, "\\U00110000", in_literal, true, 0x110000,
+       "2:\\U00110000 is outside the UCS codespace\n"},
+      // Strict ISO before C++23 has no braces in identifiers.
+      {reader::cxx20_iso, false, "\\u{C0}", identifier_later, false, 0, ""},
+      {reader::cxx20_iso, false, "\\N{LATIN CAPITAL LETTER A WITH GRAVE}", identifier_later, false,
+       0, ""},
+      {reader::cxx20_extended, false, "\\N{LATIN CAPITAL LETTER A WITH GRAVE}", identifier_later,
+       true, 0xC0, ""},
+      {reader::cxx20_extended, false, "\\N{LATIN CAPITAL LETTER A WITH-GRAVE}", identifier_later,
+       false, 0,
+       "0:\\N{LATIN CAPITAL LETTER A WITH-GRAVE} is not a valid universal character; treating it "
+       "as separate tokens\n5:did you mean \\N{LATIN CAPITAL LETTER A WITH GRAVE}?\n"},
+      {reader::c11_iso, false, "\\u0040", identifier_later, true, 0x40,
+       "3:universal character \\u0040 is not valid in an identifier\n"},
+      {reader::c11_iso, false, "\\u0041", identifier_later, true, 1,
+       "3:\\u0041 is not a valid universal character\n"},
+  };
+  for (const Case& c : cases) {
+    make(c.language);
+    r->options.pedantic_warnings = c.pedantic;
+    const escape_result got = escape(c.text, c.position);
+    EXPECT_EQ(got.consumed, c.consumed) << c.language << " " << c.text;
+    EXPECT_EQ(got.code_point, c.code_point) << c.language << " " << c.text;
+    EXPECT_EQ(messages(), c.messages) << c.language << " " << c.text;
+  }
+
+  make(reader::c99_iso);
+  r->options.warn_c90_c99_compat = 1;
+  escape("\\u00C0");
+  EXPECT_EQ(messages(), "0:C99's universal character names are incompatible with C90\n");
+  make(reader::cxx11_iso);
+  r->options.warn_traditional_c = true;
+  escape("\\u00C0");
+  escape("\\u00C0", identifier_later);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].reason, 6);
+  EXPECT_EQ(seen[0].text, "the meaning of '\\u' is different in traditional C");
+}
+
+// '$' written as an escape: accepted with the pedantic warning once.
+TEST_F(UcnTest, DollarEscape) {
+  make(reader::c11_extended);
+  normalization_state state;
+  state.previous = 0xC0;
+  EXPECT_EQ(escape("\\u0024", identifier_later, &state).code_point, 0x24u);
+  EXPECT_EQ(escape("\\u0024", identifier_later, &state).code_point, 0x24u);
+  EXPECT_EQ(messages(), "2:'$' in identifier or number\n");
+  EXPECT_EQ(state.previous, 0x24u);
+  make(reader::c11_extended);
+  r->options.dollars_in_identifiers = false;
+  escape("\\u0024", identifier_later);
+  EXPECT_EQ(messages(), "3:universal character \\u0024 is not valid in an identifier\n");
+}
+
+// With a walker that stands at the first character after the escape
+// letter, the character's range ends at the escape's last character.
+TEST_F(UcnTest, EscapeRanges) {
+  make(reader::cxx23_iso);
+  struct Case {
+    const char* text;
+    line_map::location_t finish;
+  } cases[] = {{"\\u00E9", 103},
+               {"\\U0001F600", 107},
+               {"\\u{E9}", 103},
+               {"\\N{LATIN SMALL LETTER E WITH ACUTE}", 132}};
+  for (const Case& c : cases) {
+    literal_location_walker walker{100, 1};
+    line_map::source_span range{98, 99};
+    normalization_state state;
+    const std::string text = c.text;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data()) + 2;
+    uint32_t code_point;
+    EXPECT_TRUE(_cpp_valid_ucn(r, &p, p + text.size() - 2, in_literal, &state, &code_point, &range,
+                               &walker));
+    EXPECT_EQ(range.start, 98u) << c.text;
+    EXPECT_EQ(range.finish, c.finish) << c.text;
+  }
+  literal_location_walker walker{0x60000000, 0x40};
+  EXPECT_EQ(next_literal_location(&walker), 0x60000000u);
+  EXPECT_EQ(next_literal_location(&walker), 0x60000040u);
+  EXPECT_EQ(next_literal_location(&walker), 0x60000040u);
+}
+
 TEST_F(UcnTest, IdentifierEscapes) {
   make(reader::cxx23_iso);
   struct Case {
