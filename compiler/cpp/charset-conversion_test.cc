@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler/cpp/line-map.h"
+#include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/reader.h"
 
 namespace charset {
@@ -43,7 +44,7 @@ class ReaderFixture : public ::testing::Test {
   }
   void TearDown() override {
     close_reader_converters(&rdr);
-    line_map::destroy_location_maps(&maps);
+    line_map::release_test_maps(&maps);
     reports = nullptr;
   }
   std::vector<reported> seen;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/reader.h"
 
 namespace charset {
@@ -45,7 +46,7 @@ class UcnTest : public ::testing::Test {
   void release() {
     if (r != nullptr) {
       reader::destroy_reader(r);
-      line_map::destroy_location_maps(&maps);
+      line_map::release_test_maps(&maps);
       maps = {};
       r = nullptr;
     }

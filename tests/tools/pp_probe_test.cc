@@ -280,7 +280,7 @@ TEST(PpProbeLex, TokensOfTheMainFile) {
   const E2e::Run_Result r = probe({"--lex", "-std=c++17", "-trigraphs"},
                                   "a<::b /* c */ %:%:\n"
                                   "R\"x(y)x\" 1'0 \"s\n"
-                                  "??= x\\ \n"
+                                  "?\?= x\\ \n"
                                   "z\n");
   EXPECT_EQ(r.Stdout,
             "NAME a 0x1000 1:1\n< < 0 1:2\n:: :: 0 1:3\nNAME b 0 1:5\n## %:%: 0x3 1:15\n"

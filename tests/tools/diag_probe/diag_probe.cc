@@ -361,6 +361,13 @@ class file_maps {
   }
   line_map::location_maps* maps() { return &maps_; }
 
+  ~file_maps() {
+    if (input::line_table == &maps_) input::line_table = nullptr;
+    line_map::release_test_maps(&maps_);
+  }
+  file_maps(const file_maps&) = delete;
+  file_maps& operator=(const file_maps&) = delete;
+
  private:
   line_map::location_maps maps_;
 };
