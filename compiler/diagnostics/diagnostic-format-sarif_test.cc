@@ -335,6 +335,62 @@ TEST_F(SarifOutput, ARangeOverTwoFilesHasNoRegion) {
                 "\"}}}]");
 }
 
+TEST_F(SarifOutput, OptionNamesAndAddressesGiveRulesAndJsonMembers) {
+  diagnostic::set_option_hooks(
+      global_engine, nullptr, nullptr,
+      [](diagnostic::diagnostic_engine*, int option, int, int) -> char* {
+        return option == 0 ? nullptr : strdup(option == 1 ? "-Wone" : "-Wtwo");
+      },
+      [](diagnostic::diagnostic_engine*, int option, unsigned) -> char* {
+        return option == 1 ? strdup("https://h/one") : nullptr;
+      },
+      0);
+  diagnostic::warning_at_loc(at(1), 1, "a");
+  diagnostic::warning_at_loc(at(2), 2, "b");
+  diagnostic::warning_at_loc(at(3), 1, "c");
+  EXPECT_EQ(member(log(), "rules"),
+            "\"rules\": [{\"id\": \"-Wone\", \"helpUri\": \"https://h/one\"}, {\"id\": "
+            "\"-Wtwo\"}]");
+  const std::string base = directory_ + "/out";
+  diagnostic::diagnostic_engine_initialize(global_engine, 4);
+  diagnostic::set_option_hooks(
+      global_engine, nullptr, nullptr,
+      [](diagnostic::diagnostic_engine*, int, int, int) -> char* { return strdup("-Wone"); },
+      [](diagnostic::diagnostic_engine*, int, unsigned) -> char* {
+        return strdup("https://h/one");
+      },
+      0);
+  diagnostic_format_json::use_json_output_to_file(global_engine, false, base.c_str());
+  diagnostic::warning_at_loc(at(1), 1, "a");
+  diagnostic::diagnostic_engine_finish(global_engine);
+  EXPECT_EQ(Test_Support::Read_File(base + ".zql.json")
+                .rfind("[{\"kind\": \"warning\", \"message\": \"a\", \"option\": \"-Wone\", "
+                       "\"option_url\": \"https://h/one\", \"children\": []",
+                       0),
+            0u);
+}
+
+TEST_F(SarifOutput, WhichSinksCarryStandardErrorAlone) {
+  using diagnostic_format_json::json_file_sink;
+  using diagnostic_format_json::json_stderr_sink;
+  const struct {
+    diagnostic::diagnostic_sink* sink;
+    bool machine_readable;
+  } cases[] = {
+      {new sarif_stream_sink(global_engine, false, stderr), true},
+      {new sarif_stream_sink(global_engine, false, stream_), false},
+      {new sarif_file_sink(global_engine, false, (directory_ + "/x").c_str()), false},
+      {new json_stderr_sink(global_engine, false), true},
+      {new json_file_sink(global_engine, false, (directory_ + "/x").c_str()), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.sink->writes_machine_readable_stderr(), c.machine_readable);
+    testing::internal::CaptureStderr();
+    delete c.sink;
+    testing::internal::GetCapturedStderr();
+  }
+}
+
 TEST(SarifKinds, EntityKinds) {
   const char* const expected[] = {nullptr, "function",   "member",    "module",  "namespace",
                                   "type",  "returnType", "parameter", "variable"};
