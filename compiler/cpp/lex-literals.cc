@@ -11,6 +11,7 @@
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/cpp/spelling.h"
 #include "core/util.h"
 
 namespace lex_literals {
@@ -112,8 +113,15 @@ const unsigned char* literal_suffix(preproc_reader* reader, preproc_token* token
     if (node == nullptr) return cur;
     if ((cur[0] == '_' && cur[1] != '_') || !symtab::node_is_macro(node)) {
       *kind = userdef_kind(*kind);
-      if (o.normalization_warning_level < state.level && !s.skipping)
-        warn_normalization(reader, token, &state, true);
+      if (o.normalization_warning_level < state.level && !s.skipping) {
+        // The suffix alone is what the message names.
+        preproc_token suffix{};
+        suffix.kind = lex::CPP_NAME;
+        suffix.location = token->location;
+        suffix.val.ident.node = node;
+        suffix.val.ident.spelling = spelling;
+        warn_normalization(reader, &suffix, &state, true);
+      }
       return end;
     }
     if (o.warn_literal_suffix_spacing && !s.skipping)
@@ -522,16 +530,13 @@ void warn_normalization(preproc_reader* reader, const preproc_token* token,
         maps, static_cast<uint32_t>(buffer->position - buffer->line_start));
     where = line_map::combine_location_with_range(maps, where, {where, finish}, nullptr, 0);
   }
-  const unsigned char* text = reinterpret_cast<const unsigned char*>("");
-  size_t length = 0;
-  if (token->kind == lex::CPP_NAME) {
-    text = token->val.ident.node->spelling;
-    length = token->val.ident.node->length;
-  } else if (lex::token_payload_kind(token) == lex::payload_text &&
-             token->val.str.text != nullptr) {
-    text = token->val.str.text;
-    length = token->val.str.length;
-  }
+  // The token as text, identifiers with their extended characters as UCNs.
+  unsigned char* text =
+      static_cast<unsigned char*>(Util::checked_malloc(spelling::token_spelling_bound(token) + 8));
+  const size_t length =
+      token->kind == lex::CPP_EOF
+          ? 0
+          : static_cast<size_t>(spelling::spell_token(reader, token, text, false) - text);
   if (state->level == 1)
     errors::preproc_warning_with_line(reader, reason_normalize, where, 0, "`%.*s' is not in NFKC",
                                       static_cast<int>(length), text);
@@ -541,6 +546,7 @@ void warn_normalization(preproc_reader* reader, const preproc_token* token,
   else
     errors::preproc_warning_with_line(reader, reason_normalize, where, 0, "`%.*s' is not in NFC",
                                       static_cast<int>(length), text);
+  std::free(text);
 }
 
 }  // namespace lex_literals

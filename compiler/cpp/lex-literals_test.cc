@@ -151,6 +151,30 @@ TEST_F(LiteralsTest, StringsAndCharacters) {
   for (const golden& g : cases) run(g);
 }
 
+TEST_F(LiteralsTest, ExtendedIdentifiers) {
+  const golden cases[] = {
+      {"UCNs and UTF-8 name one identifier",
+       reader::c17_extended,
+       nullptr,
+       "\\u00e9t\xC3\xA9 \xC3\xA9t\\U000000E9",
+       {"NAME \\U000000e9t\\U000000e9 B 1:1", "NAME \\U000000e9t\\U000000e9 W 1:11", "EOF B 2:0"},
+       {}},
+      {"not in NFC",
+       reader::c17_extended,
+       nullptr,
+       "e\\u0301",
+       {"NAME e\\U00000301 B 1:1", "EOF B 2:0"},
+       {"0 16 1:1 `e\\U00000301' is not in NFC"}},
+      {"not in NFC, pedantic under the C++23 ranges",
+       reader::cxx23_extended,
+       nullptr,
+       "e\\u0301",
+       {"NAME e\\U00000301 B 1:1", "EOF B 2:0"},
+       {"2 16 1:1 `e\\U00000301' is not in NFC"}},
+  };
+  for (const golden& g : cases) run(g);
+}
+
 TEST_F(LiteralsTest, NullCharactersInALiteralArePreserved) {
   make();
   const lines tokens = lex_all(std::string("\"a\0b\"", 5));

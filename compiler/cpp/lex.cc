@@ -198,9 +198,6 @@ inline bool is_nvspace(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\0';
 }
 inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-inline bool is_idstart(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
 inline unsigned char lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 buffers::input_buffer* top(preproc_reader* reader) { return reader->lexer.buffers.top; }
