@@ -347,13 +347,6 @@ class file_maps {
                          static_cast<uint32_t>(std::min<size_t>(longest + 2, 1000)));
     input::line_table = &maps_;
   }
-  ~file_maps() {
-    input::line_table = nullptr;
-    line_map::release_test_maps(&maps_);
-  }
-  file_maps(const file_maps&) = delete;
-  file_maps& operator=(const file_maps&) = delete;
-
   location_t at(const position& p) {
     if (p.line == 0) return line_map::unknown_location;
     return line_map::location_for_line_and_column(&maps_, line_map::last_ordinary_map(&maps_),
