@@ -421,7 +421,7 @@ constexpr kind_word Kinds[] = {
 
 class probe {
  public:
-  probe(const settings& s, const std::string& file_text) : settings_(s), maps_(s.file, file_text) {
+  probe(const settings& s, const std::string& file_text) : maps_(s.file, file_text) {
     pretty_print::pw_init(&path_printer_, 0);
   }
   ~probe() { pretty_print::pw_destroy(&path_printer_); }
@@ -587,7 +587,6 @@ class probe {
     va_end(arguments);
   }
 
-  const settings& settings_;
   file_maps maps_;
   std::vector<range_item> ranges_;
   std::vector<fixit_entry> fixits_;
