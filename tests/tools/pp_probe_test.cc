@@ -103,12 +103,12 @@ TEST(PpProbeStandardMacros, KindsTheReferenceCannotCheck) {
 }
 
 TEST(PpProbeDefinitions, DAndUApplyInCommandLineOrder) {
-  const E2e::Run_Result r =
-      probe({"-dM", "-std=c89", "-DONE", "-D", "TWO=2", "-DEMPTY=", "-D",
-             "F(a, ...)=a  +\t__VA_ARGS__", "-DG(x)", "-DGONE=1", "-UGONE", "-UNEVER"});
+  const E2e::Run_Result r = probe({"-dM", "-std=c89", "-DONE", "-D", "TWO=2", "-DEMPTY=", "-D",
+                                   "F(a, ...)=a  +\t__VA_ARGS__", "-DG(x)", "-DV(x...)=x",
+                                   "-DGONE=1", "-UGONE", "-UNEVER"});
   EXPECT_EQ(r.Stdout,
             "#define EMPTY \n#define F(a,...) a + __VA_ARGS__\n#define G(x) 1\n#define ONE 1\n"
-            "#define TWO 2\n#define __STDC_HOSTED__ 1\n#define __STDC__ 1\n");
+            "#define TWO 2\n#define V(x...) x\n#define __STDC_HOSTED__ 1\n#define __STDC__ 1\n");
   EXPECT_EQ(r.Stderr, "");
   EXPECT_EQ(r.Status, 0);
 }
@@ -139,6 +139,11 @@ TEST(PpProbeDefinitions, RedefinitionsAndBadNames) {
        "<built-in>: warning: \"__STDC_VERSION__\" redefined\n"
        "<built-in>: note: this is the location of the previous "
        "definition\n",
+       0},
+      // Built-in macros warn when they are redefined or undefined.
+      {{"-D__FILE__=f"}, "<built-in>: warning: \"__FILE__\" redefined\n", 0},
+      {{"-U__TIME__", "-U__LINE__"},
+       "pp_probe: warning: undefining \"__TIME__\"\npp_probe: warning: undefining \"__LINE__\"\n",
        0},
       {{"-D3=x"}, "pp_probe: error: macro names must be identifiers\n", 1},
       {{"-Ddefined"}, "pp_probe: error: \"defined\" cannot be used as a macro name\n", 1},
