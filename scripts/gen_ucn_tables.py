@@ -33,6 +33,8 @@ algorithmic rules, their prefixes holding the values 0xD800 to 0xD805.
 import os
 import sys
 
+from gen_charset_tables import code_range, data_lines
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DELTA = os.path.join(HERE, "unicode-15.1-identifier-delta.txt")
 LISTS = os.path.join(HERE, "identifier-ucn-ranges.txt")
@@ -52,21 +54,6 @@ HANGUL_PREFIX = "HANGUL SYLLABLE "
 HEX_PREFIXES = ["CJK UNIFIED IDEOGRAPH-", "TANGUT IDEOGRAPH-", "KHITAN SMALL SCRIPT CHARACTER-",
                 "NUSHU CHARACTER-", "CJK COMPATIBILITY IDEOGRAPH-"]
 ALIAS_KINDS = ("correction", "control", "alternate")
-
-
-def code_range(text):
-    if ".." in text:
-        first, last = text.split("..")
-        return int(first, 16), int(last, 16)
-    return int(text, 16), int(text, 16)
-
-
-def data_lines(path):
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.split("#")[0].strip()
-            if line:
-                yield [field.strip() for field in line.split(";")]
 
 
 def property_set(path, name, value=None):
