@@ -13,7 +13,7 @@
 #include "compiler/diagnostics/diagnostic.h"
 #include "compiler/diagnostics/json.h"
 
-// A named piece of code that a location lies in (an event's logical
+// A named entity of the code that a location lies in (an event's logical
 // location, the client's current entity).
 class logical_location {
  public:
@@ -131,7 +131,7 @@ class sarif_writer {
   void flush_to_stream(FILE* stream);
   void flush_to_file(const char* path);
 
-  // The pieces of the log (new objects owned by the caller, or null).
+  // The members of the log (new objects owned by the caller, or null).
   json::json_array* locations_array_of(diagnostic_record* record);
   json::json_object* location_to_json(multi_range_location* location, const program_entity* entity);
   json::json_object* physical_location_to_json(location_t location, int column_override);

@@ -166,7 +166,7 @@ TEST_F(SarifOutput, TheClientDescribesTheToolTheCodeAndTheFiles) {
   diagnostic::set_client_hooks(global_engine, new described_client());
   diagnostic::warning_at_loc(at(5), 0, "w");
   const std::string text = log();
-  const char* const parts[] = {
+  const char* const expected_members[] = {
       "\"tool\": {\"driver\": {\"name\": \"tool\", \"fullName\": \"the tool 1.2\", \"version\": "
       "\"1.2\", \"rules\": []}, \"extensions\": [{\"name\": \"plug\", \"version\": \"0.1\"}]}",
       "\"toolExecutionNotifications\": [], \"properties\": {\"seen\": \"yes\"}}",
@@ -174,8 +174,8 @@ TEST_F(SarifOutput, TheClientDescribesTheToolTheCodeAndTheFiles) {
       "\"logicalLocations\": [{\"name\": \"f\", \"fullyQualifiedName\": \"n::f\", \"kind\": "
       "\"function\"}]",
   };
-  for (const char* part : parts)
-    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  for (const char* member_text : expected_members)
+    EXPECT_NE(text.find(member_text), std::string::npos) << member_text << "\n" << text;
 }
 
 TEST_F(SarifOutput, TheCweTaxonomyListsEachIdentifierOnce) {

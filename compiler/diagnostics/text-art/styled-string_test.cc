@@ -134,8 +134,8 @@ TEST(StyledTextTest, WidthOfCharAndLinks) {
 
 // %D prints its int argument in brackets.
 bool decode_d(pretty_print::pp_writer* printer, pretty_print::message_text* message,
-              const char* spec, int, bool, bool, bool, bool*, const char**) {
-  if (*spec != 'D') return false;
+              const char* directive, int, bool, bool, bool, bool*, const char**) {
+  if (*directive != 'D') return false;
   pretty_print::pw_put_text(printer,
                             ("[" + std::to_string(va_arg(*message->arguments, int)) + "]").c_str());
   return true;
