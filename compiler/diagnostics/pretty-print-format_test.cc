@@ -217,6 +217,8 @@ TEST_F(Format, ClientDecoder) {
   printer_.format_decoder = decode;
   EXPECT_EQ(format("%D %+lD %qD", 1, 2, 3), "[10] [2+1] '[30]'");
   EXPECT_EQ(format("a %N b %s", "in", "c"), "a <'in'> b c");
+  // The quote already written of the outer argument stays before the nested text.
+  EXPECT_EQ(format("%qN!", "x"), "'<'x'>'!");
   EXPECT_EQ(printer_.buffer->chunk_stack, nullptr);
 }
 

@@ -182,7 +182,7 @@ TEST_F(Quoting, StackedCaptions) {
 }
 
 TEST_F(Quoting, Colours) {
-  file("int x = y + zed;\n");
+  file("int x = y + zed;\ncaf\xc3\xa9 x;\n");
   printer_.show_color = true;
   const std::string caret = "\033[01;31m\033[K", range1 = "\033[32m\033[K",
                     insert = "\033[32m\033[K", stop = "\033[m\033[K";
@@ -192,6 +192,10 @@ TEST_F(Quoting, Colours) {
   settings_.colour_source = true;
   EXPECT_EQ(quote({{1, 9, 9}}),
             " int x = " + caret + "y" + stop + " + zed;\n         " + caret + "^" + stop + "\n");
+  // The source is coloured by byte columns, the annotation by display
+  // columns.
+  EXPECT_EQ(quote({{2, 7, 7}}),
+            " caf\xc3\xa9 " + caret + "x" + stop + ";\n      " + caret + "^" + stop + "\n");
   // Every range of a diagnostic path takes the caret colour.
   settings_.colour_source = false;
   EXPECT_EQ(
