@@ -30,6 +30,7 @@ namespace diag_probe {
 namespace {
 
 using diagnostic::global_engine;
+using line_map::expanded_locus;
 using line_map::location_t;
 
 constexpr int Usage_Status = 2;
@@ -432,6 +433,8 @@ class probe {
       if (w == "range") {
         range_item r{};
         reader.parse_range_word(r.start, r.finish);
+        check_position(reader, r.start);
+        check_position(reader, r.finish);
         if (reader.at_text()) {
           r.has_caption = true;
           r.caption = reader.text();
@@ -440,9 +443,13 @@ class probe {
         ranges_.push_back(r);
       } else if (w == "fixit") {
         fixits_.push_back(parse_fixit(reader));
+        check_position(reader, fixits_.back().start);
+        if (fixits_.back().kind != fixit_entry::insert)
+          check_position(reader, fixits_.back().finish);
       } else if (w == "event") {
         event_entry e{};
         e.where = reader.parse_position_word();
+        check_position(reader, e.where);
         const std::string depth = reader.word();
         if (!parse_number(depth.c_str(), e.depth)) reader.fail("\"" + depth + "\" is not a depth");
         e.text = reader.text();
@@ -468,6 +475,17 @@ class probe {
   }
 
  private:
+  // A position the line maps cannot hold (its column too wide for them, or
+  // its line too far) is a script error.
+  void check_position(script_reader& reader, const position& p) {
+    if (p.line == 0) return;
+    const expanded_locus back = input::expand_location_at_expansion_point(maps_.at(p));
+    if (static_cast<uint32_t>(back.line) != p.line ||
+        static_cast<uint32_t>(back.column) != p.column)
+      reader.fail("the position " + std::to_string(p.line) + ":" + std::to_string(p.column) +
+                  " is beyond the line maps of the file");
+  }
+
   fixit_entry parse_fixit(script_reader& reader) {
     fixit_entry f{};
     const std::string how = reader.word();
@@ -495,6 +513,7 @@ class probe {
       if (word == k.word) kind = k.kind;
     if (kind < 0) reader.fail("unknown item \"" + word + "\"");
     const position where = reader.parse_position_word();
+    check_position(reader, where);
     int option = 0;
     if (reader.peek_word().rfind("-W", 0) == 0) {
       const std::string name = reader.word();

@@ -310,6 +310,12 @@ TEST(DiagProbe, UsageErrors) {
        "range 1:1-1:2\n",
        "diag_probe: s.txt:1: ranges, fix-its or events after the last diagnostic\n"},
       {{}, "event 1:1 x \"t\"\n", "diag_probe: s.txt:1: \"x\" is not a depth\n"},
+      {{},
+       "\nfixit insert 2:99999 \"t\"\n",
+       "diag_probe: s.txt:2: the position 2:99999 is beyond the line maps of the file\n"},
+      {{},
+       "error 999999999:1 \"t\"\n",
+       "diag_probe: s.txt:1: the position 999999999:1 is beyond the line maps of the file\n"},
   };
   for (const auto& c : cases) {
     const E2e::Run_Result r = probe(c.script, c.switches);
