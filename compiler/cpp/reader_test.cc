@@ -488,6 +488,34 @@ TEST_F(ReaderTest, ReadMainFile) {
   EXPECT_EQ(maps.ordinary.used, 0u);
 }
 
+// What a definition from text tells the client, in order.
+std::vector<std::string> changes;
+
+TEST_F(ReaderTest, DefinitionsFromTextTellTheClient) {
+  make(c17_extended);
+  reported.clear();
+  changes.clear();
+  reader_callbacks& c = *get_reader_callbacks(r);
+  c.on_diagnostic = record_diagnostic;
+  c.before_definition_change = [](preproc_reader*) { changes.push_back("change"); };
+  c.on_define = [](preproc_reader*, line_map::location_t, symtab::ident_node* n) {
+    changes.push_back(std::string("define ") + reinterpret_cast<const char*>(n->spelling));
+  };
+  c.on_undef = [](preproc_reader*, line_map::location_t, symtab::ident_node* n) {
+    changes.push_back(std::string("undef ") + reinterpret_cast<const char*>(n->spelling));
+  };
+  directives::define_macro_from_text(r, "A=1");
+  directives::undefine_macro_by_name(r, "A");
+  directives::undefine_macro_by_name(r, "NEVER");
+  // A failed definition changes nothing.
+  directives::define_macro_from_text(r, "F(x,x)");
+  EXPECT_EQ(changes, (std::vector<std::string>{"change", "define A", "change", "undef A", "change",
+                                               "undef NEVER", "change"}));
+  EXPECT_EQ(node(r, "A")->kind, symtab::NODE_PLAIN);
+  EXPECT_EQ(node(r, "F")->kind, symtab::NODE_PLAIN);
+  EXPECT_EQ(reported, std::vector<std::string>{"3:0:0: duplicate macro parameter \"x\""});
+}
+
 TEST_F(ReaderTest, FinishReaderReportsUnusedMacrosOfTheMainFile) {
   Test_Support::Temp_Dir dir;
   const std::string path = Test_Support::Write_File(dir / "main.c", "\n");
