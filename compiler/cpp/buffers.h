@@ -106,6 +106,8 @@ void pop_input_buffer(preproc_reader* reader);
 
 void prepare_line(preproc_reader* reader);
 bool fetch_next_line(preproc_reader* reader);
+// The same for the traditional mode's reader of logical lines.
+inline bool fetch_next_line_traditional(preproc_reader* reader) { return fetch_next_line(reader); }
 void _cpp_process_line_notes(preproc_reader* reader, bool in_comment);
 // Adds a note to BUFFER (growing its array).
 void add_line_note(input_buffer* buffer, unsigned char* where, uint32_t kind);

@@ -294,7 +294,10 @@ bool skip_line_comment(preproc_reader* reader) {
     if (bidi && (saw_e2 || reader->options.invalid_utf8_warning != 0))
       bidi::bidi_on_close(reader, cur);
   } else {
-    cur = static_cast<unsigned char*>(std::memchr(cur, '\n', static_cast<size_t>(-1) >> 1));
+    // The prepared line ends in a newline at the latest at the text's
+    // sentinel.
+    cur = static_cast<unsigned char*>(
+        std::memchr(cur, '\n', static_cast<size_t>(buffer->text_end + 1 - cur)));
   }
   buffer->position = cur;
   buffers::_cpp_process_line_notes(reader, true);

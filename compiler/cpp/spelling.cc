@@ -38,8 +38,10 @@ token_source next_expanded_token = lexed_token;
 size_t utf8_to_ucn(unsigned char* out, const unsigned char* in) {
   const unsigned char lead = *in;
   int continuation = 0;
-  for (unsigned char mask = 0x40; (lead & mask) && continuation < 6; mask >>= 1) ++continuation;
-  uint32_t code_point = lead & (0x3F >> continuation);
+  for (unsigned char mask = 0x40; (lead & mask) && continuation < 5; mask >>= 1) ++continuation;
+  // The six-byte form: a value of 32 bits written from a universal
+  // character name keeps its two top bits in the lead byte.
+  uint32_t code_point = continuation == 5 ? lead & 0x03 : lead & (0x3F >> continuation);
   for (int i = 1; i <= continuation; ++i) {
     CPP_CHECK((in[i] & 0xC0) == 0x80, "utf8_to_ucn");
     code_point = (code_point << 6) | (in[i] & 0x3F);

@@ -44,6 +44,10 @@ TEST_F(SpellingTest, ExtendedIdentifiersSpellAsUcns) {
   unsigned char ucn[10];
   EXPECT_EQ(utf8_to_ucn(ucn, reinterpret_cast<const unsigned char*>("\xF0\x9F\x98\x80")), 4u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(ucn), 10), "\\U0001f600");
+  // The six-byte form of a 32-bit value (from an escape such as \UFFFFFFFF).
+  EXPECT_EQ(utf8_to_ucn(ucn, reinterpret_cast<const unsigned char*>("\xFF\xBF\xBF\xBF\xBF\xBF")),
+            6u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(ucn), 10), "\\Uffffffff");
 }
 
 TEST_F(SpellingTest, OperatorsLiteralsAndKinds) {
