@@ -507,9 +507,9 @@ TEST_F(UcnTest, XidProperty) {
   struct Case {
     uint32_t c;
     int property;
-  } cases[] = {{'a', 3},     {'Z', 3},      {'5', 2},    {'_', 2},    {'$', 0},
-               {0xC0, 3},    {0x300, 2},    {0xD7, 0},   {0x200D, 2}, {0x4E00, 3},
-               {0x1F600, 0}, {0x110000, 0}, {0x2EBF0, 3}};
+  } cases[] = {{'a', 3},     {'Z', 3},      {'5', 2},      {'_', 2},    {'$', 0},
+               {0xC0, 3},    {0x300, 2},    {0xD7, 0},     {0x200D, 2}, {0x4E00, 3},
+               {0x1F600, 0}, {0x10FFFF, 0}, {0x110000, 0}, {0x2EBF0, 3}};
   for (const Case& c : cases) EXPECT_EQ(codepoint_xid_property(c.c), c.property) << std::hex << c.c;
 }
 
