@@ -286,6 +286,17 @@ TEST_F(Engine, IncludeChainsAreDescribedOnce) {
             "c.h:1:2: error: in c again\n");
 }
 
+TEST_F(Engine, ModulesAreAlwaysDescribed) {
+  const location_t in_module = line_map::add_module_map(&maps_, at(main_, 8, 3), "M");
+  error_at_loc(in_module, "in M");
+  error_at_loc(at(main_, 1, 1), "in main");
+  error_at_loc(in_module, "in M again");
+  EXPECT_EQ(output(),
+            "In module imported at main.c:8:3:\nM: error: in M\n"
+            "main.c:1:1: error: in main\n"
+            "In module imported at main.c:8:3:\nM: error: in M again\n");
+}
+
 TEST_F(Engine, IncludeChainsInColour) {
   engine_->printer->show_color = true;
   error_at_loc(at(c_, 1, 1), "e");
