@@ -301,3 +301,31 @@ TEST_F(LexTest, ManyTokensOnALineMoveToAnotherRun) {
 
 }  // namespace
 }  // namespace lex
+
+namespace lex {
+namespace {
+
+std::vector<std::string>* comment_texts = nullptr;
+
+TEST_F(LexTest, CommentCallbackAndForcedLocation) {
+  make();
+  std::vector<std::string> texts;
+  comment_texts = &texts;
+  r->callbacks.on_comment = [](preproc_reader*, line_map::location_t, const unsigned char* text,
+                               size_t length) {
+    comment_texts->emplace_back(reinterpret_cast<const char*>(text), length);
+  };
+  open("a /* b */ c // d\n");
+  const preproc_token* a = lex_one_token(r);
+  set_forced_token_location(r, a->location);
+  const preproc_token* c = lex_one_token(r);
+  EXPECT_EQ(line_map::location_locus(&maps, c->location),
+            line_map::location_locus(&maps, a->location));
+  clear_forced_token_location(r);
+  EXPECT_EQ(lex_one_token(r)->kind, CPP_EOF);
+  EXPECT_EQ(texts, (std::vector<std::string>{"/* b */", "// d"}));
+  comment_texts = nullptr;
+}
+
+}  // namespace
+}  // namespace lex
