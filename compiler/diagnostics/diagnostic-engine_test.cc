@@ -64,23 +64,8 @@ class Engine : public testing::Test {
     return line_map::location_for_line_and_column(&maps_, &maps_.ordinary.maps[map], line, column);
   }
 
-  // What the engine's printer wrote since the last call.
-  std::string output() {
-    std::fflush(stream_);
-    std::string text;
-    std::rewind(stream_);
-    char block[4096];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, stream_)) > 0) text.append(block, n);
-    std::fclose(stream_);
-    stream_ = std::tmpfile();
-    if (engine_initialized(engine_)) engine_->printer->buffer->stream = stream_;
-    return text;
-  }
-  // Finishes the engine, keeping what its printer writes meanwhile.
-  std::string finish() {
-    FILE* stream = stream_;
-    diagnostic_engine_finish(engine_);
+  // The whole of STREAM.
+  static std::string contents(FILE* stream) {
     std::fflush(stream);
     std::string text;
     std::rewind(stream);
@@ -88,6 +73,19 @@ class Engine : public testing::Test {
     size_t n;
     while ((n = std::fread(block, 1, sizeof block, stream)) > 0) text.append(block, n);
     return text;
+  }
+  // What the engine's printer wrote since the last call.
+  std::string output() {
+    std::string text = contents(stream_);
+    std::fclose(stream_);
+    stream_ = std::tmpfile();
+    if (engine_initialized(engine_)) engine_->printer->buffer->stream = stream_;
+    return text;
+  }
+  // Finishes the engine, keeping what its printer writes meanwhile.
+  std::string finish() {
+    diagnostic_engine_finish(engine_);
+    return contents(stream_);
   }
 
   line_map::location_maps maps_;
