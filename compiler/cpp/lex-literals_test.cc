@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,27 +11,9 @@ namespace lex_literals {
 namespace {
 
 using lines = std::vector<std::string>;
-using reader::reader_options;
+using lex_test::golden;
 
-struct golden {
-  const char* name;
-  int32_t language;
-  std::function<void(preproc_reader*)> setup;
-  const char* text;
-  lines tokens;
-  lines messages;
-};
-
-class LiteralsTest : public lex_test::LexFixture {
- protected:
-  void run(const golden& g) {
-    make(g.language);
-    if (g.setup) g.setup(r);
-    diagnostics.clear();
-    EXPECT_EQ(lex_all(g.text), g.tokens) << g.name;
-    EXPECT_EQ(diagnostics, g.messages) << g.name;
-  }
-};
+class LiteralsTest : public lex_test::LexFixture {};
 
 void define_macro(preproc_reader* r, const char* name) {
   symtab::ident_node* node =
@@ -87,7 +68,7 @@ TEST_F(LiteralsTest, Numbers) {
        {"NUMBER 1$ B 1:1", "NAME a$b W 1:4", "NAME c$ W 1:8", "EOF B 2:0"},
        {"2 0 1:1 '$' in identifier or number"}},
   };
-  for (const golden& g : cases) run(g);
+  for (const golden& g : cases) run_golden(g);
 }
 
 TEST_F(LiteralsTest, StringsAndCharacters) {
@@ -148,7 +129,7 @@ TEST_F(LiteralsTest, StringsAndCharacters) {
        {"STRING \"a\" B 1:1", "NAME M - 1:4", "STRING \"b\" W 1:6", "NAME N - 1:9", "EOF B 2:0"},
        {"0 25 1:1 C++11 requires a space between string literal and macro"}},
   };
-  for (const golden& g : cases) run(g);
+  for (const golden& g : cases) run_golden(g);
 }
 
 TEST_F(LiteralsTest, ExtendedIdentifiers) {
@@ -172,7 +153,7 @@ TEST_F(LiteralsTest, ExtendedIdentifiers) {
        {"NAME e\\U00000301 B 1:1", "EOF B 2:0"},
        {"2 16 1:1 `e\\U00000301' is not in NFC"}},
   };
-  for (const golden& g : cases) run(g);
+  for (const golden& g : cases) run_golden(g);
 }
 
 TEST_F(LiteralsTest, NullCharactersInALiteralArePreserved) {
@@ -253,7 +234,7 @@ TEST_F(LiteralsTest, RawStrings) {
        {"NAME a B 1:1", "EOF B 3:0"},
        {"3 0 1:3 unterminated raw string"}},
   };
-  for (const golden& g : cases) run(g);
+  for (const golden& g : cases) run_golden(g);
 }
 
 TEST_F(LiteralsTest, RawStringInADirectiveEndsWithItsLine) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,27 +11,9 @@ namespace lex {
 namespace {
 
 using lines = std::vector<std::string>;
-using reader::reader_options;
+using lex_test::golden;
 
-struct golden {
-  const char* name;
-  int32_t language;
-  std::function<void(reader_options&)> options;
-  const char* text;
-  lines tokens;
-  lines messages;
-};
-
-class LexTest : public lex_test::LexFixture {
- protected:
-  void run_golden(const golden& g) {
-    make(g.language);
-    if (g.options) g.options(*reader::get_reader_options(r));
-    diagnostics.clear();
-    EXPECT_EQ(lex_all(g.text), g.tokens) << g.name;
-    EXPECT_EQ(diagnostics, g.messages) << g.name;
-  }
-};
+class LexTest : public lex_test::LexFixture {};
 
 TEST_F(LexTest, PunctuatorsWhiteSpaceAndLines) {
   const golden cases[] = {
@@ -108,7 +89,7 @@ TEST_F(LexTest, PunctuatorsWhiteSpaceAndLines) {
        {}},
       {"other characters",
        reader::c17_extended,
-       [](reader_options& o) { o.dollars_in_identifiers = false; },
+       [](preproc_reader* r) { r->options.dollars_in_identifiers = false; },
        "a$b `\\",
        {"NAME a B 1:1", "OTHER $ - 1:2", "NAME b - 1:3", "OTHER ` W 1:5", "OTHER \\ - 1:6",
         "EOF B 2:0"},
@@ -158,7 +139,7 @@ TEST_F(LexTest, Comments) {
        {"3 0 1:3 unterminated comment"}},
       {"nested comment start and multi-line comment",
        reader::c17_extended,
-       [](reader_options& o) { o.warn_comment_nesting = true; },
+       [](preproc_reader* r) { r->options.warn_comment_nesting = true; },
        "/* /* */ /* /*/ x // a\\\nb",
        {"NAME x BW 1:17", "EOF B 4:0"},
        {"0 2 1:4 \"/*\" within comment", "0 2 1:19 multi-line comment"}},
@@ -171,14 +152,14 @@ TEST_F(LexTest, Comments) {
         "5 0 2:3 (this will be reported only once per input file)"}},
       {"C90 compatibility warning",
        reader::c11_extended,
-       [](reader_options& o) { o.warn_c90_c99_compat = 1; },
+       [](preproc_reader* r) { r->options.warn_c90_c99_compat = 1; },
        "a // b\n// c",
        {"NAME a B 1:1", "EOF B 3:0"},
        {"0 0 1:3 C++ style comments are incompatible with C90",
         "5 0 1:3 (this will be reported only once per input file)"}},
       {"extended C89 pedantic",
        reader::c89_extended,
-       [](reader_options& o) { o.pedantic_warnings = true; },
+       [](preproc_reader* r) { r->options.pedantic_warnings = true; },
        "a // b",
        {"NAME a B 1:1", "EOF B 2:0"},
        {"2 0 1:3 C++ style comments are not allowed in ISO C90",

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,17 @@ inline std::string describe(preproc_reader* r, const preproc_token* t) {
   return out;
 }
 
+// A golden token list: TEXT lexed under LANGUAGE after SETUP gives TOKENS
+// (described) and MESSAGES (recorded).
+struct golden {
+  const char* name;
+  int32_t language;
+  std::function<void(preproc_reader*)> setup;
+  const char* text;
+  std::vector<std::string> tokens;
+  std::vector<std::string> messages;
+};
+
 class LexFixture : public ::testing::Test {
  protected:
   void SetUp() override { diagnostics_sink = &diagnostics; }
@@ -108,6 +120,13 @@ class LexFixture : public ::testing::Test {
       if (t->kind == lex::CPP_EOF) break;
     }
     return out;
+  }
+  void run_golden(const golden& g) {
+    make(g.language);
+    if (g.setup) g.setup(r);
+    diagnostics.clear();
+    EXPECT_EQ(lex_all(g.text), g.tokens) << g.name;
+    EXPECT_EQ(diagnostics, g.messages) << g.name;
   }
   std::vector<std::string> diagnostics;
   line_map::location_maps maps{};
