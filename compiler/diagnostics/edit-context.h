@@ -209,6 +209,7 @@ class edited_source_line {
   // itself as a context line when only lines were inserted before it).
   void write_plus_lines(pp_writer* printer) const;
 
+  int line_number() const { return line_number_; }
   bool has_shifts() const { return !shifts_.empty(); }
   const char* text() const { return text_; }
   int length() const { return length_; }
