@@ -117,6 +117,9 @@ struct location_maps {
   uint32_t default_range_bits;
   uint32_t packed_count;
   uint32_t unpacked_count;
+  // Set once a line directive renumbered or renamed a file: locations
+  // then no longer say where the bytes of the source lie.
+  bool seen_line_directive;
 };
 
 struct expanded_locus {
