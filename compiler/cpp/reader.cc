@@ -121,6 +121,7 @@ preproc_reader* create_reader(int32_t language, symtab::ident_table* main_table,
   reader->padding_template.val.source = nullptr;
   reader->end_argument_template.kind = lex::CPP_EOF;
   lex::init_lexer(reader);
+  expr::init_expression_state(reader);
   Util::_obstack_begin(&reader->definition_storage, 0, 0, chunk_allocate, std::free);
   identifiers::init_identifier_tables(reader, reader->tables, main_table, poison_table);
   return reader;
@@ -344,6 +345,7 @@ void finish_reader(preproc_reader* reader, FILE*, FILE*) {
 
 void destroy_reader(preproc_reader* reader) {
   lex::release_lexer(reader);
+  expr::release_expression_state(reader);
   std::free(reader->main_file_name);
   std::free(reader->macro_buffer);
   Util::_obstack_free(&reader->definition_storage, nullptr);

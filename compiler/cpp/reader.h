@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "compiler/cpp/charset-conversion.h"
+#include "compiler/cpp/expr.h"
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
@@ -278,5 +279,7 @@ struct preproc_reader {
   reader::reader_options options;
   reader::module_keyword_pair module_keyword_nodes[4];
   lex::lexer_state lexer;
+  // The #if evaluator's operator stack and skip-evaluation counter.
+  expr::expression_state expression;
   line_map::location_t main_file_location;
 };
