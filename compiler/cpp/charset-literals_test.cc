@@ -13,6 +13,7 @@
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/cpp/reader_test_support.h"
 
 namespace charset {
 namespace {
@@ -41,26 +42,14 @@ std::string hex(const unsigned char* bytes, size_t length) {
   return out;
 }
 
-class LiteralInterpretationTest : public ::testing::Test {
+class LiteralInterpretationTest : public reader_test::ReaderFixture {
  protected:
-  void TearDown() override { release(); }
-  void release() {
-    if (r != nullptr) {
-      reader::destroy_reader(r);
-      line_map::release_test_maps(&maps);
-      maps = {};
-      r = nullptr;
-    }
-  }
   // A reader of LANGUAGE whose options SET may change before its
   // converters open.
   template <typename Set>
   void make(int32_t language, Set set) {
-    release();
     reported.clear();
-    line_map::init_location_maps(&maps, 1);
-    r = reader::create_reader(language, nullptr, &maps, nullptr);
-    reader::get_reader_callbacks(r)->on_diagnostic = record;
+    make_reader(language, record);
     set(*reader::get_reader_options(r));
     reader::finish_reader_options(r);
     open_reader_converters(r);
@@ -95,8 +84,6 @@ class LiteralInterpretationTest : public ::testing::Test {
     std::snprintf(text, sizeof text, "%X/%u/%s", value, characters, is_unsigned ? "u" : "s");
     return text;
   }
-  line_map::location_maps maps{};
-  preproc_reader* r = nullptr;
 };
 
 TEST_F(LiteralInterpretationTest, EscapesInPlainStrings) {

@@ -13,6 +13,7 @@
 
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/cpp/reader_test_support.h"
 
 namespace charset {
 namespace {
@@ -40,23 +41,15 @@ int32_t exact(const std::string& name) {
   return lookup_unicode_name(name.data(), name.size(), nullptr);
 }
 
-class UcnTest : public ::testing::Test {
+class UcnTest : public reader_test::ReaderFixture {
  protected:
-  void TearDown() override { release(); }
-  void release() {
-    if (r != nullptr) {
-      reader::destroy_reader(r);
-      line_map::release_test_maps(&maps);
-      maps = {};
-      r = nullptr;
-    }
+  void TearDown() override {
+    release();
     reports = nullptr;
   }
   preproc_reader* make(int32_t language) {
-    release();
-    line_map::init_location_maps(&maps, 1);
-    r = reader::create_reader(language, nullptr, &maps, nullptr);
-    r->callbacks.on_diagnostic = record_diagnostic;
+    reports = nullptr;
+    make_reader(language, record_diagnostic);
     seen.clear();
     reports = &seen;
     return r;
@@ -86,8 +79,6 @@ class UcnTest : public ::testing::Test {
   }
 
   std::vector<reported> seen;
-  line_map::location_maps maps{};
-  preproc_reader* r = nullptr;
 };
 
 TEST_F(UcnTest, ExactNames) {

@@ -12,6 +12,7 @@
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/cpp/reader_test_support.h"
 
 namespace errors {
 namespace {
@@ -39,24 +40,16 @@ bool record(preproc_reader*, int level, int reason, line_map::multi_range_locati
   return answer;
 }
 
-class ErrorsTest : public ::testing::Test {
+class ErrorsTest : public reader_test::ReaderFixture {
  protected:
   void SetUp() override {
     reports.clear();
     answer = true;
-    line_map::init_location_maps(&maps, 1);
-    r = reader::create_reader(reader::c17_extended, nullptr, &maps, nullptr);
-    reader::get_reader_callbacks(r)->on_diagnostic = record;
+    make_reader(reader::c17_extended, record);
     line_map::add_ordinary_map(&maps, line_map::LC_ENTER, 0, "main.c", 1);
     line_map::start_line(&maps, 7, 80);
     at_7_12 = line_map::location_for_column(&maps, 12);
   }
-  void TearDown() override {
-    reader::destroy_reader(r);
-    line_map::release_test_maps(&maps);
-  }
-  line_map::location_maps maps{};
-  preproc_reader* r = nullptr;
   line_map::location_t at_7_12 = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/cpp/reader_test_support.h"
 #include "compiler/cpp/spelling.h"
 
 namespace lex_test {
@@ -72,28 +73,16 @@ struct golden {
   std::vector<std::string> messages;
 };
 
-class LexFixture : public ::testing::Test {
+class LexFixture : public reader_test::ReaderFixture {
  protected:
   void SetUp() override { diagnostics_sink = &diagnostics; }
   void TearDown() override {
     release();
     diagnostics_sink = nullptr;
   }
-  void release() {
-    if (r != nullptr) {
-      reader::destroy_reader(r);
-      line_map::release_test_maps(&maps);
-      maps = {};
-      r = nullptr;
-    }
-  }
   // A reader of LANGUAGE; options may be changed before open().
   preproc_reader* make(int32_t language = reader::c17_extended) {
-    release();
-    line_map::init_location_maps(&maps, 1);
-    r = reader::create_reader(language, nullptr, &maps, nullptr);
-    r->callbacks.on_diagnostic = record_diagnostic;
-    return r;
+    return make_reader(language, record_diagnostic);
   }
   // Pushes TEXT as the bottom buffer (the reader owns the copy, with its
   // sentinel and 16 zero bytes after it) and enters a file in the line maps.
@@ -129,8 +118,6 @@ class LexFixture : public ::testing::Test {
     EXPECT_EQ(diagnostics, g.messages) << g.name;
   }
   std::vector<std::string> diagnostics;
-  line_map::location_maps maps{};
-  preproc_reader* r = nullptr;
 };
 
 }  // namespace lex_test

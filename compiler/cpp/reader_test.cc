@@ -14,6 +14,7 @@
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/multi-range-location.h"
+#include "compiler/cpp/reader_test_support.h"
 #include "tests/support/support.h"
 
 namespace reader {
@@ -24,25 +25,9 @@ symtab::ident_node* node(preproc_reader* r, const char* name) {
                                         static_cast<uint32_t>(std::strlen(name)));
 }
 
-class ReaderTest : public ::testing::Test {
+class ReaderTest : public reader_test::ReaderFixture {
  protected:
-  void TearDown() override { release(); }
-  void release() {
-    if (r != nullptr) {
-      destroy_reader(r);
-      line_map::release_test_maps(&maps);
-      maps = {};
-      r = nullptr;
-    }
-  }
-  preproc_reader* make(int32_t language) {
-    release();
-    line_map::init_location_maps(&maps, 1);
-    r = create_reader(language, nullptr, &maps, nullptr);
-    return r;
-  }
-  line_map::location_maps maps{};
-  preproc_reader* r = nullptr;
+  preproc_reader* make(int32_t language) { return make_reader(language); }
 };
 
 TEST_F(ReaderTest, OptionDefaults) {

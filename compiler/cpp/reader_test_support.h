@@ -1,0 +1,40 @@
+// Tests' reader over a line-map set of its own: make_reader() gives a fresh
+// one of a language, with the diagnostics callback when one is named, and
+// release() destroys the reader, then its maps; it runs after every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "compiler/cpp/line-map.h"
+#include "compiler/cpp/line-map_test_support.h"
+#include "compiler/cpp/reader.h"
+
+namespace reader_test {
+
+using diagnostic_callback = decltype(reader::reader_callbacks::on_diagnostic);
+
+class ReaderFixture : public ::testing::Test {
+ protected:
+  void TearDown() override { release(); }
+  void release() {
+    if (r == nullptr) return;
+    reader::destroy_reader(r);
+    line_map::release_test_maps(&maps);
+    maps = {};
+    r = nullptr;
+  }
+  preproc_reader* make_reader(int32_t language, diagnostic_callback report = nullptr) {
+    release();
+    line_map::init_location_maps(&maps, 1);
+    r = reader::create_reader(language, nullptr, &maps, nullptr);
+    if (report != nullptr) reader::get_reader_callbacks(r)->on_diagnostic = report;
+    return r;
+  }
+
+  line_map::location_maps maps{};
+  preproc_reader* r = nullptr;
+};
+
+}  // namespace reader_test
