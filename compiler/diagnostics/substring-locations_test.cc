@@ -185,6 +185,30 @@ TEST_F(SubstringLocations, LiteralsThatCannotBeReread) {
   const location_t joined[] = {range(1, 3, 7), range(2, 1, 9), range(3, 99, 1)};
   record_string_concatenation(table_, 3, joined);
   EXPECT_EQ(locate(joined[0], 0, 0, 0), "line is not wide enough");
+
+  // A range from one file into another.
+  const location_t in_first = at(3, 3);
+  enter_file("t.h", {"\"abc\""});
+  EXPECT_EQ(locate(range_between(in_first, at(1, 5)), 0, 0, 0),
+            "range endpoints are in different files");
+}
+
+TEST_F(SubstringLocations, LocationsTooHighForColumns) {
+  // A translation unit so large that its locations no longer carry columns.
+  maps_.top_location = line_map::column_limit + 100;
+  maps_.top_line_location = maps_.top_location;
+  enter_file("s.c", {"f(\"abc\");"});
+  const location_t string = range(1, 3, 7);
+  ASSERT_GT(line_map::source_range_of_location(&maps_, string).start, 0x5fffffffu);
+  EXPECT_EQ(locate(string, 0, 0, 0), "range starts after LINE_MAP_MAX_LOCATION_WITH_COLS");
+}
+
+TEST_F(SubstringLocations, ALiteralThatAMacroExpansionBroughtIsFoundAtItsSpelling) {
+  enter_file("s.c", {"#define S \"xyz\"", "f(S);"});
+  const line_map::macro_map* macro = line_map::add_macro_map(&maps_, nullptr, at(2, 3), 1);
+  const location_t token =
+      line_map::set_macro_token_locations(&maps_, macro, 0, range(1, 11, 15), range(1, 11, 15));
+  EXPECT_EQ(locate(token, 1, 1, 2), "1:13 13-14");
 }
 
 TEST_F(SubstringLocations, ReaderAndMapsThatRuleOutRereading) {
