@@ -149,17 +149,6 @@ int compare_usage(const void* x, const void* y) {
   return 0;
 }
 
-struct scaled {
-  unsigned long value;
-  char letter;
-};
-
-scaled scale(uint64_t value) {
-  if (value < 10240) return {static_cast<unsigned long>(value), ' '};
-  if (value > 0x9fffff) return {static_cast<unsigned long>(value >> 20), 'M'};
-  return {static_cast<unsigned long>(value >> 10), 'k'};
-}
-
 double percent(uint64_t part, uint64_t whole) {
   return whole == 0 ? 0.0 : static_cast<double>(part) * 100.0 / static_cast<double>(whole);
 }
@@ -221,6 +210,12 @@ void dump_origin(allocation_statistics* statistics, int origin, FILE* stream) {
                times.value, times.letter, items.value, items.letter);
   dash_line(stream);
   std::fputc('\n', stream);
+}
+
+scaled scale(uint64_t value) {
+  if (value < 10240) return {static_cast<unsigned long>(value), ' '};
+  if (value > 0x9fffff) return {static_cast<unsigned long>(value >> 20), 'M'};
+  return {static_cast<unsigned long>(value >> 10), 'k'};
 }
 
 }  // namespace mem_stats

@@ -109,4 +109,12 @@ void release_overhead(allocation_statistics* statistics, const void* address, ui
 // The report of ORIGIN's sites onto STREAM (standard error by default).
 void dump_origin(allocation_statistics* statistics, int origin, FILE* stream = stderr);
 
+// An amount as the reports print it: below 10240 as it is (with ' '),
+// above 0x9fffff in mebibytes ('M'), else in kibibytes ('k').
+struct scaled {
+  unsigned long value;
+  char letter;
+};
+scaled scale(uint64_t value);
+
 }  // namespace mem_stats

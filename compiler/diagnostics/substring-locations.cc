@@ -7,6 +7,7 @@
 #include "compiler/cpp/reader.h"
 #include "compiler/diagnostics/diagnostic.h"
 #include "compiler/diagnostics/input.h"
+#include "compiler/diagnostics/mem-stats.h"
 #include "compiler/diagnostics/qtm-none.h"
 
 namespace substring_locations {
@@ -305,19 +306,8 @@ void dump_macro_map(FILE* stream, const location_maps* maps, uint32_t index) {
   }
 }
 
-struct scaled_amount {
-  unsigned long value;
-  char letter;
-};
-
-scaled_amount scaled(uint64_t value) {
-  if (value < 10240) return {static_cast<unsigned long>(value), ' '};
-  if (value > 0x9fffff) return {static_cast<unsigned long>(value >> 20), 'M'};
-  return {static_cast<unsigned long>(value >> 10), 'k'};
-}
-
 void print_amount(FILE* stream, const char* format, uint64_t value) {
-  const scaled_amount amount = scaled(value);
+  const mem_stats::scaled amount = mem_stats::scale(value);
   std::fprintf(stream, format, amount.value, amount.letter);
 }
 
