@@ -9,6 +9,9 @@
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/lex_test_support.h"
+#include "compiler/cpp/spelling.h"
+#include "compiler/cpp/symtab.h"
+#include "compiler/cpp/token-stream.h"
 
 namespace expr {
 namespace {
@@ -197,6 +200,37 @@ TEST_F(ExprTest, NegatedDefinedCandidate) {
     evaluate(c.text);
     EXPECT_EQ(r->expression.negated_defined != nullptr, c.kept) << c.text;
   }
+}
+
+TEST_F(ExprTest, PlugInPointsOfMacrosAndAssertions) {
+  // A deferred definition that cannot be loaded is not defined.
+  const macro_use_notifier saved_notifier = notify_macro_use;
+  notify_macro_use = [](preproc_reader*, symtab::ident_node* node, line_map::location_t) {
+    node->flags |= symtab::NODE_USED;
+    return false;
+  };
+  EXPECT_FALSE(evaluate("defined ONE"));
+  notify_macro_use = saved_notifier;
+  EXPECT_TRUE(evaluate("defined ONE"));
+
+  // A "defined" met inside a macro's expansion may not be portable.
+  current_macro_context = [](preproc_reader*) -> const void* {
+    static const int expansion = 0;
+    return &expansion;
+  };
+  EXPECT_TRUE(evaluate("defined ONE",
+                       [](reader::reader_options& o) { o.warn_defined_in_expansion = true; }));
+  current_macro_context = nullptr;
+  EXPECT_EQ(diagnostics, lines{"2 27 1:9 this use of \"defined\" may not be portable"});
+
+  // The assertion test reads what follows the '#'.
+  test_assertion = [](preproc_reader* reader) {
+    return spelling::token_is_name(token_stream::_cpp_lex_token(reader), "yes");
+  };
+  EXPECT_TRUE(evaluate("#yes && !#no",
+                       [](reader::reader_options& o) { o.warn_deprecated_features = false; }));
+  test_assertion = nullptr;
+  EXPECT_TRUE(diagnostics.empty());
 }
 
 TEST_F(ExprTest, WidePrecisionAndDeepNesting) {

@@ -18,6 +18,7 @@ using errors::level_pedwarn;
 
 bool is_digit(unsigned char c) { return Util::has_class(c, Util::class_digit); }
 bool is_hex_digit(unsigned char c) { return Util::has_class(c, Util::class_hex_digit); }
+bool is_imaginary_letter(unsigned char c) { return c == 'i' || c == 'I' || c == 'j' || c == 'J'; }
 unsigned digit_value(unsigned char c) { return Util::hex_digit_value_table[c]; }
 
 bool from_system_header_macro(preproc_reader* reader) {
@@ -82,6 +83,10 @@ uint32_t parse_float_suffix(preproc_reader* reader, const unsigned char* s, size
   const unsigned char* end = s + length;
   while (p < end) {
     const unsigned char c = *p++;
+    if (is_imaginary_letter(c)) {
+      ++imaginary;
+      continue;
+    }
     switch (c) {
       case 'f':
       case 'F':
@@ -113,12 +118,6 @@ uint32_t parse_float_suffix(preproc_reader* reader, const unsigned char* s, size
       case 'q':
       case 'Q':
         ++q;
-        break;
-      case 'i':
-      case 'I':
-      case 'j':
-      case 'J':
-        ++imaginary;
         break;
       case 'b':
       case 'B':
@@ -162,6 +161,10 @@ uint32_t parse_int_suffix(preproc_reader* reader, const unsigned char* s, size_t
   unsigned u = 0, l = 0, imaginary = 0, z = 0, wb = 0;
   size_t i = length;
   while (i-- > 0) {
+    if (is_imaginary_letter(s[i])) {
+      ++imaginary;
+      continue;
+    }
     switch (s[i]) {
       case 'u':
       case 'U':
@@ -172,12 +175,6 @@ uint32_t parse_int_suffix(preproc_reader* reader, const unsigned char* s, size_t
         ++l;
         // The two letters of a long long are one character twice.
         if (l == 2 && s[i] != s[i + 1]) return 0;
-        break;
-      case 'i':
-      case 'I':
-      case 'j':
-      case 'J':
-        ++imaginary;
         break;
       case 'z':
       case 'Z':
