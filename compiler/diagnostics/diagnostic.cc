@@ -357,6 +357,23 @@ output_sink_installer json_file_installer = nullptr;
 output_sink_installer sarif_stderr_installer = nullptr;
 output_sink_installer sarif_file_installer = nullptr;
 
+int output_format_named(const char* name) {
+  static const struct {
+    const char* name;
+    int code;
+  } formats[] = {
+      {"text", output_text},
+      {"json", output_json_stderr},
+      {"json-stderr", output_json_stderr},
+      {"json-file", output_json_file},
+      {"sarif-stderr", output_sarif_stderr},
+      {"sarif-file", output_sarif_file},
+  };
+  for (const auto& f : formats)
+    if (std::strcmp(name, f.name) == 0) return f.code;
+  return -1;
+}
+
 void diagnostic_output_format_init(diagnostic_engine* engine, const char* base_name, int format,
                                    bool formatted) {
   output_sink_installer installer = nullptr;

@@ -342,6 +342,9 @@ enum output_format_code : int {
   output_sarif_stderr = 3,
   output_sarif_file = 4,
 };
+// The output format that NAME of "-fdiagnostics-format=" selects ("text",
+// "json", "json-stderr", "json-file", "sarif-stderr", "sarif-file"), or -1.
+int output_format_named(const char* name);
 // The machine-readable sinks, installed by their units when they exist
 // (null until then: such a format then keeps text output).
 using output_sink_installer = void (*)(diagnostic_engine* engine, bool formatted,

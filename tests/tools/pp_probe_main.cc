@@ -102,19 +102,6 @@ const language_name language_names[] = {
     {"assembler-with-cpp", reader::assembler},
 };
 
-struct diagnostics_format {
-  const char* name;
-  int code;
-};
-const diagnostics_format diagnostics_formats[] = {
-    {"text", diagnostic::output_text},
-    {"json", diagnostic::output_json_stderr},
-    {"json-stderr", diagnostic::output_json_stderr},
-    {"json-file", diagnostic::output_json_file},
-    {"sarif-stderr", diagnostic::output_sarif_stderr},
-    {"sarif-file", diagnostic::output_sarif_file},
-};
-
 // What the switches ask for beyond the reader's options.
 struct probe_settings {
   reader::language_kind language = reader::c17_extended;
@@ -307,16 +294,12 @@ bool parse_switches(int argc, char** argv, probe_settings& s) {
     } else if (starts("-fmax-include-depth=")) {
       if (!parse_count(argv[i] + 20, argv[i], s.max_include_depth)) return false;
     } else if (starts("-fdiagnostics-format=")) {
-      const std::string_view name = arg.substr(21);
-      const diagnostics_format* found = nullptr;
-      for (const diagnostics_format& row : diagnostics_formats)
-        if (name == row.name) found = &row;
-      if (found == nullptr) {
-        std::fprintf(stderr, "%s: error: invalid value '%s' in '%s'\n", program,
-                     std::string(name).c_str(), argv[i]);
+      const char* name = argv[i] + 21;
+      s.diagnostics_format = diagnostic::output_format_named(name);
+      if (s.diagnostics_format < 0) {
+        std::fprintf(stderr, "%s: error: invalid value '%s' in '%s'\n", program, name, argv[i]);
         return false;
       }
-      s.diagnostics_format = found->code;
     } else if (starts("-fdiagnostics-color=")) {
       s.diagnostics_color = std::string(arg.substr(20));
       if (s.diagnostics_color != "never" && s.diagnostics_color != "always" &&

@@ -158,25 +158,8 @@ settings parse_switches(int argc, char** argv) {
       if (!parse_number(v, s.column_origin))
         usage_error(std::string("bad column origin \"") + v + "\"");
     } else if ((v = after(a, "-fdiagnostics-format=")) != nullptr) {
-      static const struct {
-        const char* name;
-        int code;
-      } formats[] = {
-          {"text", diagnostic::output_text},
-          {"json", diagnostic::output_json_stderr},
-          {"json-stderr", diagnostic::output_json_stderr},
-          {"json-file", diagnostic::output_json_file},
-          {"sarif-stderr", diagnostic::output_sarif_stderr},
-          {"sarif-file", diagnostic::output_sarif_file},
-      };
-      bool known = false;
-      for (const auto& f : formats) {
-        if (std::strcmp(v, f.name) == 0) {
-          s.format = f.code;
-          known = true;
-        }
-      }
-      if (!known) usage_error(std::string("bad output format \"") + v + "\"");
+      s.format = diagnostic::output_format_named(v);
+      if (s.format < 0) usage_error(std::string("bad output format \"") + v + "\"");
     } else if (std::strcmp(a, "-fdiagnostics-parseable-fixits") == 0) {
       s.parseable_fixits = true;
     } else if ((v = after(a, "-fmax-errors=")) != nullptr) {
