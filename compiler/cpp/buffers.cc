@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lex.h"
@@ -133,6 +134,7 @@ void pop_input_buffer(preproc_reader* reader) {
   lex::lexer_state& s = state(reader);
   input_buffer* buffer = s.buffers.top;
   CPP_CHECK(buffer != nullptr, "pop_input_buffer");
+  directives::close_open_conditionals(reader, buffer);
   s.skipping = false;
   s.buffers.top = buffer->below;
   std::free(buffer->line_notes);

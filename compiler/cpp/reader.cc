@@ -9,6 +9,7 @@
 #include <string>
 
 #include "compiler/cpp/charset-conversion.h"
+#include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/macro.h"
@@ -84,6 +85,7 @@ void init_preprocessor_library() {
   if (library_ready) return;
   library_ready = true;
   buffers::choose_line_scanner();
+  directives::init_directive_dispatch();
   static const char pairs[][2] = {{'=', '#'}, {'(', '['}, {'/', '\\'}, {')', ']'}, {'\'', '^'},
                                   {'<', '{'}, {'!', '|'}, {'>', '}'},  {'-', '~'}};
   for (const auto& pair : pairs)
@@ -322,6 +324,7 @@ const char* read_main_file(preproc_reader* reader, const char* file_name, bool i
   buffers::input_buffer* input = buffers::push_input_buffer(
       reader, converted.text, converted.length, o.input_preprocessed && !o.directives_only);
   input->owned_storage = converted.buffer;
+  directives::start_guard_detection(reader);
   std::free(reader->main_file_name);
   reader->main_file_name = Util::checked_strdup(file_name);
   const bool injected = injecting || o.input_preprocessed;

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "compiler/cpp/charset-conversion.h"
+#include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/expr.h"
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/lex.h"
@@ -281,5 +282,7 @@ struct preproc_reader {
   lex::lexer_state lexer;
   // The #if evaluator's operator stack and skip-evaluation counter.
   expr::expression_state expression;
+  // The directive being run, and include-guard detection.
+  directives::directive_state directive;
   line_map::location_t main_file_location;
 };

@@ -175,8 +175,12 @@ const preproc_token* _cpp_lex_token(preproc_reader* reader) {
         reader->callbacks.on_line_change(reader, result, s.collecting_args);
     }
     if (s.in_directive != 0 || s.in_deferred_pragma) return result;
-    // guard_state_valid belongs to the directives' include-guard tracking.
-    if (!s.skipping || result->kind == lex::CPP_EOF) return result;
+    if (result->kind == lex::CPP_EOF) return result;
+    if (!s.skipping) {
+      // A token outside the conditionals: the file is not guarded.
+      reader->directive.guard_state_valid = false;
+      return result;
+    }
   }
 }
 

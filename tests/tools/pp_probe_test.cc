@@ -280,7 +280,8 @@ TEST(PpProbeSwitches, UsageErrorsAndMissingFiles) {
 }  // namespace
 
 // --lex prints every token of the main file with its flags and place; the
-// lexer's messages come through the engine with their columns.
+// lexer's messages come through the engine with their columns, and a
+// directive line is run rather than printed.
 TEST(PpProbeLex, TokensOfTheMainFile) {
   const E2e::Run_Result r = probe({"--lex", "-std=c++17", "-trigraphs"},
                                   "a<::b /* c */ %:%:\n"
@@ -290,9 +291,10 @@ TEST(PpProbeLex, TokensOfTheMainFile) {
   EXPECT_EQ(r.Stdout,
             "NAME a 0x1000 1:1\n< < 0 1:2\n:: :: 0 1:3\nNAME b 0 1:5\n## %:%: 0x3 1:15\n"
             "STRING R\"x(y)x\" 0x1000 2:1\nNUMBER 1'0 0x1 2:10\nOTHER \"s 0x1 2:14\n"
-            "# # 0x1000 3:1\nNAME xz 0x1 3:3\nEOF 0x1000 6:0\n");
+            "EOF 0x1000 6:0\n");
   EXPECT_EQ(r.Stderr,
             "in.c:2:14: warning: missing terminating \" character\n"
-            "in.c:3:4: warning: backslash and newline separated by space\n");
-  EXPECT_EQ(r.Status, 0);
+            "in.c:3:4: warning: backslash and newline separated by space\n"
+            "in.c:3:3: error: invalid preprocessing directive #xz\n");
+  EXPECT_EQ(r.Status, 1);
 }
