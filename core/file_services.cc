@@ -23,6 +23,7 @@ namespace {
 void Fill(const struct stat& st, File_Status& status) {
   status.Regular = S_ISREG(st.st_mode);
   status.Directory = S_ISDIR(st.st_mode);
+  status.Block_Device = S_ISBLK(st.st_mode);
   status.Symbolic_Link = S_ISLNK(st.st_mode);
   status.Length = st.st_size;
   status.Modification_Time = st.st_mtime;
@@ -215,6 +216,7 @@ void Status_From_Query(const struct statx& st, const std::string& path, File_Sta
   status.Regular = S_ISREG(st.stx_mode);
   status.Directory = S_ISDIR(st.stx_mode);
   status.Symbolic_Link = S_ISLNK(st.stx_mode);
+  status.Block_Device = S_ISBLK(st.stx_mode);
   status.Length = static_cast<int64_t>(st.stx_size);
   status.Modification_Time = st.stx_mtime.tv_sec;
   status.Permissions = static_cast<int>(st.stx_mode & 07777);

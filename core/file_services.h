@@ -27,6 +27,7 @@ struct File_Status {
   bool Regular = false;
   bool Directory = false;
   bool Symbolic_Link = false;  // only from Link_Status_Of
+  bool Block_Device = false;
   int64_t Length = 0;
   int64_t Modification_Time = 0;  // seconds since the epoch
   int Permissions = 0;            // the permission bits (07777)

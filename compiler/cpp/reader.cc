@@ -124,6 +124,7 @@ preproc_reader* create_reader(int32_t language, symtab::ident_table* main_table,
   reader->end_argument_template.kind = lex::CPP_EOF;
   lex::init_lexer(reader);
   expr::init_expression_state(reader);
+  files::init_file_cache(reader);
   Util::_obstack_begin(&reader->definition_storage, 0, 0, chunk_allocate, std::free);
   identifiers::init_identifier_tables(reader, reader->tables, main_table, poison_table);
   return reader;
@@ -349,6 +350,7 @@ void finish_reader(preproc_reader* reader, FILE*, FILE*) {
 void destroy_reader(preproc_reader* reader) {
   lex::release_lexer(reader);
   expr::release_expression_state(reader);
+  files::destroy_file_cache(reader);
   std::free(reader->main_file_name);
   std::free(reader->macro_buffer);
   Util::_obstack_free(&reader->definition_storage, nullptr);

@@ -12,6 +12,7 @@
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/expr.h"
+#include "compiler/cpp/files.h"
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
@@ -153,6 +154,9 @@ struct reader_options {
   bool shorten_system_paths = true;
   uint32_t max_include_depth = 200;
   uint8_t main_file_search = 0;
+  bool warn_invalid_pch = false;
+  // Off when only dependencies are wanted: a missing header then is one.
+  bool preprocessed_output_needed = true;
 };
 
 struct reader_callbacks {
@@ -285,4 +289,6 @@ struct preproc_reader {
   // The directive being run, and include-guard detection.
   directives::directive_state directive;
   line_map::location_t main_file_location;
+  // The include chains and the file cache.
+  files::include_state includes;
 };
