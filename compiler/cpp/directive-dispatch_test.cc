@@ -39,13 +39,7 @@ class DirectiveTest : public lex_test::LexFixture {
     }
     return out;
   }
-  void run(const golden& g) {
-    make(g.language);
-    if (g.setup) g.setup(r);
-    diagnostics.clear();
-    EXPECT_EQ(stream(g.text), g.tokens) << g.name;
-    EXPECT_EQ(diagnostics, g.messages) << g.name;
-  }
+  std::vector<std::string> tokens_of(const std::string& text) override { return stream(text); }
 };
 
 auto pedantic = [](preproc_reader* r) { r->options.pedantic_warnings = true; };
@@ -99,7 +93,7 @@ TEST_F(DirectiveTest, ConditionalGroups) {
         "3 0 3:8 macro names must be identifiers",
         "3 0 5:9 \"and\" cannot be used as a macro name as it is an operator in C++"}},
   };
-  for (const golden& g : cases) run(g);
+  for (const golden& g : cases) run_golden(g);
 }
 
 TEST_F(DirectiveTest, DispatchAndModes) {
@@ -185,7 +179,53 @@ TEST_F(DirectiveTest, DispatchAndModes) {
         "0 6 3:3 traditional C ignores #endif with the # indented",
         "0 6 4:2 suggest hiding #pragma from traditional C with an indented #"}},
   };
-  for (const golden& g : cases) run(g);
+  for (const golden& g : cases) run_golden(g);
+}
+
+// A directive met while a macro's arguments are collected is run, and the
+// collection resumes after it with expansion held back.
+TEST_F(DirectiveTest, DirectiveInsideMacroArguments) {
+  for (const bool pedantic_on : {false, true}) {
+    make();
+    r->options.pedantic_warnings = pedantic_on;
+    diagnostics.clear();
+    open("a\n#if 0\nx\n#endif\ny\n");
+    EXPECT_EQ(lex_test::describe(r, token_stream::_cpp_lex_token(r)), "NAME a B 1:1");
+    r->lexer.collecting_args = lex::collecting_arguments;
+    EXPECT_EQ(lex_test::describe(r, token_stream::_cpp_lex_token(r)), "NAME y BW 5:1");
+    EXPECT_EQ(r->lexer.collecting_args, lex::collecting_arguments);
+    EXPECT_EQ(r->lexer.prevent_expansion, 1u);
+    const std::vector<std::string> expected =
+        pedantic_on ? std::vector<std::string>{"2 22 2:1 embedding a directive within macro "
+                                               "arguments is not portable",
+                                               "2 22 4:1 embedding a directive within macro "
+                                               "arguments is not portable"}
+                    : std::vector<std::string>{};
+    EXPECT_EQ(diagnostics, expected);
+    r->lexer.collecting_args = lex::collecting_none;
+  }
+}
+
+// #ifdef and the #elifdef forms tell the client of each name they test,
+// and mark it used.
+TEST_F(DirectiveTest, NamesTestedAreReported) {
+  make();
+  define(r, "M");
+  r->callbacks.on_macro_reference = [](preproc_reader*, line_map::location_t,
+                                       symtab::ident_node* node) {
+    lex_test::diagnostics_sink->push_back(std::string("reference ") +
+                                          reinterpret_cast<const char*>(node->spelling));
+  };
+  EXPECT_EQ(stream("#ifdef N\n#elifdef M\n#elifndef P\n#endif\n#ifndef Q\n#endif\n#if 0\n"
+                   "#ifdef R\n#endif\n#endif\n"),
+            std::vector<std::string>{"EOF B"});
+  EXPECT_EQ(diagnostics, (std::vector<std::string>{"reference N", "reference M", "reference Q"}));
+  for (const char* name : {"N", "M", "Q"})
+    EXPECT_TRUE(
+        identifiers::lookup_identifier(r->tables, reinterpret_cast<const unsigned char*>(name), 1)
+            ->flags &
+        symtab::NODE_USED)
+        << name;
 }
 
 TEST_F(DirectiveTest, IncludeGuards) {

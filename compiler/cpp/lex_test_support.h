@@ -110,11 +110,13 @@ class LexFixture : public reader_test::ReaderFixture {
     }
     return out;
   }
+  // The tokens a golden list compares: the lexer's own by default.
+  virtual std::vector<std::string> tokens_of(const std::string& text) { return lex_all(text); }
   void run_golden(const golden& g) {
     make(g.language);
     if (g.setup) g.setup(r);
     diagnostics.clear();
-    EXPECT_EQ(lex_all(g.text), g.tokens) << g.name;
+    EXPECT_EQ(tokens_of(g.text), g.tokens) << g.name;
     EXPECT_EQ(diagnostics, g.messages) << g.name;
   }
   std::vector<std::string> diagnostics;
