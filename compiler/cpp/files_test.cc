@@ -1,6 +1,9 @@
 #include "compiler/cpp/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -257,7 +260,7 @@ TEST_F(FilesTest, OpenFailuresOtherThanAbsenceStopTheSearch) {
   EXPECT_EQ(std::string(past->path), beyond);
 }
 
-TEST_F(FilesTest, ReadingWarnsAboutAFileThatShrankAndReadsDevicesInSteps) {
+TEST_F(FilesTest, ReadingWarnsAboutAFileThatShrankAndReadsACharacterDevice) {
   const std::string path = write("s.h", "int a;\nint b;\n");
   files::include_dir* d = dir("d");
   chain({d}, d);
@@ -279,6 +282,80 @@ TEST_F(FilesTest, ReadingWarnsAboutAFileThatShrankAndReadsDevicesInSteps) {
   ASSERT_TRUE(files::read_cached_file(r, device, 1));
   EXPECT_EQ(device->file_status.Length, 0);
   EXPECT_EQ(diagnostics.size(), 1u);
+}
+
+TEST_F(FilesTest, APipeIsReadInStepsToItsEnd) {
+  const std::string fifo = root + "/pipe.h";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  files::include_file* file =
+      files::find_file(r, fifo.c_str(), &r->includes.no_search_dir, false, files::lookup_normal, 1);
+  ASSERT_EQ(file->error, 0);
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  std::string text;
+  for (int i = 0; text.size() < 20000; ++i) text += "int v" + std::to_string(i) + ";\n";
+  ASSERT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(writer);
+  ASSERT_TRUE(files::read_cached_file(r, file, 1));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file->text),
+                        static_cast<size_t>(file->file_status.Length)),
+            text);
+  EXPECT_TRUE(diagnostics.empty());
+}
+
+TEST_F(FilesTest, SystemDirectoriesGiveTheShorterCanonicalPath) {
+  write("sys/h.h", "");
+  files::include_dir* user = dir("usr/../sys");
+  files::include_dir* system = dir("sys/../sys", 1);
+  for (files::include_dir* d : {user, system}) {
+    make_reader(reader::c17_extended, record);
+    chain({d}, d);
+    files::include_file* file = files::find_file(r, "h.h", d, true, files::lookup_normal, 1);
+    const std::string expected = d == system ? root + "/sys/h.h" : std::string(d->name) + "/h.h";
+    EXPECT_EQ(std::string(file->path), expected);
+  }
+}
+
+std::string missing_header_answer;
+int missing_header_calls = 0;
+const char* answer_missing_header(preproc_reader*, const char*, void**) {
+  ++missing_header_calls;
+  return missing_header_answer.c_str();
+}
+
+TEST_F(FilesTest, TheClientMayFindAMissingHeaderWhichIsNotCached) {
+  files::include_dir* b = dir("b");
+  chain({b}, b);
+  missing_header_answer = write("found/late.h", "late\n");
+  missing_header_calls = 0;
+  r->callbacks.find_missing_header = answer_missing_header;
+  files::include_file* file = files::find_file(r, "late.h", b, true, files::lookup_normal, 1);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::string(file->path), missing_header_answer);
+  EXPECT_EQ(file->error, 0);
+  EXPECT_TRUE(files::read_cached_file(r, file, 1));
+  EXPECT_FALSE(files::included(r, "late.h"));
+  EXPECT_NE(files::find_file(r, "late.h", b, true, files::lookup_normal, 1), file);
+  EXPECT_EQ(missing_header_calls, 2);
+  EXPECT_TRUE(diagnostics.empty());
+}
+
+TEST_F(FilesTest, ComparesAHeadersDateWithTheCurrentFile) {
+  files::include_dir* b = dir("b");
+  chain({b}, b);
+  const std::string older = write("b/older.h", "");
+  const std::string newer = write("b/newer.h", "");
+  Test_Support::Set_Mtime(older, Test_Support::Utc(2020, 1, 1, 0, 0, 0));
+  Test_Support::Set_Mtime(newer, Test_Support::Utc(2022, 1, 1, 0, 0, 0));
+  const std::string main = write("main.c", "");
+  Test_Support::Set_Mtime(main, Test_Support::Utc(2021, 1, 1, 0, 0, 0));
+  r->includes.main_file =
+      files::find_file(r, main.c_str(), &r->includes.no_search_dir, false, files::lookup_normal, 1);
+  EXPECT_EQ(files::compare_file_date(r, "newer.h", true), 1);
+  EXPECT_EQ(files::compare_file_date(r, "older.h", true), 0);
+  EXPECT_EQ(diagnostics.size(), 0u);
+  EXPECT_EQ(files::compare_file_date(r, "none.h", true), -1);
+  EXPECT_EQ(files::find_file(r, "newer.h", b, true, files::lookup_normal, 1)->fd, -1);
 }
 
 bool ends_in_good(preproc_reader*, const char* path, int fd) {
