@@ -152,6 +152,39 @@ TEST_F(FilesTest, AMissingHeaderIsReportedOnceAndItsPathNeverOpenedAgain) {
   EXPECT_EQ(fs.opens[root + "/b/nosuch.h"], 1);
 }
 
+TEST_F(FilesTest, DependencyOutputSoftensTheMissingHeaderReport) {
+  const struct {
+    int rule_level;
+    bool missing_header_flag;
+    bool output_needed;
+    bool angle;
+    int level;  // -1: nothing said
+  } cases[] = {
+      {0, false, true, true, errors::level_fatal},   {2, true, false, false, -1},
+      {2, true, true, false, errors::level_fatal},   {1, false, false, true, errors::level_warning},
+      {1, false, false, false, errors::level_fatal}, {0, true, false, true, errors::level_fatal},
+  };
+  files::include_dir* b = dir("b");
+  for (const auto& c : cases) {
+    diagnostics.clear();
+    make_reader(reader::c17_extended, record);
+    chain({b}, b);
+    r->options.dependency_options.rule_level = c.rule_level;
+    r->options.dependency_options.missing_header_flag = c.missing_header_flag;
+    r->options.preprocessed_output_needed = c.output_needed;
+    files::find_file(r, "gone.h", b, c.angle, files::lookup_normal, 1);
+    SCOPED_TRACE(testing::Message()
+                 << c.rule_level << c.missing_header_flag << c.output_needed << c.angle);
+    if (c.level < 0) {
+      EXPECT_TRUE(diagnostics.empty());
+      continue;
+    }
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_EQ(diagnostics[0].level, c.level);
+    EXPECT_EQ(diagnostics[0].text, "gone.h: No such file or directory");
+  }
+}
+
 TEST_F(FilesTest, PresenceTestsAndPreincludesDoNotReportUntilNeeded) {
   files::include_dir* b = dir("b");
   chain({b}, b);
