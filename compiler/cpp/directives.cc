@@ -142,46 +142,6 @@ std::string read_replacement(const char* p) {
   return text;
 }
 
-bool definitions_differ(const symtab::macro_definition* a, const symtab::macro_definition* b) {
-  if (a->parameter_count != b->parameter_count ||
-      ((a->flags ^ b->flags) & (symtab::MACRO_FUNCTION_LIKE | symtab::MACRO_VARIADIC)))
-    return true;
-  for (unsigned i = 0; i < a->parameter_count; ++i)
-    if (a->parameters[i] != b->parameters[i]) return true;
-  if (a->token_count != b->token_count) return true;
-  return a->token_count != 0 &&
-         std::memcmp(a->replacement_text, b->replacement_text, a->token_count) != 0;
-}
-
-void warn_of_redefinition(preproc_reader* reader, symtab::ident_node* node,
-                          const symtab::macro_definition* definition) {
-  if (node->kind == symtab::NODE_USER_MACRO && reader->options.warn_unused_macros)
-    macro::report_unused_macro(reader, node, nullptr);
-  int reason = -1;
-  if (node->flags & symtab::NODE_WARN)
-    reason = errors::reason_none;
-  else if (node->kind == symtab::NODE_BUILTIN_MACRO && reader->options.warn_builtin_redefinition)
-    reason = errors::reason_builtin_redefined;
-  else if (node->kind == symtab::NODE_USER_MACRO && !(node->flags & symtab::NODE_CONDITIONAL) &&
-           definitions_differ(node->value.macro, definition))
-    reason = errors::reason_none;
-  if (reason < 0) return;
-  const bool reported = errors::preproc_pedantic_warning_with_line(
-      reader, reason, definition->definition_location, 0, "\"%s\" redefined", node->spelling);
-  if (reported && node->kind == symtab::NODE_USER_MACRO)
-    errors::preproc_error_with_line(reader, errors::level_note,
-                                    node->value.macro->definition_location, 0,
-                                    "this is the location of the previous definition");
-}
-
-bool is_stdc_exception(const symtab::ident_node* node) {
-  static const char* const names[] = {"__STDC_FORMAT_MACROS", "__STDC_LIMIT_MACROS",
-                                      "__STDC_CONSTANT_MACROS"};
-  for (const char* name : names)
-    if (std::strcmp(reinterpret_cast<const char*>(node->spelling), name) == 0) return true;
-  return false;
-}
-
 void run_define(preproc_reader* reader, const char* text) {
   const char* p = text;
   symtab::ident_node* node = read_macro_name(reader, p, "define");
@@ -219,14 +179,7 @@ void run_define(preproc_reader* reader, const char* text) {
   definition->token_count = static_cast<uint32_t>(replacement.size());
   definition->replacement_text = static_cast<const unsigned char*>(
       Util::obstack_copy0(&reader->definition_storage, replacement.c_str(), replacement.size()));
-  if (symtab::node_is_macro(node)) warn_of_redefinition(reader, node, definition);
-  if (symtab::node_is_macro(node)) macro::free_macro_definition(node);
-  node->kind = symtab::NODE_USER_MACRO;
-  node->value.macro = definition;
-  if (std::strncmp(reinterpret_cast<const char*>(node->spelling), "__STDC_", 7) == 0 &&
-      !is_stdc_exception(node))
-    node->flags |= symtab::NODE_WARN;
-  node->flags &= ~symtab::NODE_CONDITIONAL;
+  macro::install_macro_definition(reader, node, definition);
   if (reader->callbacks.on_define != nullptr)
     reader->callbacks.on_define(reader, reader->line_maps->top_line_location, node);
   node->flags &= ~symtab::NODE_USED;
@@ -262,16 +215,7 @@ void undefine_macro_by_name(preproc_reader* reader, const char* name) {
     reader->callbacks.before_definition_change(reader);
   const line_map::location_t location = reader->line_maps->top_line_location;
   if (reader->callbacks.on_undef != nullptr) reader->callbacks.on_undef(reader, location, node);
-  if (symtab::node_is_macro(node)) {
-    if (node->flags & symtab::NODE_WARN)
-      errors::preproc_warning(reader, errors::reason_none, "undefining \"%s\"", node->spelling);
-    else if (node->kind == symtab::NODE_BUILTIN_MACRO && reader->options.warn_builtin_redefinition)
-      errors::preproc_warning(reader, errors::reason_builtin_redefined, "undefining \"%s\"",
-                              node->spelling);
-    if (node->kind == symtab::NODE_USER_MACRO && reader->options.warn_unused_macros)
-      macro::report_unused_macro(reader, node, nullptr);
-    macro::free_macro_definition(node);
-  }
+  macro::undefine_macro(reader, node);
   while (is_blank(static_cast<unsigned char>(*p))) ++p;
   if (*p != '\0')
     errors::preproc_pedantic_warning(reader, errors::reason_none,

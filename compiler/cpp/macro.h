@@ -1,12 +1,13 @@
 // Macro definitions: the record a #define leaves on an identifier, its
-// text form and the bookkeeping of unused macros.  Until the lexer hands
-// out tokens, a definition keeps its replacement as the text after the
-// name (the form the traditional kind keeps); the token form takes over
-// that place once replacement lists are lexed.
+// text form and the bookkeeping of unused macros.  A definition read from
+// a directive line keeps its replacement as lexed tokens; one made from a
+// client's text (built-in macros, -D) keeps the text after the name, the
+// form the traditional kind keeps too.
 #pragma once
 
 #include <cstdint>
 
+#include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/symtab.h"
 
@@ -33,11 +34,72 @@ struct macro_definition {
   uint8_t lazy_index;  // 0 complete, else the client's index plus 1
   uint8_t flags;
   const unsigned char* replacement_text;  // NUL-terminated, no leading blank
+  // The replacement tokens (token_count of them) of a lexed definition;
+  // null for a text replacement.
+  preproc_token* tokens;
 };
 
 }  // namespace symtab
 
 namespace macro {
+
+// Reads the rest of the directive line after NODE's name as its new
+// definition (NAME_LOCATION, when not 0, becomes the definition's
+// location): true when NODE now holds it.  On failure the messages are
+// given and NODE keeps what it had.
+bool create_macro_definition(preproc_reader* reader, symtab::ident_node* node,
+                             line_map::location_t name_location);
+
+// Makes DEFINITION NODE's: the redefinition checks and their messages,
+// the old definition dropped, the warn-on-redefinition flag of the
+// reserved "__STDC_" names.
+void install_macro_definition(preproc_reader* reader, symtab::ident_node* node,
+                              symtab::macro_definition* definition);
+
+// What #undef does to NODE once its name was read: the warnings of a
+// protected or built-in name and of an unused macro, then the definition
+// dropped.  A plain identifier is left alone.
+void undefine_macro(preproc_reader* reader, symtab::ident_node* node);
+
+// True when the definitions differ in the sense of the redefinition rule.
+bool macros_differ(const symtab::macro_definition* a, const symtab::macro_definition* b);
+
+// Sets the lazy index of NODE's definition to INDEX + 1.
+void mark_macro_lazy(symtab::ident_node* node, unsigned index);
+// The client's definition of a deferred macro (none makes NODE plain).
+symtab::macro_definition* load_deferred_macro_definition(preproc_reader* reader,
+                                                         symtab::ident_node* node,
+                                                         line_map::location_t location);
+// NODE's definition, a lazy one completed or a deferred one loaded.
+symtab::macro_definition* complete_macro_definition(preproc_reader* reader,
+                                                    symtab::ident_node* node,
+                                                    line_map::location_t location);
+// Marks NODE used and tells the client; 0 when a deferred definition
+// could not be loaded.
+int _cpp_notify_macro_use(preproc_reader* reader, symtab::ident_node* node,
+                          line_map::location_t location);
+
+// The __VA_OPT__ tracker's answers.
+enum va_opt_answer { VA_OPT_FAILED, VA_OPT_SKIP, VA_OPT_KEEP, VA_OPT_OPEN, VA_OPT_CLOSE };
+
+// Follows __VA_OPT__ through a replacement list.  While a definition is
+// read there is no variadic argument and the contents are kept; in an
+// expansion DECIDE tells whether the argument has a token other than
+// padding.
+struct va_opt_tracker {
+  preproc_reader* reader;
+  const void* argument;  // the variadic argument, null while defining
+  bool (*decide)(preproc_reader* reader, const void* argument);
+  bool variadic;
+  bool last_was_paste;
+  bool stringify;
+  unsigned state;  // 0 outside, 1 after __VA_OPT__, 2 its '(', then 2 + depth
+  line_map::location_t paste_location;
+  line_map::location_t location;
+  va_opt_answer inside;  // VA_OPT_FAILED while undecided
+};
+va_opt_tracker make_va_opt_tracker(preproc_reader* reader, bool variadic);
+va_opt_answer va_opt_tracker_update(va_opt_tracker& tracker, const preproc_token* token);
 
 // A cleared definition at LOCATION, allocated in the reader's definition
 // storage (freed with the reader).
@@ -47,7 +109,8 @@ symtab::macro_definition* new_macro_definition(preproc_reader* reader,
 void* definition_storage(preproc_reader* reader, size_t bytes);
 
 // NAME, for a function-like macro its parameter list, one blank and the
-// replacement: valid until the next call for this reader.
+// replacement (as -dM prints it): valid until the next call for this
+// reader; null when a deferred definition cannot be loaded.
 const unsigned char* macro_definition_text(preproc_reader* reader, const symtab::ident_node* node);
 
 // The warning for a user macro of the main file that was never used;

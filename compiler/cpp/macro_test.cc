@@ -1,0 +1,128 @@
+// Definitions read from definition lines: their text as -dM prints it, the
+// messages of bad definitions and of redefinitions, and undefining.
+#include "compiler/cpp/macro.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/cpp/lex_test_support.h"
+#include "compiler/cpp/token-stream.h"
+
+namespace {
+
+class MacroDefinitionTest : public lex_test::LexFixture {
+ protected:
+  // Reads each line of TEXT as the line of a #define after its '#define':
+  // the definition's text, or "-" when it failed.
+  std::vector<std::string> define_lines(const std::string& text) {
+    open(text);
+    std::vector<std::string> out;
+    for (;;) {
+      r->lexer.in_directive = 0;
+      const preproc_token* name = token_stream::_cpp_lex_token(r);
+      if (name->kind == lex::CPP_EOF) break;
+      r->lexer.in_directive = 1;
+      if (name->kind != lex::CPP_NAME) {
+        out.push_back("not a name");
+        while (token_stream::_cpp_lex_token(r)->kind != lex::CPP_EOF) {
+        }
+        continue;
+      }
+      symtab::ident_node* node = name->val.ident.node;
+      if (macro::create_macro_definition(r, node, name->location)) {
+        out.push_back(reinterpret_cast<const char*>(macro::macro_definition_text(r, node)));
+      } else {
+        out.push_back("-");
+        // The rest of the line is discarded, as after any failed directive.
+        while (token_stream::_cpp_lex_token(r)->kind != lex::CPP_EOF) {
+        }
+      }
+    }
+    r->lexer.in_directive = 0;
+    return out;
+  }
+  symtab::ident_node* node(const char* name) {
+    return identifiers::lookup_identifier(r->tables, reinterpret_cast<const unsigned char*>(name),
+                                          static_cast<uint32_t>(std::strlen(name)));
+  }
+};
+
+struct definition_case {
+  const char* name;
+  std::function<void(preproc_reader*)> setup;
+  const char* text;
+  std::vector<std::string> definitions;
+  std::vector<std::string> messages;
+};
+
+TEST_F(MacroDefinitionTest, DefinitionsAndTheirText) {
+  const definition_case cases[] = {
+      {"object-like", nullptr, "A 1 +  2\nE\nS   x", {"A 1 + 2", "E ", "S x"}, {}},
+      {"blank before the parenthesis makes it object-like", nullptr, "O (x) x", {"O (x) x"}, {}},
+      {"function-like", nullptr, "F(a, b) a+b\nG() g", {"F(a,b) a+b", "G() g"}, {}},
+      {"variadic", nullptr, "V(a,...) a __VA_ARGS__\nN(rest...) rest\nW(...)",
+       {"V(a,...) a __VA_ARGS__", "N(rest...) rest", "W(...) "}, {}},
+      {"stringify and paste", nullptr, "T(a,...) #a ## b\nP(x,y) x##y\nQ(x) %:x",
+       {"T(a,...) #a ## b", "P(x,y) x ##y", "Q(x) #x"}, {}},
+      {"two pastes in a row", nullptr, "D(x,y) x ## ## y", {"D(x,y) x ## y"}, {}},
+      {"stringified __VA_OPT__", nullptr, "S(x,...) #__VA_OPT__(x)", {"S(x,...) #__VA_OPT__(x)"},
+       {}},
+      {"parameters are plain names again after the definition", nullptr, "F(x) x\nx x",
+       {"F(x) x", "x x"}, {}},
+  };
+  for (const definition_case& c : cases) {
+    make();
+    if (c.setup) c.setup(r);
+    diagnostics.clear();
+    EXPECT_EQ(define_lines(c.text), c.definitions) << c.name;
+    EXPECT_EQ(diagnostics, c.messages) << c.name;
+    release();
+  }
+}
+
+TEST_F(MacroDefinitionTest, BadDefinitions) {
+  const definition_case cases[] = {
+      {"trailing comma", nullptr, "F(a,) a", {"-"}, {"3 0 1:5 expected parameter name, found \")\""}},
+      {"no closing parenthesis", nullptr, "F(a", {"-"}, {"3 0 1:4 expected ')' before end of line"}},
+      {"nothing after a comma", nullptr, "F(a,", {"-"},
+       {"3 0 1:5 expected parameter name before end of line"}},
+      {"name after the ellipsis", nullptr, "F(... x) x", {"-"},
+       {"3 0 1:7 expected ')' after \"...\""}},
+      {"two names", nullptr, "F(a b) a", {"-"}, {"3 0 1:5 expected ',' or ')', found \"b\""}},
+      {"duplicate parameter", nullptr, "F(x,x) x", {"-"},
+       {"3 0 1:5 duplicate macro parameter \"x\""}},
+      {"# before a non-parameter", nullptr, "F(x) #y", {"-"},
+       {"3 0 1:7 '#' is not followed by a macro parameter"}},
+      {"## first", nullptr, "A ## b\nF(x) ## x", {"-", "-"},
+       {"3 0 1:3 '##' cannot appear at either end of a macro expansion",
+        "3 0 2:6 '##' cannot appear at either end of a macro expansion"}},
+      {"## last", nullptr, "A b ##", {"-"},
+       {"3 0 1:7 '##' cannot appear at either end of a macro expansion"}},
+      {"__VA_ARGS__ outside a variadic macro", nullptr, "F(x) __VA_ARGS__", {"F(x) __VA_ARGS__"},
+       {"2 0 1:6 __VA_ARGS__ can only appear in the expansion of a C99 variadic macro"}},
+      {"## closing __VA_OPT__", nullptr, "F(x,...) __VA_OPT__(x ##)", {"-"},
+       {"3 0 1:23 '##' cannot appear at either end of __VA_OPT__"}},
+      {"## opening __VA_OPT__", nullptr, "F(x,...) __VA_OPT__(## x)", {"-"},
+       {"3 0 1:21 '##' cannot appear at either end of __VA_OPT__"}},
+      {"__VA_OPT__ without parenthesis", nullptr, "F(...) __VA_OPT__ x", {"-"},
+       {"3 0 1:8 __VA_OPT__ must be followed by an open parenthesis"}},
+      {"unterminated __VA_OPT__", nullptr, "F(...) __VA_OPT__(x", {"-"},
+       {"3 0 1:8 unterminated __VA_OPT__"}},
+      {"nested __VA_OPT__", nullptr, "F(...) __VA_OPT__(__VA_OPT__())", {"-"},
+       {"3 0 1:19 __VA_OPT__ may not appear in a __VA_OPT__"}},
+      {"missing white space", nullptr, "A+1", {"A +1"},
+       {"2 0 1:2 ISO C99 requires whitespace after the macro name"}},
+  };
+  for (const definition_case& c : cases) {
+    make(reader::c17_iso);
+    if (c.setup) c.setup(r);
+    diagnostics.clear();
+    EXPECT_EQ(define_lines(c.text), c.definitions) << c.name;
+    EXPECT_EQ(diagnostics, c.messages) << c.name;
+    release();
+  }
+}
+
+}  // namespace
