@@ -7,10 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/directives.h"
 #include "compiler/cpp/lex_test_support.h"
 #include "compiler/cpp/token-stream.h"
 
 namespace {
+
+struct definition_case {
+  const char* name;
+  std::function<void(preproc_reader*)> setup;
+  const char* text;
+  std::vector<std::string> definitions;
+  std::vector<std::string> messages;
+};
 
 class MacroDefinitionTest : public lex_test::LexFixture {
  protected:
@@ -43,86 +52,235 @@ class MacroDefinitionTest : public lex_test::LexFixture {
     r->lexer.in_directive = 0;
     return out;
   }
+  // Each case on a fresh reader of LANGUAGE.
+  void run(const std::vector<definition_case>& cases, int32_t language = reader::c17_extended) {
+    for (const definition_case& c : cases) {
+      make(language);
+      if (c.setup) c.setup(r);
+      diagnostics.clear();
+      EXPECT_EQ(define_lines(c.text), c.definitions) << c.name;
+      EXPECT_EQ(diagnostics, c.messages) << c.name;
+      release();
+    }
+  }
   symtab::ident_node* node(const char* name) {
     return identifiers::lookup_identifier(r->tables, reinterpret_cast<const unsigned char*>(name),
                                           static_cast<uint32_t>(std::strlen(name)));
   }
 };
 
-struct definition_case {
-  const char* name;
-  std::function<void(preproc_reader*)> setup;
-  const char* text;
-  std::vector<std::string> definitions;
-  std::vector<std::string> messages;
-};
-
 TEST_F(MacroDefinitionTest, DefinitionsAndTheirText) {
-  const definition_case cases[] = {
+  const std::vector<definition_case> cases = {
       {"object-like", nullptr, "A 1 +  2\nE\nS   x", {"A 1 + 2", "E ", "S x"}, {}},
       {"blank before the parenthesis makes it object-like", nullptr, "O (x) x", {"O (x) x"}, {}},
       {"function-like", nullptr, "F(a, b) a+b\nG() g", {"F(a,b) a+b", "G() g"}, {}},
-      {"variadic", nullptr, "V(a,...) a __VA_ARGS__\nN(rest...) rest\nW(...)",
-       {"V(a,...) a __VA_ARGS__", "N(rest...) rest", "W(...) "}, {}},
-      {"stringify and paste", nullptr, "T(a,...) #a ## b\nP(x,y) x##y\nQ(x) %:x",
-       {"T(a,...) #a ## b", "P(x,y) x ##y", "Q(x) #x"}, {}},
-      {"two pastes in a row", nullptr, "D(x,y) x ## ## y", {"D(x,y) x ## y"}, {}},
-      {"stringified __VA_OPT__", nullptr, "S(x,...) #__VA_OPT__(x)", {"S(x,...) #__VA_OPT__(x)"},
+      {"variadic",
+       nullptr,
+       "V(a,...) a __VA_ARGS__\nN(rest...) rest\nW(...)",
+       {"V(a,...) a __VA_ARGS__", "N(rest...) rest", "W(...) "},
        {}},
-      {"parameters are plain names again after the definition", nullptr, "F(x) x\nx x",
-       {"F(x) x", "x x"}, {}},
+      {"stringify and paste",
+       nullptr,
+       "T(a,...) #a ## b\nP(x,y) x##y\nQ(x) %:x",
+       {"T(a,...) #a ## b", "P(x,y) x ##y", "Q(x) #x"},
+       {}},
+      {"two pastes in a row", nullptr, "D(x,y) x ## ## y", {"D(x,y) x ## y"}, {}},
+      {"stringified __VA_OPT__",
+       nullptr,
+       "S(x,...) #__VA_OPT__(x)",
+       {"S(x,...) #__VA_OPT__(x)"},
+       {}},
+      {"parameters are plain names again after the definition",
+       nullptr,
+       "F(x) x\nx x",
+       {"F(x) x", "x x"},
+       {}},
   };
-  for (const definition_case& c : cases) {
-    make();
-    if (c.setup) c.setup(r);
-    diagnostics.clear();
-    EXPECT_EQ(define_lines(c.text), c.definitions) << c.name;
-    EXPECT_EQ(diagnostics, c.messages) << c.name;
-    release();
-  }
+  run(cases);
 }
 
 TEST_F(MacroDefinitionTest, BadDefinitions) {
-  const definition_case cases[] = {
-      {"trailing comma", nullptr, "F(a,) a", {"-"}, {"3 0 1:5 expected parameter name, found \")\""}},
-      {"no closing parenthesis", nullptr, "F(a", {"-"}, {"3 0 1:4 expected ')' before end of line"}},
-      {"nothing after a comma", nullptr, "F(a,", {"-"},
+  const std::vector<definition_case> cases = {
+      {"trailing comma",
+       nullptr,
+       "F(a,) a",
+       {"-"},
+       {"3 0 1:5 expected parameter name, found \")\""}},
+      {"no closing parenthesis",
+       nullptr,
+       "F(a",
+       {"-"},
+       {"3 0 1:4 expected ')' before end of line"}},
+      {"nothing after a comma",
+       nullptr,
+       "F(a,",
+       {"-"},
        {"3 0 1:5 expected parameter name before end of line"}},
-      {"name after the ellipsis", nullptr, "F(... x) x", {"-"},
+      {"name after the ellipsis",
+       nullptr,
+       "F(... x) x",
+       {"-"},
        {"3 0 1:7 expected ')' after \"...\""}},
       {"two names", nullptr, "F(a b) a", {"-"}, {"3 0 1:5 expected ',' or ')', found \"b\""}},
-      {"duplicate parameter", nullptr, "F(x,x) x", {"-"},
+      {"duplicate parameter",
+       nullptr,
+       "F(x,x) x",
+       {"-"},
        {"3 0 1:5 duplicate macro parameter \"x\""}},
-      {"# before a non-parameter", nullptr, "F(x) #y", {"-"},
+      {"# before a non-parameter",
+       nullptr,
+       "F(x) #y",
+       {"-"},
        {"3 0 1:7 '#' is not followed by a macro parameter"}},
-      {"## first", nullptr, "A ## b\nF(x) ## x", {"-", "-"},
+      {"## first",
+       nullptr,
+       "A ## b\nF(x) ## x",
+       {"-", "-"},
        {"3 0 1:3 '##' cannot appear at either end of a macro expansion",
         "3 0 2:6 '##' cannot appear at either end of a macro expansion"}},
-      {"## last", nullptr, "A b ##", {"-"},
+      {"## last",
+       nullptr,
+       "A b ##",
+       {"-"},
        {"3 0 1:7 '##' cannot appear at either end of a macro expansion"}},
-      {"__VA_ARGS__ outside a variadic macro", nullptr, "F(x) __VA_ARGS__", {"F(x) __VA_ARGS__"},
+      {"__VA_ARGS__ outside a variadic macro",
+       nullptr,
+       "F(x) __VA_ARGS__",
+       {"F(x) __VA_ARGS__"},
        {"2 0 1:6 __VA_ARGS__ can only appear in the expansion of a C99 variadic macro"}},
-      {"## closing __VA_OPT__", nullptr, "F(x,...) __VA_OPT__(x ##)", {"-"},
+      {"## closing __VA_OPT__",
+       nullptr,
+       "F(x,...) __VA_OPT__(x ##)",
+       {"-"},
        {"3 0 1:23 '##' cannot appear at either end of __VA_OPT__"}},
-      {"## opening __VA_OPT__", nullptr, "F(x,...) __VA_OPT__(## x)", {"-"},
+      {"## opening __VA_OPT__",
+       nullptr,
+       "F(x,...) __VA_OPT__(## x)",
+       {"-"},
        {"3 0 1:21 '##' cannot appear at either end of __VA_OPT__"}},
-      {"__VA_OPT__ without parenthesis", nullptr, "F(...) __VA_OPT__ x", {"-"},
+      {"__VA_OPT__ without parenthesis",
+       nullptr,
+       "F(...) __VA_OPT__ x",
+       {"-"},
        {"3 0 1:8 __VA_OPT__ must be followed by an open parenthesis"}},
-      {"unterminated __VA_OPT__", nullptr, "F(...) __VA_OPT__(x", {"-"},
+      {"unterminated __VA_OPT__",
+       nullptr,
+       "F(...) __VA_OPT__(x",
+       {"-"},
        {"3 0 1:8 unterminated __VA_OPT__"}},
-      {"nested __VA_OPT__", nullptr, "F(...) __VA_OPT__(__VA_OPT__())", {"-"},
+      {"nested __VA_OPT__",
+       nullptr,
+       "F(...) __VA_OPT__(__VA_OPT__())",
+       {"-"},
        {"3 0 1:19 __VA_OPT__ may not appear in a __VA_OPT__"}},
-      {"missing white space", nullptr, "A+1", {"A +1"},
+      {"missing white space",
+       nullptr,
+       "A+1",
+       {"A +1"},
        {"2 0 1:2 ISO C99 requires whitespace after the macro name"}},
   };
-  for (const definition_case& c : cases) {
-    make(reader::c17_iso);
-    if (c.setup) c.setup(r);
-    diagnostics.clear();
-    EXPECT_EQ(define_lines(c.text), c.definitions) << c.name;
-    EXPECT_EQ(diagnostics, c.messages) << c.name;
-    release();
-  }
+  run(cases, reader::c17_iso);
+}
+
+void make_builtin(preproc_reader* r) {
+  symtab::ident_node* n = identifiers::lookup_identifier(
+      r->tables, reinterpret_cast<const unsigned char*>("__LINE__"), 8);
+  n->kind = symtab::NODE_BUILTIN_MACRO;
+  n->value.builtin = 1;
+}
+
+TEST_F(MacroDefinitionTest, Redefinitions) {
+  const std::vector<definition_case> cases = {
+      {"identical",
+       nullptr,
+       "A 1 + 2\nA 1 + 2\nF(x) #x\nF(x) #x",
+       {"A 1 + 2", "A 1 + 2", "F(x) #x", "F(x) #x"},
+       {}},
+      {"two pastes in a row twice",
+       nullptr,
+       "D(x,y) x ## ## y\nD(x,y) x ## ## y",
+       {"D(x,y) x ## y", "D(x,y) x ## y"},
+       {}},
+      {"other tokens",
+       nullptr,
+       "A 1\nA 2",
+       {"A 1", "A 2"},
+       {"2 0 2:1 \"A\" redefined", "5 0 1:1 this is the location of the previous definition"}},
+      {"white space",
+       nullptr,
+       "A 1 + 2\nA 1 +2",
+       {"A 1 + 2", "A 1 +2"},
+       {"2 0 2:1 \"A\" redefined", "5 0 1:1 this is the location of the previous definition"}},
+      {"parameter names",
+       nullptr,
+       "F(x) x\nF(y) y",
+       {"F(x) x", "F(y) y"},
+       {"2 0 2:1 \"F\" redefined", "5 0 1:1 this is the location of the previous definition"}},
+      {"object-like and function-like",
+       nullptr,
+       "F() 1\nF 1",
+       {"F() 1", "F 1"},
+       {"2 0 2:1 \"F\" redefined", "5 0 1:1 this is the location of the previous definition"}},
+      {"reserved name",
+       nullptr,
+       "__STDC_X 1\n__STDC_X 1\n__STDC_LIMIT_MACROS\n__STDC_LIMIT_MACROS",
+       {"__STDC_X 1", "__STDC_X 1", "__STDC_LIMIT_MACROS ", "__STDC_LIMIT_MACROS "},
+       {"2 0 2:1 \"__STDC_X\" redefined",
+        "5 0 1:1 this is the location of the previous definition"}},
+      {"built-in", make_builtin, "__LINE__ 1", {"__LINE__ 1"}, {"2 11 1:1 \"__LINE__\" redefined"}},
+      {"built-in quietly",
+       [](preproc_reader* r) {
+         make_builtin(r);
+         r->options.warn_builtin_redefinition = false;
+       },
+       "__LINE__ 1",
+       {"__LINE__ 1"},
+       {}},
+      {"after text definitions",
+       [](preproc_reader* r) {
+         directives::define_macro_from_text(r, "T=1 +  2");
+         directives::define_macro_from_text(r, "U=1");
+       },
+       "T 1 + 2\nU 2",
+       {"T 1 + 2", "U 2"},
+       {"2 0 2:1 \"U\" redefined", "5 0 0:0 this is the location of the previous definition"}},
+      {"unused before its redefinition",
+       [](preproc_reader* r) { r->options.warn_unused_macros = true; },
+       "M 1\nM 1",
+       {"M 1", "M 1"},
+       {"0 14 1:1 macro \"M\" is not used"}},
+  };
+  run(cases);
+}
+
+TEST_F(MacroDefinitionTest, Undefining) {
+  make();
+  define_lines("__STDC_X 1\nA 1");
+  diagnostics.clear();
+  macro::undefine_macro(r, node("__STDC_X"));
+  macro::undefine_macro(r, node("A"));
+  macro::undefine_macro(r, node("never"));
+  EXPECT_EQ(diagnostics, std::vector<std::string>{"0 0 3:0 undefining \"__STDC_X\""});
+  EXPECT_EQ(node("A")->kind, symtab::NODE_PLAIN);
+  EXPECT_EQ(node("__STDC_X")->kind, symtab::NODE_PLAIN);
+}
+
+TEST_F(MacroDefinitionTest, ReplacementTokens) {
+  make();
+  define_lines("D(x,y) #x ## ## y z");
+  const symtab::macro_definition* d = node("D")->value.macro;
+  ASSERT_EQ(d->token_count, 4u);
+  EXPECT_EQ(d->tokens[0].kind, lex::CPP_MACRO_ARG);
+  EXPECT_EQ(d->tokens[0].val.macro_arg.index, 1u);
+  EXPECT_EQ(d->tokens[0].flags & (lex::STRINGIFY_ARG | lex::PASTE_LEFT | lex::PREV_WHITE),
+            lex::STRINGIFY_ARG | lex::PASTE_LEFT);
+  EXPECT_EQ(d->tokens[1].kind, lex::CPP_MACRO_ARG);
+  EXPECT_EQ(d->tokens[1].val.macro_arg.index, 2u);
+  EXPECT_EQ(d->tokens[2].kind, lex::CPP_NAME);
+  EXPECT_EQ(d->tokens[3].kind, lex::CPP_PASTE);
+  EXPECT_EQ(d->tokens[3].val.token_number, 0u);
+  EXPECT_TRUE(d->flags & symtab::MACRO_EXTRA_PASTE);
+  EXPECT_EQ(node("x")->kind, symtab::NODE_PLAIN);
 }
 
 }  // namespace
