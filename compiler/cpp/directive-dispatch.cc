@@ -154,6 +154,7 @@ void report_unknown_directive(preproc_reader* reader, const preproc_token* name)
                                                      const_cast<const char**>(directive_names));
   if (suggestion != nullptr) {
     line_map::multi_range_location where(reader->line_maps, name->location);
+    // The name's location carries its range: the edit covers the whole name.
     where.fixit_replace_location(name->location, suggestion);
     errors::preproc_error_at_range(reader, errors::level_error, &where,
                                    "invalid preprocessing directive #%s; did you mean #%s?",

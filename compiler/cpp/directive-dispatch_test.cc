@@ -228,6 +228,32 @@ TEST_F(DirectiveTest, NamesTestedAreReported) {
         << name;
 }
 
+// The suggested name replaces the whole unknown name.
+TEST_F(DirectiveTest, SuggestionReplacesTheName) {
+  make();
+  r->callbacks.suggest_directive = [](preproc_reader*, const char*, const char** names) {
+    return names[kind_include];
+  };
+  static std::vector<std::string>* edits;
+  std::vector<std::string> seen;
+  edits = &seen;
+  r->callbacks.on_diagnostic = [](preproc_reader* reader, int, int,
+                                  line_map::multi_range_location* where, const char*, va_list*) {
+    for (int i = 0; i < where->fixit_count(); ++i) {
+      const line_map::fixit_item* f = where->fixit_at(i);
+      const auto from = line_map::expand_location_with_aspect(reader->line_maps, f->start,
+                                                              line_map::ASPECT_CARET);
+      const auto to = line_map::expand_location_with_aspect(reader->line_maps, f->next_location,
+                                                            line_map::ASPECT_CARET);
+      edits->push_back(std::to_string(from.line) + ":" + std::to_string(from.column) + "-" +
+                       std::to_string(to.column) + " " + f->text);
+    }
+    return true;
+  };
+  stream("  #  inclde <x>\n");
+  EXPECT_EQ(seen, std::vector<std::string>{"1:6-12 include"});
+}
+
 TEST_F(DirectiveTest, IncludeGuards) {
   const struct {
     const char* text;
