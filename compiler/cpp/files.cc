@@ -552,7 +552,9 @@ bool read_cached_file(preproc_reader* reader, include_file* file, line_map::loca
 void report_open_failure(preproc_reader* reader, include_file* file, bool angle,
                          line_map::location_t location) {
   buffers::input_buffer* top = reader->lexer.buffers.top;
-  const bool sys = top != nullptr && top->system_level != 0;
+  // Before the first line is entered there is no system header to speak of.
+  const bool sys =
+      top != nullptr && reader->line_maps->top_line_location > 1 && top->system_level != 0;
   const int rule_level = reader->options.dependency_options.rule_level;
   const bool print_dependency = rule_level > ((angle || sys) ? 1 : 0);
   const int error = file->error;
