@@ -29,20 +29,22 @@ void do_if(preproc_reader* reader);
 void do_else(preproc_reader* reader);
 void do_ifndef(preproc_reader* reader);
 void do_elif(preproc_reader* reader);
+void do_define(preproc_reader* reader);
+void do_undef(preproc_reader* reader);
 
 // A directive whose handler lives elsewhere and is not installed yet: its
 // line is dropped when the directive ends.
 void ignore_line(preproc_reader*) {}
 
 directive_entry table[directive_count] = {
-    {ignore_line, "define", 6, origin_traditional, kept_when_preprocessed},
+    {do_define, "define", 6, origin_traditional, kept_when_preprocessed},
     {ignore_line, "include", 7, origin_traditional, header_operand | expands_operands},
     {do_endif, "endif", 5, origin_traditional, conditional},
     {do_ifdef, "ifdef", 5, origin_traditional, conditional | opens_conditional},
     {do_if, "if", 2, origin_traditional, conditional | opens_conditional | expands_operands},
     {do_else, "else", 4, origin_traditional, conditional},
     {do_ifndef, "ifndef", 6, origin_traditional, conditional | opens_conditional},
-    {ignore_line, "undef", 5, origin_traditional, kept_when_preprocessed},
+    {do_undef, "undef", 5, origin_traditional, kept_when_preprocessed},
     {ignore_line, "line", 4, origin_traditional, expands_operands},
     {do_elif, "elif", 4, origin_c89, conditional | expands_operands},
     {do_elif, "elifdef", 7, origin_c23, conditional | elifdef_family},
@@ -286,6 +288,32 @@ void do_endif(preproc_reader* reader) {
 }
 
 // Tables made outside a reader carry no directive names.
+// The definition itself is read by the macro unit, which consumes the line.
+void do_define(preproc_reader* reader) {
+  symtab::ident_node* node = read_macro_name(reader, true);
+  if (node == nullptr) return;
+  const line_map::location_t name_location = errors::current_diagnostic_location(reader);
+  if (reader->callbacks.before_definition_change != nullptr)
+    reader->callbacks.before_definition_change(reader);
+  lexer(reader).save_comments = !reader->options.drop_comments_in_macros;
+  if (macro::create_macro_definition(reader, node, name_location) &&
+      reader->callbacks.on_define != nullptr)
+    reader->callbacks.on_define(reader, state(reader).location, node);
+  node->flags &= ~symtab::NODE_USED;
+}
+
+void do_undef(preproc_reader* reader) {
+  symtab::ident_node* node = read_macro_name(reader, true);
+  if (node != nullptr) {
+    if (reader->callbacks.before_definition_change != nullptr)
+      reader->callbacks.before_definition_change(reader);
+    if (reader->callbacks.on_undef != nullptr)
+      reader->callbacks.on_undef(reader, state(reader).location, node);
+    macro::undefine_macro(reader, node);
+    expect_end_of_directive(reader, false, errors::reason_none);
+  }
+}
+
 void register_names(preproc_reader* reader, identifiers::identifier_tables& tables) {
   if (reader != nullptr) mark_directive_names(tables);
 }

@@ -98,6 +98,15 @@ TEST_F(DirectiveTest, ConditionalGroups) {
 
 TEST_F(DirectiveTest, DispatchAndModes) {
   const golden cases[] = {
+      {"definitions",
+       reader::c17_extended,
+       nullptr,
+       "#define M 1\n#ifdef M\na M\n#endif\n#undef M\n#ifdef M\nb\n#endif\n#undef\n"
+       "#define defined\n#undef M x\n",
+       {"NAME a B", "NAME M W", "EOF B"},
+       {"3 0 9:7 no macro name given in #undef directive",
+        "3 0 10:9 \"defined\" cannot be used as a macro name",
+        "2 0 11:10 extra tokens at end of #undef directive"}},
       {"unknown and null directives",
        reader::c17_extended,
        nullptr,
