@@ -189,6 +189,36 @@ void make_builtin(preproc_reader* r) {
   n->value.builtin = 1;
 }
 
+TEST_F(MacroDefinitionTest, LanguageWarnings) {
+  auto pedantic = [](preproc_reader* r) { r->options.pedantic_warnings = true; };
+  run({{"named variadic",
+        pedantic,
+        "F(a...) a",
+        {"F(a...) a"},
+        {"2 10 1:4 ISO C does not permit named variadic macros"}},
+       {"traditional stringification",
+        [](preproc_reader* r) { r->options.warn_traditional_c = true; },
+        "F(x, y) \"x+y\" 'y' \"z\"",
+        {"F(x,y) \"x+y\" 'y' \"z\""},
+        {"0 6 1:9 macro argument \"x\" would be stringified in traditional C",
+         "0 6 1:9 macro argument \"y\" would be stringified in traditional C",
+         "0 6 1:15 macro argument \"y\" would be stringified in traditional C"}}});
+  run({{"anonymous variadic before C99",
+        pedantic,
+        "F(...) __VA_ARGS__",
+        {"F(...) __VA_ARGS__"},
+        {"2 10 1:3 anonymous variadic macros were introduced in C99"}},
+       {"missing white space before C99",
+        nullptr,
+        "A+1\nB@",
+        {"A +1", "B @"},
+        {"0 0 1:2 missing whitespace after the macro name",
+         "2 0 2:2 missing whitespace after the macro name"}}},
+      reader::c89_iso);
+  run({{"# stays a token in assembler", nullptr, "F(x) #y x", {"F(x) #y x"}, {}}},
+      reader::assembler);
+}
+
 TEST_F(MacroDefinitionTest, Redefinitions) {
   const std::vector<definition_case> cases = {
       {"identical",
