@@ -161,7 +161,8 @@ TEST_F(DirectiveTest, DispatchAndModes) {
       {"extensions",
        reader::c17_extended,
        nullptr,
-       "#ident \"x\"\n#assert a(b)\n#import \"f\"\n#warning w\n# 1 \"f\"\n",
+       "#ident \"x\"\n#assert a(b)\n#import \"f\"\n#warning w\n# 1 \"f\"\n#if 0\n#assert "
+       "a(b)\n#endif\n",
        {"EOF B"},
        {"0 1 2:2 #assert is a deprecated ZQL extension",
         "0 1 3:2 #import is a deprecated ZQL extension"}},
