@@ -282,6 +282,36 @@ TEST(PpProbeSwitches, UsageErrorsAndMissingFiles) {
 // --lex prints every token of the main file with its flags and place; the
 // lexer's messages come through the engine with their columns, and a
 // directive line is run rather than printed.
+// Definitions of the main file as -dM prints them: the same lines as the
+// reference where the forms agree.  Ours always writes a blank before
+// "##", leaves out a second "##" in a row and writes a stringifying "%:"
+// as "#".
+TEST(PpProbeDefinitions, MainFileDefinitionsAsTheReferencePrintsThem) {
+  const std::string agreeing =
+      "#define F(a,...) #a ## b\n#define O (x) x\n#define E\n#define V(...) __VA_ARGS__\n"
+      "#define N(rest...) rest\n#define S(x,...) #__VA_OPT__(x)   x\n#define K(a, b)a+b\n";
+  const std::string ours_only = "#define P(x,y) x ## ## y\n#define Q(x,y) x##y\n#define W(x) %:x\n";
+  const E2e::Run_Result ours = probe({"--lex", "-dM", "-undef", "-std=c2x"}, agreeing + ours_only);
+  ASSERT_EQ(ours.Status, 0) << ours.Stderr;
+  EXPECT_EQ(ours.Stderr, "");
+  std::set<std::string> user;
+  for (const std::string& line : lines_of(ours.Stdout))
+    if (line.rfind("#define __", 0) != 0 && line.rfind("EOF", 0) != 0) user.insert(line);
+  std::set<std::string> expected = {"#define P(x,y) x ## y", "#define Q(x,y) x ##y",
+                                    "#define W(x) #x"};
+  if (E2e::File_Exists(Clang)) {
+    const E2e::Run_Result theirs =
+        E2e::Run(Clang, {.Args = {"-E", "-dM", "-undef", "-nostdinc", "-std=c2x", "in.c"},
+                         .Files = {{"in.c", agreeing}}});
+    ASSERT_EQ(theirs.Status, 0) << theirs.Stderr;
+    for (const std::string& line : lines_of(theirs.Stdout))
+      if (line.rfind("#define __", 0) != 0) expected.insert(line);
+    EXPECT_EQ(user, expected);
+  } else {
+    for (const std::string& line : expected) EXPECT_TRUE(user.count(line)) << line;
+  }
+}
+
 TEST(PpProbeLex, TokensOfTheMainFile) {
   const E2e::Run_Result r = probe({"--lex", "-std=c++17", "-trigraphs"},
                                   "a<::b /* c */ %:%:\n"
