@@ -313,4 +313,34 @@ TEST_F(MacroDefinitionTest, ReplacementTokens) {
   EXPECT_EQ(node("x")->kind, symtab::NODE_PLAIN);
 }
 
+// A lazy definition is completed by the client once, with its index; a
+// deferred one is loaded from the client, and one that cannot be loaded
+// leaves a plain identifier that is not a macro in use.
+TEST_F(MacroDefinitionTest, LazyAndDeferredDefinitions) {
+  make();
+  static std::vector<std::string> calls;
+  calls.clear();
+  r->callbacks.define_lazy_macro = [](preproc_reader*, symtab::macro_definition*, unsigned index) {
+    calls.push_back("lazy " + std::to_string(index));
+  };
+  r->callbacks.load_deferred_macro = [](preproc_reader*, line_map::location_t,
+                                        symtab::ident_node* n) -> symtab::macro_definition* {
+    calls.push_back(std::string("load ") + reinterpret_cast<const char*>(n->spelling));
+    return nullptr;
+  };
+  r->callbacks.on_macro_used = [](preproc_reader*, line_map::location_t, symtab::ident_node* n) {
+    calls.push_back(std::string("used ") + reinterpret_cast<const char*>(n->spelling));
+  };
+  define_lines("L 1");
+  macro::mark_macro_lazy(node("L"), 4);
+  EXPECT_STREQ(reinterpret_cast<const char*>(macro::macro_definition_text(r, node("L"))), "L 1");
+  EXPECT_EQ(macro::_cpp_notify_macro_use(r, node("L"), 0), 1);
+  symtab::ident_node* deferred = node("DEFERRED");
+  deferred->kind = symtab::NODE_USER_MACRO;
+  deferred->value.macro = nullptr;
+  EXPECT_EQ(macro::_cpp_notify_macro_use(r, deferred, 0), 0);
+  EXPECT_EQ(deferred->kind, symtab::NODE_PLAIN);
+  EXPECT_EQ(calls, (std::vector<std::string>{"lazy 4", "used L", "load DEFERRED"}));
+}
+
 }  // namespace
