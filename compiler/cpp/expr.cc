@@ -26,14 +26,7 @@ const preproc_token* stream_token_with_location(preproc_reader* reader,
 
 bool mark_macro_used(preproc_reader* reader, symtab::ident_node* node,
                      line_map::location_t location) {
-  node->flags |= symtab::NODE_USED;
-  const reader::reader_callbacks& cb = reader->callbacks;
-  if (symtab::node_is_macro(node)) {
-    if (cb.on_macro_used != nullptr) cb.on_macro_used(reader, location, node);
-  } else if (node->kind == symtab::NODE_PLAIN && cb.on_undefined_macro_used != nullptr) {
-    cb.on_undefined_macro_used(reader, location, node);
-  }
-  return true;
+  return macro::_cpp_notify_macro_use(reader, node, location) != 0;
 }
 
 }  // namespace
