@@ -4,6 +4,7 @@
 // system directly.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,25 @@ int pellory_close_file(int descriptor, error_handler on_error, void* data) {
     on_error(data, "close", errno);
     return 0;
   }
+  return 1;
+}
+
+bool pellory_is_symbolic_link(const char* path) {
+  struct stat status;
+  return ::lstat(path, &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+int64_t pellory_read_link(const char* path, char* buffer, size_t size) {
+  return ::readlink(path, buffer, size);
+}
+
+int pellory_file_size(int descriptor, error_handler on_error, void* data, int64_t* size) {
+  struct stat status;
+  if (::fstat(descriptor, &status) < 0) {
+    on_error(data, "fstat", errno);
+    return 0;
+  }
+  *size = status.st_size;
   return 1;
 }
 

@@ -6,10 +6,7 @@
 
 #include <elf.h>
 #include <link.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 
@@ -112,15 +109,14 @@ const char* resolve_links(pellory_state* state, const char* path, error_handler 
   const char* current = path;
   size_t current_size = 0;
   for (int step = 0; step < Symbolic_Link_Limit; ++step) {
-    struct stat status;
-    if (::lstat(current, &status) < 0 || !S_ISLNK(status.st_mode)) break;
+    if (!pellory_is_symbolic_link(current)) break;
     size_t buffer_size = Link_Buffer_Start;
     char* target = nullptr;
-    ssize_t length = 0;
+    int64_t length = 0;
     for (;;) {
       target = static_cast<char*>(pellory_allocate(state, buffer_size, on_error, data));
       if (target == nullptr) break;
-      length = ::readlink(current, target, buffer_size);
+      length = pellory_read_link(current, target, buffer_size);
       if (length >= 0 && static_cast<size_t>(length) < buffer_size - 1) break;
       pellory_release(state, target, buffer_size, on_error, data);
       target = nullptr;
@@ -158,21 +154,18 @@ const char* resolve_links(pellory_state* state, const char* path, error_handler 
 uint32_t file_crc(pellory_state* state, int descriptor, error_handler on_error, void* data,
                   bool* ok) {
   *ok = false;
-  struct stat status;
-  if (::fstat(descriptor, &status) < 0) {
-    on_error(data, "fstat", errno);
-    return 0;
-  }
-  if (status.st_size == 0) {
+  int64_t file_size = 0;
+  if (!pellory_file_size(descriptor, on_error, data, &file_size)) return 0;
+  if (file_size == 0) {
     *ok = true;
     return 0;
   }
   file_window window{};
-  if (!pellory_map_window(state, descriptor, 0, static_cast<size_t>(status.st_size), on_error, data,
+  if (!pellory_map_window(state, descriptor, 0, static_cast<size_t>(file_size), on_error, data,
                           &window))
     return 0;
   const uint32_t crc = crc32_update(0, static_cast<const unsigned char*>(window.data),
-                                    static_cast<size_t>(status.st_size));
+                                    static_cast<size_t>(file_size));
   pellory_unmap_window(state, &window, on_error, data);
   *ok = true;
   return crc;

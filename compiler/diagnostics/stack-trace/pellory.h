@@ -121,6 +121,13 @@ void pellory_sort(void* base, size_t count, size_t size, int (*compare)(const vo
 int pellory_open_file(const char* path, error_handler on_error, void* data, bool* missing);
 // 1, or 0 after reporting "close".
 int pellory_close_file(int descriptor, error_handler on_error, void* data);
+// Whether PATH names a symbolic link.
+bool pellory_is_symbolic_link(const char* path);
+// The target of the link PATH in BUFFER of SIZE bytes, unterminated: its
+// length (SIZE or more when it may not fit), or -1.
+int64_t pellory_read_link(const char* path, char* buffer, size_t size);
+// The size of the open file DESCRIPTOR: 1, or 0 after reporting "fstat".
+int pellory_file_size(int descriptor, error_handler on_error, void* data, int64_t* size);
 // Maps SIZE bytes from OFFSET read-only: 1, or 0 after reporting "mmap".
 int pellory_map_window(pellory_state* state, int descriptor, int64_t offset, size_t size,
                        error_handler on_error, void* data, file_window* window);
