@@ -12,6 +12,7 @@
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/cpp/reader_test_support.h"
 
 namespace charset {
 namespace {
@@ -25,11 +26,7 @@ std::vector<reported>* reports = nullptr;
 
 bool record_diagnostic(preproc_reader*, int level, int, line_map::multi_range_location*,
                        const char* message, va_list* arguments) {
-  char text[512];
-  va_list copy;
-  va_copy(copy, *arguments);
-  std::vsnprintf(text, sizeof text, message, copy);
-  va_end(copy);
+  const std::string text = reader_test::formatted_message(message, arguments);
   reports->push_back({level, text});
   return true;
 }

@@ -28,11 +28,7 @@ std::vector<reported>* reports = nullptr;
 
 bool record_diagnostic(preproc_reader*, int level, int reason, line_map::multi_range_location*,
                        const char* message, va_list* arguments) {
-  char text[512];
-  va_list copy;
-  va_copy(copy, *arguments);
-  std::vsnprintf(text, sizeof text, message, copy);
-  va_end(copy);
+  const std::string text = reader_test::formatted_message(message, arguments);
   reports->push_back({level, reason, text});
   return true;
 }

@@ -30,11 +30,7 @@ bool answer = true;
 
 bool record(preproc_reader*, int level, int reason, line_map::multi_range_location* where,
             const char* message, va_list* arguments) {
-  char text[256];
-  va_list copy;
-  va_copy(copy, *arguments);
-  std::vsnprintf(text, sizeof text, message, copy);
-  va_end(copy);
+  const std::string text = reader_test::formatted_message(message, arguments);
   const line_map::expanded_locus at = where->expanded_range_location(0);
   reports.push_back({level, reason, at.line, at.column, text, where->escape_on_output});
   return answer;

@@ -30,11 +30,7 @@ std::vector<reported> diagnostics;
 
 bool record(preproc_reader*, int level, int, line_map::multi_range_location*, const char* message,
             va_list* arguments) {
-  char text[1024];
-  va_list copy;
-  va_copy(copy, *arguments);
-  std::vsnprintf(text, sizeof text, message, copy);
-  va_end(copy);
+  const std::string text = reader_test::formatted_message(message, arguments);
   diagnostics.push_back({level, text});
   return true;
 }

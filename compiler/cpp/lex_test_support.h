@@ -24,14 +24,11 @@ inline std::vector<std::string>* diagnostics_sink = nullptr;
 inline bool record_diagnostic(preproc_reader*, int level, int reason,
                               line_map::multi_range_location* where, const char* message,
                               va_list* arguments) {
-  char text[512];
-  va_list copy;
-  va_copy(copy, *arguments);
-  std::vsnprintf(text, sizeof text, message, copy);
-  va_end(copy);
+  const std::string text = reader_test::formatted_message(message, arguments);
   const line_map::expanded_locus at = where->expanded_range_location(0);
   char line[600];
-  std::snprintf(line, sizeof line, "%d %d %d:%d %s", level, reason, at.line, at.column, text);
+  std::snprintf(line, sizeof line, "%d %d %d:%d %s", level, reason, at.line, at.column,
+                text.c_str());
   if (diagnostics_sink != nullptr) diagnostics_sink->push_back(line);
   return true;
 }

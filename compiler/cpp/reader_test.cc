@@ -342,11 +342,7 @@ std::vector<std::string> reported;
 bool record_diagnostic(preproc_reader*, int level, int reason,
                        line_map::multi_range_location* where, const char* message,
                        va_list* arguments) {
-  char text[256];
-  va_list copy;
-  va_copy(copy, *arguments);
-  std::vsnprintf(text, sizeof text, message, copy);
-  va_end(copy);
+  const std::string text = reader_test::formatted_message(message, arguments);
   reported.push_back(std::to_string(level) + ":" + std::to_string(reason) + ":" +
                      std::to_string(where->expanded_range_location(0).line) + ": " + text);
   return true;

@@ -5,13 +5,31 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/reader.h"
 
 namespace reader_test {
+
+// The text of a message the reader hands its diagnostics callback.
+inline std::string formatted_message(const char* message, va_list* arguments) {
+  va_list copy;
+  va_copy(copy, *arguments);
+  const int length = std::vsnprintf(nullptr, 0, message, copy);
+  va_end(copy);
+  if (length <= 0) return std::string();
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  va_copy(copy, *arguments);
+  std::vsnprintf(text.data(), text.size(), message, copy);
+  va_end(copy);
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
 
 using diagnostic_callback = decltype(reader::reader_callbacks::on_diagnostic);
 
