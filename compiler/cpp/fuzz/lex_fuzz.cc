@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compiler/cpp/buffers.h"
+#include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/reader.h"
@@ -50,6 +51,7 @@ std::vector<std::string> lex_text(const uint8_t* data, size_t size, buffers::lin
   o.invalid_utf8_warning = (levels >> 3) % 3;
   o.fallthrough_comment_level = (levels >> 5) % 6;
   reader::finish_reader_options(r);
+  charset::open_reader_converters(r);
   r->lexer.save_comments = !o.drop_comments;
 
   // The text, its sentinel, and readable bytes to the next 16-byte boundary
