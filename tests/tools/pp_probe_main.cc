@@ -1,9 +1,9 @@
 // pp_probe: the test client of the C preprocessor library.  It takes the
 // usual preprocessor switches into a reader's options, defines the
 // standard macros of the chosen language and the -D and -U macros in
-// command-line order, reads the main file and prints what the library
-// produces so far (the tokens under --lex, the macro definitions under
-// -dM).  Messages go through
+// command-line order, reads the main file and prints the preprocessed text
+// (with line markers unless -P), or the tokens as lexed under --lex, or
+// the macro definitions at the end under -dM.  Messages go through
 // the diagnostic engine, the column shown, colour and source quoting off
 // unless asked for; the status is 1 once an error was reported.
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/errors.h"
+#include "compiler/cpp/expr.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/line-map_test_support.h"
@@ -33,6 +35,7 @@
 #include "compiler/diagnostics/input.h"
 #include "compiler/diagnostics/intl.h"
 #include "compiler/diagnostics/start-up.h"
+#include "tests/tools/pp_probe_output.h"
 
 namespace {
 
@@ -384,6 +387,14 @@ void print_tokens(preproc_reader* r) {
   }
 }
 
+// -dM alone: the translation unit is read for its definitions only.
+void read_without_output(preproc_reader* r) {
+  for (;;) {
+    line_map::location_t location = 0;
+    if (expr::expanded_token_with_location(r, &location)->kind == lex::CPP_EOF) break;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -401,6 +412,9 @@ int main(int argc, char** argv) {
   apply_options(r, settings);
   reader::finish_reader_options(r);
   charset::open_reader_converters(r);
+  // The text printer follows the changes of file from the main file on.
+  std::optional<probe_output::text_printer> printer;
+  if (!settings.lex && !settings.dump_macros) printer.emplace(r, stdout, !settings.no_line_markers);
   reader::define_standard_macros(r, true);
   for (const auto& [kind, text] : settings.definitions) {
     if (kind == 'D')
@@ -409,7 +423,12 @@ int main(int argc, char** argv) {
       directives::undefine_macro_by_name(r, text.c_str());
   }
   if (reader::read_main_file(r, settings.file.c_str(), false) != nullptr) {
-    if (settings.lex) print_tokens(r);
+    if (settings.lex)
+      print_tokens(r);
+    else if (settings.dump_macros)
+      read_without_output(r);
+    else
+      printer->print_all();
     if (settings.dump_macros) dump_macros(r);
     reader::finish_reader(r, nullptr, nullptr);
   }

@@ -328,3 +328,46 @@ TEST(PpProbeLex, TokensOfTheMainFile) {
             "in.c:3:3: error: invalid preprocessing directive #xz\n");
   EXPECT_EQ(r.Status, 1);
 }
+
+// The preprocessed text: each source line's tokens on a line of their own
+// with the first token's column kept, a short step forward as newlines, a
+// long one as a line marker; under -P only the line breaks.
+TEST(PpProbeText, LinesMarkersAndSpacing) {
+  const std::string gaps = "a\n\nb\n\n\n\n\n\n\n\n\n\n\n\nc\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string source, expected;
+  } cases[] = {
+      {"short and long gaps", {}, gaps, "# 1 \"in.c\"\na\n\nb\n# 15 \"in.c\"\nc\n"},
+      {"gaps without markers", {"-P"}, gaps, "a\nb\nc\n"},
+      {"eight lines on is still newlines",
+       {},
+       "a\n\n\n\n\n\n\n\nb\n",
+       "# 1 \"in.c\"\na\n\n\n\n\n\n\n\nb\n"},
+      {"columns and white space",
+       {"-P"},
+       "  x  y\n\tz/**/w\na /* two\nlines */ b\n",
+       "  x y\n z w\na b\n"},
+      {"directive lines keep their place",
+       {},
+       "#define X 1\n#ifdef X\ny\n#endif\nz\n",
+       "# 1 \"in.c\"\n\n\ny\n\nz\n"},
+      {"a spliced line", {"-P"}, "a \\\nb\nc\n", "a b\nc\n"},
+      {"no final newline", {"-P"}, "last", "last\n"},
+      {"empty file", {}, "", "# 1 \"in.c\"\n"},
+  };
+  for (const auto& c : cases) {
+    const E2e::Run_Result r = probe(c.args, c.source);
+    EXPECT_EQ(r.Stdout, c.expected) << c.name;
+    EXPECT_EQ(r.Stderr, "") << c.name;
+    EXPECT_EQ(r.Status, 0) << c.name;
+  }
+}
+
+TEST(PpProbeText, MarkerFileNamesAreEscaped) {
+  const E2e::Run_Result r =
+      E2e::Run_Tool("pp_probe", {.Args = {"a\"b\\c.c"}, .Files = {{"a\"b\\c.c", "x\n"}}});
+  EXPECT_EQ(r.Stdout, "# 1 \"a\\\"b\\\\c.c\"\nx\n");
+  EXPECT_EQ(r.Status, 0);
+}

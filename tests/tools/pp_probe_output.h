@@ -1,0 +1,76 @@
+// pp_probe's preprocessed text: the macro-expanded tokens of a translation
+// unit printed so that they lex the same again, each source line's tokens
+// on their own output line, with line markers for changes of file and long
+// gaps (or, without markers, only the line breaks).  #pragma lines that no
+// handler claims and #ident lines are printed as directives again.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct preproc_reader;
+struct preproc_token;
+
+namespace line_map {
+struct ordinary_map;
+}
+
+namespace probe_output {
+
+class text_printer {
+ public:
+  // Installs the reader callbacks the printer follows; create it before
+  // the main file is read, so that its first change of file is seen.
+  text_printer(preproc_reader* reader, FILE* out, bool line_markers);
+  ~text_printer();
+  text_printer(const text_printer&) = delete;
+  text_printer& operator=(const text_printer&) = delete;
+
+  // Prints every token up to the end of the translation unit.
+  void print_all();
+
+ private:
+  static void line_changed(preproc_reader* reader, const preproc_token* token, int collecting);
+  static void file_changed(preproc_reader* reader, const line_map::ordinary_map* map);
+  static void ident_seen(preproc_reader* reader, uint32_t location, const void* string);
+  static void unknown_pragma(preproc_reader* reader, uint32_t location);
+
+  // Nothing on the output line yet.
+  void new_line_state();
+  // Ends the current output line unless nothing is on it.
+  void start_line();
+  // Brings the output to source line LINE of the current file: newlines
+  // for a short step forward, a line marker otherwise (a single line break
+  // without markers).
+  void move_to_line(uint32_t line);
+  void print_marker(uint32_t line, const char* flags);
+  // A directive line the client prints again: at its own line, with the
+  // output on the next line afterwards.
+  void begin_directive_line(uint32_t location);
+  void end_directive_line();
+  uint32_t line_of(uint32_t location) const;
+  void print_token_spaced(const preproc_token* token);
+  void print_deferred_pragma();
+
+  preproc_reader* reader_;
+  FILE* out_;
+  bool line_markers_;
+  const char* file_ = nullptr;
+  // The flags of the current file's markers after the first.
+  const char* system_flags_ = "";
+  // The source line the output is on, and whether anything (beyond the
+  // indentation) was written on it.
+  uint32_t line_ = 1;
+  bool line_empty_ = true;
+  // The first token of a source line: its indentation is printed, so its
+  // own preceding white space is not.
+  const preproc_token* line_first_ = nullptr;
+  bool indented_ = false;
+  // The last token printed, and the spacing the padding since then asks
+  // for: the padding's source token and whether there was any.
+  const preproc_token* previous_ = nullptr;
+  const preproc_token* white_source_ = nullptr;
+  bool padding_seen_ = false;
+};
+
+}  // namespace probe_output
