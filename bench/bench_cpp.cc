@@ -1,0 +1,222 @@
+// Preprocessing speed of the C preprocessor library: the staged pp_probe -P
+// over a translation unit that includes the C standard library's headers
+// and a generated file of 50,000 lines of macro definitions and uses,
+// against the reference preprocessor (clang -E -P) on the same input,
+// run alternately in the same process.  The goal is a time ratio of at
+// most 1.00; both peak resident sizes are reported.  Until the library
+// reads that input as the reference does, the benchmark says why it cannot
+// run yet and succeeds.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+
+namespace {
+
+const char* const Clang = "/usr/bin/clang-14";
+constexpr int Generated_Lines = 50'000;
+
+// The headers of the C standard library, as the translation unit includes
+// them.
+const char* const Headers[] = {
+    "assert.h",   "complex.h",  "ctype.h",  "errno.h",       "fenv.h",    "float.h",
+    "inttypes.h", "iso646.h",   "limits.h", "locale.h",      "math.h",    "setjmp.h",
+    "signal.h",   "stdalign.h", "stdarg.h", "stdatomic.h",   "stdbool.h", "stddef.h",
+    "stdint.h",   "stdio.h",    "stdlib.h", "stdnoreturn.h", "string.h",  "tgmath.h",
+    "threads.h",  "time.h",     "uchar.h",  "wchar.h",       "wctype.h",
+};
+
+struct Run_Figures {
+  double Seconds = 0;
+  long Peak_Kb = 0;
+  int Status = -1;
+};
+
+// Runs ARGV with standard output on OUT and standard error on ERR: the wall
+// time, the child's own peak resident size and its status (-1 when it
+// could not be started or was killed).
+Run_Figures Run(std::vector<std::string> argv_text, const std::string& out,
+                const std::string& err) {
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  Run_Figures figures;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return figures;
+  int status = 0;
+  struct rusage usage {};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+  }
+  figures.Seconds = Bench_Support::Seconds_Since(start);
+  figures.Peak_Kb = usage.ru_maxrss;
+  figures.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return figures;
+}
+
+std::string Read(const std::string& path) {
+  std::string text;
+  if (!Bench_Support::Read_Whole(path, text)) return "";
+  text.pop_back();  // the end-of-text mark
+  return text;
+}
+
+std::string First_Line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// The generated part: blocks of ten lines that define object-like,
+// function-like, stringifying, pasting and variadic macros, use them in
+// declarations and test them in a conditional group.
+std::string Generated_Macros() {
+  std::string text = "#define F_BASE(x) ((x) << 1)\n";
+  char block[1024];
+  for (int i = 0; i < Generated_Lines / 10; ++i) {
+    std::snprintf(block, sizeof block,
+                  "#define V%d (%d + 1)\n"
+                  "#define F%d(x, y) ((x) * V%d + (y) - F_BASE(x))\n"
+                  "#define S%d(x) #x\n"
+                  "#define C%d(a, b) a ## b ## _%d\n"
+                  "#define VA%d(fmt, ...) call%d(fmt, __VA_ARGS__)\n"
+                  "int v%d = F%d(V%d, %d) + C%d(id, x);\n"
+                  "const char *s%d = S%d(F%d(a, b) + V%d);\n"
+                  "#if V%d %% 3 == 0 && defined(F%d)\n"
+                  "long w%d = VA%d(\"%%d %%d\", F%d(1, 2), V%d);\n"
+                  "#endif\n",
+                  i, i, i, i, i, i, i, i, i, i, i, i, i, i, i, i, i, i, i, i, i, i, i, i);
+    text += block;
+  }
+  return text;
+}
+
+// The outputs without their white space, which is all that may differ.
+std::string Squeezed(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c))) out.push_back(c);
+  return out;
+}
+
+int Not_Runnable(const std::string& dir, const std::string& reason) {
+  std::printf("preprocess: not runnable yet: %s\n", reason.c_str());
+  Bench_Support::Remove_Tree(dir);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const std::string probe = VORN_STAGE_BIN "/pp_probe";
+  if (::access(Clang, X_OK) != 0) {
+    std::printf("preprocess: %s not found, no baseline\n", Clang);
+    return 0;
+  }
+  const std::string dir = Bench_Support::Make_Dir("vorn-bench-cpp");
+  const std::string null_out = dir + "/null.txt";
+  // The reference's resource directory holds the headers of the compiler
+  // (stddef.h and its kin); the rest come from the system.
+  const std::string resource_file = dir + "/resource.txt";
+  if (Run({Clang, "-print-resource-dir"}, resource_file, null_out).Status != 0)
+    return Not_Runnable(dir, "the reference has no resource directory");
+  const std::string resource = First_Line(Read(resource_file)) + "/include";
+  // The target's predefined macros, which -undef leaves out of both: what
+  // the reference defines without -undef and not with it.
+  const std::string empty = dir + "/empty.c", all = dir + "/all.txt", base = dir + "/base.txt";
+  Bench_Support::Write(empty, "");
+  if (Run({Clang, "-E", "-dM", "-std=gnu17", empty}, all, null_out).Status != 0 ||
+      Run({Clang, "-E", "-dM", "-undef", "-std=gnu17", empty}, base, null_out).Status != 0)
+    return Not_Runnable(dir, "the reference does not list its predefined macros");
+  const std::string base_text = Read(base);
+  std::string predefined;
+  {
+    const std::string all_text = Read(all);
+    size_t at = 0;
+    while (at < all_text.size()) {
+      size_t end = all_text.find('\n', at);
+      if (end == std::string::npos) end = all_text.size();
+      const std::string line = all_text.substr(at, end - at);
+      if (base_text.find(line + "\n") == std::string::npos) predefined += line + "\n";
+      at = end + 1;
+    }
+  }
+  Bench_Support::Write(dir + "/predefined.h", predefined);
+  const std::string generated = Generated_Macros();
+  Bench_Support::Write(dir + "/generated.h", generated);
+  std::string unit = "#include \"predefined.h\"\n";
+  for (const char* h : Headers) unit += std::string("#include <") + h + ">\n";
+  unit += "#include \"generated.h\"\n";
+  const std::string input = dir + "/unit.c";
+  Bench_Support::Write(input, unit);
+
+  const std::vector<std::string> search = {"-isystem", resource,
+                                           "-isystem", "/usr/include/x86_64-linux-gnu",
+                                           "-isystem", "/usr/include"};
+  std::vector<std::string> ours = {probe, "-P", "-undef", "-std=gnu17"};
+  ours.insert(ours.end(), search.begin(), search.end());
+  ours.push_back(input);
+  std::vector<std::string> theirs = {
+      Clang, "-E", "-P", "-undef", "-nostdinc", "-U__GCC_HAVE_DWARF2_CFI_ASM", "-std=gnu17"};
+  theirs.insert(theirs.end(), search.begin(), search.end());
+  theirs.push_back(input);
+
+  // Both must give the same text before their times mean anything.
+  const std::string our_out = dir + "/ours.i", their_out = dir + "/theirs.i";
+  const std::string our_err = dir + "/ours.err", their_err = dir + "/theirs.err";
+  const Run_Figures first = Run(ours, our_out, our_err);
+  if (first.Status != 0)
+    return Not_Runnable(dir, "pp_probe fails on the input (status " + std::to_string(first.Status) +
+                                 "): " + First_Line(Read(our_err)));
+  if (Run(theirs, their_out, their_err).Status != 0)
+    return Not_Runnable(dir, "the reference fails on the input: " + First_Line(Read(their_err)));
+  const std::string a = Squeezed(Read(our_out)), b = Squeezed(Read(their_out));
+  if (a != b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    const size_t from = at > 40 ? at - 40 : 0;
+    return Not_Runnable(dir, "the outputs differ (white space aside) at byte " +
+                                 std::to_string(at) + ": pp_probe has \"" + a.substr(from, 80) +
+                                 "\", the reference \"" + b.substr(from, 80) + "\"");
+  }
+
+  std::vector<double> our_times, their_times;
+  long our_peak = 0, their_peak = 0;
+  for (int i = 0; i < runs; ++i) {
+    const Run_Figures o = Run(ours, "/dev/null", "/dev/null");
+    const Run_Figures t = Run(theirs, "/dev/null", "/dev/null");
+    if (o.Status != 0 || t.Status != 0) {
+      std::fprintf(stderr, "bench_cpp: a run failed\n");
+      Bench_Support::Remove_Tree(dir);
+      return 1;
+    }
+    our_times.push_back(o.Seconds);
+    their_times.push_back(t.Seconds);
+    our_peak = std::max(our_peak, o.Peak_Kb);
+    their_peak = std::max(their_peak, t.Peak_Kb);
+  }
+  Bench_Support::Remove_Tree(dir);
+  const double ours_s = Bench_Support::Median(our_times),
+               theirs_s = Bench_Support::Median(their_times);
+  std::printf(
+      "preprocess %zu headers and %d generated lines: pp_probe %.3f s, clang %.3f s "
+      "(median of %d)\n",
+      sizeof Headers / sizeof *Headers, Generated_Lines, ours_s, theirs_s, runs);
+  std::printf("preprocess peak memory: pp_probe %ld KB, clang %ld KB\n", our_peak, their_peak);
+  std::printf("preprocess ratio: %.2f (goal: at most 1.00)\n", ours_s / theirs_s);
+  return 0;
+}
