@@ -20,25 +20,28 @@ constexpr uint32_t max_newline_step = 8;
 
 // A file name in a line marker: backslash and double quote escaped, other
 // characters that do not print as three octal digits.
-void print_quoted_name(FILE* out, const char* name) {
-  std::fputc('"', out);
+void append_quoted_name(std::string& out, const char* name) {
+  out += '"';
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != '\0'; ++p) {
     if (*p == '\\' || *p == '"') {
-      std::fputc('\\', out);
-      std::fputc(*p, out);
+      out += '\\';
+      out += static_cast<char>(*p);
     } else if (*p < 0x20 || *p == 0x7f) {
-      std::fprintf(out, "\\%03o", *p);
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "\\%03o", *p);
+      out += octal;
     } else {
-      std::fputc(*p, out);
+      out += static_cast<char>(*p);
     }
   }
-  std::fputc('"', out);
+  out += '"';
 }
 
 }  // namespace
 
 text_printer::text_printer(preproc_reader* reader, FILE* out, bool line_markers)
     : reader_(reader), out_(out), line_markers_(line_markers) {
+  buffer_.reserve(flush_size + 4096);
   active = this;
   reader::reader_callbacks& callbacks = *reader::get_reader_callbacks(reader);
   callbacks.on_line_change = line_changed;
@@ -48,7 +51,27 @@ text_printer::text_printer(preproc_reader* reader, FILE* out, bool line_markers)
 }
 
 text_printer::~text_printer() {
+  flush();
   if (active == this) active = nullptr;
+}
+
+void text_printer::flush() {
+  if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), out_);
+  buffer_.clear();
+}
+
+void text_printer::append_token(const preproc_token* token) {
+  // The spelling a token prints as: a header name between double quotes.
+  const bool header = token->kind == lex::CPP_HEADER_NAME;
+  const size_t start = buffer_.size();
+  buffer_.resize(start + spelling::token_spelling_bound(token) + 2);
+  unsigned char* const first = reinterpret_cast<unsigned char*>(buffer_.data() + start);
+  unsigned char* out = first;
+  if (header) *out++ = '"';
+  out = spelling::spell_token(reader_, token, out, false);
+  if (header) *out++ = '"';
+  buffer_.resize(start + static_cast<size_t>(out - first));
+  if (buffer_.size() >= flush_size) flush();
 }
 
 uint32_t text_printer::line_of(uint32_t location) const {
@@ -64,25 +87,27 @@ uint32_t text_printer::line_of(uint32_t location) const {
 void text_printer::new_line_state() {
   line_empty_ = true;
   indented_ = false;
-  previous_ = nullptr;
+  have_previous_ = false;
   white_source_ = nullptr;
   padding_seen_ = false;
 }
 
 void text_printer::start_line() {
   if (!line_empty_) {
-    std::fputc('\n', out_);
+    buffer_ += '\n';
     ++line_;
   }
   new_line_state();
 }
 
 void text_printer::print_marker(uint32_t line, const char* flags) {
-  if (!line_empty_) std::fputc('\n', out_);
-  std::fprintf(out_, "# %u ", line);
-  print_quoted_name(out_, file_ != nullptr ? file_ : "");
-  std::fputs(flags, out_);
-  std::fputc('\n', out_);
+  if (!line_empty_) buffer_ += '\n';
+  buffer_ += "# ";
+  buffer_ += std::to_string(line);
+  buffer_ += ' ';
+  append_quoted_name(buffer_, file_ != nullptr ? file_ : "");
+  buffer_ += flags;
+  buffer_ += '\n';
   line_ = line;
   new_line_state();
 }
@@ -95,7 +120,7 @@ void text_printer::move_to_line(uint32_t line) {
   } else if (line > line_ && line - line_ <= max_newline_step) {
     // Ending the current line is the first of the newlines; on an empty
     // line every newline is a blank line.
-    for (uint32_t i = line_; i < line; ++i) std::fputc('\n', out_);
+    buffer_.append(line - line_, '\n');
     new_line_state();
   } else {
     print_marker(line, system_flags_);
@@ -116,7 +141,7 @@ void text_printer::line_changed(preproc_reader*, const preproc_token* token, int
   // before it.
   const line_map::expanded_locus at = line_map::expand_location_with_aspect(
       self->reader_->line_maps, token->location, line_map::ASPECT_CARET);
-  for (int32_t column = 1; column < at.column; ++column) std::fputc(' ', self->out_);
+  if (at.column > 1) self->buffer_.append(static_cast<size_t>(at.column - 1), ' ');
   self->line_first_ = token;
   self->indented_ = at.column > 1;
 }
@@ -159,9 +184,9 @@ void text_printer::ident_seen(preproc_reader*, uint32_t location, const void* st
   text_printer* self = active;
   if (self == nullptr) return;
   self->begin_directive_line(location);
-  std::fputs("#ident ", self->out_);
-  spelling::print_token(static_cast<const preproc_token*>(string), self->out_);
-  std::fputc('\n', self->out_);
+  self->buffer_ += "#ident ";
+  self->append_token(static_cast<const preproc_token*>(string));
+  self->buffer_ += '\n';
   self->end_directive_line();
 }
 
@@ -169,7 +194,8 @@ void text_printer::unknown_pragma(preproc_reader* reader, uint32_t location) {
   text_printer* self = active;
   if (self == nullptr) return;
   self->begin_directive_line(location);
-  std::fputs("#pragma ", self->out_);
+  self->buffer_ += "#pragma ";
+  self->flush();
   spelling::print_token_line(reader, self->out_);
   self->end_directive_line();
 }
@@ -177,36 +203,39 @@ void text_printer::unknown_pragma(preproc_reader* reader, uint32_t location) {
 // A pragma the library hands over as tokens: the pragma token, the rest
 // of its line and the end of the pragma.
 void text_printer::print_deferred_pragma() {
-  std::fputs("#pragma", out_);
+  buffer_ += "#pragma";
   for (;;) {
     line_map::location_t location = 0;
     const preproc_token* token = expr::expanded_token_with_location(reader_, &location);
     if (token->kind == lex::CPP_PRAGMA_EOL || token->kind == lex::CPP_EOF) break;
     if (token->kind == lex::CPP_PADDING) continue;
-    std::fputc(' ', out_);
-    spelling::print_token(token, out_);
+    buffer_ += ' ';
+    append_token(token);
   }
-  std::fputc('\n', out_);
+  buffer_ += '\n';
   end_directive_line();
 }
 
 void text_printer::print_token_spaced(const preproc_token* token) {
   if (line_empty_) {
     // A '#' that starts a line would read as a directive.
-    if (token->kind == lex::CPP_HASH && token != line_first_ && !indented_) std::fputc(' ', out_);
+    if (token->kind == lex::CPP_HASH && token != line_first_ && !indented_) buffer_ += ' ';
   } else {
     // The white space before a token is the first padding's when padding
     // came before it: an expansion starts with the white space before the
     // macro's name.
     const preproc_token* source = white_source_ != nullptr ? white_source_ : token;
     if ((source->flags & lex::PREV_WHITE) ||
-        (padding_seen_ && previous_ != nullptr &&
-         spelling::tokens_need_space(reader_, previous_, token)))
-      std::fputc(' ', out_);
+        (padding_seen_ && have_previous_ &&
+         spelling::tokens_need_space(reader_, &previous_, token)))
+      buffer_ += ' ';
   }
-  spelling::print_token(token, out_);
+  append_token(token);
   line_empty_ = false;
-  previous_ = token;
+  // A copy: the lexer may reuse the token's slot before the next token
+  // is compared with it.
+  previous_ = *token;
+  have_previous_ = true;
   white_source_ = nullptr;
   padding_seen_ = false;
 }
@@ -235,7 +264,8 @@ void text_printer::print_all() {
     if (token->kind == lex::CPP_PRAGMA_EOL) continue;
     print_token_spaced(token);
   }
-  if (!line_empty_) std::fputc('\n', out_);
+  if (!line_empty_) buffer_ += '\n';
+  flush();
 }
 
 }  // namespace probe_output

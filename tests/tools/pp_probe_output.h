@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+
+#include "compiler/cpp/lex.h"
 
 struct preproc_reader;
-struct preproc_token;
 
 namespace line_map {
 struct ordinary_map;
@@ -49,12 +51,19 @@ class text_printer {
   void begin_directive_line(uint32_t location);
   void end_directive_line();
   uint32_t line_of(uint32_t location) const;
+  // The output goes through a buffer of the printer's own, written out
+  // when it is full, before the library prints a line itself and at the
+  // end.
+  void append_token(const preproc_token* token);
+  void flush();
   void print_token_spaced(const preproc_token* token);
   void print_deferred_pragma();
 
   preproc_reader* reader_;
   FILE* out_;
   bool line_markers_;
+  static constexpr size_t flush_size = 1 << 16;
+  std::string buffer_;
   const char* file_ = nullptr;
   // The flags of the current file's markers after the first.
   const char* system_flags_ = "";
@@ -68,7 +77,8 @@ class text_printer {
   bool indented_ = false;
   // The last token printed, and the spacing the padding since then asks
   // for: the padding's source token and whether there was any.
-  const preproc_token* previous_ = nullptr;
+  preproc_token previous_{};
+  bool have_previous_ = false;
   const preproc_token* white_source_ = nullptr;
   bool padding_seen_ = false;
 };
