@@ -88,14 +88,6 @@ conditional_frame*& top_frame(preproc_reader* reader) {
 
 bool elifdef_row(const directive_entry* row) { return (row->flags & elifdef_family) != 0; }
 
-void discard_directive_rest(preproc_reader* reader) {
-  // Macro contexts belong to expansion; the directive line ends here.
-  for (;;) {
-    const preproc_token* t = lex_token(reader);
-    if (t->kind == lex::CPP_EOF) break;
-  }
-}
-
 void run_traditional_scan(preproc_reader* reader) {
   if (reader->options.traditional_mode && scan_traditional_directive != nullptr)
     scan_traditional_directive(reader);
@@ -332,6 +324,14 @@ const char* const directive_names[directive_count + 1] = {
     "define", "include", "endif",   "ifdef",    "if",    "else",   "ifndef",  "undef",
     "line",   "elif",    "elifdef", "elifndef", "error", "pragma", "warning", "include_next",
     "ident",  "import",  "assert",  "unassert", "sccs",  nullptr};
+
+void discard_directive_rest(preproc_reader* reader) {
+  // Macro contexts belong to expansion; the directive line ends here.
+  for (;;) {
+    const preproc_token* t = lex_token(reader);
+    if (t->kind == lex::CPP_EOF) break;
+  }
+}
 
 const directive_entry& directive_row(uint32_t kind) { return table[kind]; }
 const directive_entry& linemarker_row() { return linemarker_entry; }

@@ -128,6 +128,8 @@ void finish_directive_state(preproc_reader* reader, bool discard_rest);
 void open_conditional_group(preproc_reader* reader, bool skip, uint32_t kind,
                             symtab::ident_node* candidate);
 void expect_end_of_directive(preproc_reader* reader, bool expand, int reason);
+// Reads the rest of the directive line and drops it.
+void discard_directive_rest(preproc_reader* reader);
 symtab::ident_node* read_macro_name(preproc_reader* reader, bool is_define_or_undef);
 
 // A new file starts: it may be guarded until a token or directive says not.

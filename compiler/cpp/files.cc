@@ -651,6 +651,24 @@ converted_source load_converted_source(const char* path, const char* charset) {
 
 buffers::input_buffer* current_buffer(preproc_reader* reader) { return reader->lexer.buffers.top; }
 
+void mark_once_only(preproc_reader* reader, include_file* file) {
+  reader->includes.seen_once_only = true;
+  if (file != nullptr) file->once_only = 1;
+}
+
+void make_system_header(preproc_reader* reader, bool system, bool implicit_extern_c) {
+  const uint8_t kind = system ? (implicit_extern_c ? 2 : 1) : 0;
+  buffers::input_buffer* buffer = current_buffer(reader);
+  if (buffer != nullptr) buffer->system_level = kind;
+  line_map::location_maps* maps = reader->line_maps;
+  const line_map::ordinary_map* last = line_map::last_ordinary_map(maps);
+  if (last == nullptr) return;
+  const uint32_t line = line_map::line_in_map(last, maps->top_line_location);
+  const line_map::ordinary_map* map =
+      line_map::add_ordinary_map(maps, line_map::LC_RENAME, kind, last->file_name, line);
+  if (reader->callbacks.on_file_change != nullptr) reader->callbacks.on_file_change(reader, map);
+}
+
 include_file* buffer_file(const buffers::input_buffer* buffer) {
   return static_cast<include_file*>(buffer->source_file);
 }

@@ -159,6 +159,13 @@ inline const File_Services::File_Status& file_status(const include_file* file) {
   return file->file_status;
 }
 buffers::input_buffer* current_buffer(preproc_reader* reader);
+// Marks FILE once-only (it is never entered again); the reader then knows
+// that some file was.  FILE may be null (a buffer of no file).
+void mark_once_only(preproc_reader* reader, include_file* file);
+// The current buffer becomes a system header (IMPLICIT_EXTERN_C: one whose
+// contents are C code in C++) or an ordinary file again, from its current
+// line on: the line maps and the client are told of the change.
+void make_system_header(preproc_reader* reader, bool system, bool implicit_extern_c);
 include_file* buffer_file(const buffers::input_buffer* buffer);
 buffers::input_buffer* buffer_below(const buffers::input_buffer* buffer);
 

@@ -13,6 +13,9 @@
 #include "core/util.h"
 
 namespace macro {
+
+pragma_operator_runner pragma_operator = nullptr;
+
 namespace {
 
 // A parameter's node as it was before the definition made it one.

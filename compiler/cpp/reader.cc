@@ -86,6 +86,7 @@ void init_preprocessor_library() {
   library_ready = true;
   buffers::choose_line_scanner();
   directives::init_directive_dispatch();
+  pragmas::init_pragmas();
   static const char pairs[][2] = {{'=', '#'}, {'(', '['}, {'/', '\\'}, {')', ']'}, {'\'', '^'},
                                   {'<', '{'}, {'!', '|'}, {'>', '}'},  {'-', '~'}};
   for (const auto& pair : pairs)
@@ -351,6 +352,7 @@ void destroy_reader(preproc_reader* reader) {
   lex::release_lexer(reader);
   expr::release_expression_state(reader);
   files::destroy_file_cache(reader);
+  pragmas::release_pragma_state(reader);
   std::free(reader->main_file_name);
   std::free(reader->macro_buffer);
   Util::_obstack_free(&reader->definition_storage, nullptr);

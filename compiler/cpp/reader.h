@@ -16,6 +16,7 @@
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
+#include "compiler/cpp/pragmas.h"
 #include "core/util_obstack.h"
 
 namespace line_map {
@@ -291,4 +292,6 @@ struct preproc_reader {
   line_map::location_t main_file_location;
   // The include chains and the file cache.
   files::include_state includes;
+  // The pragma registry and the macro states #pragma push_macro saved.
+  pragmas::pragma_state pragma;
 };
