@@ -246,12 +246,11 @@ void text_printer::print_all() {
     const preproc_token* token = expr::expanded_token_with_location(reader_, &location);
     if (token->kind == lex::CPP_EOF) break;
     if (token->kind == lex::CPP_PADDING) {
-      // The first padding decides the white space, unless it had none and
-      // a padding that ends an expansion follows: the next token's own
-      // white space then counts.
-      if (!padding_seen_ ||
-          (white_source_ != nullptr && !(white_source_->flags & lex::PREV_WHITE) &&
-           token->val.source == nullptr))
+      // The first padding with a source decides the white space, unless
+      // that source had none and a padding that ends an expansion
+      // follows: the next token's own white space then counts.
+      if (white_source_ == nullptr ||
+          (!(white_source_->flags & lex::PREV_WHITE) && token->val.source == nullptr))
         white_source_ = token->val.source;
       padding_seen_ = true;
       continue;
