@@ -75,6 +75,8 @@ class text_printer {
   // own preceding white space is not.
   const preproc_token* line_first_ = nullptr;
   bool indented_ = false;
+  // The blanks before the line's first token, not yet written.
+  uint32_t pending_indent_ = 0;
   // The last token printed, and the spacing the padding since then asks
   // for: the padding's source token and whether there was any.
   preproc_token previous_{};

@@ -1,0 +1,76 @@
+// pp_probe -P against the reference preprocessor over #pragma lines: the
+// pragmas no handler claims come out again as directives, the library's
+// own leave nothing behind, not even the indentation of their lines.
+// Lines are compared without their trailing blanks, blank lines dropped.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+const char* const Clang = "/usr/bin/clang-14";
+
+std::string trimmed_lines(const std::string& text) {
+  std::string out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const size_t last = line.find_last_not_of(" \t");
+    if (last == std::string::npos) continue;
+    out += line.substr(0, last + 1) + "\n";
+  }
+  return out;
+}
+
+// TEXT with every "ZQL" (our namespace of the library's pragmas) written
+// as the reference names its own.
+std::string in_reference_terms(std::string text) {
+  for (size_t at = text.find("ZQL"); at != std::string::npos; at = text.find("ZQL", at))
+    text.replace(at, 3, "GCC");
+  return text;
+}
+
+TEST(PpProbePragmas, LinesMatchTheReferencePreprocessor) {
+  if (!E2e::File_Exists(Clang)) GTEST_SKIP() << "no " << Clang;
+  const char* const source = R"(#define N 4
+#pragma pack(N)
+#pragma foo N bar
+  #  pragma   spaced    out  /* comment */ tokens // more
+#pragma omp parallel for \
+    num_threads(2)
+#if 0
+#pragma skipped
+#endif
+#pragma STDC FENV_ACCESS ON
+a
+#pragma once
+#pragma push_macro("N")
+#undef N
+#pragma pop_macro("N")
+#pragma ZQL poison p q
+b
+    #pragma ZQL system_header
+#pragma
+#pragma "str" 'c' 1.5e+3 a##b L"w"
+c
+)";
+  const E2e::Run_Result ours = E2e::Run_Tool(
+      "pp_probe", {.Args = {"-P", "-undef", "-std=c17", "in.c"}, .Files = {{"in.c", source}}});
+  EXPECT_EQ(ours.Stderr,
+            "in.c:12:9: warning: #pragma once in main file\n"
+            "in.c:18:17: warning: #pragma system_header ignored outside include file\n");
+  const E2e::Run_Result theirs =
+      E2e::Run(Clang, {.Args = {"-E", "-P", "-undef", "-nostdinc", "-std=c17", "in.c"},
+                       .Files = {{"in.c", in_reference_terms(source)}}});
+  ASSERT_EQ(theirs.Status, 0) << theirs.Stderr;
+  EXPECT_EQ(ours.Status, 0);
+  EXPECT_EQ(trimmed_lines(ours.Stdout), trimmed_lines(theirs.Stdout))
+      << "ours:\n"
+      << ours.Stdout << "the reference's:\n"
+      << theirs.Stdout;
+}
+
+}  // namespace
