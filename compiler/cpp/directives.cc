@@ -1,5 +1,6 @@
 #include "compiler/cpp/directives.h"
 
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/reader.h"
 #include "core/util.h"
+#include "core/util_text.h"
 
 namespace directives {
 namespace {
@@ -220,6 +222,37 @@ void undefine_macro_by_name(preproc_reader* reader, const char* name) {
   if (*p != '\0')
     errors::preproc_pedantic_warning(reader, errors::reason_none,
                                      "extra tokens at end of #undef directive");
+}
+
+void define_macro_formatted(preproc_reader* reader, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  char* text = Util::format_new_string_va(format, arguments);
+  va_end(arguments);
+  define_macro_from_text(reader, text);
+  std::free(text);
+}
+
+void define_macro_formatted_quietly(preproc_reader* reader, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  char* text = Util::format_new_string_va(format, arguments);
+  va_end(arguments);
+  define_macro_quietly(reader, text);
+  std::free(text);
+}
+
+void undefine_all_macros(preproc_reader* reader) {
+  identifiers::for_each_identifier(
+      reader->tables,
+      [](preproc_reader*, symtab::ident_header* entry, void*) {
+        auto* node = static_cast<symtab::ident_node*>(entry);
+        node->kind = symtab::NODE_PLAIN;
+        node->flags &= ~(symtab::NODE_POISONED | symtab::NODE_DISABLED | symtab::NODE_USED);
+        node->value.macro = nullptr;
+        return 1;
+      },
+      nullptr);
 }
 
 }  // namespace directives

@@ -224,12 +224,13 @@ TEST_F(ExprTest, PlugInPointsOfMacrosAndAssertions) {
   EXPECT_EQ(diagnostics, lines{"2 27 1:9 this use of \"defined\" may not be portable"});
 
   // The assertion test reads what follows the '#'.
+  const assertion_test saved_test = test_assertion;
   test_assertion = [](preproc_reader* reader) {
     return spelling::token_is_name(token_stream::_cpp_lex_token(reader), "yes");
   };
   EXPECT_TRUE(evaluate("#yes && !#no",
                        [](reader::reader_options& o) { o.warn_deprecated_features = false; }));
-  test_assertion = nullptr;
+  test_assertion = saved_test;
   EXPECT_TRUE(diagnostics.empty());
 }
 

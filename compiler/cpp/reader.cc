@@ -8,8 +8,10 @@
 #include <new>
 #include <string>
 
+#include "compiler/cpp/assertions.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directive-dispatch.h"
+#include "compiler/cpp/directives-line.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/macro.h"
@@ -86,6 +88,8 @@ void init_preprocessor_library() {
   library_ready = true;
   buffers::choose_line_scanner();
   directives::init_directive_dispatch();
+  directives::init_line_directives();
+  directives::init_assertions();
   pragmas::init_pragmas();
   static const char pairs[][2] = {{'=', '#'}, {'(', '['}, {'/', '\\'}, {')', ']'}, {'\'', '^'},
                                   {'<', '{'}, {'!', '|'}, {'>', '}'},  {'-', '~'}};

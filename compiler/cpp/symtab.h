@@ -43,6 +43,7 @@ enum : uint32_t {
 };
 
 struct macro_definition;
+struct assert_answer;
 
 struct ident_node : ident_header {
   uint8_t is_directive : 1;
@@ -54,6 +55,7 @@ struct ident_node : ident_header {
     macro_definition* macro;  // kind 2
     uint32_t builtin;         // kind 3
     uint32_t argument_index;  // kind 1, from 1
+    assert_answer* answers;   // a "#" predicate's, newest first
   } value;
 };
 

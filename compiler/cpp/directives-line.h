@@ -1,0 +1,41 @@
+// The directives that renumber and rename the source and those that speak
+// to the user or the client: #line, the line markers of preprocessed
+// output ("# 33 \"file\" 1 3"), #error, #warning, #ident and #sccs; and the
+// change of file that records a new line map and tells the client.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "compiler/cpp/line-map.h"
+
+struct preproc_reader;
+struct preproc_token;
+
+namespace directives {
+
+// Installs the handlers of #line, line markers, #error, #warning, #ident
+// and #sccs in the directive table.
+void init_line_directives();
+
+// Reads the LENGTH characters of DIGITS as a line number: decimal digits,
+// a "'" followed by another character skipped.  True for any other
+// character.  A value past 32 bits sets *WRAPPED and goes on modulo 2^32.
+bool parse_line_number(const unsigned char* digits, size_t length, uint32_t* value, bool* wrapped);
+
+// Records a change of file (REASON, NAME, LINE, the system-header KIND) as
+// a new ordinary map, or reuses the map of a file's start, and tells the
+// client's on_file_change.
+void signal_file_change(preproc_reader* reader, line_map::map_reason reason, const char* name,
+                        uint32_t line, unsigned kind);
+
+// The next token of the directive after macro expansion, padding skipped.
+const preproc_token* next_directive_token(preproc_reader* reader);
+
+// Steps back COUNT tokens of the directive's expanded tokens: the token
+// stream's until macro expansion installs its own, which steps back in a
+// macro context too.
+using token_backup = void (*)(preproc_reader* reader, uint32_t count);
+extern token_backup backup_expanded_tokens;
+
+}  // namespace directives
