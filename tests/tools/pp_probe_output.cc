@@ -86,8 +86,7 @@ uint32_t text_printer::line_of(uint32_t location) const {
 
 void text_printer::new_line_state() {
   line_empty_ = true;
-  indented_ = false;
-  pending_indent_ = 0;
+  indentation_ = 0;
   have_previous_ = false;
   white_source_ = nullptr;
   padding_seen_ = false;
@@ -142,11 +141,8 @@ void text_printer::line_changed(preproc_reader*, const preproc_token* token, int
   // before it.
   const line_map::expanded_locus at = line_map::expand_location_with_aspect(
       self->reader_->line_maps, token->location, line_map::ASPECT_CARET);
-  // Written with the line's first token: a line whose directive the
-  // library handled itself (a pragma) stays out of the output.
-  self->pending_indent_ = at.column > 1 ? static_cast<uint32_t>(at.column - 1) : 0;
+  self->indentation_ = at.column > 1 ? static_cast<uint32_t>(at.column - 1) : 0;
   self->line_first_ = token;
-  self->indented_ = at.column > 1;
 }
 
 void text_printer::file_changed(preproc_reader*, const line_map::ordinary_map* map) {
@@ -221,10 +217,9 @@ void text_printer::print_deferred_pragma() {
 
 void text_printer::print_token_spaced(const preproc_token* token) {
   if (line_empty_) {
-    buffer_.append(pending_indent_, ' ');
-    pending_indent_ = 0;
     // A '#' that starts a line would read as a directive.
-    if (token->kind == lex::CPP_HASH && token != line_first_ && !indented_) buffer_ += ' ';
+    buffer_.append(indentation_, ' ');
+    if (token->kind == lex::CPP_HASH && token != line_first_ && indentation_ == 0) buffer_ += ' ';
   } else {
     // The white space before a token is the first padding's when padding
     // came before it: an expansion starts with the white space before the

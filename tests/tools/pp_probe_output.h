@@ -67,16 +67,15 @@ class text_printer {
   const char* file_ = nullptr;
   // The flags of the current file's markers after the first.
   const char* system_flags_ = "";
-  // The source line the output is on, and whether anything (beyond the
-  // indentation) was written on it.
+  // The source line the output is on, and whether anything was written
+  // on it.
   uint32_t line_ = 1;
   bool line_empty_ = true;
-  // The first token of a source line: its indentation is printed, so its
-  // own preceding white space is not.
+  // The first token of a source line, and the blanks before its column
+  // that go out with the line's first token printed (a line whose tokens
+  // all vanish stays empty); its own preceding white space is not printed.
   const preproc_token* line_first_ = nullptr;
-  bool indented_ = false;
-  // The blanks before the line's first token, not yet written.
-  uint32_t pending_indent_ = 0;
+  uint32_t indentation_ = 0;
   // The last token printed, and the spacing the padding since then asks
   // for: the padding's source token and whether there was any.
   preproc_token previous_{};

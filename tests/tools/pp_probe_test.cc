@@ -354,6 +354,10 @@ TEST(PpProbeText, LinesMarkersAndSpacing) {
        "#define X 1\n#ifdef X\ny\n#endif\nz\n",
        "# 1 \"in.c\"\n\n\ny\n\nz\n"},
       {"a spliced line", {"-P"}, "a \\\nb\nc\n", "a b\nc\n"},
+      {"pragma lines",
+       {},
+       "a\n#pragma foo  bar(1)\n  #pragma ZQL poison zz\nb\n",
+       "# 1 \"in.c\"\na\n#pragma foo bar(1)\n\nb\n"},
       {"no final newline", {"-P"}, "last", "last\n"},
       {"empty file", {}, "", "# 1 \"in.c\"\n"},
   };
