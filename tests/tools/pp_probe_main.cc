@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "compiler/cpp/charset-conversion.h"
+#include "compiler/cpp/directives-only.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/expr.h"
@@ -121,6 +122,7 @@ struct probe_settings {
   // Options of the reader, applied after its language.
   bool pedantic = false, report_includes = false, directives_only = false;
   bool traditional = false, preprocessed = false, trigraphs = false;
+  bool module_directives = false;
   int dependency_rule_level = 0;
   bool phony_rules = false;
   long max_include_depth = -1;
@@ -288,6 +290,8 @@ bool parse_switches(int argc, char** argv, probe_settings& s) {
       s.report_includes = true;
     } else if (arg == "-fdirectives-only") {
       s.directives_only = true;
+    } else if (arg == "-fmodules-ts") {
+      s.module_directives = true;
     } else if (arg == "-traditional-cpp") {
       s.traditional = true;
     } else if (arg == "-fpreprocessed") {
@@ -344,6 +348,7 @@ void apply_options(preproc_reader* r, const probe_settings& s) {
   o.directives_only = s.directives_only;
   o.traditional_mode = s.traditional;
   o.input_preprocessed = s.preprocessed;
+  if (s.module_directives) o.module_directives = true;
   if (s.trigraphs) o.trigraph_replacement = true;
   if (s.max_include_depth >= 0) o.max_include_depth = static_cast<uint32_t>(s.max_include_depth);
   o.dependency_options.rule_level = s.dependency_rule_level;
@@ -395,6 +400,72 @@ void read_without_output(preproc_reader* r) {
   }
 }
 
+// -fdirectives-only: what the scan hands over, as text.  Passed text is
+// written as it is, a new location as a line marker on a line of its own
+// (none under -P), and the tokens of a control line spelled on one line.
+struct directives_only_printer {
+  preproc_reader* reader;
+  bool line_markers;
+  // Under -dM only the definitions are printed.
+  bool quiet;
+  unsigned char last = '\n';
+  bool first_token = true;
+
+  void write(const unsigned char* text, size_t length) {
+    if (length == 0 || quiet) return;
+    std::fwrite(text, 1, length, stdout);
+    last = text[length - 1];
+  }
+  void end_line() {
+    if (last != '\n') write(reinterpret_cast<const unsigned char*>("\n"), 1);
+  }
+};
+
+void print_directives_only_part(preproc_reader* r, directives_only::directives_only_task task,
+                                void* data, ...) {
+  auto& out = *static_cast<directives_only_printer*>(data);
+  va_list arguments;
+  va_start(arguments, data);
+  if (task == directives_only::pass_text) {
+    va_arg(arguments, uint32_t);
+    const auto* text = va_arg(arguments, const unsigned char*);
+    out.write(text, va_arg(arguments, size_t));
+  } else if (task == directives_only::new_location) {
+    const line_map::location_t where = va_arg(arguments, line_map::location_t);
+    if (out.line_markers && !out.quiet) {
+      out.end_line();
+      const line_map::expanded_locus at =
+          line_map::expand_location_with_aspect(r->line_maps, where, line_map::ASPECT_CARET);
+      std::string marker = "# " + std::to_string(at.line) + " \"";
+      for (const char* c = at.file != nullptr ? at.file : ""; *c != '\0'; ++c) {
+        if (*c == '"' || *c == '\\') marker += '\\';
+        marker += *c;
+      }
+      marker += "\"\n";
+      out.write(reinterpret_cast<const unsigned char*>(marker.data()), marker.size());
+    }
+  } else {
+    const auto* token = va_arg(arguments, const preproc_token*);
+    if (token->kind == lex::CPP_PRAGMA_EOL) {
+      out.end_line();
+      out.first_token = true;
+    } else if (token->kind != lex::CPP_PADDING) {
+      const auto* spelling = spelling::token_spelling_text(r, token);
+      const size_t length = std::strlen(reinterpret_cast<const char*>(spelling));
+      if (!out.first_token && (token->flags & lex::PREV_WHITE) && out.last != ' ')
+        out.write(reinterpret_cast<const unsigned char*>(" "), 1);
+      out.write(spelling, length);
+      out.first_token = false;
+    }
+  }
+  va_end(arguments);
+}
+
+void print_directives_only(preproc_reader* r, bool line_markers, bool quiet) {
+  directives_only_printer printer{r, line_markers, quiet};
+  directives_only::cpp_directive_only_process(r, &printer, print_directives_only_part);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -414,7 +485,8 @@ int main(int argc, char** argv) {
   charset::open_reader_converters(r);
   // The text printer follows the changes of file from the main file on.
   std::optional<probe_output::text_printer> printer;
-  if (!settings.lex && !settings.dump_macros) printer.emplace(r, stdout, !settings.no_line_markers);
+  if (!settings.lex && !settings.dump_macros && !settings.directives_only)
+    printer.emplace(r, stdout, !settings.no_line_markers);
   reader::define_standard_macros(r, true);
   for (const auto& [kind, text] : settings.definitions) {
     if (kind == 'D')
@@ -425,6 +497,8 @@ int main(int argc, char** argv) {
   if (reader::read_main_file(r, settings.file.c_str(), false) != nullptr) {
     if (settings.lex)
       print_tokens(r);
+    else if (settings.directives_only)
+      print_directives_only(r, !settings.no_line_markers, settings.dump_macros);
     else if (settings.dump_macros)
       read_without_output(r);
     else

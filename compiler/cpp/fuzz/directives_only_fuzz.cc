@@ -1,0 +1,96 @@
+// Fuzz target of directives-only scanning: the input's first two bytes
+// choose the language and the options, the rest is the text, scanned to
+// its end with every directive run.  Each stretch of text handed over must
+// lie inside the buffer scanned (its sentinel included), and the scan must
+// end with every buffer popped.  The text lies in a heap block that ends
+// where the buffer contract ends, so that the address sanitizer catches a
+// read past what the contract allows.
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/cpp/buffers.h"
+#include "compiler/cpp/charset-conversion.h"
+#include "compiler/cpp/directives-only.h"
+#include "compiler/cpp/lex.h"
+#include "compiler/cpp/line-map_test_support.h"
+#include "compiler/cpp/reader.h"
+#include "compiler/cpp/spelling.h"
+
+namespace {
+
+bool ignore_diagnostic(preproc_reader*, int, int, line_map::multi_range_location*, const char*,
+                       va_list*) {
+  return true;
+}
+
+struct check_state {
+  size_t calls;
+  size_t limit;
+};
+
+void check_part(preproc_reader* r, directives_only::directives_only_task task, void* data, ...) {
+  auto& state = *static_cast<check_state*>(data);
+  if (++state.calls > state.limit) __builtin_trap();
+  va_list arguments;
+  va_start(arguments, data);
+  if (task == directives_only::pass_text) {
+    va_arg(arguments, uint32_t);
+    const auto* text = va_arg(arguments, const unsigned char*);
+    const size_t length = va_arg(arguments, size_t);
+    const buffers::input_buffer* top = r->lexer.buffers.top;
+    if (top == nullptr || length == 0 || text < top->text_start ||
+        text + length > top->text_end + 1)
+      __builtin_trap();
+  } else if (task == directives_only::control_token) {
+    const auto* token = va_arg(arguments, const preproc_token*);
+    if (lex::token_kind_table[token->kind].category != lex::category_none)
+      spelling::token_spelling_text(r, token);
+  }
+  va_end(arguments);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const uint8_t language = data[0] % reader::language_kind_count;
+  const uint8_t bits = data[1];
+  data += 2;
+  size -= 2;
+  line_map::location_maps maps{};
+  line_map::init_location_maps(&maps, 1);
+  preproc_reader* r = reader::create_reader(language, nullptr, &maps, nullptr);
+  r->callbacks.on_diagnostic = ignore_diagnostic;
+  reader::reader_options& o = r->options;
+  o.directives_only = true;
+  o.trigraph_replacement = bits & 1;
+  o.module_directives = bits & 2;
+  if (bits & 4) o.raw_string_prefixes = !o.raw_string_prefixes;
+  if (bits & 8) o.digit_separator_quotes = !o.digit_separator_quotes;
+  o.digraph_spellings = bits & 16;
+  o.dollars_in_identifiers = !(bits & 32);
+  o.pedantic_warnings = bits & 64;
+  reader::finish_reader_options(r);
+  charset::open_reader_converters(r);
+
+  // The text, its sentinel (a carriage return when the text ends in one),
+  // and readable bytes to the next 16-byte boundary after the sentinel.
+  const size_t room = ((size + 1 + 15) & ~size_t{15}) + 16;
+  unsigned char* text = static_cast<unsigned char*>(std::aligned_alloc(16, room));
+  std::memset(text, 0, room);
+  if (size != 0) std::memcpy(text, data, size);
+  text[size] = (bits & 128) ? '\r' : '\n';
+  line_map::add_ordinary_map(&maps, line_map::LC_ENTER, 0, "fuzz.c", 1);
+  buffers::input_buffer* buffer = buffers::push_input_buffer(r, text, size, false);
+  buffer->owned_storage = text;
+
+  check_state state{0, 8 * size + 16};
+  directives_only::cpp_directive_only_process(r, &state, check_part);
+  if (r->lexer.buffers.top != nullptr) __builtin_trap();
+  reader::destroy_reader(r);
+  line_map::release_test_maps(&maps);
+  return 0;
+}
