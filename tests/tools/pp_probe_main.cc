@@ -461,9 +461,36 @@ void print_directives_only_part(preproc_reader* r, directives_only::directives_o
   va_end(arguments);
 }
 
+// The directive lines the library hands back to the client, printed
+// again at their places: unknown pragmas and #ident.
+directives_only_printer* active_directives_only_printer = nullptr;
+
+void print_unknown_pragma(preproc_reader* r, line_map::location_t) {
+  directives_only_printer* out = active_directives_only_printer;
+  if (out == nullptr || out->quiet) return;
+  out->end_line();
+  out->write(reinterpret_cast<const unsigned char*>("#pragma "), 8);
+  spelling::print_token_line(r, stdout);
+  out->last = '\n';
+}
+
+void print_ident(preproc_reader*, line_map::location_t, const void* string) {
+  directives_only_printer* out = active_directives_only_printer;
+  if (out == nullptr || out->quiet) return;
+  out->end_line();
+  out->write(reinterpret_cast<const unsigned char*>("#ident "), 7);
+  const auto* token = static_cast<const preproc_token*>(string);
+  out->write(token->val.str.text, token->val.str.length);
+  out->write(reinterpret_cast<const unsigned char*>("\n"), 1);
+}
+
 void print_directives_only(preproc_reader* r, bool line_markers, bool quiet) {
   directives_only_printer printer{r, line_markers, quiet};
+  active_directives_only_printer = &printer;
+  r->callbacks.on_unknown_pragma = print_unknown_pragma;
+  r->callbacks.on_ident = print_ident;
   directives_only::cpp_directive_only_process(r, &printer, print_directives_only_part);
+  active_directives_only_printer = nullptr;
 }
 
 }  // namespace
