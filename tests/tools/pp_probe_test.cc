@@ -358,6 +358,15 @@ TEST(PpProbeText, LinesMarkersAndSpacing) {
        {},
        "a\n#pragma foo  bar(1)\n  #pragma ZQL poison zz\nb\n",
        "# 1 \"in.c\"\na\n#pragma foo bar(1)\n\nb\n"},
+      {"ident lines, line directives and markers",
+       {},
+       "a\n#ident \"hello\"\n#line 100 \"other.c\"\nb\n# 50 \"x.h\" 1 3\nd\n# 3 \"other.c\" 2\ne\n",
+       "# 1 \"in.c\"\na\n#ident \"hello\"\n# 100 \"other.c\"\nb\n# 50 \"x.h\" 1 3\nd\n"
+       "# 3 \"other.c\" 2\ne\n"},
+      {"no markers for them under -P",
+       {"-P"},
+       "a\n#line 100 \"other.c\"\nb\n# 50 \"x.h\" 1 3\nd\n",
+       "a\nb\nd\n"},
       {"no final newline", {"-P"}, "last", "last\n"},
       {"empty file", {}, "", "# 1 \"in.c\"\n"},
   };
