@@ -18,6 +18,7 @@
 namespace directives {
 
 directive_handler scan_traditional_directive = nullptr;
+directive_handler pop_macro_contexts = nullptr;
 
 void mark_directive_names(identifiers::identifier_tables& tables);
 
@@ -326,7 +327,8 @@ const char* const directive_names[directive_count + 1] = {
     "ident",  "import",  "assert",  "unassert", "sccs",  nullptr};
 
 void discard_directive_rest(preproc_reader* reader) {
-  // Macro contexts belong to expansion; the directive line ends here.
+  // What is left of macro expansions belongs to the line given up.
+  if (pop_macro_contexts != nullptr) pop_macro_contexts(reader);
   for (;;) {
     const preproc_token* t = lex_token(reader);
     if (t->kind == lex::CPP_EOF) break;

@@ -90,6 +90,9 @@ void install_directive_handler(uint32_t kind, directive_handler handler);
 // The traditional-mode preparation of a directive line; none until the
 // traditional scanner installs it.
 extern directive_handler scan_traditional_directive;
+// Pops the macro contexts left when a directive's line is given up; none
+// until macro expansion installs it.
+extern directive_handler pop_macro_contexts;
 
 // One open conditional of a buffer, newest first.
 struct conditional_frame {

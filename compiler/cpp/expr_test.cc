@@ -73,7 +73,7 @@ TEST_F(ExprTest, ArithmeticAndPrecedence) {
       {"0x7fffffffffffffff * 1 == 9223372036854775807", true, {}},
       {"-3 * 4 == -12 && -3 * -4 == 12", true, {}},
       {"'a' == 97 && '\\377' < 0", true, {}},
-      {"ONE + ONE == 2", false, {}},  // no macro expansion here: both are 0
+      {"ONE + ONE == 2", true, {}},
       {"defined ONE && defined(ONE) && !defined TWO", true, {}},
       {"undefined_name", false, {}},
       {"true", false, {}},

@@ -297,6 +297,27 @@ std::string replacement_as_text(preproc_reader* reader, const symtab::macro_defi
 
 preproc_reader* comparing_reader = nullptr;
 
+// BODY becomes DEFINITION's replacement tokens: the first without white
+// space before it, the extra '##' tokens behind all others.
+void store_replacement(preproc_reader* reader, symtab::macro_definition* definition,
+                       std::vector<preproc_token>& body, uint32_t extra_pastes) {
+  if (!body.empty()) {
+    body.front().flags &= ~lex::PREV_WHITE;
+    // The extra '##' tokens go behind all others, in their order.
+    std::stable_partition(body.begin(), body.end(),
+                          [](const preproc_token& t) { return t.kind != lex::CPP_PASTE; });
+    if (extra_pastes != 0) definition->flags |= symtab::MACRO_EXTRA_PASTE;
+    definition->tokens = static_cast<preproc_token*>(
+        Util::obstack_alloc(&reader->definition_storage, body.size() * sizeof(preproc_token)));
+    std::memcpy(static_cast<void*>(definition->tokens), body.data(),
+                body.size() * sizeof(preproc_token));
+  } else {
+    definition->tokens =
+        static_cast<preproc_token*>(Util::obstack_alloc(&reader->definition_storage, 1));
+  }
+  definition->token_count = static_cast<uint32_t>(body.size());
+}
+
 }  // namespace
 
 void* definition_storage(preproc_reader* reader, size_t bytes) {
@@ -351,22 +372,80 @@ bool create_macro_definition(preproc_reader* reader, symtab::ident_node* node,
       std::memcpy(definition->parameters, list.spellings.data(), bytes);
     }
   }
-  if (!body.empty()) {
-    body.front().flags &= ~lex::PREV_WHITE;
-    // The extra '##' tokens go behind all others, in their order.
-    std::stable_partition(body.begin(), body.end(),
-                          [](const preproc_token& t) { return t.kind != lex::CPP_PASTE; });
-    if (extra_pastes != 0) definition->flags |= symtab::MACRO_EXTRA_PASTE;
-    definition->tokens = static_cast<preproc_token*>(
-        definition_storage(reader, body.size() * sizeof(preproc_token)));
-    std::memcpy(static_cast<void*>(definition->tokens), body.data(),
-                body.size() * sizeof(preproc_token));
-  } else {
-    definition->tokens = static_cast<preproc_token*>(definition_storage(reader, 1));
-  }
-  definition->token_count = static_cast<uint32_t>(body.size());
+  store_replacement(reader, definition, body, extra_pastes);
   install_macro_definition(reader, node, definition);
   return true;
+}
+
+uint32_t real_token_count(const symtab::macro_definition* definition) {
+  uint32_t count = definition->token_count;
+  if (definition->tokens == nullptr || !(definition->flags & symtab::MACRO_EXTRA_PASTE))
+    return count;
+  while (count > 0 && definition->tokens[count - 1].kind == lex::CPP_PASTE) --count;
+  return count;
+}
+
+bool lex_text_replacement(preproc_reader* reader, symtab::macro_definition* definition) {
+  if (definition->tokens != nullptr || (definition->flags & symtab::MACRO_KIND_MASK) != 0)
+    return true;
+  lex::lexer_state& s = reader->lexer;
+  const size_t length = definition->replacement_text != nullptr ? definition->token_count : 0;
+  // The tokens are lexed into a run of their own (each takes at least one
+  // byte of the text), so that the lexer's runs and lookahead stay as they
+  // are.
+  std::vector<preproc_token> tokens(length + 2);
+  lex::token_block run{nullptr, nullptr, tokens.data(), tokens.data() + tokens.size()};
+  lex::token_block* const saved_run = s.current_run;
+  preproc_token* const saved_token = s.current_token;
+  const uint32_t saved_lookahead = s.lookahead;
+  const uint8_t saved_in_directive = s.in_directive;
+  const bool saved_skipping = s.skipping;
+  const bool saved_save_comments = s.save_comments;
+  const bool saved_in_deferred_pragma = s.in_deferred_pragma;
+  const bool saved_va_args_ok = s.va_args_ok;
+  const bool saved_fallthrough = s.seen_fallthrough;
+  const line_map::location_t saved_forced = s.forced_token_location;
+  s.current_run = &run;
+  s.current_token = run.first;
+  s.lookahead = 0;
+  s.in_directive = 1;
+  s.skipping = false;
+  s.save_comments = false;
+  s.in_deferred_pragma = false;
+  s.forced_token_location = line_map::builtin_location;
+  auto* text = static_cast<unsigned char*>(Util::checked_calloc(length + 17, 1));
+  if (length != 0) std::memcpy(text, definition->replacement_text, length);
+  text[length] = '\n';
+  buffers::input_buffer* buffer = buffers::push_input_buffer(reader, text, length, true);
+  buffer->owned_storage = text;
+  buffers::prepare_line(reader);
+
+  parameter_list list;
+  for (unsigned i = 0; i < definition->parameter_count; ++i)
+    save_macro_parameter(reader, list, definition->parameters[i], definition->parameters[i]);
+  list.variadic = (definition->flags & symtab::MACRO_VARIADIC) != 0;
+  s.va_args_ok = list.variadic;
+  std::vector<preproc_token> body;
+  uint32_t extra_pastes = 0;
+  const bool ok =
+      read_replacement(reader, list, (definition->flags & symtab::MACRO_FUNCTION_LIKE) != 0,
+                       nullptr, body, extra_pastes);
+  restore_macro_parameters(list);
+  buffers::pop_input_buffer(reader);
+  s.current_run = saved_run;
+  s.current_token = saved_token;
+  s.lookahead = saved_lookahead;
+  s.in_directive = saved_in_directive;
+  s.skipping = saved_skipping;
+  s.save_comments = saved_save_comments;
+  s.in_deferred_pragma = saved_in_deferred_pragma;
+  s.va_args_ok = saved_va_args_ok;
+  s.seen_fallthrough = saved_fallthrough;
+  s.forced_token_location = saved_forced;
+  if (!ok) body.clear();
+  store_replacement(reader, definition, body, extra_pastes);
+  definition->replacement_text = nullptr;
+  return ok;
 }
 
 bool macros_differ(const symtab::macro_definition* a, const symtab::macro_definition* b) {

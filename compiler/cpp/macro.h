@@ -50,6 +50,16 @@ namespace macro {
 bool create_macro_definition(preproc_reader* reader, symtab::ident_node* node,
                              line_map::location_t name_location);
 
+// A definition made from a client's text gets its replacement tokens,
+// lexed from the text once (the text is dropped then): false after an
+// error in it, which leaves the replacement empty.  Other definitions are
+// left as they are.
+bool lex_text_replacement(preproc_reader* reader, symtab::macro_definition* definition);
+
+// The number of replacement tokens without the extra '##' tokens kept at
+// the end.
+uint32_t real_token_count(const symtab::macro_definition* definition);
+
 // Makes DEFINITION NODE's: the redefinition checks and their messages,
 // the old definition dropped, the warn-on-redefinition flag of the
 // reserved "__STDC_" names.

@@ -345,6 +345,9 @@ class PragmaOperatorTest : public PragmaTest {
  protected:
   void SetUp() override {
     PragmaTest::SetUp();
+    // The library's set-up, which the first reader runs, installs
+    // expansion's own interface: it is replaced after that.
+    make();
     saved = expansion;
     expansion.push_value_tokens = [](preproc_reader* r, symtab::ident_node*,
                                      const preproc_token* first, uint32_t count) {

@@ -91,6 +91,7 @@ void init_preprocessor_library() {
   directives::init_line_directives();
   directives::init_assertions();
   pragmas::init_pragmas();
+  macro_expand::init_macro_expansion();
   static const char pairs[][2] = {{'=', '#'}, {'(', '['}, {'/', '\\'}, {')', ']'}, {'\'', '^'},
                                   {'<', '{'}, {'!', '|'}, {'>', '}'},  {'-', '~'}};
   for (const auto& pair : pairs)
@@ -130,6 +131,7 @@ preproc_reader* create_reader(int32_t language, symtab::ident_table* main_table,
   lex::init_lexer(reader);
   expr::init_expression_state(reader);
   files::init_file_cache(reader);
+  macro_expand::init_expansion_state(reader);
   Util::_obstack_begin(&reader->definition_storage, 0, 0, chunk_allocate, std::free);
   identifiers::init_identifier_tables(reader, reader->tables, main_table, poison_table);
   return reader;
@@ -353,6 +355,7 @@ void finish_reader(preproc_reader* reader, FILE*, FILE*) {
 }
 
 void destroy_reader(preproc_reader* reader) {
+  macro_expand::release_expansion_state(reader);
   lex::release_lexer(reader);
   expr::release_expression_state(reader);
   files::destroy_file_cache(reader);

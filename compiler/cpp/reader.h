@@ -16,6 +16,7 @@
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/pragmas.h"
 #include "core/util_obstack.h"
 
@@ -294,4 +295,6 @@ struct preproc_reader {
   files::include_state includes;
   // The pragma registry and the macro states #pragma push_macro saved.
   pragmas::pragma_state pragma;
+  // The stack of macro expansion contexts.
+  macro_expand::expansion_state expansion;
 };

@@ -2,10 +2,10 @@
 // choose the language and the options, the rest is the text, lexed through
 // the token stream to its end with every token spelled.  The text is lexed
 // twice, with the sixteen-byte line scan and with the scalar one, and the
-// two must give the same tokens.  The text lies in a heap block that ends
-// where the buffer contract ends (its sentinel and the readable bytes up to
-// the next 16-byte boundary), so that the address sanitizer catches a read
-// past what the contract allows.
+// two must give the same tokens.  A third reading takes the macro-expanded
+// tokens, up to a bound (expansions can grow without limit).  The text lies in a heap block that
+// ends where the buffer contract ends (its sentinel and the readable bytes up to the next 16-byte
+// boundary), so that the address sanitizer catches a read past what the contract allows.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +17,7 @@
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map_test_support.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/token-stream.h"
@@ -28,7 +29,8 @@ bool ignore_diagnostic(preproc_reader*, int, int, line_map::multi_range_location
   return true;
 }
 
-std::vector<std::string> lex_text(const uint8_t* data, size_t size, buffers::line_scanner scan) {
+std::vector<std::string> lex_text(const uint8_t* data, size_t size, buffers::line_scanner scan,
+                                  bool expanded) {
   const uint8_t language = data[0] % reader::language_kind_count;
   const uint8_t bits = data[1];
   const uint8_t levels = data[2];
@@ -71,8 +73,10 @@ std::vector<std::string> lex_text(const uint8_t* data, size_t size, buffers::lin
   // ends of lines in control lines.
   const size_t limit = 4 * size + 16;
   for (size_t i = 0;; ++i) {
-    if (i > limit) __builtin_trap();
-    const preproc_token* t = token_stream::_cpp_lex_token(r);
+    if (expanded && i > 200000) break;
+    if (!expanded && i > limit) __builtin_trap();
+    const preproc_token* t =
+        expanded ? macro_expand::expanded_token(r) : token_stream::_cpp_lex_token(r);
     std::string line(1, static_cast<char>(t->kind));
     const lex::token_category category = lex::token_kind_table[t->kind].category;
     if (category != lex::category_none)
@@ -90,9 +94,10 @@ std::vector<std::string> lex_text(const uint8_t* data, size_t size, buffers::lin
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const std::vector<std::string> vector_tokens =
-      lex_text(data, size, buffers::scan_line_specials_vector);
+      lex_text(data, size, buffers::scan_line_specials_vector, false);
   const std::vector<std::string> scalar_tokens =
-      lex_text(data, size, buffers::scan_line_specials_scalar);
+      lex_text(data, size, buffers::scan_line_specials_scalar, false);
   if (vector_tokens != scalar_tokens) __builtin_trap();
+  lex_text(data, size, buffers::scan_line_specials_scalar, true);
   return 0;
 }
