@@ -502,6 +502,9 @@ int main(int argc, char** argv) {
 
   line_map::location_maps maps{};
   line_map::init_location_maps(&maps, 1);
+  // Short token ranges are packed into their locations, as a compiler's
+  // front end asks, rather than each taking an entry of the ad-hoc table.
+  maps.default_range_bits = 5;
   set_up_engine(settings, &maps);
   preproc_reader* r = reader::create_reader(settings.language, nullptr, &maps, nullptr);
   reader::reader_callbacks& callbacks = *reader::get_reader_callbacks(r);
