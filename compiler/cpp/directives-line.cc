@@ -229,8 +229,8 @@ bool parse_line_number(const unsigned char* digits, size_t length, uint32_t* val
   return false;
 }
 
-void signal_file_change(preproc_reader* reader, line_map::map_reason reason, const char* name,
-                        uint32_t line, unsigned kind) {
+void signal_file_change(preproc_reader* reader, int reason, const char* name, uint32_t line,
+                        unsigned kind) {
   line_map::location_maps* maps = reader->line_maps;
   const line_map::ordinary_map* map = nullptr;
   if (line == 0 && reason == line_map::LC_RENAME_VERBATIM) {
@@ -244,7 +244,8 @@ void signal_file_change(preproc_reader* reader, line_map::map_reason reason, con
     }
   }
   if (map == nullptr) {
-    map = line_map::add_ordinary_map(maps, reason, kind, name, line);
+    map = line_map::add_ordinary_map(maps, static_cast<line_map::map_reason>(reason), kind, name,
+                                     line);
     if (map != nullptr) line_map::start_line(maps, map->first_line, 127);
   }
   if (reader->callbacks.on_file_change != nullptr) reader->callbacks.on_file_change(reader, map);

@@ -26,8 +26,8 @@ bool parse_line_number(const unsigned char* digits, size_t length, uint32_t* val
 // Records a change of file (REASON, NAME, LINE, the system-header KIND) as
 // a new ordinary map, or reuses the map of a file's start, and tells the
 // client's on_file_change.
-void signal_file_change(preproc_reader* reader, line_map::map_reason reason, const char* name,
-                        uint32_t line, unsigned kind);
+void signal_file_change(preproc_reader* reader, int reason, const char* name, uint32_t line,
+                        unsigned kind);
 
 // The next token of the directive after macro expansion, padding skipped.
 const preproc_token* next_directive_token(preproc_reader* reader);

@@ -218,6 +218,45 @@ TEST_F(LineDirectiveTest, LineMarkerFlagsAndFileChanges) {
   }
 }
 
+// Already-preprocessed input obeys its line markers and copies #line.
+TEST_F(LineDirectiveTest, PreprocessedInput) {
+  run({"markers run, #line is text",
+       reader::c17_extended,
+       [](preproc_reader* r) { r->options.input_preprocessed = true; },
+       "# 5 \"a.h\"\nx\n#line 9\n",
+       {"x a.h:5", "# a.h:6", "line a.h:6", "9 a.h:6"},
+       {}});
+}
+
+// A marker of line 0 for the file whose line 0 the reader entered, read
+// at its start (the built-in definitions of preprocessed output read
+// back), takes that map again instead of adding one.
+TEST_F(LineDirectiveTest, MarkerOfLineZeroAtTheStartReusesTheMap) {
+  make();
+  reader::finish_reader_options(r);
+  static std::string text = "\n# 0 \"t.c\"\nx\n";
+  auto* copy = static_cast<unsigned char*>(std::calloc(text.size() + 32, 1));
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\n';
+  const line_map::ordinary_map* entered =
+      line_map::add_ordinary_map(&maps, line_map::LC_ENTER, 0, "t.c", 0);
+  const line_map::location_t start = entered->first_location;
+  buffers::push_input_buffer(r, copy, text.size(), false)->owned_storage = copy;
+  static const line_map::ordinary_map* told;
+  told = nullptr;
+  r->callbacks.on_file_change = [](preproc_reader*, const line_map::ordinary_map* map) {
+    told = map;
+  };
+  const preproc_token* x = token_stream::_cpp_lex_token(r);
+  EXPECT_EQ(x->kind, lex::CPP_NAME);
+  EXPECT_EQ(maps.ordinary.used, 1u);
+  EXPECT_EQ(told, &maps.ordinary.maps[0]);
+  EXPECT_EQ(maps.ordinary.maps[0].first_location, start);
+  EXPECT_EQ(line_map::expand_location_with_aspect(&maps, x->location, line_map::ASPECT_CARET).line,
+            0);
+  EXPECT_TRUE(diagnostics.empty());
+}
+
 TEST_F(LineDirectiveTest, ParseLineNumber) {
   const struct {
     const char* digits;

@@ -44,9 +44,9 @@ TEST(PpProbeLines, MarkersMatchTheReferencePreprocessor) {
   for (const auto& c : cases) {
     const E2e::Run_Result ours = E2e::Run_Tool(
         "pp_probe", {.Args = {"-undef", "-std=c2x", "in.c"}, .Files = {{"in.c", c.source}}});
-    const E2e::Run_Result theirs =
-        E2e::Run(Clang, {.Args = {"-E", "-undef", "-nostdinc", "-std=c2x", "in.c"},
-                         .Files = {{"in.c", c.source}}});
+    const E2e::Run_Result theirs = E2e::Run(
+        Clang,
+        {.Args = {"-E", "-undef", "-nostdinc", "-std=c2x", "in.c"}, .Files = {{"in.c", c.source}}});
     ASSERT_EQ(theirs.Status, 0) << theirs.Stderr;
     EXPECT_EQ(ours.Status, 0) << c.name;
     EXPECT_EQ(ours.Stderr, "") << c.name;
@@ -64,8 +64,7 @@ TEST(PpProbeLines, MessagesOfTheDirectives) {
     int status;
   } cases[] = {
       {"#error and #warning at the renamed lines",
-       "#line 7 \"renamed.c\"\nint a;\n#error stop  here\n#warning careful\n",
-       "int a;\n",
+       "#line 7 \"renamed.c\"\nint a;\n#error stop  here\n#warning careful\n", "int a;\n",
        "renamed.c:8:2: error: #error stop here\nrenamed.c:9:2: warning: #warning careful\n", 1},
       {"assertions",
        "#assert machine(mips)\n#if #machine(mips) && !#machine(vax)\nyes\n#endif\n"
@@ -77,9 +76,7 @@ TEST(PpProbeLines, MessagesOfTheDirectives) {
        "in.c:5:2: warning: #unassert is a deprecated ZQL extension\n"
        "in.c:6:5: warning: assertions are a deprecated extension\n",
        0},
-      {"bad line directives",
-       "#line x\n#line 3 y\n# 1 \"in.c\" 2\n#ident 1\nz\n",
-       "z\n",
+      {"bad line directives", "#line x\n#line 3 y\n# 1 \"in.c\" 2\n#ident 1\nz\n", "z\n",
        "in.c:1:7: error: \"x\" after #line is not a positive integer\n"
        "in.c:2:9: error: \"y\" is not a valid filename\n"
        "in.c:4: warning: file \"in.c\" linemarker ignored due to incorrect nesting\n"
