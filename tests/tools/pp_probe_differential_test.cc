@@ -186,6 +186,197 @@ f(a,b)[c]{d};e...g .5 1.e+5 0x1p-3 x.y
 <: :> <% %> %: %:%:
 a = b == c != d <= e >= f && g || h ! ~ ?:
 )"},
+    {"the standard's examples of redefinition and rescanning",
+     {"c99", "gnu17", "c2x"},
+     R"(#define x 3
+#define f(a) f(x * (a))
+#undef x
+#define x 2
+#define g f
+#define z z[0]
+#define h g(~
+#define m(a) a(w)
+#define w 0,1
+#define t(a) a
+#define p() int
+#define q(x) x
+#define r(x,y) x ## y
+#define str(x) # x
+f(y+1) + f(f(z)) % t(t(g)(0) + t)(1);
+g(x+(3,4)-w) | h 5) & m
+(f)^m(m);
+p() i[q()] = { q(1), r(2,3), r(4,), r(,5), r(,) };
+char c[2][6] = { str(hello), str() };
+)"},
+    {"the standard's examples of stringification and pasting",
+     {"c99", "c2x", "c++17"},
+     R"(#define str(s) # s
+#define xstr(s) str(s)
+#define debug(s, t) printf("x" # s "= %d, x" # t "= %s", \
+ x ## s, x ## t)
+#define INCFILE(n) vers ## n
+#define glue(a, b) a ## b
+#define xglue(a, b) glue(a, b)
+#define HIGHLOW "hello"
+#define LOW LOW ", world"
+debug(1, 2);
+fputs(str(strncmp("abc\0d", "abc", '\4') // this goes away
+ == 0) str(: @\n), s);
+xstr(INCFILE(2).h)
+glue(HIGH, LOW);
+xglue(HIGH, LOW)
+)"},
+    {"the standard's examples of placemarkers, redefinition and variadic macros",
+     {"c99", "gnu11", "c++11"},
+     R"(#define t(x,y,z) x ## y ## z
+int j[] = { t(1,2,3), t(,4,5), t(6,,7), t(8,9,),
+ t(10,,), t(,11,), t(,,12), t(,,) };
+#define OBJ_LIKE (1-1)
+#define OBJ_LIKE /* white space */ (1-1) /* other */
+#define FUNC_LIKE(a) ( a )
+#define FUNC_LIKE( a )( /* note the white space */ \
+ a /* other stuff on this line
+ */ )
+OBJ_LIKE FUNC_LIKE(3)
+#define debug(...) fprintf(stderr, __VA_ARGS__)
+#define showlist(...) puts(#__VA_ARGS__)
+#define report(test, ...) ((test)?puts(#test):\
+ printf(__VA_ARGS__))
+debug("Flag");
+debug("X = %d\n", x);
+showlist(The first, second, and third items.);
+report(x>y, "x is %d but y is %d", x, y);
+#define TABSIZE 100
+int table[TABSIZE];
+#define max(a, b) ((a) > (b) ? (a) : (b))
+max(1, max(2, 3))
+)"},
+    {"__VA_OPT__",
+     {"c2x", "c++20"},
+     R"(#define F(...) f(0 __VA_OPT__(,) __VA_ARGS__)
+#define G(X, ...) f(0, X __VA_OPT__(,) __VA_ARGS__)
+#define SDEF(sname, ...) S sname __VA_OPT__(= { __VA_ARGS__ })
+#define EMP
+F(a,b,c)
+F()
+F(EMP)
+G(a,b,c)
+G(a,)
+G(a)
+SDEF(foo);
+SDEF(bar, 1, 2);
+#define H2(X, Y, ...) __VA_OPT__(X ## Y,) __VA_ARGS__
+H2(a, b, c, d)
+#define H3(X, ...) #__VA_OPT__(X##X X##X)
+H3(, 0)
+#define H4(X, ...) __VA_OPT__(a X ## X) ## b
+H4(, 1)
+#define H5A(...) __VA_OPT__()/**/__VA_OPT__()
+#define H5B(X) a ## X ## b
+#define H5C(X) H5B(X)
+H5C(H5A())
+#define LP (
+#define V(...) [__VA_OPT__(x)]
+V(EMP) V(LP) V( ) V(,)
+)"},
+    {"the comma before an empty variable argument",
+     {"gnu99", "c2x", "gnu++17"},
+     R"(#define e(fmt, ...) printf(fmt, ## __VA_ARGS__)
+e("a")
+e("a", 1)
+e("a", 1, 2)
+#define e2(fmt, args...) printf(fmt, ## args)
+e2("b") e2("b", 2)
+#define e3(...) g(1, ## __VA_ARGS__)
+e3() e3(x)
+)"},
+    {"nested and recursive macros",
+     {"c99", "gnu17", "c++17"},
+     R"(#define foo foo
+foo
+#define a b
+#define b a
+a b
+#define f(x) x f
+f(1)(2)
+#define g(x) h(x
+#define h(x) x+g
+g(1))(2))
+#define AA BB
+#define BB AA
+#define CC(x) x AA
+CC(CC(1))
+#define LPAREN (
+#define RPAREN )
+#define F(x, y) x + y
+#define ELLIP_FUNC(...) __VA_ARGS__
+ELLIP_FUNC(F, LPAREN, 'a', 'b', RPAREN);
+#define obj(x) x
+obj
+(3)
+obj;
+#define ID(x) x
+ID(ID(ID(1)))
+ID(ID)(2)
+#define EMPTY
+#define DEFER(m) m EMPTY
+DEFER(ID)(3)
+#define plus +
++plus -plus plus+ a.plus
+#define f2(a) a*g2
+#define g2(a) f2(a)
+f2(2)(9)
+#define P2(a,b) [a|b]
+P2((1,2),(3)) P2(,) P2( , ) P2([x],{y})
+#define FN ID
+FN(4) FN (5)
+#undef FN
+FN(6)
+)"},
+    {"stringification and pasting",
+     {"c99", "c2x", "c++20"},
+     R"(#define s(x) #x
+#define xs(x) s(x)
+s(a  b   c)
+s( leading and trailing )
+s("str\n" 'c' "\\" '\'' "\"")
+s(a
+b)
+s()
+xs(1+2)
+s(L"x" u8"y")
+s(/* c */ x /* d */ y)
+#define cat(a,b) a##b
+#define xcat(a,b) cat(a,b)
+cat(x,y) cat(1,2) cat(+,=) cat(<,<) cat(<<,=) cat(-,>) cat(%:,%:) cat(L,"s") cat(0x,1p3)
+cat(1e,+) cat(,) cat(a,) cat(,b) cat(.,5) cat(>>,=) cat(&,&) cat(#,#)
+xcat(xcat(1,2),3)
+#define two a b
+cat(two,two)
+xs(cat(two,two))
+)"},
+    {"macros in #if",
+     {"c99", "c2x"},
+     R"(#define ONE 1
+#define TWO (ONE + ONE)
+#define FN(x) ((x) * 2)
+#if TWO == 2 && FN(TWO) == 4
+ok1
+#endif
+#if defined ONE && !defined THREE && FN(ONE) > ONE
+ok2
+#endif
+#define EMPTY
+#if EMPTY 1
+ok3
+#endif
+#define ZERO 0
+#if ZERO
+bad
+#elif FN(ZERO) == 0
+ok4
+#endif
+)"},
 };
 
 TEST(PpProbeDifferential, TokensMatchTheReferencePreprocessor) {

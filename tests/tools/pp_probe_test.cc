@@ -367,6 +367,11 @@ TEST(PpProbeText, LinesMarkersAndSpacing) {
        {"-P"},
        "a\n#line 100 \"other.c\"\nb\n# 50 \"x.h\" 1 3\nd\n",
        "a\nb\nd\n"},
+      {"expansions keep their lines and never paste",
+       {},
+       "#define F(x,y) x y\n#define E\n#define H #\nF(1,\n2) d\ne\n-E- +E+ x/**/y\nH define\n"
+       "  E z\n",
+       "# 1 \"in.c\"\n\n\n\n1 2 d\n\ne\n- - + + x y\n # define\n  z\n"},
       {"no final newline", {"-P"}, "last", "last\n"},
       {"empty file", {}, "", "# 1 \"in.c\"\n"},
   };
