@@ -13,6 +13,7 @@
 #include "compiler/cpp/lex_test_support.h"
 #include "compiler/cpp/macro-args.h"
 #include "compiler/cpp/macro.h"
+#include "compiler/cpp/pragmas.h"
 #include "compiler/cpp/token-stream.h"
 
 namespace macro_expand {
@@ -23,6 +24,8 @@ using lex_test::golden;
 class MacroExpandTest : public lex_test::LexFixture {
  protected:
   std::string spell(const preproc_token* t) {
+    if (t->kind == lex::CPP_PRAGMA || t->kind == lex::CPP_PRAGMA_EOL)
+      return lex::token_kind_table[t->kind].text;
     return reinterpret_cast<const char*>(spelling::token_spelling_text(r, t));
   }
   // The significant tokens up to the end of input, spelled and separated
@@ -75,6 +78,10 @@ class MacroExpandTest : public lex_test::LexFixture {
     return out;
   }
   std::vector<std::string> tokens_of(const std::string& text) override { return {expand(text)}; }
+  symtab::ident_node* identifier(const char* name) {
+    return identifiers::lookup_identifier(r->tables, reinterpret_cast<const unsigned char*>(name),
+                                          static_cast<uint32_t>(std::strlen(name)));
+  }
 };
 
 // The C standard's examples of macro replacement.
@@ -174,6 +181,283 @@ TEST_F(MacroExpandTest, VaOptAndTheCommaRules) {
     EXPECT_EQ(expand(std::string(definitions) + c.use + "\n"), c.strict ? c.strict : c.gnu)
         << c.use;
   }
+}
+
+// What a printer makes of the expansions: padding keeps the spacing of
+// the source and the avoid-paste token keeps tokens apart that would
+// otherwise lex as one.
+TEST_F(MacroExpandTest, PaddingAndAvoidPaste) {
+  const struct {
+    const char* text;
+    const char* printed;
+  } cases[] = {
+      {"#define E\n-E- E+E+ x/E/y\n", "- - + + x/ /y"},
+      {"#define f(x) [x]\n#define g -\nf(-) -g f( -1 ) g-f(-)\n", "[-] - - [-1] - -[-]"},
+      {"#define cat(a,b) a ## b\ncat(+,=) cat(.,.)\n", "+= . ."},
+      {"#define h(x) x\n#define i h\ni (1) h\n(2)\n", "1 2"},
+      {"#define p(x) <x>\n#define q p\nq q(1)\n", "p <1>"},
+  };
+  for (const auto& c : cases) {
+    make();
+    EXPECT_EQ(print(c.text), c.printed) << c.text;
+  }
+}
+
+TEST_F(MacroExpandTest, SelfReferenceStaysUnexpanded) {
+  make();
+  open("#define f f\n#define g(x) x g\n#define h i\n#define i h\nf g(g)(1) h\n");
+  std::vector<std::string> out;
+  for (;;) {
+    const preproc_token* t = expanded_token(r);
+    if (t->kind == lex::CPP_EOF) break;
+    std::string d = lex_test::describe(r, t);
+    d = d.substr(0, d.rfind(' '));
+    if (t->kind == lex::CPP_PADDING)
+      d += t == &r->padding_template ? " avoid" : (t->val.source ? " source" : " none");
+    out.push_back(d);
+  }
+  EXPECT_EQ(out,
+            (std::vector<std::string>{// f: a padding standing for the name, f never to be
+                                      // expanded again, and the end of the expansion.
+                                      "PADDING - source", "NAME f X", "PADDING avoid",
+                                      // g(g)(1): the argument's g, read inside g's expansion,
+                                      // and the replacement's g come out unexpanded, so the
+                                      // (1) after them is no invocation.
+                                      "PADDING - source", "NAME g X", "PADDING avoid", "NAME g WX",
+                                      "PADDING avoid", "( ( -", "NUMBER 1 -", ") ) -",
+                                      // h: i, then h again, which is being expanded.
+                                      "PADDING - source", "PADDING - source", "NAME h X",
+                                      "PADDING avoid", "PADDING avoid"}));
+}
+
+auto pedantic = [](preproc_reader* r) { r->options.pedantic_warnings = true; };
+
+// Wrong invocations leave the name as an ordinary token; pastes that form
+// no token keep both; stringifying a lone backslash drops it.
+TEST_F(MacroExpandTest, InvocationMessages) {
+  const golden cases[] = {
+      {"no parenthesis: an ordinary name",
+       reader::c17_extended,
+       nullptr,
+       "#define f(x) [x]\nf + f\n(1) f",
+       {"f + [ 1 ] f"},
+       {}},
+      {"too many arguments, with the definition",
+       reader::c17_extended,
+       nullptr,
+       "#define f(x) [x]\nf(1, 2) next",
+       {"f next"},
+       {"3 0 2:7 macro \"f\" passed 2 arguments, but takes just 1",
+        "5 0 1:9 macro \"f\" defined here"}},
+      {"too few arguments",
+       reader::c17_extended,
+       nullptr,
+       "#define g(x, y) x y\ng(1) next",
+       {"g next"},
+       {"3 0 2:4 macro \"g\" requires 2 arguments, but only 1 given",
+        "5 0 1:9 macro \"g\" defined here"}},
+      {"an empty argument counts as none",
+       reader::c17_extended,
+       nullptr,
+       "#define z() zero\nz( ) z()",
+       {"zero zero"},
+       {}},
+      {"the variadic argument left out, pedantic",
+       reader::c17_iso,
+       pedantic,
+       "#define v(a, ...) a __VA_ARGS__\nv(1)",
+       {"1"},
+       {"2 22 2:4 ISO C99 requires at least one argument for the \"...\" in a variadic macro"}},
+      {"the variadic argument left out, pedantic with __VA_OPT__",
+       reader::c17_extended,
+       pedantic,
+       "#define v(a, ...) a __VA_ARGS__\nv(1)",
+       {"1"},
+       {}},
+      {"end of file inside the arguments",
+       reader::c17_extended,
+       nullptr,
+       "#define f(x) [x]\nf(1, (2)",
+       {"f"},
+       {"3 0 2:9 unterminated argument list invoking macro \"f\""}},
+      {"empty arguments before C99",
+       reader::c89_iso,
+       pedantic,
+       "#define f(x) [x]\nf()",
+       {"[ ]"},
+       {"2 22 2:3 invoking macro f argument 1: empty macro arguments are undefined in ISO C90"}},
+      {"empty arguments in C++98",
+       reader::cxx98_iso,
+       pedantic,
+       "#define f(x) [x]\nf()",
+       {"[ ]"},
+       {"2 22 2:3 invoking macro f argument 1: empty macro arguments are undefined in ISO "
+        "C++98"}},
+      {"traditional C wants the arguments",
+       reader::c17_extended,
+       [](preproc_reader* r) { r->options.warn_traditional_c = true; },
+       "#define f(x) [x]\nf;",
+       {"f ;"},
+       {"0 6 2:1 function-like macro \"f\" must be used with arguments in traditional C"}},
+      {"pastes that form no token",
+       reader::c17_extended,
+       nullptr,
+       "#define cat(a, b) a ## b\ncat(/, /) cat(a, 1.2) cat(+, =)",
+       {"/ / a 1.2 +="},
+       {"3 0 2:5 pasting \"/\" and \"/\" does not give a valid preprocessing token",
+        "3 0 2:15 pasting \"a\" and \"1.2\" does not give a valid preprocessing token"}},
+      {"stringifying a backslash",
+       reader::c17_extended,
+       nullptr,
+       "#define s(x) #x\ns(\\) s(a   \"\\n\")",
+       {"\"\" \"a \\\"\\\\n\\\"\""},
+       {"0 0 2:4 invalid string literal, ignoring final '\\'"}},
+  };
+  for (const golden& g : cases) run_golden(g);
+}
+
+TEST_F(MacroExpandTest, DirectivesInsideArguments) {
+  const golden cases[] = {
+      {"a definition changed among the arguments",
+       reader::c17_extended,
+       pedantic,
+       "#define f(x) [x]\n#define g 2\nf(1\n#undef g\n#define g 3\ng)\n",
+       {"[ 1 3 ]"},
+       {"2 22 4:1 embedding a directive within macro arguments is not portable",
+        "2 22 5:1 embedding a directive within macro arguments is not portable"}},
+      {"conditionals among the arguments",
+       reader::c17_extended,
+       nullptr,
+       "#define f(x, y) [x|y]\nf(a,\n#if 1\nb\n#else\nc\n#endif\n) f\n(z,)",
+       {"[ a | b ] [ z | ]"},
+       {}},
+      {"a pragma line is taken out of the arguments and read first",
+       reader::c17_extended,
+       [](preproc_reader* r) { pragmas::register_deferred_pragma(r, "omp", "x", 7, false, false); },
+       "#define f(x) [x]\nf(1\n#pragma omp x y\n2)\n",
+       {"PRAGMA y PRAGMA_EOL [ 1 2 ]"},
+       {}},
+  };
+  for (const golden& g : cases) run_golden(g);
+}
+
+// Each significant token with where it is spelled and where its outermost
+// expansion took place, at the three tracking levels.
+TEST_F(MacroExpandTest, VirtualLocations) {
+  const char* const text = "#define SQ(a) a * a\n#define ONE 1\n  SQ(2+ONE) ONE\n";
+  const struct {
+    uint8_t level;
+    std::vector<std::string> tokens;
+  } cases[] = {
+      // Without tracking every token of an expansion is at the invocation.
+      {0,
+       {"2 3:3 3:3", "+ 3:3 3:3", "1 3:3 3:3", "* 3:3 3:3", "2 3:3 3:3", "+ 3:3 3:3", "1 3:3 3:3",
+        "1 3:13 3:13"}},
+      // One location for each token.
+      {2,
+       {"2 3:6 3:3", "+ 3:7 3:3", "1 2:13 3:3", "* 1:17 3:3", "2 3:6 3:3", "+ 3:7 3:3",
+        "1 2:13 3:3", "1 2:13 3:13"}},
+  };
+  auto at = [this](line_map::location_t location, line_map::resolution_kind kind) {
+    const line_map::location_t resolved =
+        line_map::linemap_resolve_location(r->line_maps, location, kind, nullptr);
+    const line_map::expanded_locus l =
+        line_map::expand_location_with_aspect(r->line_maps, resolved, line_map::ASPECT_CARET);
+    return std::to_string(l.line) + ":" + std::to_string(l.column);
+  };
+  for (const auto& c : cases) {
+    make();
+    r->options.macro_expansion_tracking = c.level;
+    open(text);
+    std::vector<std::string> out;
+    for (;;) {
+      line_map::location_t location = 0;
+      const preproc_token* t = expanded_token_with_location(r, &location);
+      if (t->kind == lex::CPP_EOF) break;
+      if (t->kind == lex::CPP_PADDING) continue;
+      out.push_back(spell(t) + " " + at(location, line_map::RESOLVE_TO_SPELLING) + " " +
+                    at(location, line_map::RESOLVE_TO_EXPANSION));
+    }
+    EXPECT_EQ(out, c.tokens) << "level " << int{c.level};
+  }
+  // At level 1 all the tokens of one argument share the location of the
+  // parameter they replace.
+  make();
+  r->options.macro_expansion_tracking = 1;
+  open(text);
+  std::vector<line_map::location_t> locations;
+  std::vector<std::string> spellings;
+  for (;;) {
+    line_map::location_t location = 0;
+    const preproc_token* t = expanded_token_with_location(r, &location);
+    if (t->kind == lex::CPP_EOF) break;
+    if (t->kind == lex::CPP_PADDING) continue;
+    locations.push_back(location);
+    spellings.push_back(spell(t) + " " + at(location, line_map::RESOLVE_TO_EXPANSION));
+  }
+  ASSERT_EQ(spellings, (std::vector<std::string>{"2 3:3", "+ 3:3", "1 3:3", "* 3:3", "2 3:3",
+                                                 "+ 3:3", "1 3:3", "1 3:13"}));
+  EXPECT_EQ(locations[0], locations[1]);
+  EXPECT_EQ(locations[0], locations[2]);
+  EXPECT_EQ(at(locations[3], line_map::RESOLVE_TO_SPELLING), "1:17");
+  EXPECT_EQ(locations[4], locations[6]);
+  EXPECT_NE(locations[0], locations[4]);
+}
+
+TEST_F(MacroExpandTest, ClientDefinitionsAndDirectiveLines) {
+  make();
+  directives::define_macro_from_text(r, "F(x, ...)=[#x x##1 __VA_OPT__(v)]");
+  directives::define_macro_from_text(r, "N");
+  EXPECT_EQ(expand("F(a) F(b, c) N\n"), "[ \"a\" a1 ] [ \"b\" b1 v ] 1");
+  // The text form stays what it was.
+  EXPECT_STREQ(reinterpret_cast<const char*>(macro::macro_definition_text(r, identifier("F"))),
+               "F(x,...) [#x x ##1 __VA_OPT__(v)]");
+  EXPECT_EQ(diagnostics, std::vector<std::string>{});
+
+  // What an expansion leaves on a directive line given up goes with it.
+  make();
+  EXPECT_EQ(expand("#define E (1 2) 3\n#if E\n#endif\nafter\n"), "after");
+  EXPECT_EQ(diagnostics,
+            std::vector<std::string>{"3 0 1:14 missing binary operator before token \"2\""});
+}
+
+// A built-in macro expands through the hook of the built-in unit, with
+// where the invocation ends.
+std::vector<line_map::location_t>* builtin_ends = nullptr;
+
+TEST_F(MacroExpandTest, BuiltinMacrosThroughTheirHook) {
+  const builtin_expander saved = expand_builtin_macro;
+  std::vector<line_map::location_t> ends;
+  builtin_ends = &ends;
+  expand_builtin_macro = [](preproc_reader* reader, symtab::ident_node*, line_map::location_t,
+                            line_map::location_t end) {
+    builtin_ends->push_back(end);
+    bool whole = false;
+    const preproc_token* token =
+        lex_token_from_text(reader, reinterpret_cast<const unsigned char*>("42"), 2, &whole);
+    if (!whole) return 0;
+    push_value_tokens(reader, nullptr, token, 1);
+    return 1;
+  };
+  // The line of each end: inside the arguments of a function-like macro
+  // the built-in's own with tracking, the invocation's without.
+  const struct {
+    uint8_t level;
+    std::vector<int> lines;
+  } cases[] = {{2, {2, 3}}, {0, {2, 2}}};
+  for (const auto& c : cases) {
+    ends.clear();
+    make();
+    r->options.macro_expansion_tracking = c.level;
+    reader::install_special_builtins(r);
+    EXPECT_EQ(expand("#define f(x) x\n__LINE__ f(\n__LINE__)\n"), "42 42");
+    std::vector<int> lines;
+    for (line_map::location_t end : ends)
+      lines.push_back(
+          line_map::expand_location_with_aspect(r->line_maps, end, line_map::ASPECT_CARET).line);
+    EXPECT_EQ(lines, c.lines) << "level " << int{c.level};
+  }
+  expand_builtin_macro = saved;
 }
 
 }  // namespace
