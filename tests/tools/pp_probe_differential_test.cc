@@ -377,6 +377,46 @@ bad
 ok4
 #endif
 )"},
+    {"expansion edge cases",
+     {"c99", "c2x", "c++17"},
+     R"(#define EMPTY
+#define F(x) <x>
+F EMPTY (1)
+#define foo() bar
+#define bar() foo
+foo()()()
+#define AB 42
+#define cat(a,b) a##b
+cat(A,B) cat(A,B)+1
+#define s(x) #x
+s(%:) s(<:) s(  "a"  'b'  ) s(a/**/b) s(\n)
+#define OP a ## b
+OP
+#define V(...) [__VA_ARGS__]
+V((a,b),c) V() V( ( ) )
+#define f(x, ...) #__VA_ARGS__ x
+f(1) f(1,) f(1, 2 , 3)
+#define g(x, ...) x ## __VA_ARGS__
+g(a) g(a,b) g(,b) g(,)
+#define call(m, a) m(a)
+call(F, 2) call(s, F(3))
+#define LPAREN (
+#define RPAREN )
+#define G(x) [x]
+#define H(m) m LPAREN 4 RPAREN
+H(G)
+#define INNER(x) x
+#define OUTER(x) INNER(x) INNER
+OUTER(1)(2)
+#define q(x) x
+q(q)(5) q(q(q))(6)
+#define neg -
+-neg-neg -
+#define dot .
+dot dot. .dot 1 dot 2
+#define num 1
+num.num num##num cat(num,num) cat(1,.) cat(.,1)
+)"},
 };
 
 TEST(PpProbeDifferential, TokensMatchTheReferencePreprocessor) {
