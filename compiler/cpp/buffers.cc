@@ -8,7 +8,9 @@
 #endif
 
 #include "compiler/cpp/directive-dispatch.h"
+#include "compiler/cpp/directives-line.h"
 #include "compiler/cpp/errors.h"
+#include "compiler/cpp/files.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/reader.h"
@@ -139,8 +141,15 @@ void pop_input_buffer(preproc_reader* reader) {
   s.buffers.top = buffer->below;
   std::free(buffer->line_notes);
   void* storage = buffer->owned_storage;
+  auto* file = static_cast<files::include_file*>(buffer->source_file);
   Util::_obstack_free(&s.buffers.buffer_obstack, buffer);
-  std::free(storage);
+  if (file != nullptr) {
+    // A file's buffer ends: its guard is recorded and the line maps leave it.
+    files::pop_file_buffer(reader, file, storage);
+    directives::signal_file_change(reader, line_map::LC_LEAVE, nullptr, 0, 0);
+  } else {
+    std::free(storage);
+  }
   // A fallthrough comment does not carry into another buffer.
   s.seen_fallthrough = false;
 }

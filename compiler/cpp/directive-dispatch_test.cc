@@ -161,11 +161,12 @@ TEST_F(DirectiveTest, DispatchAndModes) {
       {"extensions",
        reader::c17_extended,
        nullptr,
-       "#ident \"x\"\n#assert a(b)\n#import \"f\"\n#warning w\n# 1 \"f\"\n#if 0\n#assert "
+       "#ident \"x\"\n#assert a(b)\n#import \"nosuch.h\"\n#warning w\n# 1 \"f\"\n#if 0\n#assert "
        "a(b)\n#endif\n",
        {"EOF B"},
        {"0 1 2:2 #assert is a deprecated ZQL extension",
-        "0 1 3:2 #import is a deprecated ZQL extension", "1 18 4:2 #warning w"}},
+        "0 1 3:2 #import is a deprecated ZQL extension",
+        "6 0 3:9 nosuch.h: No such file or directory", "1 18 4:2 #warning w"}},
       {"extensions, pedantic",
        reader::c17_extended,
        pedantic,

@@ -1,5 +1,7 @@
 #include "compiler/cpp/files.h"
 
+#include <libintl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "compiler/cpp/buffers.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/errors.h"
+#include "compiler/cpp/mkdeps.h"
 #include "compiler/cpp/reader.h"
 #include "core/util.h"
 
@@ -564,9 +567,12 @@ void report_open_failure(preproc_reader* reader, include_file* file, bool angle,
     return;
   }
   if (print_dependency && error == ENOENT &&
-      reader->options.dependency_options.missing_header_flag &&
-      !reader->options.preprocessed_output_needed)
-    return;
+      reader->options.dependency_options.missing_header_flag) {
+    // A header that will be made later: a prerequisite all the same.
+    if (mkdeps::deps_record* deps = reader::dependency_record(reader))
+      mkdeps::deps_add_dep(deps, file->name);
+    if (!reader->options.preprocessed_output_needed) return;
+  }
   errors::preproc_error_at(reader, errors::level_fatal, location, "%s: %s",
                            file->path != nullptr ? file->path : file->name, std::strerror(error));
 }
@@ -649,25 +655,29 @@ converted_source load_converted_source(const char* path, const char* charset) {
   return result;
 }
 
+void report_missing_guards(preproc_reader* reader) {
+  include_state* s = state_of(reader);
+  std::vector<const char*> paths;
+  for (const auto& slot : s->tables->files) {
+    const file_cache_entry* newest = slot.second;
+    if (newest == nullptr || newest->start == nullptr) continue;
+    const include_file* file = newest->u.file;
+    if (!file->once_only && file->guard_macro == nullptr && file->stack_count == 1 &&
+        file != s->main_file)
+      paths.push_back(file->path);
+  }
+  if (paths.empty()) return;
+  std::qsort(paths.data(), paths.size(), sizeof(const char*), [](const void* a, const void* b) {
+    return std::strcmp(*static_cast<const char* const*>(a), *static_cast<const char* const*>(b));
+  });
+  std::fputs(dgettext("morvet-14", "Multiple include guards may be useful for:\n"), stderr);
+  for (const char* path : paths) {
+    std::fputs(path, stderr);
+    std::fputc('\n', stderr);
+  }
+}
+
 buffers::input_buffer* current_buffer(preproc_reader* reader) { return reader->lexer.buffers.top; }
-
-void mark_once_only(preproc_reader* reader, include_file* file) {
-  reader->includes.seen_once_only = true;
-  if (file != nullptr) file->once_only = 1;
-}
-
-void make_system_header(preproc_reader* reader, bool system, bool implicit_extern_c) {
-  const uint8_t kind = system ? (implicit_extern_c ? 2 : 1) : 0;
-  buffers::input_buffer* buffer = current_buffer(reader);
-  if (buffer != nullptr) buffer->system_level = kind;
-  line_map::location_maps* maps = reader->line_maps;
-  const line_map::ordinary_map* last = line_map::last_ordinary_map(maps);
-  if (last == nullptr) return;
-  const uint32_t line = line_map::line_in_map(last, maps->top_line_location);
-  const line_map::ordinary_map* map =
-      line_map::add_ordinary_map(maps, line_map::LC_RENAME, kind, last->file_name, line);
-  if (reader->callbacks.on_file_change != nullptr) reader->callbacks.on_file_change(reader, map);
-}
 
 include_file* buffer_file(const buffers::input_buffer* buffer) {
   return static_cast<include_file*>(buffer->source_file);

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "compiler/cpp/line-map.h"
 #include "core/file_services.h"
@@ -150,6 +151,41 @@ struct converted_source {
 };
 converted_source load_converted_source(const char* path, const char* charset);
 
+// Stacking files as input.  Each answers whether a buffer was pushed: a
+// file that is once-only, guarded by a macro now defined, replaced by a
+// precompiled header or seen before under another name is not.
+bool stack_include(preproc_reader* reader, const char* name, bool angle, int include_kind,
+                   line_map::location_t location);
+void push_command_line_include(preproc_reader* reader, const char* name);
+bool push_default_include(preproc_reader* reader, const char* name);
+bool stack_file(preproc_reader* reader, include_file* file, int include_kind,
+                line_map::location_t location);
+// Marks FILE once-only (#pragma once, #import: it is never entered
+// again) and notes in the reader that some file is.  FILE may be null (a
+// buffer of no file).
+void mark_once_only(preproc_reader* reader, include_file* file);
+// The current buffer's file, none inside a string buffer.
+include_file* current_buffer_file(preproc_reader* reader);
+// A file's buffer ends: its include guard is recorded, STORAGE freed.
+void pop_file_buffer(preproc_reader* reader, include_file* file, void* storage);
+// The current buffer becomes a system header (IMPLICIT_EXTERN_C: one whose
+// contents are C code in C++) or an ordinary file again, from its current
+// line on: the line maps and the client are told of the change.
+void make_system_header(preproc_reader* reader, bool system, bool implicit_extern_c);
+void change_file(preproc_reader* reader, int reason, const char* name);
+// Makes the main file, already entered, what an include would have made.
+void cpp_retrofit_as_include(preproc_reader* reader);
+const char* find_header_unit(preproc_reader* reader, const char* name, bool angle,
+                             line_map::location_t location);
+// Lists on standard error the files read once without a guard.
+void report_missing_guards(preproc_reader* reader);
+// The list of files a precompiled header saw: written by its producer,
+// read back (one list per process) by its user.
+bool save_file_entries(preproc_reader* reader, FILE* stream);
+bool read_file_entries(preproc_reader* reader, FILE* stream);
+// Forgets the list read back (tests).
+void forget_file_entries();
+
 // The directory part of FILE's path (up to and including its last '/').
 const char* file_dir_name(include_file* file);
 inline const char* file_name(const include_file* file) { return file->name; }
@@ -159,13 +195,6 @@ inline const File_Services::File_Status& file_status(const include_file* file) {
   return file->file_status;
 }
 buffers::input_buffer* current_buffer(preproc_reader* reader);
-// Marks FILE once-only (it is never entered again); the reader then knows
-// that some file was.  FILE may be null (a buffer of no file).
-void mark_once_only(preproc_reader* reader, include_file* file);
-// The current buffer becomes a system header (IMPLICIT_EXTERN_C: one whose
-// contents are C code in C++) or an ordinary file again, from its current
-// line on: the line maps and the client are told of the change.
-void make_system_header(preproc_reader* reader, bool system, bool implicit_extern_c);
 include_file* buffer_file(const buffers::input_buffer* buffer);
 buffers::input_buffer* buffer_below(const buffers::input_buffer* buffer);
 

@@ -35,15 +35,7 @@ bool record(preproc_reader*, int level, int, line_map::multi_range_location*, co
   return true;
 }
 
-// Counts the opens of each path, on top of the fake's staged failures.
-class Counting_File_System : public File_Services::Fake_File_System {
- public:
-  std::map<std::string, int> opens;
-  int Open_For_Reading(const std::string& path, File_Services::Read_Kind kind) override {
-    ++opens[path];
-    return Fake_File_System::Open_For_Reading(path, kind);
-  }
-};
+using reader_test::Counting_File_System;
 
 class FilesTest : public reader_test::ReaderFixture {
  protected:

@@ -8,6 +8,7 @@
 #include "compiler/cpp/buffers.h"
 #include "compiler/cpp/charset-literals.h"
 #include "compiler/cpp/directive-dispatch.h"
+#include "compiler/cpp/directives-include.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
@@ -72,12 +73,7 @@ void push_tokens(preproc_reader* reader, const preproc_token* first, uint32_t co
     expansion.push_value_tokens(reader, nullptr, first, count);
 }
 
-// Whether the current buffer is the main source file's.
-bool in_main_source_file(preproc_reader* reader) {
-  if (reader->options.main_file_search != 0) return false;
-  const buffers::input_buffer* buffer = files::current_buffer(reader);
-  return buffer != nullptr && files::buffer_file(buffer) == reader->includes.main_file;
-}
+using directives::in_main_source_file;
 
 void internal_error(preproc_reader* reader, const char* message, const char* a,
                     const char* b = nullptr) {
@@ -342,41 +338,11 @@ void do_system_header(preproc_reader* reader) {
 
 // A string's or header name's text without its delimiters, a new heap
 // string.
-char* inner_text(const preproc_token* t) {
-  const std::string text(reinterpret_cast<const char*>(t->val.str.text) + 1, t->val.str.length - 2);
-  return Util::checked_strdup(text.c_str());
-}
-
-// The file name of #pragma ZQL dependency: a string or a header name, or
-// a name glued from the tokens between '<' and '>'.  Null after the error.
+// The file name of #pragma ZQL dependency, as the include directives read
+// theirs; null after the error.
 char* read_dependency_operand(preproc_reader* reader, bool* angle) {
-  const preproc_token* t = next_token_without_padding(reader);
-  if (t->kind == lex::CPP_STRING && t->val.str.text[0] != 'R' && t->val.str.length >= 2) {
-    *angle = false;
-    return inner_text(t);
-  }
-  if (t->kind == lex::CPP_HEADER_NAME && t->val.str.length >= 2) {
-    *angle = true;
-    return inner_text(t);
-  }
-  if (t->kind == lex::CPP_LESS) {
-    *angle = true;
-    std::string name;
-    for (;;) {
-      t = next_token_without_padding(reader);
-      if (t->kind == lex::CPP_GREATER) break;
-      if (t->kind == lex::CPP_EOF) {
-        errors::preproc_error(reader, errors::level_error, "missing terminating > character");
-        break;
-      }
-      if (t->flags & lex::PREV_WHITE) name += ' ';
-      name += reinterpret_cast<const char*>(spelling::token_spelling_text(reader, t));
-    }
-    return Util::checked_strdup(name.c_str());
-  }
-  errors::preproc_error(reader, errors::level_error, "#%s expects \"FILENAME\" or <FILENAME>",
-                        "pragma dependency");
-  return nullptr;
+  line_map::location_t location = 0;
+  return directives::parse_header_operand(reader, angle, nullptr, &location);
 }
 
 void do_dependency(preproc_reader* reader) {

@@ -34,6 +34,8 @@ void unknown_pragma(preproc_reader* r, line_map::location_t location) {
 }
 
 void file_change(preproc_reader* r, const line_map::ordinary_map* map) {
+  // Leaving the buffer that stands for a file: nothing to resume.
+  if (map == nullptr || r->lexer.buffers.top == nullptr) return;
   events->push_back("file change " + std::to_string(map->reason) + " " + map->file_name + ":" +
                     std::to_string(map->first_line) + " system " +
                     std::to_string(map->system_header) + " buffer system " +

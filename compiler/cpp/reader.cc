@@ -11,10 +11,12 @@
 #include "compiler/cpp/assertions.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directive-dispatch.h"
+#include "compiler/cpp/directives-include.h"
 #include "compiler/cpp/directives-line.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/macro.h"
+#include "compiler/cpp/mkdeps.h"
 #include "core/file_services.h"
 #include "core/util.h"
 
@@ -88,6 +90,7 @@ void init_preprocessor_library() {
   library_ready = true;
   buffers::choose_line_scanner();
   directives::init_directive_dispatch();
+  directives::init_include_directives();
   directives::init_line_directives();
   directives::init_assertions();
   pragmas::init_pragmas();
@@ -295,13 +298,6 @@ void define_standard_macros(preproc_reader* reader, bool hosted) {
 
 namespace {
 
-// Enters the main file's line map; the file layer's change of file.
-void enter_file(preproc_reader* reader, line_map::map_reason reason, uint32_t line) {
-  const line_map::ordinary_map* map =
-      line_map::add_ordinary_map(reader->line_maps, reason, 0, reader->main_file_name, line);
-  if (reader->callbacks.on_file_change != nullptr) reader->callbacks.on_file_change(reader, map);
-}
-
 // Whether TEXT starts as a line marker does: '#', a blank, '0' or '1', a
 // blank.
 bool starts_with_line_marker(const unsigned char* text, size_t length) {
@@ -311,34 +307,46 @@ bool starts_with_line_marker(const unsigned char* text, size_t length) {
 
 }  // namespace
 
+mkdeps::deps_record* dependency_record(preproc_reader* reader) {
+  if (reader->deps == nullptr && reader->options.dependency_options.rule_level != 0)
+    reader->deps = mkdeps::deps_create();
+  return reader->deps;
+}
+
 const char* read_main_file(preproc_reader* reader, const char* file_name, bool injecting) {
-  // The main file is read by the name given: the search chains it may be
-  // looked up along (main_file_search) belong to the file cache.
-  std::string text;
-  if (!File_Services::Read_Whole_File(file_name, text)) {
-    int error = errno;
-    if (File_Services::Is_Directory(file_name)) error = EISDIR;
-    if (error == 0) error = EIO;
-    errno = error;
+  const reader_options& o = reader->options;
+  if (mkdeps::deps_record* deps = dependency_record(reader))
+    mkdeps::add_object_target(deps, file_name);
+  files::include_state& includes = reader->includes;
+  files::include_dir* start = &includes.no_search_dir;
+  if (!o.input_preprocessed) {
+    if (o.main_file_search == 2 && includes.quote_head != nullptr) start = includes.quote_head;
+    if (o.main_file_search == 3 && includes.bracket_head != nullptr) start = includes.bracket_head;
+  }
+  // A directory named as the main file says so; the search would only
+  // find no file there.
+  if (start == &includes.no_search_dir && file_name[0] != '\0' &&
+      File_Services::Is_Directory(file_name)) {
+    errno = EISDIR;
     errors::preproc_errno_file_error(reader, errors::level_fatal, file_name, 0);
     return nullptr;
   }
-  const size_t length = text.size();
-  auto* buffer = static_cast<unsigned char*>(Util::checked_malloc(length + 16));
-  std::memcpy(buffer, text.data(), length);
-  const charset::converted_file converted = charset::convert_source_file(
-      reader, reader->options.input_charset_name, buffer, length + 16, length);
-  const reader_options& o = reader->options;
-  buffers::input_buffer* input = buffers::push_input_buffer(
-      reader, converted.text, converted.length, o.input_preprocessed && !o.directives_only);
-  input->owned_storage = converted.buffer;
-  directives::start_guard_detection(reader);
+  files::include_file* file =
+      files::find_file(reader, file_name, start, false, files::lookup_normal, 0);
+  if (file == nullptr || files::lookup_failed(file)) return nullptr;
+  includes.main_file = file;
+  const bool injected = injecting || o.input_preprocessed;
+  if (!files::stack_file(reader, file,
+                         injected ? files::include_main_preprocessed : files::include_main_file, 0))
+    return nullptr;
   std::free(reader->main_file_name);
   reader->main_file_name = Util::checked_strdup(file_name);
-  const bool injected = injecting || o.input_preprocessed;
-  enter_file(reader, line_map::LC_ENTER, injected ? 0 : 1);
-  if (o.input_preprocessed && !starts_with_line_marker(converted.text, converted.length))
-    enter_file(reader, line_map::LC_RENAME_VERBATIM, 1);
+  const buffers::input_buffer* input = reader->lexer.buffers.top;
+  if (o.input_preprocessed &&
+      !starts_with_line_marker(input->text_start,
+                               static_cast<size_t>(input->text_end - input->text_start)))
+    directives::signal_file_change(reader, line_map::LC_RENAME_VERBATIM, file->path, 1,
+                                   input->system_level);
   const line_map::ordinary_map* newest = line_map::last_ordinary_map(reader->line_maps);
   reader->main_file_location = newest->first_location;
   return newest->file_name;
@@ -348,16 +356,27 @@ line_map::location_t main_file_location(preproc_reader* reader) {
   return reader->main_file_location;
 }
 
-void finish_reader(preproc_reader* reader, FILE*, FILE*) {
-  if (reader->options.warn_unused_macros)
+void finish_reader(preproc_reader* reader, FILE* dependency_stream, FILE* json_stream) {
+  const reader_options& o = reader->options;
+  if (o.warn_unused_macros)
     identifiers::for_each_identifier(reader->tables, macro::report_unused_macro, nullptr);
   while (reader->lexer.buffers.top != nullptr) buffers::pop_input_buffer(reader);
+  const dependency_options& d = o.dependency_options;
+  if (reader->deps != nullptr) {
+    if (d.json_layout == 1 && json_stream != nullptr)
+      mkdeps::write_module_json(reader->deps, json_stream);
+    if (d.rule_level != 0 && dependency_stream != nullptr)
+      mkdeps::write_make_rules(reader->deps, d, dependency_stream, 72);
+  }
+  if (o.report_include_names) files::report_missing_guards(reader);
 }
 
 void destroy_reader(preproc_reader* reader) {
   macro_expand::release_expansion_state(reader);
   lex::release_lexer(reader);
   expr::release_expression_state(reader);
+  mkdeps::deps_destroy(reader->deps);
+  reader->deps = nullptr;
   files::destroy_file_cache(reader);
   pragmas::release_pragma_state(reader);
   std::free(reader->main_file_name);

@@ -28,6 +28,10 @@ namespace symtab {
 struct macro_definition;
 }
 
+namespace mkdeps {
+struct deps_record;
+}
+
 struct preproc_token;
 struct preproc_reader;
 
@@ -74,6 +78,8 @@ struct dependency_options {
   uint8_t missing_header_flag;
   uint8_t phony_rules;
   uint8_t module_make_rules;
+  // Read by the file stacking: [0] leaves the main file out of the
+  // prerequisites.
   uint8_t include_code_flags[2];
 };
 
@@ -258,6 +264,9 @@ line_map::location_t main_file_location(preproc_reader* reader);
 // Ends the translation unit: unused macros, the input buffers, and the
 // dependency output onto the streams given (each may be null).
 void finish_reader(preproc_reader* reader, FILE* dependency_stream, FILE* json_stream);
+// The dependency record, made on the first request while make rules are
+// asked for; null otherwise.
+mkdeps::deps_record* dependency_record(preproc_reader* reader);
 void destroy_reader(preproc_reader* reader);
 
 }  // namespace reader
@@ -297,4 +306,6 @@ struct preproc_reader {
   pragmas::pragma_state pragma;
   // The stack of macro expansion contexts.
   macro_expand::expansion_state expansion;
+  // The names dependency output writes; null until first needed.
+  mkdeps::deps_record* deps;
 };

@@ -1,6 +1,7 @@
 // Tests' reader over a line-map set of its own: make_reader() gives a fresh
 // one of a language, with the diagnostics callback when one is named, and
 // release() destroys the reader, then its maps; it runs after every test.
+// Counting_File_System counts the files opened through the disk seam.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,11 +9,13 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/reader.h"
+#include "core/fake_file_system.h"
 
 namespace reader_test {
 
@@ -53,6 +56,16 @@ class ReaderFixture : public ::testing::Test {
 
   line_map::location_maps maps{};
   preproc_reader* r = nullptr;
+};
+
+// Counts the opens of each path, on top of the fake's staged failures.
+class Counting_File_System : public File_Services::Fake_File_System {
+ public:
+  std::map<std::string, int> opens;
+  int Open_For_Reading(const std::string& path, File_Services::Read_Kind kind) override {
+    ++opens[path];
+    return Fake_File_System::Open_For_Reading(path, kind);
+  }
 };
 
 }  // namespace reader_test

@@ -27,6 +27,7 @@
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/macro.h"
+#include "compiler/cpp/mkdeps.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
@@ -112,7 +113,8 @@ struct probe_settings {
   // -D and -U in command-line order: 'D' or 'U' and the text.
   std::vector<std::pair<char, std::string>> definitions;
   std::vector<std::string> quote_dirs, bracket_dirs, system_dirs;
-  std::string dependency_target, dependency_file;
+  std::vector<std::pair<std::string, bool>> dependency_targets;  // name, quoted
+  std::string dependency_file;
   int diagnostics_format = diagnostic::output_text;
   std::string diagnostics_color = "never";
   std::string file;
@@ -124,7 +126,7 @@ struct probe_settings {
   bool traditional = false, preprocessed = false, trigraphs = false;
   bool module_directives = false;
   int dependency_rule_level = 0;
-  bool phony_rules = false;
+  bool phony_rules = false, missing_headers_generated = false;
   long max_include_depth = -1;
 };
 
@@ -282,8 +284,11 @@ bool parse_switches(int argc, char** argv, probe_settings& s) {
       s.dependency_rule_level = 1;
     } else if (arg == "-MP") {
       s.phony_rules = true;
-    } else if (starts("-MT")) {
-      if (!value_of("-MT", s.dependency_target)) return false;
+    } else if (arg == "-MG") {
+      s.missing_headers_generated = true;
+    } else if (starts("-MT") || starts("-MQ")) {
+      if (!value_of(arg.substr(0, 3), value)) return false;
+      s.dependency_targets.emplace_back(value, arg[2] == 'Q');
     } else if (starts("-MF")) {
       if (!value_of("-MF", s.dependency_file)) return false;
     } else if (arg == "-H") {
@@ -353,6 +358,32 @@ void apply_options(preproc_reader* r, const probe_settings& s) {
   if (s.max_include_depth >= 0) o.max_include_depth = static_cast<uint32_t>(s.max_include_depth);
   o.dependency_options.rule_level = s.dependency_rule_level;
   o.dependency_options.phony_rules = s.phony_rules;
+  o.dependency_options.missing_header_flag = s.missing_headers_generated;
+  // -M and -MM ask for the rules alone.
+  if (s.dependency_rule_level != 0) o.preprocessed_output_needed = false;
+}
+
+// The search chains: -iquote, then -I, then -isystem (system headers); the
+// bracket chain starts at the first of the last two.
+void set_chains(preproc_reader* r, const probe_settings& s, std::vector<files::include_dir>& dirs) {
+  dirs.clear();
+  dirs.reserve(s.quote_dirs.size() + s.bracket_dirs.size() + s.system_dirs.size());
+  auto add = [&](const std::vector<std::string>& names, uint8_t system_kind) {
+    for (const std::string& name : names) {
+      files::include_dir dir{};
+      dir.name = name.c_str();
+      dir.system_kind = system_kind;
+      dirs.push_back(dir);
+    }
+  };
+  add(s.quote_dirs, 0);
+  add(s.bracket_dirs, 0);
+  add(s.system_dirs, 1);
+  for (size_t i = 0; i + 1 < dirs.size(); ++i) dirs[i].next = &dirs[i + 1];
+  files::include_dir* quote = dirs.empty() ? nullptr : &dirs[0];
+  files::include_dir* bracket =
+      s.quote_dirs.size() < dirs.size() ? &dirs[s.quote_dirs.size()] : nullptr;
+  files::set_include_chains(r, quote, bracket, false);
 }
 
 // The user macros, "#define " and their text, in name order.
@@ -511,11 +542,14 @@ int main(int argc, char** argv) {
   callbacks.on_diagnostic = report;
   callbacks.query_build_epoch = build_epoch;
   apply_options(r, settings);
+  std::vector<files::include_dir> dirs;
+  set_chains(r, settings, dirs);
   reader::finish_reader_options(r);
   charset::open_reader_converters(r);
   // The text printer follows the changes of file from the main file on.
   std::optional<probe_output::text_printer> printer;
-  if (!settings.lex && !settings.dump_macros && !settings.directives_only)
+  if (!settings.lex && !settings.dump_macros && !settings.directives_only &&
+      settings.dependency_rule_level == 0)
     printer.emplace(r, stdout, !settings.no_line_markers);
   reader::define_standard_macros(r, true);
   for (const auto& [kind, text] : settings.definitions) {
@@ -524,9 +558,17 @@ int main(int argc, char** argv) {
     else
       directives::undefine_macro_by_name(r, text.c_str());
   }
+  bool rules_failed = false;
+  if (mkdeps::deps_record* deps = reader::dependency_record(r))
+    for (const auto& [target, quoted] : settings.dependency_targets)
+      mkdeps::add_target_name(deps, target.c_str(), quoted);
   if (reader::read_main_file(r, settings.file.c_str(), false) != nullptr) {
+    // -H: the files entered from here on, with a dot for each level.
+    maps.print_includes = settings.report_includes;
     if (settings.lex)
       print_tokens(r);
+    else if (settings.dependency_rule_level != 0)
+      read_without_output(r);
     else if (settings.directives_only)
       print_directives_only(r, !settings.no_line_markers, settings.dump_macros);
     else if (settings.dump_macros)
@@ -534,12 +576,23 @@ int main(int argc, char** argv) {
     else
       printer->print_all();
     if (settings.dump_macros) dump_macros(r);
-    reader::finish_reader(r, nullptr, nullptr);
+    const bool rules_only = settings.dependency_rule_level != 0;
+    const bool to_file = !settings.dependency_file.empty();
+    reader::finish_reader(r, rules_only && !to_file ? stdout : nullptr, nullptr);
+    if (rules_only && to_file &&
+        !mkdeps::write_make_rules_file(reader::dependency_record(r),
+                                       reader::get_reader_options(r)->dependency_options,
+                                       settings.dependency_file, 72)) {
+      std::fprintf(stderr, "%s: error: cannot write '%s': %s\n", program,
+                   settings.dependency_file.c_str(), std::strerror(errno));
+      rules_failed = true;
+    }
   }
   reader::destroy_reader(r);
   diagnostic::diagnostic_engine* engine = diagnostic::global_engine;
   const bool failed = diagnostic::errors_were_reported(engine) ||
-                      engine->kind_counts[diagnostic::kind_werror] > 0 || source_date_epoch_failed;
+                      engine->kind_counts[diagnostic::kind_werror] > 0 ||
+                      source_date_epoch_failed || rules_failed;
   diagnostic::diagnostic_engine_finish(engine);
   line_map::release_test_maps(&maps);
   if (std::fflush(stdout) != 0) {

@@ -6,6 +6,11 @@
 // tokens, up to a bound (expansions can grow without limit).  The text lies in a heap block that
 // ends where the buffer contract ends (its sentinel and the readable bytes up to the next 16-byte
 // boundary), so that the address sanitizer catches a read past what the contract allows.
+// An include reaches one small guarded header and no other file.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,8 +26,31 @@
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/token-stream.h"
+#include "core/fake_file_system.h"
 
 namespace {
+
+// An include reaches one small guarded header, whatever directory it is
+// searched in, and no other file: the fuzzed text stays the input.
+class One_Header : public File_Services::Fake_File_System {
+ public:
+  int Open_For_Reading(const std::string& path, File_Services::Read_Kind) override {
+    static const char text[] = "#ifndef G\n#define G\nint g;\n#endif\n";
+    if (path.size() < 3 || path.compare(path.size() - 3, 3, "h.h") != 0) {
+      errno = ENOENT;
+      return -1;
+    }
+    const int fd = memfd_create("h.h", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    if (write(fd, text, sizeof text - 1) != static_cast<ssize_t>(sizeof text - 1) ||
+        lseek(fd, 0, SEEK_SET) != 0) {
+      close(fd);
+      errno = EIO;
+      return -1;
+    }
+    return fd;
+  }
+};
 
 bool ignore_diagnostic(preproc_reader*, int, int, line_map::multi_range_location*, const char*,
                        va_list*) {
@@ -93,6 +121,8 @@ std::vector<std::string> lex_text(const uint8_t* data, size_t size, buffers::lin
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
+  static One_Header files;
+  File_Services::Set_File_System(&files);
   const std::vector<std::string> vector_tokens =
       lex_text(data, size, buffers::scan_line_specials_vector, false);
   const std::vector<std::string> scalar_tokens =
