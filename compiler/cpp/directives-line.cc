@@ -49,6 +49,23 @@ const char* file_name_of(preproc_reader* reader, const preproc_token* token) {
   return name;
 }
 
+// The file-name operand of #line and line markers: a narrow string
+// literal replaces *NAME (*GIVEN set), the end of the line keeps it.
+// False after the error for anything else.
+bool read_file_name(preproc_reader* reader, const char** name, bool* given) {
+  const preproc_token* token = next_directive_token(reader);
+  if (token->kind == lex::CPP_STRING) {
+    const char* interpreted = file_name_of(reader, token);
+    if (interpreted != nullptr) *name = interpreted;
+    *given = true;
+    return true;
+  }
+  if (token->kind == lex::CPP_EOF) return true;
+  errors::preproc_error(reader, errors::level_error, "\"%s\" is not a valid filename",
+                        spelling_of(reader, token));
+  return false;
+}
+
 const line_map::ordinary_map* current_map(preproc_reader* reader) {
   return line_map::last_ordinary_map(reader->line_maps);
 }
@@ -80,16 +97,9 @@ void do_line(preproc_reader* reader) {
     errors::preproc_warning(reader, errors::reason_none, "line number out of range");
   }
 
-  token = next_directive_token(reader);
-  if (token->kind == lex::CPP_STRING) {
-    const char* interpreted = file_name_of(reader, token);
-    if (interpreted != nullptr) name = interpreted;
-    expect_end_of_directive(reader, true, errors::reason_none);
-  } else if (token->kind != lex::CPP_EOF) {
-    errors::preproc_error(reader, errors::level_error, "\"%s\" is not a valid filename",
-                          spelling_of(reader, token));
-    return;
-  }
+  bool given = false;
+  if (!read_file_name(reader, &name, &given)) return;
+  if (given) expect_end_of_directive(reader, true, errors::reason_none);
   discard_directive_rest(reader);
   if (map == nullptr) return;
   signal_file_change(reader, line_map::LC_RENAME_VERBATIM, name, number, kind);
@@ -128,10 +138,9 @@ void do_linemarker(preproc_reader* reader) {
   unsigned kind = map != nullptr ? map->system_header : 0;
   line_map::map_reason reason = line_map::LC_RENAME_VERBATIM;
 
-  token = next_directive_token(reader);
-  if (token->kind == lex::CPP_STRING) {
-    const char* interpreted = file_name_of(reader, token);
-    if (interpreted != nullptr) name = interpreted;
+  bool given = false;
+  if (!read_file_name(reader, &name, &given)) return;
+  if (given) {
     unsigned flag = read_line_flag(reader, 0);
     if (flag == 1) {
       reason = line_map::LC_ENTER;
@@ -148,10 +157,6 @@ void do_linemarker(preproc_reader* reader) {
     }
     reader->lexer.buffers.top->system_level = static_cast<uint8_t>(kind);
     expect_end_of_directive(reader, false, errors::reason_none);
-  } else if (token->kind != lex::CPP_EOF) {
-    errors::preproc_error(reader, errors::level_error, "\"%s\" is not a valid filename",
-                          spelling_of(reader, token));
-    return;
   }
   discard_directive_rest(reader);
   if (map == nullptr) return;

@@ -14,16 +14,8 @@
 namespace directives {
 namespace {
 
-// What the tokens of a text say of themselves: "spelling file:line", and
-// the messages given.
-struct placed_case {
-  const char* name;
-  int32_t language;
-  std::function<void(preproc_reader*)> setup;
-  const char* text;
-  std::vector<std::string> tokens;
-  std::vector<std::string> messages;
-};
+// The golden lists here describe each token as "spelling file:line".
+using placed_case = lex_test::golden;
 
 std::vector<std::string>* calls = nullptr;
 
@@ -51,13 +43,8 @@ class LineDirectiveTest : public lex_test::LexFixture {
     }
     return out;
   }
-  void run(const placed_case& c) {
-    make(c.language);
-    if (c.setup) c.setup(r);
-    diagnostics.clear();
-    EXPECT_EQ(placed(c.text), c.tokens) << c.name;
-    EXPECT_EQ(diagnostics, c.messages) << c.name;
-  }
+  std::vector<std::string> tokens_of(const std::string& text) override { return placed(text); }
+  void run(const placed_case& c) { run_golden(c); }
   std::vector<std::string> client_calls;
 };
 

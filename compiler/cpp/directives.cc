@@ -224,22 +224,31 @@ void undefine_macro_by_name(preproc_reader* reader, const char* name) {
                                      "extra tokens at end of #undef directive");
 }
 
+namespace {
+
+void define_formatted(preproc_reader* reader, void (*define)(preproc_reader*, const char*),
+                      const char* format, va_list arguments) __attribute__((format(printf, 3, 0)));
+void define_formatted(preproc_reader* reader, void (*define)(preproc_reader*, const char*),
+                      const char* format, va_list arguments) {
+  char* text = Util::format_new_string_va(format, arguments);
+  define(reader, text);
+  std::free(text);
+}
+
+}  // namespace
+
 void define_macro_formatted(preproc_reader* reader, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  char* text = Util::format_new_string_va(format, arguments);
+  define_formatted(reader, define_macro_from_text, format, arguments);
   va_end(arguments);
-  define_macro_from_text(reader, text);
-  std::free(text);
 }
 
 void define_macro_formatted_quietly(preproc_reader* reader, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  char* text = Util::format_new_string_va(format, arguments);
+  define_formatted(reader, define_macro_quietly, format, arguments);
   va_end(arguments);
-  define_macro_quietly(reader, text);
-  std::free(text);
 }
 
 void undefine_all_macros(preproc_reader* reader) {
