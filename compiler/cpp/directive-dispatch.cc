@@ -19,6 +19,7 @@ namespace directives {
 
 directive_handler scan_traditional_directive = nullptr;
 directive_handler pop_macro_contexts = nullptr;
+directive_handler finish_traditional_directive = nullptr;
 
 void mark_directive_names(identifiers::identifier_tables& tables);
 
@@ -380,6 +381,7 @@ void finish_directive_state(preproc_reader* reader, bool discard_rest) {
     if (!s.in_deferred_pragma) {
       if (s.prevent_expansion > 0) s.prevent_expansion--;
     }
+    if (finish_traditional_directive != nullptr) finish_traditional_directive(reader);
   } else if (!s.in_deferred_pragma) {
     if (discard_rest) {
       discard_directive_rest(reader);

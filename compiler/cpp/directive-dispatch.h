@@ -93,6 +93,9 @@ extern directive_handler scan_traditional_directive;
 // Pops the macro contexts left when a directive's line is given up; none
 // until macro expansion installs it.
 extern directive_handler pop_macro_contexts;
+// Its counterpart when the directive ends (the overlay removed); none
+// until the traditional scanner installs it.
+extern directive_handler finish_traditional_directive;
 
 // One open conditional of a buffer, newest first.
 struct conditional_frame {

@@ -10,6 +10,7 @@
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/token-stream.h"
+#include "compiler/cpp/traditional.h"
 #include "core/util.h"
 
 namespace macro {
@@ -340,6 +341,13 @@ symtab::macro_definition* new_macro_definition(preproc_reader* reader,
 bool create_macro_definition(preproc_reader* reader, symtab::ident_node* node,
                              line_map::location_t name_location) {
   const reader::reader_options& o = reader->options;
+  if (o.traditional_mode) {
+    symtab::macro_definition* definition = traditional::create_traditional_definition(reader);
+    if (definition == nullptr) return false;
+    if (name_location != 0) definition->definition_location = name_location;
+    install_macro_definition(reader, node, definition);
+    return true;
+  }
   const preproc_token first = *token_stream::_cpp_lex_token(reader);
   parameter_list list;
   bool function_like = false;
@@ -454,6 +462,9 @@ bool macros_differ(const symtab::macro_definition* a, const symtab::macro_defini
     return true;
   for (unsigned i = 0; i < a->parameter_count; ++i)
     if (a->parameters[i] != b->parameters[i]) return true;
+  if (((a->flags | b->flags) & symtab::MACRO_KIND_MASK) == 2 && a->tokens == nullptr &&
+      b->tokens == nullptr)
+    return traditional::traditional_expansions_differ(a, b);
   if ((a->tokens == nullptr) != (b->tokens == nullptr))
     return comparing_reader == nullptr ||
            replacement_as_text(comparing_reader, a) != replacement_as_text(comparing_reader, b);
@@ -648,7 +659,11 @@ const unsigned char* macro_definition_text(preproc_reader* reader, const symtab:
     for (unsigned i = 0; i < definition->parameter_count; ++i)
       length += definition->parameters[i]->length + 1;
   }
-  if (definition->tokens == nullptr) {
+  const bool traditional_blocks =
+      (definition->flags & symtab::MACRO_KIND_MASK) == 2 && definition->parameter_count != 0;
+  if (traditional_blocks) {
+    length += traditional::traditional_replacement_length(definition);
+  } else if (definition->tokens == nullptr) {
     length += definition->token_count;
   } else {
     for (uint32_t i = 0; i < count; ++i) {
@@ -682,7 +697,9 @@ const unsigned char* macro_definition_text(preproc_reader* reader, const symtab:
     *out++ = ')';
   }
   *out++ = ' ';
-  if (definition->tokens == nullptr) {
+  if (traditional_blocks) {
+    out = traditional::copy_traditional_replacement(definition, out);
+  } else if (definition->tokens == nullptr) {
     if (definition->replacement_text != nullptr)
       put(definition->replacement_text, definition->token_count);
   } else {

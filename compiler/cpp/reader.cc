@@ -17,6 +17,7 @@
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/mkdeps.h"
+#include "compiler/cpp/traditional.h"
 #include "core/file_services.h"
 #include "core/util.h"
 
@@ -95,6 +96,7 @@ void init_preprocessor_library() {
   directives::init_assertions();
   pragmas::init_pragmas();
   macro_expand::init_macro_expansion();
+  traditional::init_traditional_mode();
   static const char pairs[][2] = {{'=', '#'}, {'(', '['}, {'/', '\\'}, {')', ']'}, {'\'', '^'},
                                   {'<', '{'}, {'!', '|'}, {'>', '}'},  {'-', '~'}};
   for (const auto& pair : pairs)
@@ -373,6 +375,7 @@ void finish_reader(preproc_reader* reader, FILE* dependency_stream, FILE* json_s
 
 void destroy_reader(preproc_reader* reader) {
   macro_expand::release_expansion_state(reader);
+  traditional::release_traditional_state(reader);
   lex::release_lexer(reader);
   expr::release_expression_state(reader);
   mkdeps::deps_destroy(reader->deps);

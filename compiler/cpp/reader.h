@@ -18,6 +18,7 @@
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/pragmas.h"
+#include "compiler/cpp/traditional.h"
 #include "core/util_obstack.h"
 
 namespace line_map {
@@ -308,4 +309,6 @@ struct preproc_reader {
   macro_expand::expansion_state expansion;
   // The names dependency output writes; null until first needed.
   mkdeps::deps_record* deps;
+  // The output buffer, overlay and replacement texts of traditional mode.
+  traditional::traditional_state traditional;
 };

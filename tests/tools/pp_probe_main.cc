@@ -32,6 +32,7 @@
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/token-stream.h"
+#include "compiler/cpp/traditional.h"
 #include "compiler/diagnostics/diagnostic-color.h"
 #include "compiler/diagnostics/diagnostic.h"
 #include "compiler/diagnostics/input.h"
@@ -423,6 +424,40 @@ void print_tokens(preproc_reader* r) {
   }
 }
 
+// -traditional-cpp: the logical lines of the traditional scanner, each as
+// one line of output.  Unless PRINT is off (-dM) or under -P, the output
+// keeps to the source lines: up to eight blank lines, or else a line
+// marker, bring it to the line each logical line starts on.
+void print_traditional(preproc_reader* r, bool print, bool line_markers) {
+  // The source line the next output line stands for.
+  int current_line = 0;
+  std::string current_file;
+  bool started = false;
+  while (traditional::read_logical_line_traditional(r)) {
+    if (!print) continue;
+    size_t length = 0;
+    const unsigned char* text = traditional::traditional_output(r, &length);
+    if (line_markers) {
+      const line_map::expanded_locus at = line_map::expand_location_with_aspect(
+          r->line_maps, traditional::traditional_output_line(r), line_map::ASPECT_CARET);
+      const std::string file = at.file != nullptr ? at.file : "";
+      if (!started || file != current_file || at.line < current_line ||
+          at.line > current_line + 8) {
+        std::printf("# %d \"%s\"\n", at.line, file.c_str());
+        current_line = at.line;
+        current_file = file;
+        started = true;
+      }
+      for (; current_line < at.line; ++current_line) std::putchar('\n');
+      for (size_t i = 0; i < length; ++i)
+        if (text[i] == '\n') ++current_line;
+      ++current_line;
+    }
+    std::fwrite(text, 1, length, stdout);
+    std::putchar('\n');
+  }
+}
+
 // -dM alone: the translation unit is read for its definitions only.
 void read_without_output(preproc_reader* r) {
   for (;;) {
@@ -549,7 +584,7 @@ int main(int argc, char** argv) {
   // The text printer follows the changes of file from the main file on.
   std::optional<probe_output::text_printer> printer;
   if (!settings.lex && !settings.dump_macros && !settings.directives_only &&
-      settings.dependency_rule_level == 0)
+      settings.dependency_rule_level == 0 && !settings.traditional)
     printer.emplace(r, stdout, !settings.no_line_markers);
   reader::define_standard_macros(r, true);
   for (const auto& [kind, text] : settings.definitions) {
@@ -565,7 +600,10 @@ int main(int argc, char** argv) {
   if (reader::read_main_file(r, settings.file.c_str(), false) != nullptr) {
     // -H: the files entered from here on, with a dot for each level.
     maps.print_includes = settings.report_includes;
-    if (settings.lex)
+    if (settings.traditional)
+      print_traditional(r, !settings.dump_macros && settings.dependency_rule_level == 0,
+                        !settings.no_line_markers);
+    else if (settings.lex)
       print_tokens(r);
     else if (settings.dependency_rule_level != 0)
       read_without_output(r);
