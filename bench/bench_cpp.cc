@@ -79,6 +79,14 @@ std::string Read(const std::string& path) {
 
 std::string First_Line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+// The first line of TEXT that reports an error, else its first line.
+std::string First_Error(const std::string& text) {
+  const size_t at = text.find("error: ");
+  if (at == std::string::npos) return First_Line(text);
+  const size_t start = text.rfind('\n', at);
+  return First_Line(text.substr(start == std::string::npos ? 0 : start + 1));
+}
+
 // The generated part: blocks of ten lines that define object-like,
 // function-like, stringifying, pasting and variadic macros, use them in
 // declarations and test them in a conditional group.
@@ -181,17 +189,19 @@ int main(int argc, char** argv) {
   const Run_Figures first = Run(ours, our_out, our_err);
   if (first.Status != 0)
     return Not_Runnable(dir, "pp_probe fails on the input (status " + std::to_string(first.Status) +
-                                 "): " + First_Line(Read(our_err)));
+                                 "): " + First_Error(Read(our_err)));
   if (Run(theirs, their_out, their_err).Status != 0)
-    return Not_Runnable(dir, "the reference fails on the input: " + First_Line(Read(their_err)));
+    return Not_Runnable(dir, "the reference fails on the input: " + First_Error(Read(their_err)));
   const std::string a = Squeezed(Read(our_out)), b = Squeezed(Read(their_out));
   if (a != b) {
     size_t at = 0;
     while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
     const size_t from = at > 40 ? at - 40 : 0;
-    return Not_Runnable(dir, "the outputs differ (white space aside) at byte " +
-                                 std::to_string(at) + ": pp_probe has \"" + a.substr(from, 80) +
-                                 "\", the reference \"" + b.substr(from, 80) + "\"");
+    return Not_Runnable(dir, "the outputs differ (white space aside; " + std::to_string(a.size()) +
+                                 " bytes against the reference's " + std::to_string(b.size()) +
+                                 ") at byte " + std::to_string(at) + ": pp_probe has \"" +
+                                 a.substr(from, 80) + "\", the reference \"" + b.substr(from, 80) +
+                                 "\"");
   }
 
   std::vector<double> our_times, their_times;
