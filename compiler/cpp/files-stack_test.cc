@@ -71,8 +71,10 @@ class StackTest : public reader_test::ReaderFixture {
     return Test_Support::Write_File(root + "/" + name, text);
   }
   // Directories of a chain under the root, linked in order; the bracket
-  // chain starts at the first.
+  // chain starts at the first.  The chain of an earlier reader is dropped.
   void chain(const std::vector<std::pair<std::string, uint8_t>>& dirs) {
+    made.clear();
+    names.clear();
     for (const auto& [name, kind] : dirs) {
       names.push_back(root + "/" + name);
       Test_Support::Make_Dirs(names.back());
@@ -221,6 +223,47 @@ TEST_F(StackTest, TheDepthLimitStopsARecursiveInclude) {
   EXPECT_EQ(run("main.c"), (lines{"x self.h:1", "x self.h:1"}));
   EXPECT_EQ(diagnostics, lines{"3 self.h:2:18 #include nested depth 3 exceeds maximum of 3 (use "
                                "-fmax-include-depth=DEPTH to increase the maximum)"});
+}
+
+TEST_F(StackTest, PreIncludesAndTheMainFileAsAnInclude) {
+  start();
+  write("main.c", "main\n");
+  write("pre.h", "pre\n");
+  write("sys/unit.h", "unit\n");
+  ASSERT_NE(reader::read_main_file(r, (root + "/main.c").c_str(), false), nullptr);
+  // No bracket chain: nowhere to look for a default pre-include.
+  EXPECT_FALSE(files::push_default_include(r, "pre.h"));
+  EXPECT_EQ(diagnostics, lines{"3 :0:0 no include path in which to search for pre.h"});
+  diagnostics.clear();
+  chain({{"", 0}, {"sys", 1}});
+  // A missing default pre-include is no error.
+  EXPECT_FALSE(files::push_default_include(r, "absent.h"));
+  EXPECT_TRUE(diagnostics.empty());
+  // A header unit's path: once-only from then on.
+  const char* unit = files::find_header_unit(r, "unit.h", true, 0);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(std::string(unit), root + "/sys/unit.h");
+  ASSERT_TRUE(files::push_default_include(r, "pre.h"));
+  EXPECT_TRUE(files::current_buffer_file(r)->implicit_preinclude);
+  files::push_command_line_include(r, (root + "/pre.h").c_str());
+  EXPECT_FALSE(files::stack_include(r, "unit.h", true, files::include_plain, 0));
+  std::vector<std::string> seen;
+  for (const preproc_token* t = token_stream::_cpp_lex_token(r); t->kind != lex::CPP_EOF;
+       t = token_stream::_cpp_lex_token(r))
+    seen.push_back(reinterpret_cast<const char*>(t->val.ident.node->spelling));
+  EXPECT_EQ(seen, (lines{"pre", "pre", "main"}));
+  EXPECT_TRUE(diagnostics.empty()) << diagnostics[0];
+
+  // A main file under a system directory of the quote chain becomes a
+  // system header found there.
+  start();
+  chain({{"sys", 1}});
+  write("sys/m.c", "m\n");
+  ASSERT_NE(reader::read_main_file(r, (root + "/sys/m.c").c_str(), false), nullptr);
+  files::cpp_retrofit_as_include(r);
+  EXPECT_EQ(r->includes.main_file->dir, &made.front());
+  EXPECT_EQ(r->lexer.buffers.top->system_level, 1);
+  EXPECT_EQ(line_map::last_ordinary_map(&maps)->system_header, 1);
 }
 
 // Comments after the header name go to the client when comments are kept.

@@ -61,12 +61,14 @@ rule_list rules_of(std::string text) {
 }
 
 // Quote and bracket chains with #include_next, a guarded header read
-// twice, a system header, names that need escaping, and (with -MG) a
-// header that does not exist.
+// twice, a system header, names that need escaping, a computed include,
+// and (with -MG) a header that does not exist.
 const std::vector<std::pair<std::string, std::string>> tree = {
     {"t.c",
      "#include \"a.h\"\n#include \"a.h\"\n#include \"qh.h\"\n#include <b.h>\n"
-     "#include \"sp ace.h\"\n#include \"d$x.h\"\n#include \"sub/n.h\"\n"},
+     "#include \"sp ace.h\"\n#include \"d$x.h\"\n#include \"sub/n.h\"\n"
+     "#define DIR sub\n#define COMPUTED <DIR/c.h>\n#include COMPUTED\n"},
+    {"b2/sub/c.h", "int c;\n"},
     {"a.h", "#ifndef A_H\n#define A_H\n#include \"a2.h\"\n#endif\n"},
     {"a2.h", "int a2;\n"},
     {"q/qh.h", "#include \"q2.h\"\n#include \"b.h\"\n"},
