@@ -13,6 +13,8 @@
 
 namespace directives_only {
 
+bool reuse_number_readings = true;
+
 namespace {
 
 inline bool is_hspace(unsigned char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
@@ -30,6 +32,13 @@ struct scan {
   unsigned char* line_start;
   uint32_t lines;      // lines started in this pass
   bool at_line_start;  // only white space, splices and comments so far
+  // The last quote read back from as a possible digit separator, and
+  // whether the run before it begins a number: a later reading back that
+  // reaches it stops there, so that each run is read once.
+  const unsigned char* last_quote = nullptr;
+  bool last_quote_number = false;
+  // Just after the last literal: no run read back reaches into it.
+  const unsigned char* after_literal = nullptr;
 };
 
 bool skipping(const scan& s) { return s.reader->lexer.skipping; }
@@ -73,10 +82,12 @@ const unsigned char* before(const scan& s, const unsigned char* p) {
 
 // The start of the run of preprocessing-number characters that ends at
 // LAST: identifier characters, periods, digit separators, and signs
-// directly after an exponent letter.
-const unsigned char* number_run_start(const scan& s, const unsigned char* last) {
+// directly after an exponent letter.  The reading stops early at STOP, and
+// at the end of the last literal.
+const unsigned char* number_run_start(const scan& s, const unsigned char* last,
+                                      const unsigned char* stop = nullptr) {
   const unsigned char* start = last;
-  for (const unsigned char* p = last; p != nullptr;) {
+  for (const unsigned char* p = last; p != nullptr && p >= s.after_literal && start != stop;) {
     const unsigned char c = *p;
     if (c == '+' || c == '-') {
       const unsigned char* e = before(s, p);
@@ -94,22 +105,32 @@ bool starts_number(const scan& s, const unsigned char* p) {
   return is_digit(*p) || (*p == '.' && is_digit(*after_splices(s, p + 1)));
 }
 
+// Whether the run of number characters that ends at LAST begins a number.
+bool run_is_number(scan& s, const unsigned char* last) {
+  if (!reuse_number_readings) return starts_number(s, number_run_start(s, last));
+  const unsigned char* run = number_run_start(s, last, s.last_quote);
+  return run == s.last_quote ? s.last_quote_number : starts_number(s, run);
+}
+
 // Whether the quote at P separates digits of a number.
-bool is_digit_separator(const scan& s, const unsigned char* p) {
+bool is_digit_separator(scan& s, const unsigned char* p) {
   if (!s.reader->options.digit_separator_quotes) return false;
   const unsigned char* next = after_splices(s, p + 1);
   if (next >= s.end || !is_idchar(s, *next)) return false;
   const unsigned char* last = before(s, p);
   if (last == nullptr) return false;
-  const unsigned char* run = number_run_start(s, last);
-  return (run != last || *run != '\'') && starts_number(s, run) &&
-         (is_idchar(s, *last) || *last == '.' || *last == '\'' || *last == '+' || *last == '-');
+  if (!is_idchar(s, *last) && *last != '.' && *last != '\'' && *last != '+' && *last != '-')
+    return false;
+  const bool number = run_is_number(s, last);
+  s.last_quote = p;
+  s.last_quote_number = number;
+  return number;
 }
 
 // Where the raw literal whose double quote is at P starts: R directly
 // before it, with an encoding prefix or none, that is no tail of a longer
 // identifier or number; null when the quote opens no raw literal.
-const unsigned char* raw_literal_start(const scan& s, const unsigned char* p) {
+const unsigned char* raw_literal_start(scan& s, const unsigned char* p) {
   if (!s.reader->options.raw_string_prefixes) return nullptr;
   const unsigned char* r = before(s, p);
   if (r == nullptr || *r != 'R') return nullptr;
@@ -123,8 +144,7 @@ const unsigned char* raw_literal_start(const scan& s, const unsigned char* p) {
   }
   const unsigned char* ahead = before(s, prefix);
   if (ahead != nullptr && is_idchar(s, *ahead)) return nullptr;
-  const unsigned char* run = number_run_start(s, r);
-  if (ahead != nullptr && run != prefix && starts_number(s, run)) return nullptr;
+  if (ahead != nullptr && run_is_number(s, ahead)) return nullptr;
   return prefix;
 }
 
@@ -480,6 +500,7 @@ void scan_buffer(preproc_reader* reader, void* data, directives_only_callback ca
   if (p > buffer->text_end) p = buffer->text_end;
   buffer->position = buffer->line_start = buffer->next_line_start = p;
   scan s{reader, data, callback, buffer, buffer->text_end, p, p, 0, true};
+  s.after_literal = buffer->text_start;
   const reader::reader_options& o = reader->options;
   while (p < s.end) {
     const unsigned char c = *p;
@@ -524,6 +545,7 @@ void scan_buffer(preproc_reader* reader, void* data, directives_only_callback ca
         // A raw literal starts at its prefix, when that is on this line.
         const start_point at = here(s, raw != nullptr && raw >= s.line_start ? raw : p);
         p = raw != nullptr ? skip_raw_literal(s, at, p) : skip_ordinary_literal(s, at, c, p + 1);
+        s.after_literal = p;
         reader->directive.guard_state_valid = false;
         s.at_line_start = false;
         continue;

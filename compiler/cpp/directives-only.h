@@ -34,4 +34,10 @@ using directives_only_callback = void (*)(preproc_reader* reader, directives_onl
 void cpp_directive_only_process(preproc_reader* reader, void* data,
                                 directives_only_callback callback);
 
+// Whether a quote read back as a possible digit separator stops at the
+// last quote so read, whose answer it shares (on by default): each run of
+// number characters is then read once.  Off, every quote reads its run
+// back in full, the plain path the tests compare with.
+extern bool reuse_number_readings;
+
 }  // namespace directives_only

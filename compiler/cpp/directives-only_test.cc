@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/lex_test_support.h"
 #include "compiler/cpp/symtab.h"
+#include "compiler/cpp/token-stream.h"
 
 namespace directives_only {
 namespace {
@@ -236,6 +239,12 @@ TEST_F(DirectivesOnlyTest, RawLiteralsAndDigitSeparators) {
        "x = 1'000;\n#undef X\ny';\n",
        {"text 3 x = 1'000;\\n#undef X\\ny';\\n"},
        {}},
+      {"a number right after a character literal",
+       reader::cxx17_extended,
+       nullptr,
+       "c = 'a'1'2 + 'b'.1'2;\n#undef X\nd\n",
+       {"text 1 c = 'a'1'2 + 'b'.1'2;\\n", "location 3:0", "text 1 d\\n"},
+       {}},
       {"a quote after a name is a character literal",
        reader::cxx17_extended,
        nullptr,
@@ -250,7 +259,12 @@ TEST_F(DirectivesOnlyTest, RawLiteralsAndDigitSeparators) {
        {"3 0 1:3 invalid character ' ' in raw string delimiter",
         "3 0 2:1 raw string delimiter longer than 16 characters"}},
   };
-  for (const golden& g : cases) run_golden(g);
+  // Reusing the reading of the last quote gives what reading in full does.
+  for (const bool reuse : {true, false}) {
+    reuse_number_readings = reuse;
+    for (const golden& g : cases) run_golden(g);
+  }
+  reuse_number_readings = true;
 }
 
 TEST_F(DirectivesOnlyTest, UnterminatedConstructsAndLineEndings) {
@@ -327,6 +341,31 @@ TEST_F(DirectivesOnlyTest, ModuleControlLines) {
        {"3 0 1:10 unterminated raw string"}},
   };
   for (const golden& g : cases) run_golden(g);
+}
+
+// An #include that stacks a buffer of its own text, in a file of its own.
+void stack_test_header(preproc_reader* r) {
+  while (token_stream::_cpp_lex_token(r)->kind != lex::CPP_EOF) {
+  }
+  static const char text[] = "x\n#undef I\ny";
+  const size_t length = sizeof text - 1;
+  auto* copy = static_cast<unsigned char*>(std::calloc(length + 32, 1));
+  std::memcpy(copy, text, length);
+  copy[length] = '\n';
+  buffers::push_input_buffer(r, copy, length, false)->owned_storage = copy;
+  line_map::add_ordinary_map(r->line_maps, line_map::LC_ENTER, 0, "inc.h", 1);
+}
+
+TEST_F(DirectivesOnlyTest, StackedBuffersAreScannedInTurn) {
+  const directives::directive_handler saved =
+      directives::directive_row(directives::kind_include).handler;
+  directives::install_directive_handler(directives::kind_include, stack_test_header);
+  make();
+  EXPECT_EQ(tokens_of("a\n#include \"inc.h\"\nb\n"),
+            std::vector<std::string>({"text 1 a\\n", "location 1:0", "text 1 x\\n", "location 3:0",
+                                      "text 1 y\\n", "text 1 b\\n"}));
+  EXPECT_EQ(diagnostics, std::vector<std::string>());
+  directives::install_directive_handler(directives::kind_include, saved);
 }
 
 TEST_F(DirectivesOnlyTest, DirectivesRunAndGuardsAreDetected) {

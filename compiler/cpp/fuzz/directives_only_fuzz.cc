@@ -2,7 +2,9 @@
 // choose the language and the options, the rest is the text, scanned to
 // its end with every directive run.  Each stretch of text handed over must
 // lie inside the buffer scanned (its sentinel included), and the scan must
-// end with every buffer popped.  The text lies in a heap block that ends
+// end with every buffer popped.  The text is scanned twice, with the
+// number readings reused and read in full, and the two must hand over the
+// same.  The text lies in a heap block that ends
 // where the buffer contract ends, so that the address sanitizer catches a
 // read past what the contract allows.
 #include <cstdarg>
@@ -10,6 +12,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "compiler/cpp/buffers.h"
 #include "compiler/cpp/charset-conversion.h"
@@ -29,6 +33,7 @@ bool ignore_diagnostic(preproc_reader*, int, int, line_map::multi_range_location
 struct check_state {
   size_t calls;
   size_t limit;
+  std::vector<std::string> trace;
 };
 
 void check_part(preproc_reader* r, directives_only::directives_only_task task, void* data, ...) {
@@ -44,18 +49,21 @@ void check_part(preproc_reader* r, directives_only::directives_only_task task, v
     if (top == nullptr || length == 0 || text < top->text_start ||
         text + length > top->text_end + 1)
       __builtin_trap();
-  } else if (task == directives_only::control_token) {
+    state.trace.push_back("T" + std::string(reinterpret_cast<const char*>(text), length));
+  } else if (task == directives_only::new_location) {
+    state.trace.push_back("L" + std::to_string(va_arg(arguments, line_map::location_t)));
+  } else {
     const auto* token = va_arg(arguments, const preproc_token*);
+    std::string line(1, static_cast<char>(token->kind));
     if (lex::token_kind_table[token->kind].category != lex::category_none)
-      spelling::token_spelling_text(r, token);
+      line += reinterpret_cast<const char*>(spelling::token_spelling_text(r, token));
+    state.trace.push_back("C" + line);
   }
   va_end(arguments);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
+std::vector<std::string> scan_text(const uint8_t* data, size_t size, bool reuse) {
+  directives_only::reuse_number_readings = reuse;
   const uint8_t language = data[0] % reader::language_kind_count;
   const uint8_t bits = data[1];
   data += 2;
@@ -87,10 +95,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   buffers::input_buffer* buffer = buffers::push_input_buffer(r, text, size, false);
   buffer->owned_storage = text;
 
-  check_state state{0, 8 * size + 16};
+  check_state state{0, 8 * size + 16, {}};
   directives_only::cpp_directive_only_process(r, &state, check_part);
   if (r->lexer.buffers.top != nullptr) __builtin_trap();
   reader::destroy_reader(r);
   line_map::release_test_maps(&maps);
+  return state.trace;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const std::vector<std::string> reused = scan_text(data, size, true);
+  const std::vector<std::string> full = scan_text(data, size, false);
+  directives_only::reuse_number_readings = true;
+  if (reused != full) __builtin_trap();
   return 0;
 }
