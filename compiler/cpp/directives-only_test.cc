@@ -359,8 +359,8 @@ void stack_test_header(preproc_reader* r) {
 TEST_F(DirectivesOnlyTest, StackedBuffersAreScannedInTurn) {
   const directives::directive_handler saved =
       directives::directive_row(directives::kind_include).handler;
-  directives::install_directive_handler(directives::kind_include, stack_test_header);
   make();
+  directives::install_directive_handler(directives::kind_include, stack_test_header);
   EXPECT_EQ(tokens_of("a\n#include \"inc.h\"\nb\n"),
             std::vector<std::string>({"text 1 a\\n", "location 1:0", "text 1 x\\n", "location 3:0",
                                       "text 1 y\\n", "text 1 b\\n"}));

@@ -17,14 +17,16 @@ struct golden_run {
   std::string out;
   std::string err;
   int status;
+  std::vector<std::pair<std::string, std::string>> headers = {};
 };
 
 void expect_golden(const golden_run& g) {
   std::vector<std::string> args = {"-fdirectives-only"};
   args.insert(args.end(), g.args.begin(), g.args.end());
   args.push_back("in.cc");
-  const E2e::Run_Result r =
-      E2e::Run_Tool("pp_probe", {.Args = args, .Files = {{"in.cc", g.source}}});
+  std::vector<std::pair<std::string, std::string>> files = g.headers;
+  files.emplace_back("in.cc", g.source);
+  const E2e::Run_Result r = E2e::Run_Tool("pp_probe", {.Args = args, .Files = files});
   EXPECT_EQ(r.Stdout, g.out) << g.name;
   EXPECT_EQ(r.Stderr, g.err) << g.name;
   EXPECT_EQ(r.Status, g.status) << g.name;
@@ -64,6 +66,14 @@ TEST(PpProbeDirectivesOnly, GoldenOutputs) {
        "a\n#pragma foo bar(x)\n  \n#pragma STDC FP_CONTRACT ON\nb\n",
        "",
        0},
+      {"an included file is scanned in turn, with the markers of entering and leaving it",
+       {},
+       "a\n#include \"h.h\"\n#include \"h.h\"\nb\n",
+       "a\n# 1 \"h.h\" 1\n# 2 \"h.h\"\nint h;\n# 4 \"h.h\"\n/* # */ h\n# 3 \"in.cc\" 2\n"
+       "# 4 \"in.cc\"\nb\n",
+       "",
+       0,
+       {{"h.h", "#pragma once\nint h;\n#define H\n/* # */ h"}}},
       {"module control lines",
        {"-std=c++20", "-fmodules-ts"},
        "a\n  import <vector>;\nimport::x;\nexport module m:p;\n",

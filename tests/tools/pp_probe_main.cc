@@ -476,17 +476,35 @@ struct directives_only_printer {
   bool quiet;
   unsigned char last = '\n';
   bool first_token = true;
+  // The line and file of the last marker, while nothing followed it.
+  std::string last_marker;
 
   void write(const unsigned char* text, size_t length) {
     if (length == 0 || quiet) return;
     std::fwrite(text, 1, length, stdout);
     last = text[length - 1];
+    last_marker.clear();
   }
   void end_line() {
     if (last != '\n') write(reinterpret_cast<const unsigned char*>("\n"), 1);
   }
+  // A line marker for LINE of FILE with FLAGS, unless the last thing
+  // printed was a marker of the same place.
+  void marker(uint32_t line, const char* file, const char* flags) {
+    if (!line_markers || quiet) return;
+    end_line();
+    std::string place = "# " + std::to_string(line) + " \"";
+    for (const char* c = file != nullptr ? file : ""; *c != '\0'; ++c) {
+      if (*c == '"' || *c == '\\') place += '\\';
+      place += *c;
+    }
+    place += '"';
+    if (place == last_marker) return;
+    const std::string text = place + flags + "\n";
+    write(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    last_marker = place;
+  }
 };
-
 void print_directives_only_part(preproc_reader* r, directives_only::directives_only_task task,
                                 void* data, ...) {
   auto& out = *static_cast<directives_only_printer*>(data);
@@ -498,18 +516,9 @@ void print_directives_only_part(preproc_reader* r, directives_only::directives_o
     out.write(text, va_arg(arguments, size_t));
   } else if (task == directives_only::new_location) {
     const line_map::location_t where = va_arg(arguments, line_map::location_t);
-    if (out.line_markers && !out.quiet) {
-      out.end_line();
-      const line_map::expanded_locus at =
-          line_map::expand_location_with_aspect(r->line_maps, where, line_map::ASPECT_CARET);
-      std::string marker = "# " + std::to_string(at.line) + " \"";
-      for (const char* c = at.file != nullptr ? at.file : ""; *c != '\0'; ++c) {
-        if (*c == '"' || *c == '\\') marker += '\\';
-        marker += *c;
-      }
-      marker += "\"\n";
-      out.write(reinterpret_cast<const unsigned char*>(marker.data()), marker.size());
-    }
+    const line_map::expanded_locus at =
+        line_map::expand_location_with_aspect(r->line_maps, where, line_map::ASPECT_CARET);
+    out.marker(static_cast<uint32_t>(at.line), at.file, "");
   } else {
     const auto* token = va_arg(arguments, const preproc_token*);
     if (token->kind == lex::CPP_PRAGMA_EOL) {
@@ -550,11 +559,23 @@ void print_ident(preproc_reader*, line_map::location_t, const void* string) {
   out->write(reinterpret_cast<const unsigned char*>("\n"), 1);
 }
 
+// A change of file: its marker, with " 1" on entering an included file
+// and " 2" on returning to the includer.
+void print_file_change(preproc_reader*, const line_map::ordinary_map* map) {
+  directives_only_printer* out = active_directives_only_printer;
+  if (out == nullptr || map == nullptr) return;
+  const char* flags = map->reason == line_map::LC_ENTER && map->includer != 0 ? " 1"
+                      : map->reason == line_map::LC_LEAVE                     ? " 2"
+                                                                              : "";
+  out->marker(map->first_line, map->file_name, flags);
+}
+
 void print_directives_only(preproc_reader* r, bool line_markers, bool quiet) {
-  directives_only_printer printer{r, line_markers, quiet};
+  directives_only_printer printer{r, line_markers, quiet, '\n', true, {}};
   active_directives_only_printer = &printer;
   r->callbacks.on_unknown_pragma = print_unknown_pragma;
   r->callbacks.on_ident = print_ident;
+  r->callbacks.on_file_change = print_file_change;
   directives_only::cpp_directive_only_process(r, &printer, print_directives_only_part);
   active_directives_only_printer = nullptr;
 }
