@@ -425,37 +425,79 @@ void print_tokens(preproc_reader* r) {
 }
 
 // -traditional-cpp: the logical lines of the traditional scanner, each as
-// one line of output.  Unless PRINT is off (-dM) or under -P, the output
-// keeps to the source lines: up to eight blank lines, or else a line
-// marker, bring it to the line each logical line starts on.
-void print_traditional(preproc_reader* r, bool print, bool line_markers) {
+// one line of output, with #ident lines and unknown pragmas again.
+// Unless PRINT is off (-dM) or under -P, the output keeps to the source
+// lines: up to eight blank lines, or else a line marker, bring it to the
+// line each logical line starts on.
+struct traditional_printer {
+  preproc_reader* reader = nullptr;
+  bool line_markers = true;
   // The source line the next output line stands for.
   int current_line = 0;
   std::string current_file;
   bool started = false;
+
+  // Brings the output to the line of LOCATION.
+  void move_to(line_map::location_t location) {
+    if (!line_markers) return;
+    const line_map::expanded_locus at =
+        line_map::expand_location_with_aspect(reader->line_maps, location, line_map::ASPECT_CARET);
+    const std::string file = at.file != nullptr ? at.file : "";
+    if (!started || file != current_file || at.line < current_line || at.line > current_line + 8) {
+      std::printf("# %d \"%s\"\n", at.line, file.c_str());
+      current_line = at.line;
+      current_file = file;
+      started = true;
+    }
+    for (; current_line < at.line; ++current_line) std::putchar('\n');
+  }
+  // A line of LENGTH bytes of TEXT has been written.
+  void wrote(const unsigned char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+      if (text[i] == '\n') ++current_line;
+    ++current_line;
+  }
+};
+traditional_printer* active_traditional_printer = nullptr;
+
+void traditional_ident(preproc_reader* r, line_map::location_t location, const void* string) {
+  traditional_printer* p = active_traditional_printer;
+  if (p == nullptr) return;
+  p->move_to(location);
+  const unsigned char* text =
+      spelling::token_spelling_text(r, static_cast<const preproc_token*>(string));
+  std::printf("#ident %s\n", reinterpret_cast<const char*>(text));
+  p->wrote(text, 0);
+}
+
+void traditional_pragma(preproc_reader* r, line_map::location_t location) {
+  traditional_printer* p = active_traditional_printer;
+  if (p == nullptr) return;
+  p->move_to(location);
+  std::fputs("#pragma ", stdout);
+  spelling::print_token_line(r, stdout);
+  p->wrote(nullptr, 0);
+}
+
+void print_traditional(preproc_reader* r, bool print, bool line_markers) {
+  traditional_printer printer;
+  printer.reader = r;
+  printer.line_markers = line_markers;
+  if (print) {
+    active_traditional_printer = &printer;
+    r->callbacks.on_ident = traditional_ident;
+    r->callbacks.on_unknown_pragma = traditional_pragma;
+  }
   while (traditional::read_logical_line_traditional(r)) {
     if (!print) continue;
     size_t length = 0;
     const unsigned char* text = traditional::traditional_output(r, &length);
-    if (line_markers) {
-      const line_map::expanded_locus at = line_map::expand_location_with_aspect(
-          r->line_maps, traditional::traditional_output_line(r), line_map::ASPECT_CARET);
-      const std::string file = at.file != nullptr ? at.file : "";
-      if (!started || file != current_file || at.line < current_line ||
-          at.line > current_line + 8) {
-        std::printf("# %d \"%s\"\n", at.line, file.c_str());
-        current_line = at.line;
-        current_file = file;
-        started = true;
-      }
-      for (; current_line < at.line; ++current_line) std::putchar('\n');
-      for (size_t i = 0; i < length; ++i)
-        if (text[i] == '\n') ++current_line;
-      ++current_line;
-    }
+    printer.move_to(traditional::traditional_output_line(r));
     std::fwrite(text, 1, length, stdout);
     std::putchar('\n');
+    printer.wrote(text, length);
   }
+  active_traditional_printer = nullptr;
 }
 
 // -dM alone: the translation unit is read for its definitions only.

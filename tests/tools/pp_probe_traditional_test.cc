@@ -1,9 +1,11 @@
 // pp_probe -traditional-cpp: the logical lines of traditional mode against
 // golden text, with their messages and statuses.  The reference's own
 // traditional mode lexes tokens and substitutes no parameters inside
-// strings, so the goldens stand on their own.
+// strings, so the goldens stand on their own; only its comments are
+// compared with it.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@ struct golden_case {
   const char* stdout_text;
   const char* stderr_text;
   int status;
+  // A header beside in.c, when the case includes one.
+  const char* header = nullptr;
 };
 
 void run_goldens(const std::vector<golden_case>& cases) {
@@ -25,8 +29,9 @@ void run_goldens(const std::vector<golden_case>& cases) {
     std::vector<std::string> args = {"-traditional-cpp"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     args.push_back("in.c");
-    const E2e::Run_Result r =
-        E2e::Run_Tool("pp_probe", {.Args = args, .Files = {{"in.c", c.source}}});
+    E2e::Run_Options options{.Args = args, .Files = {{"in.c", c.source}}};
+    if (c.header != nullptr) options.Files.push_back({"h.h", c.header});
+    const E2e::Run_Result r = E2e::Run_Tool("pp_probe", options);
     EXPECT_EQ(r.Stdout, c.stdout_text) << c.name;
     EXPECT_EQ(r.Stderr, c.stderr_text) << c.name;
     EXPECT_EQ(r.Status, c.status) << c.name;
@@ -51,6 +56,24 @@ TEST(PpProbeTraditional, MacrosArgumentsAndStrings) {
        {},
        "#define one 1\none\n#if 0\n\n\n\n\n\n\n\n\n\n#else\ntwo\n#endif\n#if one\nthree\n#endif\n",
        "# 2 \"in.c\"\n1\n# 14 \"in.c\"\ntwo\n\n\nthree\n",
+       "",
+       0},
+  });
+}
+
+TEST(PpProbeTraditional, DirectivesThroughTheOverlay) {
+  run_goldens({
+      {"an included header named by a macro defines what the includer uses",
+       {},
+       "#define H \"h.h\"\n#include H\nafter X\n",
+       "# 2 \"h.h\"\nin h\n# 3 \"in.c\"\nafter from_h\n",
+       "",
+       0,
+       "#define X from_h\nin h\n"},
+      {"#ident and unknown pragmas are printed again, unexpanded",
+       {},
+       "#define thing other\na\n#pragma unknown thing  here\n#ident \"x\"\nb\n",
+       "# 2 \"in.c\"\na\n#pragma unknown thing here\n#ident \"x\"\nb\n",
        "",
        0},
   });
@@ -85,6 +108,30 @@ TEST(PpProbeTraditional, Comments) {
        "in.c:2: error: unterminated comment\n",
        1},
   });
+}
+
+// The lines that are not blank.
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
+  return lines;
+}
+
+TEST(PpProbeTraditional, CommentsAsTheReferenceTreatsThem) {
+  const char* const clang = "/usr/bin/clang-14";
+  if (!E2e::File_Exists(clang)) GTEST_SKIP() << "no " << clang;
+  const std::string source =
+      "x /* c */ y\n// text here\na/**/b\nm /* one\n two */ n\n\"str /* not */ ing\" q\n";
+  const E2e::Run_Result ours = E2e::Run_Tool(
+      "pp_probe", {.Args = {"-traditional-cpp", "-P", "in.c"}, .Files = {{"in.c", source}}});
+  const E2e::Run_Result theirs = E2e::Run(
+      clang,
+      {.Args = {"-E", "-P", "-traditional-cpp", "-nostdinc", "in.c"}, .Files = {{"in.c", source}}});
+  ASSERT_EQ(theirs.Status, 0) << theirs.Stderr;
+  EXPECT_EQ(ours.Status, 0) << ours.Stderr;
+  EXPECT_EQ(text_lines(ours.Stdout), text_lines(theirs.Stdout));
 }
 
 TEST(PpProbeTraditional, RedefinitionsCompareModuloWhiteSpace) {
