@@ -11,6 +11,7 @@
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/expr.h"
 #include "compiler/cpp/identifiers.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
@@ -55,7 +56,7 @@ bool parse_assertion(preproc_reader* reader, uint32_t kind, parsed_assertion& in
   const preproc_token* paren = next_token(reader, into);
   if (paren->kind != lex::CPP_OPEN_PAREN) {
     if (kind == kind_if) {
-      backup_expanded_tokens(reader, 1);
+      macro_expand::_cpp_backup_tokens(reader, 1);
       into.last = nullptr;
     } else if (!(kind == kind_unassert && paren->kind == lex::CPP_EOF)) {
       errors::preproc_error_at(reader, errors::level_error, predicate_location,
@@ -182,7 +183,8 @@ bool test_assertion(preproc_reader* reader, int* value) {
   parsed_assertion a;
   if (!read_assertion(reader, kind_if, a)) {
     // The end of the line belongs to the expression.
-    if (a.last != nullptr && a.last->kind == lex::CPP_EOF) backup_expanded_tokens(reader, 1);
+    if (a.last != nullptr && a.last->kind == lex::CPP_EOF)
+      macro_expand::_cpp_backup_tokens(reader, 1);
     return true;
   }
   if (a.node->value.answers != nullptr)

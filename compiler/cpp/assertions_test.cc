@@ -84,6 +84,11 @@ TEST_F(AssertionTest, AnswersAndTheTestOfIf) {
         "3 0 3:9 missing '(' after predicate", "3 0 4:12 missing ')' to complete answer",
         "3 0 5:11 predicate's answer is empty", "3 0 6:11 missing '(' after predicate",
         "2 0 7:14 extra tokens at end of #assert directive"}},
+      {"an assertion from a macro's expansion",
+       "#assert machine(x)\n#define A #machine + 0\n#define B #machine(x)\n#if A && "
+       "B\nyes\n#endif\n",
+       {"yes"},
+       {}},
       {"an answer cut short in #if",
        "#assert a(b)\n#if #a(b\nx\n#else\ny\n#endif\n",
        {"y"},

@@ -19,8 +19,6 @@
 
 namespace directives {
 
-token_backup backup_expanded_tokens = token_stream::_cpp_backup_tokens;
-
 namespace {
 
 const char* spelling_of(preproc_reader* reader, const preproc_token* token) {

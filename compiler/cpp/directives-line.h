@@ -32,10 +32,4 @@ void signal_file_change(preproc_reader* reader, int reason, const char* name, ui
 // The next token of the directive after macro expansion, padding skipped.
 const preproc_token* next_directive_token(preproc_reader* reader);
 
-// Steps back COUNT tokens of the directive's expanded tokens: the token
-// stream's until macro expansion installs its own, which steps back in a
-// macro context too.
-using token_backup = void (*)(preproc_reader* reader, uint32_t count);
-extern token_backup backup_expanded_tokens;
-
 }  // namespace directives
