@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/lex_test_support.h"
 #include "compiler/cpp/macro.h"
@@ -178,6 +179,31 @@ TEST_F(PragmaTest, DeferredAndUnknownPragmas) {
        {}},
   };
   for (const golden& g : cases) run_golden(g);
+}
+
+// Through macro expansion: a macro may name the pragma after a namespace
+// that allows it, and an unknown name so made reaches the client as it was
+// read, namespace and name not expanded again.
+TEST_F(PragmaTest, PragmaNamesFromMacros) {
+  make();
+  register_deferred_pragma(r, "omp", "parallel", 1, false, true);
+  register_deferred_pragma(r, nullptr, "pack", 2, true, false);
+  with_unknown(r);
+  open(
+      "#define N parallel\n#define O omp\n#define M other\n#pragma omp N O\n#pragma omp M O\n"
+      "#pragma pack(O)\n#pragma O N\nO\n");
+  for (int guard = 0; guard < 100; ++guard) {
+    const preproc_token* t = expr::expanded_token_with_location(r, nullptr);
+    if (t->kind == lex::CPP_PADDING) continue;
+    out.push_back(describe(r, t));
+    if (t->kind == lex::CPP_EOF) break;
+  }
+  EXPECT_EQ(out,
+            (std::vector<std::string>{"PRAGMA 1 W 4:9", "NAME O W 4:15", "PRAGMA_EOL - 4:16",
+                                      "unknown 5:0 [omp other O]", "PRAGMA 2 W 6:9", "( ( - 6:13",
+                                      "NAME omp - 2:11", ") ) - 6:15", "PRAGMA_EOL - 6:16",
+                                      "unknown 7:0 [O N]", "NAME omp - 2:11", "EOF B"}));
+  EXPECT_EQ(diagnostics, std::vector<std::string>{});
 }
 
 TEST_F(PragmaTest, OnceAndSystemHeader) {

@@ -87,6 +87,7 @@ uint32_t text_printer::line_of(uint32_t location) const {
 void text_printer::new_line_state() {
   line_empty_ = true;
   indentation_ = 0;
+  indent_as_next_ = false;
   have_previous_ = false;
   white_source_ = nullptr;
   padding_seen_ = false;
@@ -143,6 +144,9 @@ void text_printer::line_changed(preproc_reader*, const preproc_token* token, int
       self->reader_->line_maps, token->location, line_map::ASPECT_CARET);
   self->indentation_ = at.column > 1 ? static_cast<uint32_t>(at.column - 1) : 0;
   self->line_first_ = token;
+  // A line resumed after a _Pragma that ran in its middle: the next token
+  // keeps the column it stands at in the source.
+  self->indent_as_next_ = token->kind == lex::CPP_PADDING;
 }
 
 void text_printer::file_changed(preproc_reader*, const line_map::ordinary_map* map) {
@@ -217,6 +221,14 @@ void text_printer::print_deferred_pragma() {
 
 void text_printer::print_token_spaced(const preproc_token* token) {
   if (line_empty_) {
+    if (indent_as_next_) {
+      const line_map::location_t at = line_map::linemap_resolve_location(
+          reader_->line_maps, token->location, line_map::RESOLVE_TO_EXPANSION, nullptr);
+      const line_map::expanded_locus column =
+          line_map::expand_location_with_aspect(reader_->line_maps, at, line_map::ASPECT_CARET);
+      indentation_ = column.column > 1 ? static_cast<uint32_t>(column.column - 1) : 0;
+      indent_as_next_ = false;
+    }
     // A '#' that starts a line would read as a directive.
     buffer_.append(indentation_, ' ');
     if (token->kind == lex::CPP_HASH && token != line_first_ && indentation_ == 0) buffer_ += ' ';

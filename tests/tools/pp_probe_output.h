@@ -76,6 +76,8 @@ class text_printer {
   // all vanish stays empty); its own preceding white space is not printed.
   const preproc_token* line_first_ = nullptr;
   uint32_t indentation_ = 0;
+  // The indentation is the column of the line's first printed token.
+  bool indent_as_next_ = false;
   // The last token printed, and the spacing the padding since then asks
   // for: the padding's source token and whether there was any.
   preproc_token previous_{};

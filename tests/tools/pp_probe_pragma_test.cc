@@ -33,6 +33,22 @@ std::string in_reference_terms(std::string text) {
   return text;
 }
 
+// Runs SOURCE through both and compares the outputs; pp_probe's messages
+// are given back.
+std::string expect_same_lines(const std::string& source) {
+  const E2e::Run_Result ours = E2e::Run_Tool(
+      "pp_probe", {.Args = {"-P", "-undef", "-std=c17", "in.c"}, .Files = {{"in.c", source}}});
+  const E2e::Run_Result theirs =
+      E2e::Run(Clang, {.Args = {"-E", "-P", "-undef", "-nostdinc", "-std=c17", "in.c"},
+                       .Files = {{"in.c", in_reference_terms(source)}}});
+  EXPECT_EQ(ours.Status, theirs.Status) << theirs.Stderr;
+  EXPECT_EQ(trimmed_lines(ours.Stdout), trimmed_lines(theirs.Stdout))
+      << "ours:\n"
+      << ours.Stdout << "the reference's:\n"
+      << theirs.Stdout;
+  return ours.Stderr;
+}
+
 TEST(PpProbePragmas, LinesMatchTheReferencePreprocessor) {
   if (!E2e::File_Exists(Clang)) GTEST_SKIP() << "no " << Clang;
   const char* const source = R"(#define N 4
@@ -57,20 +73,36 @@ b
 #pragma "str" 'c' 1.5e+3 a##b L"w"
 c
 )";
-  const E2e::Run_Result ours = E2e::Run_Tool(
-      "pp_probe", {.Args = {"-P", "-undef", "-std=c17", "in.c"}, .Files = {{"in.c", source}}});
-  EXPECT_EQ(ours.Stderr,
+  EXPECT_EQ(expect_same_lines(source),
             "in.c:12:9: warning: #pragma once in main file\n"
             "in.c:18:17: warning: #pragma system_header ignored outside include file\n");
-  const E2e::Run_Result theirs =
-      E2e::Run(Clang, {.Args = {"-E", "-P", "-undef", "-nostdinc", "-std=c17", "in.c"},
-                       .Files = {{"in.c", in_reference_terms(source)}}});
-  ASSERT_EQ(theirs.Status, 0) << theirs.Stderr;
-  EXPECT_EQ(ours.Status, 0);
-  EXPECT_EQ(trimmed_lines(ours.Stdout), trimmed_lines(theirs.Stdout))
-      << "ours:\n"
-      << ours.Stdout << "the reference's:\n"
-      << theirs.Stdout;
+}
+
+// The operator's pragma comes out on a line of its own; the tokens after
+// it go on at their columns.
+TEST(PpProbePragmas, OperatorResultsMatchTheReferencePreprocessor) {
+  if (!E2e::File_Exists(Clang)) GTEST_SKIP() << "no " << Clang;
+  // Written with @ for the operator, which the host compiler would run
+  // inside a raw string too.
+  std::string source = R"source(a @("foo bar") b
+#define DO_PRAGMA(x) @(#x)
+DO_PRAGMA(omp parallel for) c
+  @("once") d
+e @("weird \"q\" \\n") f
+#define EMPTY
+@("push_macro(\"EMPTY\")") g
+#undef EMPTY
+@("pop_macro(\"EMPTY\")") h EMPTY
+i @(L"wide") j
+k @ ( "spaced" ) l @("ZQL poison m")
+m
+)source";
+  for (size_t at = source.find('@'); at != std::string::npos; at = source.find('@', at))
+    source.replace(at, 1, "_Pragma");
+  EXPECT_EQ(expect_same_lines(source),
+            "in.c:4:1: warning: #pragma once in main file\n"
+            "in.c:12:1: error: attempt to use poisoned \"m\"\n"
+            "in.c:11:12: note: poisoned here\n");
 }
 
 }  // namespace
