@@ -214,13 +214,14 @@ TEST_F(ExprTest, PlugInPointsOfMacrosAndAssertions) {
   EXPECT_TRUE(evaluate("defined ONE"));
 
   // A "defined" met inside a macro's expansion may not be portable.
+  const macro_context_query saved_query = current_macro_context;
   current_macro_context = [](preproc_reader*) -> const void* {
     static const int expansion = 0;
     return &expansion;
   };
   EXPECT_TRUE(evaluate("defined ONE",
                        [](reader::reader_options& o) { o.warn_defined_in_expansion = true; }));
-  current_macro_context = nullptr;
+  current_macro_context = saved_query;
   EXPECT_EQ(diagnostics, lines{"2 27 1:9 this use of \"defined\" may not be portable"});
 
   // The assertion test reads what follows the '#'.
