@@ -336,18 +336,10 @@ void do_system_header(preproc_reader* reader) {
   files::make_system_header(reader, true, false);
 }
 
-// A string's or header name's text without its delimiters, a new heap
-// string.
-// The file name of #pragma ZQL dependency, as the include directives read
-// theirs; null after the error.
-char* read_dependency_operand(preproc_reader* reader, bool* angle) {
-  line_map::location_t location = 0;
-  return directives::parse_header_operand(reader, angle, nullptr, &location);
-}
-
 void do_dependency(preproc_reader* reader) {
   bool angle = false;
-  char* name = read_dependency_operand(reader, &angle);
+  line_map::location_t operand = 0;
+  char* name = directives::parse_header_operand(reader, &angle, nullptr, &operand);
   if (name == nullptr) return;
   const int ordering = files::compare_file_date(reader, name, angle);
   if (ordering < 0) {

@@ -1,6 +1,7 @@
 #include "compiler/cpp/pragmas.h"
 
 #include <gtest/gtest.h>
+#include <utime.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "compiler/cpp/lex_test_support.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/token-stream.h"
+#include "tests/support/support.h"
 
 namespace pragmas {
 namespace {
@@ -346,6 +348,30 @@ TEST_F(PragmaTest, PoisonAndMessages) {
         "3 0 3:24 #pragma dependency expects \"FILENAME\" or <FILENAME>"}},
   };
   for (const golden& g : cases) run_golden(g);
+}
+
+// A file newer than the current one: the warning, and the rest of the
+// line as a second one at its first token.
+TEST_F(PragmaTest, DependencyOnANewerFile) {
+  Test_Support::Temp_Dir temp;
+  const std::string main_file = Test_Support::Write_File(
+      temp.Path() + "/t.c",
+      "#pragma ZQL dependency \"dep.h\" rebuild   it\n#pragma ZQL dependency \"old.h\"\n");
+  const std::string newer = Test_Support::Write_File(temp.Path() + "/dep.h", "");
+  const std::string older = Test_Support::Write_File(temp.Path() + "/old.h", "");
+  const utimbuf old_times{1000000000, 1000000000};
+  const utimbuf new_times{2000000000, 2000000000};
+  ASSERT_EQ(utime(main_file.c_str(), &new_times), 0);
+  ASSERT_EQ(utime(older.c_str(), &old_times), 0);
+  const utimbuf newest{2000000100, 2000000100};
+  ASSERT_EQ(utime(newer.c_str(), &newest), 0);
+  make();
+  diagnostics.clear();
+  ASSERT_NE(reader::read_main_file(r, main_file.c_str(), false), nullptr);
+  while (token_stream::_cpp_lex_token(r)->kind != lex::CPP_EOF) {
+  }
+  EXPECT_EQ(diagnostics, (std::vector<std::string>{"0 0 1:24 current file is older than dep.h",
+                                                   "0 0 1:32 rebuild it"}));
 }
 
 TEST_F(PragmaTest, UnescapedOperands) {
