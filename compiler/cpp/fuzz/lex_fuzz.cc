@@ -82,6 +82,8 @@ std::vector<std::string> lex_text(const uint8_t* data, size_t size, buffers::lin
   o.fallthrough_comment_level = (levels >> 5) % 6;
   reader::finish_reader_options(r);
   charset::open_reader_converters(r);
+  // The expanded reading runs the _Pragma operator.
+  if (expanded) reader::reinstall_special_builtin(r, "_Pragma");
   r->lexer.save_comments = !o.drop_comments;
 
   // The text, its sentinel, and readable bytes to the next 16-byte boundary
