@@ -10,6 +10,7 @@
 
 #include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/lex_test_support.h"
+#include "compiler/cpp/pragmas.h"
 #include "compiler/cpp/symtab.h"
 #include "compiler/cpp/token-stream.h"
 
@@ -130,6 +131,14 @@ TEST_F(DirectivesOnlyTest, DirectivesBetweenStretchesOfText) {
        nullptr,
        "# c \\\n d\n#define X\nb\n",
        {"text 1 # c  d\\n", "location 4:0", "text 1 b\\n"},
+       {}},
+      {"a deferred pragma goes over as control tokens",
+       reader::c17_extended,
+       [](preproc_reader* r) { pragmas::register_deferred_pragma(r, "ns", "p", 7, false, false); },
+       "a\n#pragma ns p x(1)\n#pragma ns q\nb\n",
+       {"text 1 a\\n", "token PRAGMA W 2:9", "token NAME x W 2:14", "token ( ( - 2:15",
+        "token NUMBER 1 - 2:16", "token ) ) - 2:17", "token PRAGMA_EOL - 2:18", "location 3:0",
+        "location 4:0", "text 1 b\\n"},
        {}},
       {"errors of directives are reported at their lines",
        reader::c17_extended,
@@ -313,6 +322,15 @@ TEST_F(DirectivesOnlyTest, ModuleControlLines) {
        "export module m:p;\n",
        {"token NAME export  BX 1:1", "token NAME module  WX 1:8", "token NAME m W 1:15",
         "token : : - 1:16", "token NAME p - 1:17", "token ; ; - 1:18", "token PRAGMA_EOL - 1:19"},
+       {}},
+      {"the global module fragment, an exported import and the hidden import",
+       reader::cxx20_extended,
+       cxx_modules,
+       "module;\nexport import x;\n__import \"h\";\n",
+       {"token NAME module  BX 1:1", "token ; ; - 1:7", "token PRAGMA_EOL - 1:8", "location 2:0",
+        "token NAME export  BX 2:1", "token NAME import  WX 2:8", "token NAME x W 2:15",
+        "token ; ; - 2:16", "token PRAGMA_EOL - 2:17", "location 3:0", "token NAME import  BX 3:1",
+        "token STRING \"h\" W 3:10", "token ; ; - 3:13", "token PRAGMA_EOL - 3:14"},
        {}},
       {"not control lines",
        reader::cxx20_extended,
