@@ -408,4 +408,22 @@ TEST_F(StackTest, DependenciesFollowTheFilesEntered) {
   std::free(bytes);
 }
 
+TEST_F(StackTest, TheJsonDescriptionAloneIsWrittenAtTheEnd) {
+  start();
+  r->options.dependency_options.json_layout = 1;
+  write("main.c", "#include \"a.h\"\n");
+  write("a.h", "");
+  run("main.c");
+  mkdeps::add_required_module(reader::dependency_record(r), "m");
+  char* bytes = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&bytes, &size);
+  reader::finish_reader(r, stdout, out);
+  std::fclose(out);
+  EXPECT_EQ(std::string(bytes, size),
+            "{\n\"rules\": [\n{\n\"requires\": [\n{\n\"logical-name\": \"m\"\n}\n]\n}\n],\n"
+            "\"version\": 0,\n\"revision\": 0\n}\n");
+  std::free(bytes);
+}
+
 }  // namespace

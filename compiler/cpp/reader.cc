@@ -310,7 +310,8 @@ bool starts_with_line_marker(const unsigned char* text, size_t length) {
 }  // namespace
 
 mkdeps::deps_record* dependency_record(preproc_reader* reader) {
-  if (reader->deps == nullptr && reader->options.dependency_options.rule_level != 0)
+  const dependency_options& d = reader->options.dependency_options;
+  if (reader->deps == nullptr && (d.rule_level != 0 || d.json_layout != 0))
     reader->deps = mkdeps::deps_create();
   return reader->deps;
 }

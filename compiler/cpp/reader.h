@@ -265,8 +265,8 @@ line_map::location_t main_file_location(preproc_reader* reader);
 // Ends the translation unit: unused macros, the input buffers, and the
 // dependency output onto the streams given (each may be null).
 void finish_reader(preproc_reader* reader, FILE* dependency_stream, FILE* json_stream);
-// The dependency record, made on the first request while make rules are
-// asked for; null otherwise.
+// The dependency record, made on the first request while make rules or
+// the JSON description are asked for; null otherwise.
 mkdeps::deps_record* dependency_record(preproc_reader* reader);
 void destroy_reader(preproc_reader* reader);
 
