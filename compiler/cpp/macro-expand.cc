@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/errors.h"
@@ -19,6 +20,8 @@
 namespace macro_expand {
 
 builtin_expander expand_builtin_macro = nullptr;
+bracketed_name_collector collect_bracketed_header_name = nullptr;
+header_unit_finder find_header_unit = nullptr;
 
 namespace {
 
@@ -135,6 +138,49 @@ const preproc_token* no_expand_copy(preproc_reader* reader, const preproc_token*
   copy->val = token->val;
   copy->location = token->location;
   return copy;
+}
+
+// The token after the keyword of a module import line that names a header
+// unit: a header-name token holding the unit's path.
+const preproc_token* header_unit_name(preproc_reader* reader, const preproc_token* token) {
+  lex::lexer_state& s = reader->lexer;
+  if (find_header_unit == nullptr) return token;
+  s.angled_headers = false;
+  const bool search = (s.module_directive_kind & ~15u) == 0;
+  s.module_directive_kind = 0;
+  const bool angle = token->kind != lex::CPP_STRING;
+  std::string name;
+  if (token->kind == lex::CPP_HEADER_NAME ||
+      (token->kind == lex::CPP_STRING && token->val.str.text[0] != 'R')) {
+    if (token->val.str.length < 2) return token;
+    name.assign(reinterpret_cast<const char*>(token->val.str.text) + 1, token->val.str.length - 2);
+  } else if (token->kind == lex::CPP_LESS && collect_bracketed_header_name != nullptr) {
+    char* collected = collect_bracketed_header_name(reader);
+    if (collected == nullptr) return token;
+    name = collected;
+    std::free(collected);
+  } else {
+    return token;
+  }
+  const line_map::location_t location = token->location;
+  const uint16_t flags = token->flags;
+  std::string found = name;
+  if (search) {
+    const char* path = find_header_unit(reader, name.c_str(), angle, location);
+    found = path != nullptr ? path : "";
+  }
+  const bool dot = found.empty()     ? false
+                   : found[0] == '.' ? found.size() < 2 || found[1] != '/'
+                                     : found[0] != '/';
+  if (dot) found.insert(0, "./");
+  preproc_token* result = token_stream::make_temporary_token(reader);
+  result->kind = lex::CPP_HEADER_NAME;
+  result->flags = flags;
+  result->location = location;
+  result->val.str.text = buffers::copy_to_spelling_pool(
+      reader, reinterpret_cast<const unsigned char*>(found.data()), found.size());
+  result->val.str.length = static_cast<uint32_t>(found.size());
+  return result;
 }
 
 }  // namespace
@@ -496,6 +542,12 @@ const preproc_token* next_expanded_token(preproc_reader* reader, line_map::locat
     if (reader->options.traditional_mode && s.in_directive != 0) *location = s.directive_line;
   }
   e.about_to_expand = saved_about_to_expand;
+
+  if (s.module_directive_kind != 0 && s.collecting_args == lex::collecting_none &&
+      result->kind != lex::CPP_PADDING && result->kind != lex::CPP_COMMENT) {
+    --s.module_directive_kind;
+    if ((s.module_directive_kind & 15u) == 0) result = header_unit_name(reader, result);
+  }
   return result;
 }
 

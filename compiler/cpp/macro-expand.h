@@ -86,6 +86,18 @@ using builtin_expander = int (*)(preproc_reader* reader, symtab::ident_node* nod
                                  line_map::location_t location, line_map::location_t end_location);
 extern builtin_expander expand_builtin_macro;
 
+// Module header units: the name inside '<' and '>' that follows a '<'
+// token, collected as for an angle-bracket include (a new heap string, or
+// null); and the path a header-unit name is found at (null when not
+// found, after the diagnostic).  Both none until the include unit
+// installs them: without the first a '<' stays as it is, without the
+// second the name's token is left as it is.
+using bracketed_name_collector = char* (*)(preproc_reader* reader);
+extern bracketed_name_collector collect_bracketed_header_name;
+using header_unit_finder = const char* (*)(preproc_reader* reader, const char* name, bool angle,
+                                           line_map::location_t location);
+extern header_unit_finder find_header_unit;
+
 // The next token after macro expansion; LOCATION (when given) receives
 // its virtual location.
 const preproc_token* next_expanded_token(preproc_reader* reader, line_map::location_t* location);

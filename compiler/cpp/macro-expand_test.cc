@@ -457,7 +457,54 @@ TEST_F(MacroExpandTest, BuiltinMacrosThroughTheirHook) {
           line_map::expand_location_with_aspect(r->line_maps, end, line_map::ASPECT_CARET).line);
     EXPECT_EQ(lines, c.lines) << "level " << int{c.level};
   }
+  // An argument used twice is expanded once.
+  ends.clear();
+  make();
+  reader::install_special_builtins(r);
+  EXPECT_EQ(expand("#define twice(x) x x #x\ntwice(__LINE__)\n"), "42 42 \"__LINE__\"");
+  EXPECT_EQ(ends.size(), 1u);
   expand_builtin_macro = saved;
+}
+
+// The name after "import" in a module control line becomes a header-name
+// token of the unit's path: found through the include unit's hook, with
+// "./" before a relative one.
+TEST_F(MacroExpandTest, HeaderUnitNames) {
+  const header_unit_finder saved = find_header_unit;
+  find_header_unit = [](preproc_reader*, const char* name, bool angle,
+                        line_map::location_t) -> const char* {
+    if (std::strcmp(name, "missing.h") == 0) return nullptr;
+    return angle ? "/usr/include/x.h" : name;
+  };
+  make(reader::cxx20_extended);
+  r->options.module_directives = true;
+  open("import <x.h>;\nimport \"y.h\";\nimport \"missing.h\";\nexport import \"../z.h\";\n");
+  std::vector<std::string> names;
+  for (;;) {
+    const preproc_token* t = expanded_token(r);
+    if (t->kind == lex::CPP_EOF) break;
+    if (t->kind == lex::CPP_HEADER_NAME)
+      names.push_back(
+          std::string(reinterpret_cast<const char*>(t->val.str.text), t->val.str.length));
+  }
+  find_header_unit = saved;
+  EXPECT_EQ(names, (std::vector<std::string>{"/usr/include/x.h", "./y.h", "", "./../z.h"}));
+}
+
+// A conditional macro expands only when the client confirms it; without
+// the client's callback it never does.
+TEST_F(MacroExpandTest, ConditionalMacros) {
+  make();
+  expand("#define v V\n");
+  identifier("v")->flags |= symtab::NODE_CONDITIONAL;
+  EXPECT_EQ(expand("v 1"), "v 1");
+  // Confirmed when a number follows.
+  r->callbacks.confirm_macro_expansion = [](preproc_reader* reader,
+                                            preproc_token* token) -> preproc_token* {
+    const preproc_token* next = token_stream::peek_token_ahead(reader, 0);
+    return next->kind == lex::CPP_NUMBER ? token : nullptr;
+  };
+  EXPECT_EQ(expand("v 1 v x v"), "V 1 v x v");
 }
 
 }  // namespace
