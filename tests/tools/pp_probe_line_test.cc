@@ -92,4 +92,21 @@ TEST(PpProbeLines, MessagesOfTheDirectives) {
   }
 }
 
+// -A asserts and -A with a '-' before the predicate unasserts, in
+// command-line order with the definitions.
+TEST(PpProbeLines, AssertionsFromTheCommandLine) {
+  const E2e::Run_Result r = E2e::Run_Tool(
+      "pp_probe",
+      {.Args = {"-P", "-A", "machine=mips", "-Acpu=x", "-A", "machine=vax", "-A", "-machine=vax",
+                "-A", "bad", "in.c"},
+       .Files = {{"in.c", "#if #machine(mips) && #cpu && !#machine(vax)\nyes\n#endif\n"}}});
+  EXPECT_EQ(r.Stdout, "yes\n");
+  EXPECT_EQ(r.Stderr,
+            "<built-in>: error: missing '(' after predicate\n"
+            "in.c:1:5: warning: assertions are a deprecated extension\n"
+            "in.c:1:23: warning: assertions are a deprecated extension\n"
+            "in.c:1:32: warning: assertions are a deprecated extension\n");
+  EXPECT_EQ(r.Status, 1);
+}
+
 }  // namespace

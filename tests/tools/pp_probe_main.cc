@@ -1,10 +1,10 @@
 // pp_probe: the test client of the C preprocessor library.  It takes the
 // usual preprocessor switches into a reader's options, defines the
-// standard macros of the chosen language and the -D and -U macros in
-// command-line order, reads the main file and prints the preprocessed text
-// (with line markers unless -P), or the tokens as lexed under --lex, or
-// the macro definitions at the end under -dM.  Messages go through
-// the diagnostic engine, the column shown, colour and source quoting off
+// standard macros of the chosen language, the -D and -U macros and the -A
+// assertions in command-line order, reads the main file and prints the
+// preprocessed text (with line markers unless -P), or the tokens as lexed
+// under --lex, or the macro definitions at the end under -dM.  Messages go
+// through the diagnostic engine, the column shown, colour and source quoting off
 // unless asked for; the status is 1 once an error was reported.
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/cpp/assertions.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directives-only.h"
 #include "compiler/cpp/directives.h"
@@ -111,7 +112,8 @@ const language_name language_names[] = {
 // What the switches ask for beyond the reader's options.
 struct probe_settings {
   reader::language_kind language = reader::c17_extended;
-  // -D and -U in command-line order: 'D' or 'U' and the text.
+  // -D, -U and -A in command-line order: 'D', 'U' or 'A' and the text
+  // (for -A, a leading '-' asks to unassert).
   std::vector<std::pair<char, std::string>> definitions;
   std::vector<std::string> quote_dirs, bracket_dirs, system_dirs;
   std::vector<std::pair<std::string, bool>> dependency_targets;  // name, quoted
@@ -261,7 +263,7 @@ bool parse_switches(int argc, char** argv, probe_settings& s) {
         return false;
       }
       s.language = found->kind;
-    } else if (starts("-D") || starts("-U")) {
+    } else if (starts("-D") || starts("-U") || starts("-A")) {
       if (!value_of(arg.substr(0, 2), value)) return false;
       s.definitions.emplace_back(arg[1], value);
     } else if (starts("-iquote")) {
@@ -653,8 +655,12 @@ int main(int argc, char** argv) {
   for (const auto& [kind, text] : settings.definitions) {
     if (kind == 'D')
       directives::define_macro_from_text(r, text.c_str());
-    else
+    else if (kind == 'U')
       directives::undefine_macro_by_name(r, text.c_str());
+    else if (text[0] == '-')
+      directives::unassert_predicate(r, text.c_str() + 1);
+    else
+      directives::assert_predicate(r, text.c_str());
   }
   bool rules_failed = false;
   if (mkdeps::deps_record* deps = reader::dependency_record(r))
