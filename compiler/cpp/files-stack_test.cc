@@ -160,11 +160,15 @@ TEST_F(StackTest, EqualContentsOfAOnceOnlyFileUnderAnotherNameAreNotEntered) {
 TEST_F(StackTest, IncludeNextContinuesAfterTheDirectoryOfTheFile) {
   start();
   chain({{"b1", 0}, {"b2", 0}, {"b3", 0}});
-  write("main.c", "#include <h.h>\n#include_next <h.h>\n");
+  // A file named by its absolute path is in no directory of a chain: its
+  // #include_next searches as #include does.
+  write("main.c", "#include <h.h>\n#include_next <h.h>\n#include \"" + root + "/abs.h\"\n");
   write("b1/h.h", "one\n#include_next <h.h>\n");
   write("b2/h.h", "two\n");
   write("b3/h.h", "three\n");
-  EXPECT_EQ(run("main.c"), (lines{"one h.h:1", "two h.h:1", "one h.h:1", "two h.h:1"}));
+  write("abs.h", "#include_next <h.h>\n");
+  EXPECT_EQ(run("main.c"),
+            (lines{"one h.h:1", "two h.h:1", "one h.h:1", "two h.h:1", "one h.h:1", "two h.h:1"}));
   EXPECT_EQ(diagnostics, lines{"0 main.c:2:2 #include_next in primary source file"});
 }
 
