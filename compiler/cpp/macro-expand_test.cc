@@ -203,6 +203,24 @@ TEST_F(MacroExpandTest, PaddingAndAvoidPaste) {
   }
 }
 
+// Inside a directive neither an expansion nor a paste leaves padding.
+TEST_F(MacroExpandTest, NoPaddingInsideDirectives) {
+  make();
+  directives::define_macro_from_text(r, "f(x)=[x x##1]");
+  directives::define_macro_from_text(r, "E=");
+  open("f(a) E f(E)\n");
+  buffers::prepare_line(r);
+  r->lexer.in_directive = 1;
+  std::vector<std::string> out;
+  for (;;) {
+    const preproc_token* t = expanded_token(r);
+    if (t->kind == lex::CPP_EOF) break;
+    out.push_back(t->kind == lex::CPP_PADDING ? "padding" : spell(t));
+  }
+  r->lexer.in_directive = 0;
+  EXPECT_EQ(out, (std::vector<std::string>{"[", "a", "a1", "]", "[", "E1", "]"}));
+}
+
 TEST_F(MacroExpandTest, SelfReferenceStaysUnexpanded) {
   make();
   open("#define f f\n#define g(x) x g\n#define h i\n#define i h\nf g(g)(1) h\n");
