@@ -403,5 +403,15 @@ TEST_F(DirectivesOnlyTest, DirectivesRunAndGuardsAreDetected) {
   EXPECT_EQ(diagnostics, std::vector<std::string>());
 }
 
+// A buffer whose text does not end in a line ending breaks the contract
+// every producer of buffers keeps.
+TEST_F(DirectivesOnlyTest, ABufferWithoutItsFinalLineEndingIsAnInternalError) {
+  make();
+  buffers::input_buffer* buffer = open("a\n");
+  *buffer->text_end = 'x';
+  EXPECT_DEATH(cpp_directive_only_process(r, nullptr, record), "cpp_directive_only_process");
+  *buffer->text_end = '\n';
+}
+
 }  // namespace
 }  // namespace directives_only
