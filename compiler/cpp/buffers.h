@@ -54,6 +54,8 @@ struct input_buffer {
   // Directory and search state of the include files.
   void* directory;
   void* search_state;
+  // The quoted modification time of the file (__TIMESTAMP__), once made.
+  const unsigned char* timestamp_text;
 };
 
 // Scratch memory: SIZE usable bytes followed by this descriptor.

@@ -113,6 +113,8 @@ const preproc_token* consume_context_token(expansion_context* context,
   return token;
 }
 
+}  // namespace
+
 // The token INDEX places ahead in the contexts and then in the lexer,
 // consuming nothing.
 const preproc_token* peek_token(preproc_reader* reader, uint32_t index) {
@@ -129,6 +131,8 @@ const preproc_token* peek_token(preproc_reader* reader, uint32_t index) {
   }
   return token_stream::peek_token_ahead(reader, index);
 }
+
+namespace {
 
 // A temporary copy of TOKEN with the no-expand flag.
 const preproc_token* no_expand_copy(preproc_reader* reader, const preproc_token* token) {

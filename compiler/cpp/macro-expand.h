@@ -104,6 +104,9 @@ const preproc_token* next_expanded_token(preproc_reader* reader, line_map::locat
 const preproc_token* expanded_token(preproc_reader* reader);
 const preproc_token* expanded_token_with_location(preproc_reader* reader,
                                                   line_map::location_t* location);
+// The token INDEX places ahead in the contexts and then in the lexer,
+// consuming nothing.
+const preproc_token* peek_token(preproc_reader* reader, uint32_t index);
 
 // Pushing contexts; a MACRO of none means the current context's macro.
 void push_value_tokens(preproc_reader* reader, symtab::ident_node* macro,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "compiler/cpp/assertions.h"
+#include "compiler/cpp/builtins.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/directives-include.h"
@@ -94,6 +95,7 @@ void init_preprocessor_library() {
   directives::init_include_directives();
   directives::init_line_directives();
   directives::init_assertions();
+  builtins::init_builtins();
   pragmas::init_pragmas();
   macro_expand::init_macro_expansion();
   traditional::init_traditional_mode();

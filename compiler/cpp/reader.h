@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "compiler/cpp/builtins.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/expr.h"
@@ -287,6 +288,8 @@ struct preproc_reader {
   charset::charset_converter converters[reader::converter_count];
   time_t build_time;
   int build_time_status;
+  // The built-in macros' date and time texts and __COUNTER__.
+  builtins::builtin_state builtins;
   // What macro expansion puts between tokens that must not paste, and at
   // the end of an argument.
   preproc_token padding_template;

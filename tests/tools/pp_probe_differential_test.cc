@@ -376,6 +376,26 @@ bad
 #elif FN(ZERO) == 0
 ok4
 #endif
+    {"built-in macros",
+     {"c99", "gnu17", "c++17"},
+     R"(#define L __LINE__
+#define F(x) x __LINE__ __COUNTER__
+#define G(x) x
+__LINE__ L F(1) G(__LINE__) G(
+__LINE__) __FILE__ __FILE_NAME__ __BASE_FILE__ __INCLUDE_LEVEL__
+__COUNTER__ __COUNTER__ G(__COUNTER__) F(__COUNTER__)
+#if __LINE__ == 7 && __COUNTER__ == 6 && __INCLUDE_LEVEL__ == 0 && L == 7
+ok1
+#endif
+#define Q "nosuch.h"
+#if __has_include(__FILE__) && !__has_include(Q) && !__has_include(<nosuch.h>)
+ok2
+#endif
+#if 0 && __has_include("nosuch.h")
+no
+#endif
+#line 100 "dir/renamed.c"
+__LINE__ __FILE__ __FILE_NAME__
 )"},
     {"expansion edge cases",
      {"c99", "c2x", "c++17"},

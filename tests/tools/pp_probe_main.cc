@@ -193,11 +193,11 @@ void set_up_engine(const probe_settings& s, line_map::location_maps* maps) {
 
 bool source_date_epoch_failed = false;
 
-// SOURCE_DATE_EPOCH as a count of seconds when it is set; else the current
-// time.
+// SOURCE_DATE_EPOCH as a count of seconds when it is set; else none, and
+// the reader reads the clock (in local time).
 time_t build_epoch(preproc_reader*) {
   const char* value = std::getenv("SOURCE_DATE_EPOCH");
-  if (value == nullptr || *value == '\0') return std::time(nullptr);
+  if (value == nullptr || *value == '\0') return static_cast<time_t>(-1);
   char* end = nullptr;
   errno = 0;
   const long long seconds = std::strtoll(value, &end, 10);
@@ -208,7 +208,7 @@ time_t build_epoch(preproc_reader*) {
                  "integer less than or equal to 253402300799\n",
                  program);
     source_date_epoch_failed = true;
-    return std::time(nullptr);
+    return static_cast<time_t>(-1);
   }
   return static_cast<time_t>(seconds);
 }

@@ -3,7 +3,8 @@
 // the token stream to its end with every token spelled.  The text is lexed
 // twice, with the sixteen-byte line scan and with the scalar one, and the
 // two must give the same tokens.  A third reading takes the macro-expanded
-// tokens, up to a bound (expansions can grow without limit).  The text lies in a heap block that
+// tokens, up to a bound (expansions can grow without limit), with the
+// built-in macros at a fixed build time.  The text lies in a heap block that
 // ends where the buffer contract ends (its sentinel and the readable bytes up to the next 16-byte
 // boundary), so that the address sanitizer catches a read past what the contract allows.
 // An include reaches one small guarded header and no other file.
@@ -27,6 +28,7 @@
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/token-stream.h"
 #include "core/fake_file_system.h"
+#include "core/util.h"
 
 namespace {
 
@@ -57,6 +59,8 @@ bool ignore_diagnostic(preproc_reader*, int, int, line_map::multi_range_location
   return true;
 }
 
+time_t fixed_epoch(preproc_reader*) { return 1700000000; }
+
 std::vector<std::string> lex_text(const uint8_t* data, size_t size, buffers::line_scanner scan,
                                   bool expanded) {
   const uint8_t language = data[0] % reader::language_kind_count;
@@ -69,6 +73,7 @@ std::vector<std::string> lex_text(const uint8_t* data, size_t size, buffers::lin
   preproc_reader* r = reader::create_reader(language, nullptr, &maps, nullptr);
   buffers::scan_line_specials = scan;
   r->callbacks.on_diagnostic = ignore_diagnostic;
+  r->callbacks.query_build_epoch = fixed_epoch;
   reader::reader_options& o = r->options;
   o.trigraph_replacement = bits & 1;
   o.drop_comments = !(bits & 2);
@@ -82,8 +87,10 @@ std::vector<std::string> lex_text(const uint8_t* data, size_t size, buffers::lin
   o.fallthrough_comment_level = (levels >> 5) % 6;
   reader::finish_reader_options(r);
   charset::open_reader_converters(r);
-  // The expanded reading runs the _Pragma operator.
-  if (expanded) reader::reinstall_special_builtin(r, "_Pragma");
+  // The expanded reading runs the built-in macros, the _Pragma operator
+  // among them.
+  if (expanded) reader::install_special_builtins(r);
+  r->main_file_name = Util::checked_strdup("fuzz.c");
   r->lexer.save_comments = !o.drop_comments;
 
   // The text, its sentinel, and readable bytes to the next 16-byte boundary
