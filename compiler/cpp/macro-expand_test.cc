@@ -444,6 +444,9 @@ TEST_F(MacroExpandTest, ClientDefinitionsAndDirectiveLines) {
 std::vector<line_map::location_t>* builtin_ends = nullptr;
 
 TEST_F(MacroExpandTest, BuiltinMacrosThroughTheirHook) {
+  // Installed once a reader exists: the library's set-up installs the
+  // built-in macros' own.
+  make();
   const builtin_expander saved = expand_builtin_macro;
   std::vector<line_map::location_t> ends;
   builtin_ends = &ends;
