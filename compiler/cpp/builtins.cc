@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compiler/cpp/buffers.h"
+#include "compiler/cpp/directives-include.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/internal-error.h"
@@ -15,10 +16,7 @@
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/reader.h"
-#include "compiler/cpp/spelling.h"
 #include "compiler/cpp/symtab.h"
-#include "compiler/cpp/token-stream.h"
-#include "core/file_services.h"
 #include "core/util.h"
 #include "core/util_text.h"
 
@@ -79,47 +77,18 @@ void make_date_and_time(preproc_reader* reader) {
       reader, formatted("\"%02d:%02d:%02d\"", parts->tm_hour, parts->tm_min, parts->tm_sec));
 }
 
-// The modification time of the file BUFFER reads, or false with errno
-// set.  The main file is read by name rather than through the file cache,
-// so its buffer, the bottom one, has no file record: its time comes from
-// the main file's name.
-bool buffer_file_time(preproc_reader* reader, const buffers::input_buffer* buffer, time_t* when,
-                      bool* has_file) {
-  const files::include_file* file = files::buffer_file(buffer);
-  if (file != nullptr) {
-    *has_file = true;
-    if (file->error != 0) {
-      errno = file->error;
-      return false;
-    }
-    *when = static_cast<time_t>(file->file_status.Modification_Time);
-    return true;
-  }
-  if (buffer->below != nullptr || reader->main_file_name == nullptr) {
-    *has_file = false;
-    return false;
-  }
-  *has_file = true;
-  File_Services::File_Status status;
-  errno = 0;
-  if (!File_Services::Status_Of(reader->main_file_name, status)) {
-    if (errno == 0) errno = ENOENT;
-    return false;
-  }
-  *when = static_cast<time_t>(status.Modification_Time);
-  return true;
-}
-
 // The quoted modification time of the current file, kept in its buffer;
 // null for a buffer that reads no file.
 const unsigned char* timestamp_text(preproc_reader* reader) {
   buffers::input_buffer* buffer = reader->lexer.buffers.top;
   if (buffer == nullptr) return nullptr;
   if (buffer->timestamp_text != nullptr) return buffer->timestamp_text;
-  time_t when = 0;
-  bool has_file = false;
+  const files::include_file* file = files::buffer_file(buffer);
+  if (file == nullptr) return nullptr;
   std::string text;
-  if (buffer_file_time(reader, buffer, &when, &has_file)) {
+  errno = file->error;
+  if (file->error == 0) {
+    const time_t when = static_cast<time_t>(files::file_status(file).Modification_Time);
     errno = 0;
     const struct tm* parts = std::localtime(&when);
     const char* written = parts != nullptr ? std::asctime(parts) : nullptr;
@@ -130,8 +99,6 @@ const unsigned char* timestamp_text(preproc_reader* reader) {
     } else if (errno == 0) {
       errno = EOVERFLOW;
     }
-  } else if (!has_file) {
-    return nullptr;
   }
   if (text.empty()) {
     errors::preproc_errno_error(reader, errors::level_warning,
@@ -185,27 +152,6 @@ bool end_of_line_follows(preproc_reader* reader) {
   }
 }
 
-// The name between '<' (just read) and '>', glued from the spellings of
-// the tokens between, a blank wherever white space came before one; a
-// heap text.
-char* bracketed_header_name(preproc_reader* reader) {
-  std::string name;
-  for (;;) {
-    const preproc_token* token = operand_token(reader);
-    if (token->kind == lex::CPP_GREATER) break;
-    if (token->kind == lex::CPP_EOF) {
-      errors::preproc_error(reader, errors::level_error, "missing terminating > character");
-      break;
-    }
-    if (token->flags & lex::PREV_WHITE) name += ' ';
-    std::string spelled(spelling::token_spelling_bound(token), '\0');
-    unsigned char* start = reinterpret_cast<unsigned char*>(spelled.data());
-    spelled.resize(static_cast<size_t>(spelling::spell_token(reader, token, start, false) - start));
-    name += spelled;
-  }
-  return Util::checked_strdup(name.c_str());
-}
-
 // __has_include and __has_include_next: 1 when the operand names a header
 // an include (or an include-next) would find.
 unsigned has_include(preproc_reader* reader, const symtab::ident_node* node, bool next) {
@@ -247,7 +193,7 @@ unsigned has_include(preproc_reader* reader, const symtab::ident_node* node, boo
       name = Util::checked_strdup(length >= 2 ? std::string(text + 1, length - 2).c_str()
                                               : std::string().c_str());
     } else if (operand->kind == lex::CPP_LESS) {
-      name = bracketed_header_name(reader);
+      name = directives::join_header_name_tokens(reader);
     } else {
       errors::preproc_error(reader, errors::level_error, "operator \"%s\" requires a header-name",
                             op);

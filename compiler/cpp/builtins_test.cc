@@ -436,12 +436,13 @@ TEST_F(BuiltinsTest, TimestampIsTheCurrentFilesModificationTime) {
 
 TEST_F(BuiltinsTest, TimestampOfTheMainFileAndOfTextWithoutFile) {
   Test_Support::Temp_Dir temp;
-  const std::string path = Test_Support::Write_File(temp.Path() + "/main.c", "");
+  const std::string path = Test_Support::Write_File(temp.Path() + "/main.c", "__TIMESTAMP__\n");
   const struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-  r->main_file_name = Util::checked_strdup(path.c_str());
-  buffers::input_buffer* main = open_as("__TIMESTAMP__\n", "main.c");
-  EXPECT_EQ(text_of_node("__TIMESTAMP__"), "\"Tue Nov 14 22:13:20 2023\"");
+  reader::finish_reader_options(r);
+  ASSERT_NE(reader::read_main_file(r, path.c_str(), false), nullptr);
+  buffers::input_buffer* main = r->lexer.buffers.top;
+  EXPECT_EQ(text_of("__TIMESTAMP__"), "\"Tue Nov 14 22:13:20 2023\"");
   // A text pushed over the main file has no file: the number 1.
   unsigned char text[32] = "x\n";
   buffers::push_input_buffer(r, text, 1, true);
@@ -449,14 +450,6 @@ TEST_F(BuiltinsTest, TimestampOfTheMainFileAndOfTextWithoutFile) {
   buffers::pop_input_buffer(r);
   EXPECT_EQ(r->lexer.buffers.top, main);
   EXPECT_TRUE(diagnostics.empty());
-
-  fresh();
-  r->main_file_name = Util::checked_strdup((temp.Path() + "/gone.c").c_str());
-  open_as("__TIMESTAMP__\n", "gone.c");
-  EXPECT_EQ(text_of("__TIMESTAMP__"), "\"??? ??? ?? ??:??:?? ????\"");
-  const std::vector<std::string> expected = {
-      "0 0 1:1 could not determine file timestamp: No such file or directory"};
-  EXPECT_EQ(diagnostics, expected);
 }
 
 struct include_case {
