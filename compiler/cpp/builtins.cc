@@ -161,7 +161,10 @@ unsigned has_include(preproc_reader* reader, const symtab::ident_node* node, boo
     errors::preproc_error(reader, errors::level_error,
                           "\"%s\" used outside of preprocessing directive", op);
   const bool saved_angled = s.angled_headers;
+  bool& wants_padding = reader->expansion.directive_wants_padding;
+  const bool saved_padding = wants_padding;
   s.angled_headers = true;
+  wants_padding = true;
   bool paren = false;
   const preproc_token* operand = nullptr;
   if (end_of_line_follows(reader)) {
@@ -181,6 +184,7 @@ unsigned has_include(preproc_reader* reader, const symtab::ident_node* node, boo
     }
   }
   s.angled_headers = saved_angled;
+  wants_padding = saved_padding;
 
   unsigned result = 0;
   if (operand != nullptr) {

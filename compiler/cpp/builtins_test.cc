@@ -120,6 +120,20 @@ class BuiltinsTest : public lex_test::LexFixture {
     return out;
   }
 
+  // A directory holding here.h as both search chains of the reader; it
+  // outlives every reader of the test.
+  void search_here() {
+    if (search_path.empty()) {
+      search_path = search_temp.Path();
+      Test_Support::Write_File(search_path + "/here.h", "");
+      search_dir.name = search_path.c_str();
+    }
+    files::set_include_chains(r, &search_dir, &search_dir, true);
+  }
+
+  Test_Support::Temp_Dir search_temp;
+  std::string search_path;
+  files::include_dir search_dir{};
   static inline std::string saved_zone;
   static inline bool had_zone = false;
 };
@@ -462,10 +476,6 @@ struct include_case {
 };
 
 TEST_F(BuiltinsTest, HasIncludeLooksTheOperandUp) {
-  Test_Support::Temp_Dir temp;
-  Test_Support::Write_File(temp.Path() + "/here.h", "");
-  files::include_dir dir{};
-  dir.name = temp.Path().c_str();
   const std::vector<std::string> eol = {"EOF"};
   const include_case cases[] = {
       {"a header name", "__has_include(<here.h>) x", true, "1", {"NAME x", "EOF"}, {}},
@@ -524,7 +534,7 @@ TEST_F(BuiltinsTest, HasIncludeLooksTheOperandUp) {
   };
   for (const include_case& c : cases) {
     fresh();
-    files::set_include_chains(r, &dir, &dir, true);
+    search_here();
     open_as(std::string(c.line) + "\n", "t.c");
     EXPECT_EQ(text_of(std::strstr(c.line, "_next") ? "__has_include_next" : "__has_include",
                       c.in_directive),
@@ -534,21 +544,15 @@ TEST_F(BuiltinsTest, HasIncludeLooksTheOperandUp) {
     EXPECT_EQ(rest(), c.rest) << c.name;
     EXPECT_EQ(diagnostics, c.messages) << c.name;
   }
-  release();  // before the directory of the chain goes
 }
 
 TEST_F(BuiltinsTest, HasIncludeDoesNotLookUpWhileEvaluationIsSkipped) {
-  Test_Support::Temp_Dir temp;
-  Test_Support::Write_File(temp.Path() + "/here.h", "");
-  files::include_dir dir{};
-  dir.name = temp.Path().c_str();
-  files::set_include_chains(r, &dir, &dir, true);
+  search_here();
   open_as("__has_include(<here.h>)\n", "t.c");
   r->expression.skip_evaluation = 1;
   EXPECT_EQ(text_of("__has_include", true), "0");
   EXPECT_FALSE(files::included(r, "here.h"));
   EXPECT_EQ(r->includes.all_files, nullptr);
-  release();
 }
 
 struct expansion_case {
@@ -561,10 +565,6 @@ struct expansion_case {
 // the line and column where its expansion happened and, for a token of a
 // macro map, the map's macro.
 TEST_F(BuiltinsTest, ExpansionGivesOneTokenWhereTheNameWas) {
-  Test_Support::Temp_Dir temp;
-  Test_Support::Write_File(temp.Path() + "/here.h", "");
-  files::include_dir dir{};
-  dir.name = temp.Path().c_str();
   const expansion_case cases[] = {
       {"in the text", "x __LINE__ __FILE__ y\n", {"x 1:1", "1 1:3", "\"t.c\" 1:12", "y 1:21"}},
       {"inside a macro a map of its own",
@@ -590,7 +590,7 @@ TEST_F(BuiltinsTest, ExpansionGivesOneTokenWhereTheNameWas) {
   for (const expansion_case& c : cases) {
     fresh();
     client_epoch = 0;
-    files::set_include_chains(r, &dir, &dir, true);
+    search_here();
     open_as(c.text, "t.c");
     std::vector<std::string> out;
     for (int guard = 0; guard < 100; ++guard) {
@@ -611,7 +611,6 @@ TEST_F(BuiltinsTest, ExpansionGivesOneTokenWhereTheNameWas) {
     EXPECT_EQ(out, c.tokens) << c.name;
     EXPECT_TRUE(diagnostics.empty()) << c.name;
   }
-  release();
 }
 
 TEST_F(BuiltinsTest, AnExpansionTheLexerCannotTakeWholeIsInvalid) {
