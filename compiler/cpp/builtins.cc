@@ -8,7 +8,6 @@
 #include <string>
 
 #include "compiler/cpp/buffers.h"
-#include "compiler/cpp/directives-include.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/internal-error.h"
@@ -16,6 +15,7 @@
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/cpp/spelling.h"
 #include "compiler/cpp/symtab.h"
 #include "core/util.h"
 #include "core/util_text.h"
@@ -152,6 +152,25 @@ bool end_of_line_follows(preproc_reader* reader) {
   }
 }
 
+// The name between '<' (just read) and '>', glued from the spellings of
+// the tokens between, a blank wherever white space came before one; a
+// heap text.  The end of the line (or of a macro argument) stops it
+// without being read, for its reader to meet.
+char* bracketed_header_name(preproc_reader* reader) {
+  std::string name;
+  for (;;) {
+    if (end_of_line_follows(reader)) {
+      errors::preproc_error(reader, errors::level_error, "missing terminating > character");
+      break;
+    }
+    const preproc_token* token = operand_token(reader);
+    if (token->kind == lex::CPP_GREATER) break;
+    if (token->flags & lex::PREV_WHITE) name += ' ';
+    name += reinterpret_cast<const char*>(spelling::token_spelling_text(reader, token));
+  }
+  return Util::checked_strdup(name.c_str());
+}
+
 // __has_include and __has_include_next: 1 when the operand names a header
 // an include (or an include-next) would find.
 unsigned has_include(preproc_reader* reader, const symtab::ident_node* node, bool next) {
@@ -197,7 +216,7 @@ unsigned has_include(preproc_reader* reader, const symtab::ident_node* node, boo
       name = Util::checked_strdup(length >= 2 ? std::string(text + 1, length - 2).c_str()
                                               : std::string().c_str());
     } else if (operand->kind == lex::CPP_LESS) {
-      name = directives::join_header_name_tokens(reader);
+      name = bracketed_header_name(reader);
     } else {
       errors::preproc_error(reader, errors::level_error, "operator \"%s\" requires a header-name",
                             op);

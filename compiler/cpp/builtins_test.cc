@@ -523,8 +523,8 @@ TEST_F(BuiltinsTest, HasIncludeLooksTheOperandUp) {
        true,
        "1",
        eol,
-       {"3 0 1:22 missing terminating > character",
-        "3 0 1:22 missing ')' after \"__has_include\" operand"}},
+       {"3 0 1:21 missing terminating > character",
+        "3 0 1:21 missing ')' after \"__has_include\" operand"}},
       {"outside a directive it still answers",
        "__has_include(<here.h>) x",
        false,
@@ -611,6 +611,25 @@ TEST_F(BuiltinsTest, ExpansionGivesOneTokenWhereTheNameWas) {
     EXPECT_EQ(out, c.tokens) << c.name;
     EXPECT_TRUE(diagnostics.empty()) << c.name;
   }
+}
+
+TEST_F(BuiltinsTest, HasIncludeLeavesTheEndOfAMacroArgumentToTheArgument) {
+  search_here();
+  open_as("#define f(x) x\nf(__has_include(<here.h)) z\n", "t.c");
+  std::vector<std::string> out;
+  for (int guard = 0; guard < 100; ++guard) {
+    const preproc_token* t = macro_expand::expanded_token(r);
+    if (t->kind == lex::CPP_PADDING) continue;
+    if (t->kind == lex::CPP_EOF) break;
+    out.push_back(reinterpret_cast<const char*>(spelling::token_spelling_text(r, t)));
+  }
+  // The name glued is "here.h)", which is not there.
+  EXPECT_EQ(out, (std::vector<std::string>{"0", "z"}));
+  const std::vector<std::string> expected = {
+      "3 0 2:25 \"__has_include\" used outside of preprocessing directive",
+      "3 0 2:25 missing terminating > character",
+      "3 0 2:25 missing ')' after \"__has_include\" operand"};
+  EXPECT_EQ(diagnostics, expected);
 }
 
 TEST_F(BuiltinsTest, AnExpansionTheLexerCannotTakeWholeIsInvalid) {
