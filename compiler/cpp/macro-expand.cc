@@ -15,6 +15,7 @@
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/symtab.h"
 #include "compiler/cpp/token-stream.h"
+#include "compiler/cpp/traditional.h"
 #include "core/util.h"
 
 namespace macro_expand {
@@ -578,9 +579,14 @@ void scan_without_output(preproc_reader* reader) {
   if (s.buffers.top != nullptr) s.buffers.top->stop_at_end = 1;
   e.discarding_output++;
   s.prevent_expansion++;
-  for (;;) {
-    const preproc_token* token = next_expanded_token(reader, nullptr);
-    if (token->kind == lex::CPP_EOF) break;
+  if (reader->options.traditional_mode) {
+    while (traditional::read_logical_line_traditional(reader)) {
+    }
+  } else {
+    for (;;) {
+      const preproc_token* token = next_expanded_token(reader, nullptr);
+      if (token->kind == lex::CPP_EOF) break;
+    }
   }
   e.discarding_output--;
   s.prevent_expansion--;

@@ -11,6 +11,7 @@
 
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/lex_test_support.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/token-stream.h"
 
@@ -271,6 +272,16 @@ TEST_F(TraditionalTest, DefinitionsKeepBlocksAndCompareModuloWhiteSpace) {
     EXPECT_EQ(read_lines(c.text), std::vector<std::string>{}) << c.text;
     EXPECT_EQ(diagnostics, c.messages) << c.text;
   }
+}
+
+TEST_F(TraditionalTest, ScanningWithoutOutputReadsLogicalLines) {
+  make_traditional();
+  open("#define a 1\nx a\n#define b(x) [x \\\n x]\n");
+  macro_expand::scan_without_output(r);
+  EXPECT_EQ(definition_of("a"), "a 1");
+  EXPECT_EQ(definition_of("b"), "b(x) [x  x]");
+  EXPECT_EQ(r->lexer.buffers.top, nullptr);
+  EXPECT_EQ(r->lexer.prevent_expansion, 0u);
 }
 
 // The built-ins' own text comes from their unit; here a stand-in that
