@@ -278,6 +278,9 @@ bool fetch_next_line(preproc_reader* reader) {
 }
 
 void _cpp_process_line_notes(preproc_reader* reader, bool in_comment) {
+  // The notes belong to the buffer's own text, not to a traditional-mode
+  // overlay.
+  if (state(reader).traditional_overlay) return;
   input_buffer* buffer = state(reader).buffers.top;
   const reader::reader_options& o = reader->options;
   for (;;) {

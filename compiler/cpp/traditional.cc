@@ -587,6 +587,7 @@ void expand_builtin_invocation(preproc_reader* reader, const pending_invocation&
   unsigned char* const saved_position = buffer->position;
   unsigned char* const saved_line_start = buffer->line_start;
   unsigned char* const saved_end = buffer->text_end;
+  unsigned char* const saved_next_line = buffer->next_line_start;
   const uint8_t saved_exhausted = buffer->line_exhausted;
   const uint8_t saved_in_directive = l.in_directive;
   const uint32_t saved_base = s.base_depth;
@@ -595,6 +596,7 @@ void expand_builtin_invocation(preproc_reader* reader, const pending_invocation&
 
   buffer->position = buffer->line_start = text;
   buffer->text_end = text + argument_length + 1;
+  buffer->next_line_start = buffer->text_end + 1;
   buffer->line_exhausted = 0;
   l.traditional_overlay = true;
   s.overlay_owner = buffer;
@@ -606,6 +608,7 @@ void expand_builtin_invocation(preproc_reader* reader, const pending_invocation&
   // The built-in reads its operand from the expanded text.
   buffer->position = buffer->line_start = s.out_start + f.offset;
   buffer->text_end = s.out_cursor - 1;
+  buffer->next_line_start = s.out_cursor;
   buffer->line_exhausted = 0;
   l.prevent_expansion++;
   const unsigned char* result = builtin_macro_text(reader, f.node, f.line);
@@ -614,6 +617,7 @@ void expand_builtin_invocation(preproc_reader* reader, const pending_invocation&
   buffer->position = saved_position;
   buffer->line_start = saved_line_start;
   buffer->text_end = saved_end;
+  buffer->next_line_start = saved_next_line;
   buffer->line_exhausted = saved_exhausted;
   l.in_directive = saved_in_directive;
   s.base_depth = saved_base;
@@ -1182,6 +1186,9 @@ void push_overlay(preproc_reader* reader, unsigned char* text, size_t length) {
   buffer->line_exhausted = 0;
   buffer->position = buffer->line_start = text;
   buffer->text_end = text + length;
+  // No line follows the overlaid text: a comment or literal left open in
+  // it ends with it.
+  buffer->next_line_start = text + length + 1;
 }
 
 void pop_overlay(preproc_reader* reader) {
