@@ -39,6 +39,8 @@ TEST(PpProbeLines, MarkersMatchTheReferencePreprocessor) {
        "a\n#line 10\nb\n#line 20 \"x.c\"\nc\n#line 5\nd\n#line 1'0\ne\n"},
       {"markers enter and leave system headers",
        "# 5 \"inc.h\" 1 3\nd\n# 2 \"sub.h\" 1 3 4\ne\n# 7 \"inc.h\" 2 3\nf\n# 22 \"in.c\" 2\ng\n"},
+      {"renaming to a system header and back, #line in an entered file",
+       "a\n# 4 \"s.h\" 3\nb\n# 9 \"in.c\"\nc\n# 3 \"t.h\" 1\ne\n#line 30\nf\n# 12 \"in.c\" 2\ng\n"},
       {"#ident and #sccs", "x\n#ident \"v1\"\ny\n#sccs \"v2\"\nz\n"},
   };
   for (const auto& c : cases) {
