@@ -241,6 +241,10 @@ void pop_definition(preproc_reader* reader, const pushed_macro* record) {
   if (node == nullptr) return;
   if (reader->callbacks.before_definition_change != nullptr)
     reader->callbacks.before_definition_change(reader);
+  // A macro popped inside its own expansion (through _Pragma) stays
+  // disabled there, or its name at the end of the expansion would start it
+  // again without end.
+  const uint32_t disabled = node->flags & symtab::NODE_DISABLED;
   if (symtab::node_is_macro(node)) {
     if (reader->callbacks.on_undef != nullptr)
       reader->callbacks.on_undef(reader, reader->directive.location, node);
@@ -250,6 +254,7 @@ void pop_definition(preproc_reader* reader, const pushed_macro* record) {
   if (record->flags & pushed_was_undefined) return;
   if (record->flags & pushed_was_builtin) {
     reader::reinstall_special_builtin(reader, record->name);
+    node->flags |= disabled;
     return;
   }
   // The definition's text after its name, up to the end of its first line,
@@ -271,6 +276,7 @@ void pop_definition(preproc_reader* reader, const pushed_macro* record) {
   // A definition that no longer reads (one made from a client's text that
   // a #define would refuse) leaves the name undefined.
   if (!created || node->kind != symtab::NODE_USER_MACRO || node->value.macro == nullptr) return;
+  node->flags |= disabled;
   symtab::macro_definition* definition = node->value.macro;
   definition->definition_location = record->definition_line;
   definition->flags &= static_cast<uint8_t>(~(symtab::MACRO_IN_SYSTEM_HEADER | symtab::MACRO_USED));

@@ -208,6 +208,23 @@ TEST_F(PragmaTest, PragmaNamesFromMacros) {
   EXPECT_EQ(diagnostics, std::vector<std::string>{});
 }
 
+// A macro that pops its own definition back inside its expansion stays
+// disabled there: its name at the end is not expanded again.
+TEST_F(PragmaTest, PopInsideTheMacrosOwnExpansion) {
+  make();
+  reader::reinstall_special_builtin(r, "_Pragma");
+  open("#define F _Pragma(\"push_macro(\\\"F\\\")\") _Pragma(\"pop_macro(\\\"F\\\")\") F\nF\n");
+  for (int guard = 0; guard < 100; ++guard) {
+    const preproc_token* t = expr::expanded_token_with_location(r, nullptr);
+    if (t->kind == lex::CPP_PADDING) continue;
+    out.push_back(describe(r, t));
+    if (t->kind == lex::CPP_EOF) break;
+  }
+  EXPECT_EQ(out, (std::vector<std::string>{"NAME F WX 1:68", "EOF B"}));
+  EXPECT_EQ(definition_of("F"),
+            "F _Pragma(\"push_macro(\\\"F\\\")\") _Pragma(\"pop_macro(\\\"F\\\")\") F");
+}
+
 TEST_F(PragmaTest, OnceAndSystemHeader) {
   const golden cases[] = {
       {"in the main file",

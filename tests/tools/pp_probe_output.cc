@@ -226,7 +226,12 @@ void text_printer::print_token_spaced(const preproc_token* token) {
           reader_->line_maps, token->location, line_map::RESOLVE_TO_EXPANSION, nullptr);
       const line_map::expanded_locus column =
           line_map::expand_location_with_aspect(reader_->line_maps, at, line_map::ASPECT_CARET);
-      indentation_ = column.column > 1 ? static_cast<uint32_t>(column.column - 1) : 0;
+      // A token that stands elsewhere (one of a definition's) keeps only
+      // its white space.
+      if (line_of(token->location) == line_)
+        indentation_ = column.column > 1 ? static_cast<uint32_t>(column.column - 1) : 0;
+      else
+        indentation_ = (token->flags & lex::PREV_WHITE) ? 1 : 0;
       indent_as_next_ = false;
     }
     // A '#' that starts a line would read as a directive.

@@ -96,6 +96,8 @@ e @("weird \"q\" \\n") f
 i @(L"wide") j
 k @ ( "spaced" ) l @("ZQL poison m")
 m
+#define R @("push_macro(\"R\")") @("pop_macro(\"R\")") R
+R
 )source";
   for (size_t at = source.find('@'); at != std::string::npos; at = source.find('@', at))
     source.replace(at, 1, "_Pragma");
