@@ -27,6 +27,7 @@
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/line-map_test_support.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/mkdeps.h"
 #include "compiler/cpp/multi-range-location.h"
@@ -502,6 +503,42 @@ void print_traditional(preproc_reader* r, bool print, bool line_markers) {
   active_traditional_printer = nullptr;
 }
 
+// The operand of __has_attribute, __has_builtin, __has_feature and their
+// kin, which the client reads: the parenthesised tokens after the name,
+// read without expansion.  This client knows no attributes, built-in
+// functions or features, so every query answers 0; without a '(' nothing
+// is read and the expression reports what follows.
+int answer_query(preproc_reader* r) {
+  r->lexer.prevent_expansion++;
+  auto next = [r] {
+    line_map::location_t location = 0;
+    const preproc_token* token;
+    do token = expr::expanded_token_with_location(r, &location);
+    while (token->kind == lex::CPP_PADDING);
+    return token;
+  };
+  const preproc_token* token = next();
+  if (token->kind != lex::CPP_OPEN_PAREN) {
+    macro_expand::_cpp_backup_tokens(r, 1);
+  } else {
+    for (int depth = 1; depth > 0;) {
+      token = next();
+      if (token->kind == lex::CPP_EOF) {
+        macro_expand::_cpp_backup_tokens(r, 1);
+        break;
+      }
+      if (token->kind == lex::CPP_OPEN_PAREN) ++depth;
+      if (token->kind == lex::CPP_CLOSE_PAREN) --depth;
+    }
+  }
+  r->lexer.prevent_expansion--;
+  return 0;
+}
+
+int query_attribute(preproc_reader* r, int) { return answer_query(r); }
+int query_builtin(preproc_reader* r) { return answer_query(r); }
+int query_feature(preproc_reader* r, int) { return answer_query(r); }
+
 // -dM alone: the translation unit is read for its definitions only.
 void read_without_output(preproc_reader* r) {
   for (;;) {
@@ -641,6 +678,9 @@ int main(int argc, char** argv) {
   reader::reader_callbacks& callbacks = *reader::get_reader_callbacks(r);
   callbacks.on_diagnostic = report;
   callbacks.query_build_epoch = build_epoch;
+  callbacks.query_attribute = query_attribute;
+  callbacks.query_builtin = query_builtin;
+  callbacks.query_feature = query_feature;
   apply_options(r, settings);
   std::vector<files::include_dir> dirs;
   set_chains(r, settings, dirs);

@@ -389,3 +389,20 @@ TEST(PpProbeText, MarkerFileNamesAreEscaped) {
   EXPECT_EQ(r.Stdout, "# 1 \"a\\\"b\\\\c.c\"\nx\n");
   EXPECT_EQ(r.Status, 0);
 }
+
+// pp_probe knows no attributes, built-in functions or features: every
+// __has_* query reads its parenthesised operand, also from a macro's
+// replacement, and answers 0.
+TEST(PpProbeText, CompilerQueriesAnswerZero) {
+  const E2e::Run_Result r =
+      probe({"-P"},
+            "#define HA(x) __has_attribute(x)\n"
+            "#if __has_feature(modules) || HA(__malloc__) || __has_builtin(__builtin_expect) || "
+            "__has_cpp_attribute(gnu::unused) || __has_extension(c_generic_selections) || "
+            "__has_c_attribute(nodiscard) || __has_attribute((x))\n"
+            "bad\n#else\nok\n#endif\n"
+            "x __has_feature(y) z\n");
+  EXPECT_EQ(r.Stdout, "ok\nx 0 z\n");
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(r.Status, 0);
+}
