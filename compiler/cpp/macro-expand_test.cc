@@ -432,8 +432,17 @@ TEST_F(MacroExpandTest, ClientDefinitionsAndDirectiveLines) {
                "F(x,...) [#x x ##1 __VA_OPT__(v)]");
   EXPECT_EQ(diagnostics, std::vector<std::string>{});
 
+  // A client's definition compares by its tokens with a definition line's.
+  make();
+  directives::define_macro_from_text(r, "S(x)=#x y ## x");
+  EXPECT_EQ(expand("#define S(x) #x y ## x\n#define S(x) #x x\n"), "");
+  EXPECT_EQ(diagnostics,
+            (std::vector<std::string>{"2 0 2:9 \"S\" redefined",
+                                      "5 0 1:9 this is the location of the previous definition"}));
+
   // What an expansion leaves on a directive line given up goes with it.
   make();
+  diagnostics.clear();
   EXPECT_EQ(expand("#define E (1 2) 3\n#if E\n#endif\nafter\n"), "after");
   EXPECT_EQ(diagnostics,
             std::vector<std::string>{"3 0 1:14 missing binary operator before token \"2\""});

@@ -465,9 +465,15 @@ bool macros_differ(const symtab::macro_definition* a, const symtab::macro_defini
   if (((a->flags | b->flags) & symtab::MACRO_KIND_MASK) == 2 && a->tokens == nullptr &&
       b->tokens == nullptr)
     return traditional::traditional_expansions_differ(a, b);
-  if ((a->tokens == nullptr) != (b->tokens == nullptr))
-    return comparing_reader == nullptr ||
-           replacement_as_text(comparing_reader, a) != replacement_as_text(comparing_reader, b);
+  if ((a->tokens == nullptr) != (b->tokens == nullptr)) {
+    if (comparing_reader == nullptr) return true;
+    // A replacement kept as text is compared as the tokens it lexes to,
+    // so that its '#' and '##' operators count.
+    auto* text_form = const_cast<symtab::macro_definition*>(a->tokens == nullptr ? a : b);
+    if ((text_form->flags & symtab::MACRO_KIND_MASK) != 0)
+      return replacement_as_text(comparing_reader, a) != replacement_as_text(comparing_reader, b);
+    lex_text_replacement(comparing_reader, text_form);
+  }
   if (a->token_count != b->token_count) return true;
   if (a->tokens == nullptr)
     return a->token_count != 0 &&
