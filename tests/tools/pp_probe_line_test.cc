@@ -59,6 +59,24 @@ TEST(PpProbeLines, MarkersMatchTheReferencePreprocessor) {
   }
 }
 
+// __LINE__, __FILE__ and __INCLUDE_LEVEL__ follow the numbering and the
+// files that #line and line markers give.
+TEST(PpProbeLines, BuiltinMacrosFollowTheDirectives) {
+  if (!E2e::File_Exists(Clang)) GTEST_SKIP() << "no " << Clang;
+  const std::string source =
+      "__LINE__ __FILE__\n#line 100 \"q.c\"\n__LINE__ __FILE__\n# 7 \"r.h\" 1\n"
+      "__LINE__ __FILE__ __INCLUDE_LEVEL__\n#line 3\n__LINE__\n# 20 \"q.c\" 2\n"
+      "__LINE__ __FILE__ __INCLUDE_LEVEL__\n";
+  const E2e::Run_Result ours =
+      E2e::Run_Tool("pp_probe", {.Args = {"-P", "in.c"}, .Files = {{"in.c", source}}});
+  const E2e::Run_Result theirs =
+      E2e::Run(Clang, {.Args = {"-E", "-P", "in.c"}, .Files = {{"in.c", source}}});
+  ASSERT_EQ(theirs.Status, 0) << theirs.Stderr;
+  EXPECT_EQ(ours.Stdout, theirs.Stdout);
+  EXPECT_EQ(ours.Stderr, "");
+  EXPECT_EQ(ours.Status, 0);
+}
+
 TEST(PpProbeLines, MessagesOfTheDirectives) {
   const struct {
     const char* name;
