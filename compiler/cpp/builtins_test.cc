@@ -311,6 +311,15 @@ TEST_F(BuiltinsTest, LineOfAMacroArgumentIsTheLineOfTheExpansionPoint) {
             std::string("3"));
 }
 
+TEST_F(BuiltinsTest, TraditionalLineIsTheLineBeingRead) {
+  open_as("a\nb\n", "t.c");
+  find("b");
+  // Without a location of the use, only the traditional form knows it.
+  EXPECT_EQ(text_of_node("__LINE__"), "0");
+  r->options.traditional_mode = true;
+  EXPECT_EQ(text_of_node("__LINE__"), "2");
+}
+
 TEST_F(BuiltinsTest, CounterCountsEveryUse) {
   open_as("__COUNTER__ __COUNTER__\n__COUNTER__\n", "t.c");
   EXPECT_EQ(text_of("__COUNTER__"), "0");
