@@ -84,6 +84,16 @@ class PragmaTest : public lex_test::LexFixture {
     }
     return out;
   }
+  // The macro-expanded tokens of what open() pushed, padding left out, up
+  // to the end (or a hundred of them).
+  void read_expanded() {
+    for (int guard = 0; guard < 100; ++guard) {
+      const preproc_token* t = expr::expanded_token_with_location(r, nullptr);
+      if (t->kind == lex::CPP_PADDING) continue;
+      out.push_back(describe(r, t));
+      if (t->kind == lex::CPP_EOF) break;
+    }
+  }
   // The text of NAME's definition, or "undefined" / "built-in".
   std::string definition_of(const char* name) {
     symtab::ident_node* node =
@@ -194,12 +204,7 @@ TEST_F(PragmaTest, PragmaNamesFromMacros) {
   open(
       "#define N parallel\n#define O omp\n#define M other\n#pragma omp N O\n#pragma omp M O\n"
       "#pragma pack(O)\n#pragma O N\nO\n");
-  for (int guard = 0; guard < 100; ++guard) {
-    const preproc_token* t = expr::expanded_token_with_location(r, nullptr);
-    if (t->kind == lex::CPP_PADDING) continue;
-    out.push_back(describe(r, t));
-    if (t->kind == lex::CPP_EOF) break;
-  }
+  read_expanded();
   EXPECT_EQ(out,
             (std::vector<std::string>{"PRAGMA 1 W 4:9", "NAME O W 4:15", "PRAGMA_EOL - 4:16",
                                       "unknown 5:0 [omp other O]", "PRAGMA 2 W 6:9", "( ( - 6:13",
@@ -214,12 +219,7 @@ TEST_F(PragmaTest, PopInsideTheMacrosOwnExpansion) {
   make();
   reader::reinstall_special_builtin(r, "_Pragma");
   open("#define F _Pragma(\"push_macro(\\\"F\\\")\") _Pragma(\"pop_macro(\\\"F\\\")\") F\nF\n");
-  for (int guard = 0; guard < 100; ++guard) {
-    const preproc_token* t = expr::expanded_token_with_location(r, nullptr);
-    if (t->kind == lex::CPP_PADDING) continue;
-    out.push_back(describe(r, t));
-    if (t->kind == lex::CPP_EOF) break;
-  }
+  read_expanded();
   EXPECT_EQ(out, (std::vector<std::string>{"NAME F WX 1:68", "EOF B"}));
   EXPECT_EQ(definition_of("F"),
             "F _Pragma(\"push_macro(\\\"F\\\")\") _Pragma(\"pop_macro(\\\"F\\\")\") F");
