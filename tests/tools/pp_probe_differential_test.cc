@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/harness.h"
@@ -18,6 +19,8 @@ struct corpus_case {
   // The -std= values the case runs under.
   std::vector<const char*> standards;
   const char* source;
+  // Headers beside the source (found through -I. as well).
+  std::vector<std::pair<std::string, std::string>> headers = {};
 };
 
 bool is_cxx(const std::string& standard) {
@@ -52,14 +55,15 @@ void expect_same_tokens(const corpus_case& c) {
   for (const std::string standard : c.standards) {
     SCOPED_TRACE(std::string(c.name) + " -std=" + standard);
     const std::string file = is_cxx(standard) ? "in.cc" : "in.c";
+    std::vector<std::pair<std::string, std::string>> files = c.headers;
+    files.emplace_back(file, c.source);
     const E2e::Run_Result ours = E2e::Run_Tool(
-        "pp_probe",
-        {.Args = {"-P", "-undef", "-std=" + standard, file}, .Files = {{file, c.source}}});
+        "pp_probe", {.Args = {"-P", "-undef", "-I.", "-std=" + standard, file}, .Files = files});
     ASSERT_EQ(ours.Status, 0) << ours.Stderr;
-    const E2e::Run_Result theirs =
-        E2e::Run(Clang, {.Args = {"-E", "-P", "-undef", "-nostdinc", "-U__GCC_HAVE_DWARF2_CFI_ASM",
-                                  "-std=" + standard, "-x", is_cxx(standard) ? "c++" : "c", file},
-                         .Files = {{file, c.source}}});
+    const E2e::Run_Result theirs = E2e::Run(
+        Clang, {.Args = {"-E", "-P", "-undef", "-nostdinc", "-U__GCC_HAVE_DWARF2_CFI_ASM", "-I.",
+                         "-std=" + standard, "-x", is_cxx(standard) ? "c++" : "c", file},
+                .Files = files});
     ASSERT_EQ(theirs.Status, 0) << theirs.Stderr;
     EXPECT_EQ(joined(tokens_of(ours.Stdout, standard)), joined(tokens_of(theirs.Stdout, standard)))
         << "ours:\n"
@@ -437,6 +441,40 @@ dot dot. .dot 1 dot 2
 #define num 1
 num.num num##num cat(num,num) cat(1,.) cat(.,1)
 )"},
+    {"included files",
+     {"c99", "c++17"},
+     R"(#include "guarded.h"
+#include "guarded.h"
+#include "once.h"
+#include "once.h"
+#define HDR "sub/inner.h"
+#include HDR
+#define ANGLED <sub/inner.h>
+#include ANGLED
+GUARDED_VALUE ONCE_VALUE INNER(1)
+#if __has_include("once.h") && !__has_include("missing.h")
+found
+#endif
+#undef INNER
+#define INNER(x) [x]
+#include "sub/inner.h"
+INNER(2)
+)",
+     {{"guarded.h", R"(#ifndef GUARDED_H
+#define GUARDED_H
+#define GUARDED_VALUE 10
+guarded body
+#endif
+)"},
+      {"once.h", R"(#pragma once
+#define ONCE_VALUE 20
+once body
+)"},
+      {"sub/inner.h", R"(#ifndef INNER
+#define INNER(x) (x + 1)
+#endif
+inner body __INCLUDE_LEVEL__
+)"}}},
 };
 
 TEST(PpProbeDifferential, TokensMatchTheReferencePreprocessor) {
