@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/cpp/buffers.h"
+#include "compiler/cpp/builtins.h"
 #include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/identifiers.h"
@@ -996,6 +997,7 @@ void directive_finish(preproc_reader* reader) {
 }  // namespace
 
 void init_traditional_mode() {
+  builtin_macro_text = builtins::_cpp_builtin_macro_text;
   directives::scan_traditional_directive = directive_prepare;
   directives::finish_traditional_directive = directive_finish;
 }

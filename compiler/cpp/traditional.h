@@ -73,9 +73,9 @@ struct traditional_state {
 extern uint32_t expansion_limit;
 extern size_t expansion_byte_limit;
 
-// The text of a built-in macro at LOCATION (the library's built-ins); the
-// function-like ones read their operand from the top buffer.  None until
-// the built-in macros install it; without it built-ins stay as they are.
+// The text of a built-in macro at LOCATION (the library's built-ins by
+// default); the function-like ones read their operand from the top
+// buffer.  Without it built-ins stay as they are.
 using builtin_text_hook = const unsigned char* (*)(preproc_reader* reader, symtab::ident_node* node,
                                                    line_map::location_t location);
 extern builtin_text_hook builtin_macro_text;

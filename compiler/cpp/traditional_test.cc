@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/builtins.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/lex_test_support.h"
 #include "compiler/cpp/macro-expand.h"
@@ -29,7 +30,7 @@ struct trad_case {
 class TraditionalTest : public lex_test::LexFixture {
  protected:
   void TearDown() override {
-    traditional::builtin_macro_text = nullptr;
+    traditional::builtin_macro_text = builtins::_cpp_builtin_macro_text;
     traditional::expansion_limit = 1u << 22;
     traditional::expansion_byte_limit = size_t{1} << 30;
     LexFixture::TearDown();
@@ -289,8 +290,8 @@ TEST_F(TraditionalTest, ScanningWithoutOutputReadsLogicalLines) {
   EXPECT_EQ(r->lexer.prevent_expansion, 0u);
 }
 
-// The built-ins' own text comes from their unit; here a stand-in that
-// reads a function-like one's operand from the buffer it is pointed at.
+// A stand-in for the built-ins' text that shows what a function-like one
+// reads as its operand from the buffer it is pointed at.
 std::string builtin_operand;
 const unsigned char* fake_builtin_text(preproc_reader* r, symtab::ident_node* node,
                                        line_map::location_t) {
@@ -320,6 +321,7 @@ TEST_F(TraditionalTest, BuiltinsThroughTheirUnit) {
 TEST_F(TraditionalTest, WithoutTheBuiltinsUnitBuiltinsStayText) {
   make_traditional();
   reader::install_special_builtins(r);
+  traditional::builtin_macro_text = nullptr;
   EXPECT_EQ(read_lines("__LINE__ __has_include(<a.h>)\n"),
             std::vector<std::string>{"1:__LINE__ __has_include(<a.h>)"});
 }

@@ -79,6 +79,19 @@ TEST(PpProbeTraditional, DirectivesThroughTheOverlay) {
   });
 }
 
+TEST(PpProbeTraditional, BuiltinMacros) {
+  run_goldens({
+      {"the line, the file, the counter and __has_include in #if",
+       {"-P"},
+       "__LINE__ __FILE__\n#if __has_include(\"in.c\") && !__has_include(<none.h>)\n"
+       "yes __LINE__\n#endif\n#define L __LINE__\nL\n#line 100\n__LINE__ __COUNTER__ "
+       "__COUNTER__ __STDC__\n",
+       "1 \"in.c\"\nyes 3\n6\n100 0 1 __STDC__\n",
+       "",
+       0},
+  });
+}
+
 TEST(PpProbeTraditional, RecursiveMacros) {
   run_goldens({
       {"object-like, function-like and mutual recursion",

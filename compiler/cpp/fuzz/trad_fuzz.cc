@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "compiler/cpp/buffers.h"
+#include "compiler/cpp/builtins.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/line-map_test_support.h"
@@ -22,12 +23,6 @@ namespace {
 bool ignore_diagnostic(preproc_reader*, int, int, line_map::multi_range_location*, const char*,
                        va_list*) {
   return true;
-}
-
-// A stand-in for the built-ins' text: their operand is lexed from the
-// buffer they are given.
-const unsigned char* builtin_text(preproc_reader*, symtab::ident_node* node, line_map::location_t) {
-  return reinterpret_cast<const unsigned char*>(node->value.builtin % 2 ? "1" : "\"f\"");
 }
 
 int spell_macro(preproc_reader* reader, symtab::ident_header* entry, void* data) {
@@ -62,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   o.warn_comment_nesting = bits & 8;
   o.dollars_in_identifiers = !(bits & 16);
   o.warn_unused_macros = bits & 32;
-  traditional::builtin_macro_text = (bits & 64) ? builtin_text : nullptr;
+  traditional::builtin_macro_text = (bits & 64) ? builtins::_cpp_builtin_macro_text : nullptr;
   // Lines that expand without end stop early.
   traditional::expansion_limit = 1u << 12;
   traditional::expansion_byte_limit = size_t{1} << 20;
@@ -93,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader::finish_reader(r, nullptr, nullptr);
   reader::destroy_reader(r);
   line_map::release_test_maps(&maps);
-  traditional::builtin_macro_text = nullptr;
+  traditional::builtin_macro_text = builtins::_cpp_builtin_macro_text;
   return total == static_cast<size_t>(-1) ? 1 : 0;
 }
