@@ -406,3 +406,22 @@ TEST(PpProbeText, CompilerQueriesAnswerZero) {
   EXPECT_EQ(r.Stderr, "");
   EXPECT_EQ(r.Status, 0);
 }
+
+// Entering and leaving included files: flag 1 and 2, and 3 for the
+// headers of a system directory, on every marker inside them.
+TEST(PpProbeText, MarkersOfIncludedFiles) {
+  const E2e::Run_Result r = E2e::Run_Tool(
+      "pp_probe", {.Args = {"-isystem", "sys", "in.c"},
+                   .Files = {{"in.c", "a\n#include <sys1.h>\n#include \"guarded.h\"\n" +
+                                          std::string(11, '\n') + "b\n"},
+                             {"sys/sys1.h", "#pragma once\nsys1\n#include \"sys2.h\"\nsys1b\n"},
+                             {"sys/sys2.h", "sys2\n"},
+                             {"guarded.h", "#ifndef G\n#define G\n\nguarded body\n#endif\n"}}});
+  EXPECT_EQ(
+      r.Stdout,
+      "# 1 \"in.c\"\na\n# 1 \"sys/sys1.h\" 1 3\n\nsys1\n# 1 \"sys/sys2.h\" 1 3\nsys2\n"
+      "# 4 \"sys/sys1.h\" 2 3\nsys1b\n# 3 \"in.c\" 2\n# 1 \"guarded.h\" 1\n\n\n\nguarded body\n"
+      "# 4 \"in.c\" 2\n# 15 \"in.c\"\nb\n");
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(r.Status, 0);
+}
