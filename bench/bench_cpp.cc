@@ -131,6 +131,10 @@ int Not_Runnable(const std::string& dir, const std::string& reason) {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string probe = VORN_STAGE_BIN "/pp_probe";
+  if (::access(probe.c_str(), X_OK) != 0) {
+    std::printf("preprocess: not runnable: %s is not built\n", probe.c_str());
+    return 0;
+  }
   if (::access(Clang, X_OK) != 0) {
     std::printf("preprocess: %s not found, no baseline\n", Clang);
     return 0;
