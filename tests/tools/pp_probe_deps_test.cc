@@ -194,4 +194,17 @@ TEST(PpProbeIncludes, TreeMissingGuardsAndOpenFailures) {
   }
 }
 
+// A fatal error ends the run inside the library: what was preprocessed
+// before it is still written out.
+TEST(PpProbeIncludes, TextBeforeAFatalErrorIsWritten) {
+  const E2e::Run_Result run = E2e::Run_Tool(
+      "pp_probe",
+      {.Args = {"-P", "t.c"}, .Files = {{"t.c", "int a;\n#include \"nosuch.h\"\nint b;\n"}}});
+  EXPECT_EQ(run.Stdout, "int a;\n");
+  EXPECT_EQ(
+      run.Stderr,
+      "t.c:2:10: fatal error: nosuch.h: No such file or directory\ncompilation terminated.\n");
+  EXPECT_EQ(run.Status, 1);
+}
+
 }  // namespace

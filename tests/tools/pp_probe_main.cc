@@ -661,6 +661,14 @@ void print_directives_only(preproc_reader* r, bool line_markers, bool quiet) {
   active_directives_only_printer = nullptr;
 }
 
+// The printer in use, whose text so far is written out when a fatal
+// error ends the process from inside the library.
+probe_output::text_printer* live_printer = nullptr;
+
+void flush_live_printer() {
+  if (live_printer != nullptr) live_printer->finish_output();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -691,6 +699,10 @@ int main(int argc, char** argv) {
   if (!settings.lex && !settings.dump_macros && !settings.directives_only &&
       settings.dependency_rule_level == 0 && !settings.traditional)
     printer.emplace(r, stdout, !settings.no_line_markers);
+  if (printer) {
+    live_printer = &*printer;
+    std::atexit(flush_live_printer);
+  }
   reader::define_standard_macros(r, true);
   for (const auto& [kind, text] : settings.definitions) {
     if (kind == 'D')
@@ -735,6 +747,7 @@ int main(int argc, char** argv) {
       rules_failed = true;
     }
   }
+  live_printer = nullptr;
   reader::destroy_reader(r);
   diagnostic::diagnostic_engine* engine = diagnostic::global_engine;
   const bool failed = diagnostic::errors_were_reported(engine) ||

@@ -280,7 +280,12 @@ void text_printer::print_all() {
     if (token->kind == lex::CPP_PRAGMA_EOL) continue;
     print_token_spaced(token);
   }
+  finish_output();
+}
+
+void text_printer::finish_output() {
   if (!line_empty_) buffer_ += '\n';
+  line_empty_ = true;
   flush();
 }
 

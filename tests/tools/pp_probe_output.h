@@ -30,6 +30,9 @@ class text_printer {
 
   // Prints every token up to the end of the translation unit.
   void print_all();
+  // Ends the line in progress and writes out what the printer holds: at
+  // the end of the unit, and when a fatal error ends the process before.
+  void finish_output();
 
  private:
   static void line_changed(preproc_reader* reader, const preproc_token* token, int collecting);
