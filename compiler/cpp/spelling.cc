@@ -186,12 +186,10 @@ bool tokens_need_space(preproc_reader* reader, const preproc_token* first,
     case lex::CPP_NAME:
     case lex::CPP_PRAGMA: {
       if (b == lex::CPP_NAME || b == lex::CPP_CHAR || b == lex::CPP_STRING) return true;
-      if (b != lex::CPP_NUMBER) return false;
-      for (uint32_t i = 0; i < second->val.str.length; ++i) {
-        const unsigned char ch = second->val.str.text[i];
-        if (!is_idchar(ch) && !(ch == '$' && o.dollars_in_identifiers)) return false;
-      }
-      return true;
+      // A number that starts with a digit runs on into the name whatever
+      // follows the digit ("x" then "1.5" would read back as "x1" ".5").
+      return b == lex::CPP_NUMBER && second->val.str.length > 0 &&
+             is_idchar(second->val.str.text[0]);
     }
     case lex::CPP_NUMBER:
       return b == lex::CPP_NUMBER || b == lex::CPP_NAME || b == lex::CPP_CHAR || c == '.' ||

@@ -74,13 +74,13 @@ TEST_F(SpellingTest, AdjacentTokensThatNeedASpace) {
     const char* second;
     bool needed;
   } cases[] = {
-      {"+", "+", true},   {"+", "=", true},     {"<<", "=", true},       {">>", "=", true},
-      {"->", "=", false}, {"-", ">", true},     {"/", "*", true},        {"<", ":", true},
-      {"%:", "%", true},  {"#", "#", true},     {".", "1", true},        {".", "x", false},
-      {"x", "1e5", true}, {"x", "1.5", false},  {"x", "y", true},        {"x", "'c'", true},
-      {"1", "x", true},   {"1", ".", true},     {"1", "+", true},        {"(", ")", false},
-      {"and", "x", true}, {"\"s\"", "x", true}, {"\"s\"", "'c'", false}, {"\\", "x", true},
-      {":", ">", true},   {"&", "&", true},     {"|", "|", true},
+      {"+", "+", true},   {"+", "=", true},   {"<<", "=", true},    {">>", "=", true},
+      {"->", "=", false}, {"-", ">", true},   {"/", "*", true},     {"<", ":", true},
+      {"%:", "%", true},  {"#", "#", true},   {".", "1", true},     {".", "x", false},
+      {"x", "1e5", true}, {"x", "1.5", true}, {"x", "y", true},     {"x", "'c'", true},
+      {"1", "x", true},   {"1", ".", true},   {"1", "+", true},     {"(", ")", false},
+      {"x", ".5", false}, {"and", "x", true}, {"\"s\"", "x", true}, {"\"s\"", "'c'", false},
+      {"\\", "x", true},  {":", ">", true},   {"&", "&", true},     {"|", "|", true},
   };
   for (const Case& c : cases) {
     make(reader::cxx17_extended);

@@ -438,6 +438,8 @@ q(q)(5) q(q(q))(6)
 -neg-neg -
 #define dot .
 dot dot. .dot 1 dot 2
+#define id(x) x
+id(a)1 id(a)1.5 id(a)1.5e+3 id(a).5 id(x)0x1p-2
 #define num 1
 num.num num##num cat(num,num) cat(1,.) cat(.,1)
 )"},
