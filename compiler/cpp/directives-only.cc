@@ -400,8 +400,10 @@ void hand_deferred_line(scan& s) {
       return;
     }
     hand_token(s, token, location);
-    if (!lexer.in_deferred_pragma)
-      CPP_CHECK(token->kind == lex::CPP_PRAGMA_EOL, "cpp_directive_only_process");
+    // A line the token stream closed without its end token (a directive
+    // result met inside the pragma's own reading) still ends for the
+    // client as a control line does.
+    if (!lexer.in_deferred_pragma && token->kind != lex::CPP_PRAGMA_EOL) hand_line_end(s, location);
   }
 }
 

@@ -27,6 +27,9 @@ namespace {
 
 // Function-like macros nested this deep in their own expansion recurse.
 constexpr size_t recursion_depth = 20;
+// Built-in invocations may nest their argument scans this deep; past it
+// the line counts as having reached the expansion limit.
+constexpr uint32_t builtin_nesting_limit = 200;
 
 // Lexing states of a logical line.
 enum scan_state {
@@ -279,7 +282,9 @@ void push_text_replacement(preproc_reader* reader, symtab::ident_node* node) {
 // Whether the line may push another replacement text.
 bool expansion_allowed(preproc_reader* reader) {
   traditional_state& s = state(reader);
-  if (s.expansions < expansion_limit && s.expanded_bytes < expansion_byte_limit) return true;
+  if (s.expansions < expansion_limit && s.expanded_bytes < expansion_byte_limit &&
+      s.builtin_depth < builtin_nesting_limit)
+    return true;
   if (!s.expansion_limit_reported)
     errors::preproc_error(reader, errors::level_error,
                           "macro expansion limit exceeded in this line; its remaining macros are "
@@ -604,7 +609,9 @@ void expand_builtin_invocation(preproc_reader* reader, const pending_invocation&
   l.in_directive = 1;
   s.base_depth = s.context_count;
   s.out_cursor = s.out_start + f.offset;
+  ++s.builtin_depth;
   scan_logical_line(reader, nullptr, true);
+  --s.builtin_depth;
   put(reader, '\n');
   // The built-in reads its operand from the expanded text.
   buffer->position = buffer->line_start = s.out_start + f.offset;

@@ -64,6 +64,9 @@ struct traditional_state {
   uint32_t expansions;
   size_t expanded_bytes;
   bool expansion_limit_reported;
+  // Built-in invocations whose arguments are being scanned, each inside
+  // the one before.
+  uint32_t builtin_depth;
 };
 
 // How many replacement texts, and how many bytes of them, one logical
