@@ -20,7 +20,7 @@ constinit Tables::Table<Arg_String, 1, 1000, 100> Args{"Args"};
 constinit Tables::Table<Linker_Option_Entry, 0, 200, 400> Linker_Options{"Linker_Options"};
 constinit Tables::Table<Note_Entry, 0, 200, 400> Notes{"Notes"};
 constinit Tables::Table<No_Dep_Entry, 0, 200, 400> No_Deps{"No_Deps"};
-constinit Tables::Table<Sdep_Entry, 1, 5000, 200> Sdep{"Sdep"};
+constinit Sdep_Table Sdep{"Sdep"};
 
 namespace {
 

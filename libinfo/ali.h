@@ -158,6 +158,61 @@ struct Sdep_Entry {
   int32_t Reference_Line;
 };
 
+// The source-dependency lines of every file read, by index from 1, in the
+// order read.  The files of a closure list the same sources with the same
+// stamps, so most lines equal a line of another file: such lines may share
+// one stored entry (Add_Shared), each index naming its entry through a
+// table of entry numbers.  Entries are read by index as from any table; an
+// index's entry is changed only through Set_Time_Stamp, which gives that
+// index an entry of its own, so that the others that shared it keep theirs.
+class Sdep_Table {
+ public:
+  using Entry_Number = int32_t;
+
+  explicit constexpr Sdep_Table(const char* display_name) : Refs{display_name} {}
+
+  const Sdep_Entry& operator[](Sdep_Index d) const { return Stored[Refs[d]]; }
+  Sdep_Index Last_Index() const { return Refs.Last_Index(); }
+
+  // Drops the entries past Last; Last is at most Last_Index.
+  void Set_Last_Index(Sdep_Index last) {
+    if (last < Refs.Last_Index()) Refs.Set_Last_Index(last);
+  }
+  // A new entry of its own for the next index.
+  void Add_Item(const Sdep_Entry& entry) {
+    Stored.Add_Item(entry);
+    Refs.Add_Item(Stored.Last_Index());
+  }
+  // The number of the entry that the last Add_Item stored.
+  Entry_Number Last_Stored() const { return Stored.Last_Index(); }
+  // The next index names the stored entry Number.
+  void Add_Shared(Entry_Number number) { Refs.Add_Item(number); }
+  // For a run of Add_Shared: room for entry numbers, as Tables::Table's
+  // Free_Room and Take_Room.
+  Entry_Number* Free_Room(int32_t& count) { return Refs.Free_Room(count); }
+  void Take_Room(int32_t count) { Refs.Take_Room(count); }
+
+  void Set_Time_Stamp(Sdep_Index d, const Osint::Time_Stamp_Text& stamp) {
+    Sdep_Entry entry = (*this)[d];
+    entry.Time_Stamp = stamp;
+    Stored.Add_Item(entry);
+    Refs[d] = Stored.Last_Index();
+  }
+
+  void Reset_Table() {
+    Refs.Reset_Table();
+    Stored.Reset_Table();
+    ++Resets;
+  }
+  // Changes at each reset: entry numbers kept from before one name nothing.
+  uint32_t Generation() const { return Resets; }
+
+ private:
+  Tables::Table<Entry_Number, 1, 5000, 200> Refs;
+  Tables::Table<Sdep_Entry, 1, 1000, 200> Stored{"Sdep_Entries"};
+  uint32_t Resets = 0;
+};
+
 // One compiler argument: a NUL-terminated string in storage that the unit
 // owns (see New_Arg_Chars).
 struct Arg_String {
@@ -209,7 +264,7 @@ extern constinit Tables::Table<Arg_String, 1, 1000, 100> Args;
 extern constinit Tables::Table<Linker_Option_Entry, 0, 200, 400> Linker_Options;
 extern constinit Tables::Table<Note_Entry, 0, 200, 400> Notes;
 extern constinit Tables::Table<No_Dep_Entry, 0, 200, 400> No_Deps;
-extern constinit Tables::Table<Sdep_Entry, 1, 5000, 200> Sdep;
+extern constinit Sdep_Table Sdep;
 
 inline ALI_Index ALIs_Last_Used() { return ALIs.Last_Index(); }
 inline U_Id Units_Last_Used() { return Unit.Last_Index(); }

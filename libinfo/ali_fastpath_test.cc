@@ -5,6 +5,7 @@
 // alone (without the one-pass forms of the common lines).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -618,4 +619,50 @@ TEST_P(ALI_Fast_Path, DependencyLinesMetAgainGiveWhatTheyGiveReadAlone) {
   }
   EXPECT_NE(reports[0].find("8.   D x.adb"), std::string::npos) << reports[0];
   EXPECT_EQ(reports[1], reports[0]);
+}
+
+// Equal lines of two files may share what they gave: a stamp set on one
+// file's line (as a rebuild that finds the same checksum does) is that
+// file's alone, and the line read again still gives the stamp written.
+// After the tables are emptied without the names (Reset_ALI_Tables), the
+// lines read again give their own entries, not what the emptied tables held.
+TEST_P(ALI_Fast_Path, ASharedDependencyLineChangedForOneFileStaysForTheOthers) {
+  const std::string lines =
+      "D a.ads 20240101120000 0000000a a%s\nD b.ads 20240101120000 0000000b b%s\n";
+  const std::string text = Head + "U pkg%b pkg.adb\n" + lines;
+  ASSERT_EQ(Scan(text, true), 1);
+  ASSERT_EQ(Scan(text, true), 2);
+  const std::vector<std::string> rows = Dependencies_Of(1);
+  ASSERT_EQ(Dependencies_Of(2), rows);
+  Osint::Time_Stamp_Text later;
+  std::memcpy(later.Chars, "20250202020202", 14);
+  Sdep.Set_Time_Stamp(ALIs[1].First_Sdep_Index + 1, later);
+  EXPECT_EQ(Sdep[ALIs[1].First_Sdep_Index + 1].Time_Stamp.View(), "20250202020202");
+  EXPECT_EQ(Text_Of(Sdep[ALIs[1].First_Sdep_Index + 1].Sfile), "b.ads");
+  EXPECT_EQ(Dependencies_Of(2), rows);
+  ASSERT_EQ(Scan(text, true), 3);
+  EXPECT_EQ(Dependencies_Of(3), rows);
+  // Dropping the last file's lines leaves the others as they were.
+  Sdep.Set_Last_Index(ALIs[3].First_Sdep_Index - 1);
+  EXPECT_EQ(Sdep.Last_Index(), ALIs[2].Last_Sdep_Index);
+  EXPECT_EQ(Dependencies_Of(2), rows);
+
+  const std::string other = Head + "U pkg%b pkg.adb\nD c.ads 20240101120000 0000000c c%s\n" + lines;
+  ALI::Initialize();
+  ASSERT_EQ(Scan(other, true), 1);
+  const std::vector<std::string> expected = Dependencies_Of(1);
+  ALI::Initialize();
+  ASSERT_EQ(Scan(text, true), 1);
+  ALI::Reset_ALI_Tables();
+  ALI_Index first = Scan(other, true);
+  ASSERT_NE(first, No_ALI_Id);
+  EXPECT_EQ(Dependencies_Of(first), expected);
+  ALI::Reset_ALI_Tables();
+  ALI_Index again = Scan(text, true);
+  ASSERT_NE(again, No_ALI_Id);
+  EXPECT_EQ(Dependencies_Of(again), rows);
+  ALI::Reset_ALI_Tables();
+  again = Scan(other, true);
+  ASSERT_NE(again, No_ALI_Id);
+  EXPECT_EQ(Dependencies_Of(again), expected);
 }

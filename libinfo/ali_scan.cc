@@ -67,12 +67,15 @@ bool Valid(Name_Id id) { return Namet::Is_Valid_Name_Id(id); }
 // as they were, always gives the same entry; the memories are emptied when
 // they go.  (Argument lines are not kept: they are copied as read.)
 constinit Text_Memo::Memo<With_Entry> With_Lines;
-constinit Text_Memo::Memo<Sdep_Entry> Dependency_Lines;  // hashed by Line_End_Hashed
+// The D lines keep the number of the stored entry that each one gave,
+// good while the table is not reset (see Check_Memories).
+constinit Text_Memo::Memo<Sdep_Table::Entry_Number> Dependency_Lines;  // hashed by Line_End_Hashed
 constinit Text_Memo::Memo<IS_Id> Signatures;
 // The id of "none" once it has been looked up (see Reader::None_Name).
 Name_Id None_Id = No_Name;
 uint32_t Kept_Names_Generation = 0;
 uint32_t Kept_Invocation_Generation = 0;
+uint32_t Kept_Dependency_Generation = 0;
 
 void Check_Memories() {
   uint32_t names = Namet::Table_Generation();
@@ -82,8 +85,10 @@ void Check_Memories() {
   } else if (invocations != Kept_Invocation_Generation) {
     Signatures.Clear();
   }
+  if (Sdep.Generation() != Kept_Dependency_Generation) Dependency_Lines.Clear();
   Kept_Names_Generation = names;
   Kept_Invocation_Generation = invocations;
+  Kept_Dependency_Generation = Sdep.Generation();
 }
 
 void Put_Unit_Name(Name_Id unit) { Butil::Put_Unit_Name(unit); }
@@ -1407,11 +1412,12 @@ void Reader::Scan_Source_Dependencies() {
   const int32_t last = Last;
   const auto* entries = memo.Entries_Data();
   const char* texts = memo.Texts_Data();
-  // The entries of the lines passed go straight into the table's free room.
+  // The entry numbers of the lines passed go straight into the table's
+  // free room.
   int32_t room;
-  Sdep_Entry* free = Sdep.Free_Room(room);
-  Sdep_Entry* free_end = free + room;
-  Sdep_Entry* next = free;
+  Sdep_Table::Entry_Number* free = Sdep.Free_Room(room);
+  Sdep_Table::Entry_Number* free_end = free + room;
+  Sdep_Table::Entry_Number* next = free;
   int32_t p = P;  // after the key of a D line
   for (;;) {
     const int32_t start = p - 1;
@@ -1465,14 +1471,14 @@ uint32_t Reader::Scan_Unguessed_Dependency(uint32_t before) {
   const std::string_view text{T + start, static_cast<size_t>(end - start)};
   uint32_t entry = memo.Find_Entry(text, hash);
   if (entry != 0) {
-    Sdep.Add_Item(memo.Kept(entry));
+    Sdep.Add_Shared(memo.Kept(entry));
     P = end;
   } else {
     Sdep_Entry d;
     bool keep = Read_Source_Dependency(d);
     Sdep.Add_Item(d);
     if (!keep || P != end) return 0;
-    entry = memo.Add_Entry(text, hash, d);
+    entry = memo.Add_Entry(text, hash, Sdep.Last_Stored());
   }
   memo.Set_Follower(before, entry);
   return entry;

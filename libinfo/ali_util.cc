@@ -145,9 +145,7 @@ Sdep_Index Register_Dependencies(ALI_Index A) {
   const int32_t count = last >= first ? last - first + 1 : 0;
   Registered_Slots.assign(static_cast<size_t>(count), 0);
   if (count == 0) return first;
-  // The lines stay where they are while their sources are registered; the
-  // records move only when a new one is added.
-  const Sdep_Entry* const deps = &Sdep[first];
+  // The records move only when a new one is added.
   int32_t* const slots = Registered_Slots.data();
   Source_Entry* records = Source.Data();  // record R at R - 1
   uint32_t record_count = static_cast<uint32_t>(Source.Last_Index());
@@ -158,7 +156,7 @@ Sdep_Index Register_Dependencies(ALI_Index A) {
   int32_t search_from = count;
   bool record_changed = false;
   for (int32_t i = 0; i < count; ++i) {
-    const Sdep_Entry& dep = deps[i];
+    const Sdep_Entry& dep = Sdep[first + i];
     const File_Name_Id f = dep.Sfile;
     const uint32_t offset = static_cast<uint32_t>(int64_t{f} - Types::First_Name_Id);
     if (offset > known_names) [[unlikely]] {
@@ -214,7 +212,7 @@ File_Name_Id First_Stale_Source(ALI_Index A, Sdep_Index from, bool read_only,
           Output::Put_String(": up to date, different timestamps but same checksum");
           Output::Put_Line_End();
         }
-        Sdep[d].Time_Stamp = Source[s].Time_Stamp;
+        Sdep.Set_Time_Stamp(d, Source[s].Time_Stamp);
       }
       Stringt::Release_String_Tables();
     }
