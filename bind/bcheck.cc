@@ -276,7 +276,7 @@ void List_Violating_Files(int32_t r, bool& heading_done) {
   const bool parameter = r >= ALI::First_Parameter_Restriction;
   const int32_t k = r - ALI::First_Parameter_Restriction;
   for (ALI_Index a = 1; a <= ALI::ALIs_Last_Used(); ++a) {
-    const ALI::ALI_Restriction_Info& own = ALIs[a].Restrictions;
+    const ALI::ALI_Restriction_Info& own = ALIs[a].Restrictions();
     if (!own.Set[r]) continue;
     if (parameter && own.Value[k] != ALI::Merged_Restrictions.Value[k]) continue;
     Set_Files(ALIs[a].Sfile);
@@ -302,7 +302,7 @@ void Check_Restrictions() {
     if (parameter && !(merged.Value[k] < merged.Count[k])) continue;
     bool heading_done = false;
     for (ALI_Index a = 1; a <= ALI::ALIs_Last_Used(); ++a) {
-      const ALI::ALI_Restriction_Info& own = ALIs[a].Restrictions;
+      const ALI::ALI_Restriction_Info& own = ALIs[a].Restrictions();
       if (!own.Violated[r] || Internal_File(ALIs[a].Sfile)) continue;
       if (!parameter) {
         List_Violating_Files(r, heading_done);
@@ -341,12 +341,12 @@ void Check_Default_Initialization() {
   static const int32_t r = ALI::Restriction_Id_Of("NO_DEFAULT_INITIALIZATION");
   if (!ALI::Merged_Restrictions.Set[r] || !ALI::Merged_Restrictions.Violated[r]) return;
   for (U_Id u = 1; u <= ALI::Units_Last_Used(); ++u) {
-    if (!ALIs[Unit[u].Owner_ALI].Restrictions.Violated[r]) continue;
+    if (!ALIs[Unit[u].Owner_ALI].Restrictions().Violated[r]) continue;
     for (ALI::With_Index w = Unit[u].First_With_Index; w <= Unit[u].Last_With_Index; ++w) {
       File_Name_Id lib = ALI::Withs[w].Lib_Info_File;
       if (!Valid(lib)) continue;
       ALI_Index withed = Namet::Name_Int_Info(lib);
-      if (withed <= 0 || withed > ALI::ALIs_Last_Used() || !ALIs[withed].Restrictions.Set[r]) {
+      if (withed <= 0 || withed > ALI::ALIs_Last_Used() || !ALIs[withed].Restrictions().Set[r]) {
         continue;
       }
       Binderr::Binder_Insert_Unit_1 = Unit[u].Full_Unit_Name;

@@ -21,6 +21,7 @@ constinit Tables::Table<Linker_Option_Entry, 0, 200, 400> Linker_Options{"Linker
 constinit Tables::Table<Note_Entry, 0, 200, 400> Notes{"Notes"};
 constinit Tables::Table<No_Dep_Entry, 0, 200, 400> No_Deps{"No_Deps"};
 constinit Sdep_Table Sdep{"Sdep"};
+constinit Tables::Table<ALI_Restriction_Info, 1, 16, 100> Restriction_Sets{"Restriction_Sets"};
 
 namespace {
 
@@ -159,6 +160,7 @@ void Initialize() {
   Notes.Reset_Table();
   No_Deps.Reset_Table();
   Sdep.Reset_Table();
+  Restriction_Sets.Reset_Table();
   Reset_Invocation_Tables();
   Forget_Read_Texts();
   Clear_Seen_Variables();
@@ -189,6 +191,7 @@ void Reset_ALI_Tables() {
   No_Deps.Reset_Table();
   Notes.Reset_Table();
   Sdep.Reset_Table();
+  Restriction_Sets.Reset_Table();
   Unit.Reset_Table();
   Withs.Reset_Table();
   Linker_Options.Add_Slot();

@@ -76,7 +76,7 @@ struct ALI_Entry {
   char Default_Storage_Order;  // 'H', 'L' or blank
   bool Flag_UX;
   bool Zero_Cost_Handling;
-  ALI_Restriction_Info Restrictions;
+  int32_t Restriction_Set;  // see Restriction_Sets
   int32_t First_Kernel_Index;
   int32_t Last_Kernel_Index;
   int32_t First_Interrupt_State_Index;
@@ -86,6 +86,7 @@ struct ALI_Entry {
   Graph_Encoding_Kind Invocation_Graph_Encoding;
 
   std::string_view Version() const { return Version_Text_Of(Version_Id); }
+  const ALI_Restriction_Info& Restrictions() const;
 };
 
 // --- One unit (U line).
@@ -265,6 +266,14 @@ extern constinit Tables::Table<Linker_Option_Entry, 0, 200, 400> Linker_Options;
 extern constinit Tables::Table<Note_Entry, 0, 200, 400> Notes;
 extern constinit Tables::Table<No_Dep_Entry, 0, 200, 400> No_Deps;
 extern constinit Sdep_Table Sdep;
+// The restrictions that the files give, by set number from 1: the files of
+// a closure nearly all give the same, which is kept once.  Set 0 restricts
+// nothing.
+extern constinit Tables::Table<ALI_Restriction_Info, 1, 16, 100> Restriction_Sets;
+
+inline const ALI_Restriction_Info& ALI_Entry::Restrictions() const {
+  return Restriction_Set == 0 ? No_Restrictions : Restriction_Sets[Restriction_Set];
+}
 
 inline ALI_Index ALIs_Last_Used() { return ALIs.Last_Index(); }
 inline U_Id Units_Last_Used() { return Unit.Last_Index(); }

@@ -214,7 +214,7 @@ TEST_P(ALI_Fast_Path, PositionalRestrictionLettersAtEveryOffset) {
         continue;
       }
       ASSERT_EQ(Scan(text), 1) << id << letter;
-      const ALI_Restriction_Info& r = ALIs[1].Restrictions;
+      const ALI_Restriction_Info& r = ALIs[1].Restrictions();
       for (int32_t k = 0; k < 90; ++k) {
         EXPECT_EQ(r.Set[k], k == id && letter == 'r') << id << ' ' << k;
         EXPECT_EQ(r.Violated[k], k == id && letter == 'v') << id << ' ' << k;
@@ -665,4 +665,52 @@ TEST_P(ALI_Fast_Path, ASharedDependencyLineChangedForOneFileStaysForTheOthers) {
   again = Scan(other, true);
   ASSERT_NE(again, No_ALI_Id);
   EXPECT_EQ(Dependencies_Of(again), expected);
+}
+
+// Files that give the same restrictions may share them: files read in turn
+// with sets that come back, a file without any, a bad line tolerated, and
+// more distinct sets than the reader looks back over, each keep what reading
+// it alone gives.
+TEST_P(ALI_Fast_Path, EveryFileKeepsTheRestrictionsItGives) {
+  auto letters = [](int32_t id, char letter) {
+    std::string text(110, 'n');
+    text[static_cast<size_t>(id)] = letter;
+    return text;
+  };
+  std::vector<std::string> r_lines;
+  for (int32_t id : {3, 7, 3, 3, 50, 7}) r_lines.push_back(letters(id, id == 7 ? 'v' : 'r'));
+  r_lines.push_back(std::string(110, 'n'));
+  r_lines.push_back(letters(3, 'r'));
+  for (int32_t id = 10; id < 20; ++id) r_lines.push_back(letters(id, 'r'));
+  r_lines.push_back(letters(10, 'r'));
+  std::string bad = letters(3, 'r');
+  bad[5] = 'x';
+  r_lines.push_back(bad);
+  auto text_of = [](const std::string& r) {
+    return "V \"VORN Lib v14\"\nP\nR " + r + "\n" + Unit_And_Dep;
+  };
+  auto image = [](const ALI_Restriction_Info& r) {
+    std::string s;
+    for (int32_t k = 0; k < Restriction_Count; ++k) s += r.Set[k] ? 'r' : r.Violated[k] ? 'v' : 'n';
+    for (int32_t k = 0; k < Parameter_Restriction_Count; ++k)
+      s += ' ' + std::to_string(r.Value[k]) + '/' + std::to_string(r.Count[k]) +
+           (r.Unknown[k] ? "+" : "");
+    return s;
+  };
+  // Read alone by the general path, which keeps every set apart.
+  std::vector<std::string> alone;
+  const bool asked = General_Path_Only;
+  General_Path_Only = true;
+  for (const std::string& r : r_lines) {
+    ALI::Initialize();
+    ASSERT_EQ(Scan(text_of(r), true, true), 1) << r;
+    alone.push_back(image(ALIs[1].Restrictions()));
+  }
+  General_Path_Only = asked;
+  ALI::Initialize();
+  for (size_t i = 0; i < r_lines.size(); ++i)
+    ASSERT_EQ(Scan(text_of(r_lines[i]), true, true, "X", "f" + std::to_string(i) + ".ali"),
+              static_cast<ALI_Index>(i + 1));
+  for (size_t i = 0; i < r_lines.size(); ++i)
+    EXPECT_EQ(image(ALIs[static_cast<ALI_Index>(i + 1)].Restrictions()), alone[i]) << i;
 }

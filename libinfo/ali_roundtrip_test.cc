@@ -95,11 +95,11 @@ TEST_F(ALI_Round_Trip, EveryLineKindReadsBack) {
   EXPECT_EQ(e.Locking_Policy, 'C');
   EXPECT_EQ(e.Queuing_Policy, 'P');
   EXPECT_EQ(e.Task_Dispatching_Policy, 'F');
-  EXPECT_TRUE(e.Restrictions.Set[0]);
-  EXPECT_TRUE(e.Restrictions.Violated[11]);
-  EXPECT_EQ(e.Restrictions.Value[6], 8);
-  EXPECT_EQ(e.Restrictions.Count[6], 3);
-  EXPECT_TRUE(e.Restrictions.Unknown[6]);
+  EXPECT_TRUE(e.Restrictions().Set[0]);
+  EXPECT_TRUE(e.Restrictions().Violated[11]);
+  EXPECT_EQ(e.Restrictions().Value[6], 8);
+  EXPECT_EQ(e.Restrictions().Count[6], 3);
+  EXPECT_TRUE(e.Restrictions().Unknown[6]);
   EXPECT_EQ(Text_Of(No_Deps[0].Forbidden_Unit), "ada.calendar");
   EXPECT_EQ(Interrupt_States[e.First_Interrupt_State_Index].State, 's');
   EXPECT_EQ(Priority_Specific_Dispatching[e.First_Dispatching_Index].Pragma_Line, 40);
@@ -152,10 +152,10 @@ TEST_F(ALI_Round_Trip, NamedRestrictionsReadBack) {
   f.Restrictions.No_Dependences = {"x.y"};
   ALI_Index a = Scan(Ali_Writer::Render_Library_File(f));
   ASSERT_NE(a, 0);
-  EXPECT_EQ(ALIs[a].Restrictions.Value[6], 4);
-  EXPECT_EQ(ALIs[a].Restrictions.Count[6], 2);
-  EXPECT_TRUE(ALIs[a].Restrictions.Unknown[6]);
-  EXPECT_TRUE(ALIs[a].Restrictions.Violated[11]);
+  EXPECT_EQ(ALIs[a].Restrictions().Value[6], 4);
+  EXPECT_EQ(ALIs[a].Restrictions().Count[6], 2);
+  EXPECT_TRUE(ALIs[a].Restrictions().Unknown[6]);
+  EXPECT_TRUE(ALIs[a].Restrictions().Violated[11]);
   EXPECT_EQ(Text_Of(No_Deps[0].Forbidden_Unit), "x.y");
 }
 

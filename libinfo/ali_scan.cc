@@ -136,6 +136,28 @@ inline bool Same_Line_Text(const char* a, const char* b, uint32_t n) {
   return Word_Compare::Same_Text(a, b, n);
 }
 
+bool Same_Restrictions(const ALI_Restriction_Info& a, const ALI_Restriction_Info& b) {
+  return std::memcmp(a.Set, b.Set, sizeof a.Set) == 0 &&
+         std::memcmp(a.Value, b.Value, sizeof a.Value) == 0 &&
+         std::memcmp(a.Violated, b.Violated, sizeof a.Violated) == 0 &&
+         std::memcmp(a.Count, b.Count, sizeof a.Count) == 0 &&
+         std::memcmp(a.Unknown, b.Unknown, sizeof a.Unknown) == 0;
+}
+
+// The number of a set of restrictions equal to R: 0 when it restricts
+// nothing, else one of the last few sets kept when one is equal, else a new
+// set (always, when every set is to be kept apart).
+int32_t Keep_Restriction_Set(const ALI_Restriction_Info& r, bool apart) {
+  if (!apart) {
+    if (Same_Restrictions(r, No_Restrictions)) return 0;
+    const int32_t last = Restriction_Sets.Last_Index();
+    for (int32_t s = last; s >= 1 && s > last - 4; --s)
+      if (Same_Restrictions(r, Restriction_Sets[s])) return s;
+  }
+  Restriction_Sets.Add_Item(r);
+  return Restriction_Sets.Last_Index();
+}
+
 class Reader {
  public:
   Reader(Name_Id library_file, std::string_view text, const Scan_Options& options)
@@ -352,6 +374,9 @@ class Reader {
   void Check_Duplicate_Unit(U_Id u);
 
   ALI_Entry& File() { return ALIs[Id]; }
+
+  // The restrictions of the R lines being read, kept as a set once read.
+  ALI_Restriction_Info Read_Restrictions;
 
   Name_Id Lib;
   const char* T;
@@ -875,7 +900,7 @@ void Reader::Scan_Configuration() {
 
 void Reader::Apply_Value(int32_t id, int32_t value) {
   int32_t k = id - First_Parameter_Restriction;
-  ALI_Restriction_Info& r = File().Restrictions;
+  ALI_Restriction_Info& r = Read_Restrictions;
   r.Set[id] = true;
   r.Value[k] = value;
   if (!Merged_Restrictions.Set[id]) {
@@ -888,7 +913,7 @@ void Reader::Apply_Value(int32_t id, int32_t value) {
 
 void Reader::Apply_Count(int32_t id, int32_t count) {
   int32_t k = id - First_Parameter_Restriction;
-  ALI_Restriction_Info& r = File().Restrictions;
+  ALI_Restriction_Info& r = Read_Restrictions;
   r.Violated[id] = true;
   r.Count[k] = count;
   Merged_Restrictions.Violated[id] = true;
@@ -908,7 +933,7 @@ void Reader::Apply_Count(int32_t id, int32_t count) {
 
 void Reader::Apply_Unknown(int32_t id) {
   int32_t k = id - First_Parameter_Restriction;
-  File().Restrictions.Unknown[k] = true;
+  Read_Restrictions.Unknown[k] = true;
   Merged_Restrictions.Unknown[k] = true;
 }
 
@@ -917,12 +942,14 @@ void Reader::Scan_Restrictions() {
   // restrictions as they were before the line.
   ALI_Restriction_Info saved;
   if (Tolerate) saved = Merged_Restrictions;
+  Read_Restrictions = No_Restrictions;
   try {
     Scan_Restriction_Lines();
+    File().Restriction_Set = Keep_Restriction_Set(Read_Restrictions, General_Only);
   } catch (const Bad_R_Line_Signal&) {
     if (!Tolerate) Bad_Format();
     Merged_Restrictions = saved;
-    File().Restrictions = No_Restrictions;
+    File().Restriction_Set = 0;
     To_Line_End();
     Skip_Line_End();
     Next_Key();
@@ -942,7 +969,7 @@ void Reader::Scan_Restrictions() {
 }
 
 void Reader::Scan_Restriction_Lines() {
-  ALI_Restriction_Info& r = File().Restrictions;
+  ALI_Restriction_Info& r = Read_Restrictions;
   if (T[P] == 'N') {
     Skip_Line();
     Next_Key();

@@ -394,7 +394,7 @@ TEST_F(ALI_Scan, RestrictionsPositionalNamedAndMerged) {
   std::string r1 = "R rv" + std::string(88, 'n') + "nnnnnnr8v3+nnnnr8v3nnnnnn\nR no.such\n";
   std::string f1 = "V \"VORN Lib v14\"\nP\n" + r1 + Body_Unit;
   ASSERT_NE(Scan(f1), 0);
-  const ALI_Restriction_Info& a = ALIs[1].Restrictions;
+  const ALI_Restriction_Info& a = ALIs[1].Restrictions();
   EXPECT_TRUE(a.Set[0]);
   EXPECT_TRUE(a.Violated[1]);
   EXPECT_TRUE(a.Set[93]);
@@ -415,7 +415,7 @@ TEST_F(ALI_Scan, RestrictionsPositionalNamedAndMerged) {
       "RV MAX_PROTECTED_ENTRIES=4\nRV NO_DELAY\nRR no_abort_statements\n"
       "R other.unit\nU q%b q.adb\n";
   ASSERT_NE(Scan(f2, false, false, "X", "y.ali"), 0);
-  const ALI_Restriction_Info& b = ALIs[2].Restrictions;
+  const ALI_Restriction_Info& b = ALIs[2].Restrictions();
   EXPECT_TRUE(b.Violated[11]);
   EXPECT_FALSE(b.Set[2]);
   EXPECT_EQ(b.Value[6], 5);
@@ -454,7 +454,7 @@ TEST_F(ALI_Scan, ToleratedErrors) {
   std::string bad = "V \"VORN Lib v14\"\nP\nR rrx\nR dep.a\nR dep.b\nI 1 u 2\n" + Body_Unit;
   ALI_Index a = Scan(bad, false, true, "X", "y.ali");
   ASSERT_NE(a, 0);
-  EXPECT_FALSE(ALIs[a].Restrictions.Set[0]);
+  EXPECT_FALSE(ALIs[a].Restrictions().Set[0]);
   EXPECT_EQ(No_Deps.Last_Index(), -1);
   EXPECT_EQ(0, std::memcmp(&before, &Merged_Restrictions, sizeof before));
   EXPECT_EQ(ALIs[a].Last_Interrupt_State_Index, ALIs[a].First_Interrupt_State_Index);

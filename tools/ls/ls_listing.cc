@@ -376,7 +376,7 @@ void Put_Verbose_Unit_Block(const ALI::ALI_Entry& entry, const ALI::Unit_Entry& 
   Put_String(u.Kind == 'p' ? "package " : "subprogram ");
   Put_String(Is_Spec_Name(u.Full_Unit_Name) ? "spec" : "body");
   Put_Unit_Flags(u);
-  Put_Restrictions(entry.Restrictions);
+  Put_Restrictions(entry.Restrictions());
   if (Opts->Show_Sources) {
     Put_Line_End();
     Put_String("   ");
