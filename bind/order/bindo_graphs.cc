@@ -191,7 +191,8 @@ void Id_Lists::Erase(size_t list, int32_t id) {
 // ---------------------------------------------------------------------------
 // Library graph: building.
 
-Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate) {
+Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate)
+    : Eager_Pair_Hashing(Debug::Plain_Path()) {
   Vertices.reserve(static_cast<size_t>(vertex_estimate) + 1);
   Vertices.emplace_back();
   Facts.reserve(static_cast<size_t>(vertex_estimate) + 1);
@@ -247,11 +248,10 @@ void Library_Graph::Add_Library_Vertex(U_Id unit) {
   LGE_Id id = Last_Edge_Id();
   if (kind == Elaborate_All_Edge) Elaborate_All_Edges.push_back({pred, succ, id});
   Out_Edges.Append(pi, id, static_cast<uint32_t>(succ) << 1 | (kind == Invocation_Edge ? 1u : 0u));
-  if (!hashed && Out_Edges.Of(pi).size() > Scan_Limit) {
-    Pairs_Hashed[pi] = 1;
-    for (uint32_t word : Out_Edges.Tags_Of(pi))
-      Known_Pairs.Insert(Pair_Key(pred, Word_Successor(word)));
-  }
+  // On the plain path a vertex's pairs are hashed as soon as it has many
+  // edges; otherwise only when an edge is added to it that may be joined
+  // already (Hash_Pairs), which the edges of withs never ask.
+  if (!hashed && Eager_Pair_Hashing && Out_Edges.Of(pi).size() > Scan_Limit) Hash_Pairs(pred);
   Library_Vertex_Record& s = Vertices[static_cast<size_t>(succ)];
   if (kind == Invocation_Edge)
     ++s.Pending_Weak_Predecessors;
@@ -267,6 +267,7 @@ LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Ki
   Types::Internal_Check(Present_Vertex(pred) && Present_Vertex(succ),
                         "bindo_graphs.cc: edge between absent vertices");
   const size_t pi = static_cast<size_t>(pred);
+  if (Pairs_Hashed[pi] == 0 && Out_Edges.Of(pi).size() > Scan_Limit) Hash_Pairs(pred);
   // For a vertex whose pairs are hashed, one probe of the pair set both
   // tests and records the pair.
   const bool hashed = Pairs_Hashed[pi] != 0;
@@ -288,6 +289,13 @@ LGE_Id Library_Graph::Add_Unjoined_Library_Edge(LGV_Id pred, LGV_Id succ, Librar
     Types::Internal_Check(Known_Pairs.Insert(Pair_Key(pred, succ)),
                           "bindo_graphs.cc: an unjoined pair already joined");
   return Record_Edge(pred, succ, kind, false, hashed);
+}
+
+void Library_Graph::Hash_Pairs(LGV_Id pred) {
+  const size_t pi = static_cast<size_t>(pred);
+  Pairs_Hashed[pi] = 1;
+  for (uint32_t word : Out_Edges.Tags_Of(pi))
+    Known_Pairs.Insert(Pair_Key(pred, Word_Successor(word)));
 }
 
 void Library_Graph::Remove_Library_Edge(LGE_Id edge) {

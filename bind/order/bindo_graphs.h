@@ -319,11 +319,15 @@ class Library_Graph {
   Id_Lists Out_Edges;  // by LGV_Id, tagged with their successor words
   // Whether a predecessor and a successor are joined is told by a look
   // through the predecessor's successor words while it has few edges;
-  // the pairs of a vertex with more are kept in the pair set.
+  // the pairs of a vertex with more are kept in the pair set, entered
+  // there when the first edge that may be joined already is added to it.
   static constexpr size_t Scan_Limit = 16;
   Pair_Set Known_Pairs;
   std::vector<uint8_t> Pairs_Hashed;  // by LGV_Id: its pairs are in Known_Pairs
   bool Joined(LGV_Id pred, LGV_Id succ) const;
+  const bool Eager_Pair_Hashing;  // on the plain path, once a vertex has many edges
+  // Enters the pairs of PRED's edges in the pair set.
+  void Hash_Pairs(LGV_Id pred);
   // Makes the edge of a pair not joined yet; HASHED tells whether the
   // predecessor's pairs are in the pair set (the new one already entered).
   LGE_Id Record_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind, bool activates_task,

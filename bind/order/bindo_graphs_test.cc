@@ -108,6 +108,46 @@ TEST_F(Graphs, RepeatedPairsAreAbsorbedHoweverManyEdgesLeaveTheVertex) {
   EXPECT_EQ(weak, g->Edge_Count_Of_Kind(Invocation_Edge));
 }
 
+// The edges of withs are added as pairs known not to be joined; a vertex
+// that takes many of them has its pairs hashed when a later edge may
+// repeat one (on the plain path as soon as it has many).  On both paths a
+// later edge on a pair already joined is absorbed, with the task-activation
+// mark, and a removed pair may be joined again.
+TEST_F(Graphs, LaterEdgesKnowThePairsOfManyUnjoinedEdges) {
+  constexpr int Count = 40;
+  for (int k = 0; k < Count; ++k) {
+    const std::string name = "u" + std::to_string(k);
+    Read(name + ".ali", {{name + "%s", name + ".ads", "", {}}});
+  }
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain path" : "shortcut");
+    Debug::Plain_Path_From_Environment = plain;
+    auto g = Build();
+    Debug::Plain_Path_From_Environment = false;
+    for (LGV_Id s = 2; s <= Count; ++s) ASSERT_NE(g->Add_Unjoined_Library_Edge(1, s, With_Edge), 0);
+    for (LGV_Id s = 2; s <= Count; ++s) {
+      EXPECT_EQ(g->Add_Library_Edge(1, s, Invocation_Edge, s % 2 == 0), 0) << s;
+      EXPECT_EQ(g->Passes_Task_Activation(g->Find_Library_Edge(1, s)), s % 2 == 0) << s;
+    }
+    EXPECT_EQ(g->Edge_Count(), Count - 1);
+    g->Remove_Library_Edge(g->Find_Library_Edge(1, 7));
+    EXPECT_EQ(g->Find_Library_Edge(1, 7), 0);
+    LGE_Id again = g->Add_Library_Edge(1, 7, Invocation_Edge, false);
+    ASSERT_NE(again, 0);
+    EXPECT_EQ(g->Kind(again), Invocation_Edge);
+    EXPECT_EQ(g->Add_Library_Edge(1, 7, With_Edge, false), 0);
+    // Unjoined edges added after the pairs were hashed are known too.
+    for (LGV_Id s = 20; s <= Count; ++s) g->Remove_Library_Edge(g->Find_Library_Edge(1, s));
+    for (LGV_Id s = 20; s <= Count; ++s)
+      ASSERT_NE(g->Add_Unjoined_Library_Edge(1, s, With_Edge), 0);
+    for (LGV_Id s = 2; s <= Count; ++s) EXPECT_EQ(g->Add_Library_Edge(1, s, With_Edge, false), 0);
+    EXPECT_EQ(g->Edge_Count(), Count - 1);
+    EXPECT_EQ(g->Pending_Strong_Predecessors(30), 1);
+    EXPECT_EQ(g->Pending_Weak_Predecessors(7), 1);
+    Release_Unit_Sets();
+  }
+}
+
 // A root that calls many constructs, each twice, on both sides of the
 // number of edges past which a source's pairs are hashed: one edge for
 // each, in the order of the first calls, each word giving its target.
