@@ -336,7 +336,9 @@ class Reader {
   void Scan_Arguments();
   void Scan_Configuration();
   void Scan_Restrictions();
-  void Scan_Restriction_Lines();
+  // The restrictions of the R lines into Read_Restrictions; false when the
+  // line restricts nothing, read by its shortcut.
+  bool Scan_Restriction_Lines();
   void Apply_Value(int32_t id, int32_t value);
   void Apply_Count(int32_t id, int32_t count);
   void Apply_Unknown(int32_t id);
@@ -944,8 +946,9 @@ void Reader::Scan_Restrictions() {
   if (Tolerate) saved = Merged_Restrictions;
   Read_Restrictions = No_Restrictions;
   try {
-    Scan_Restriction_Lines();
-    File().Restriction_Set = Keep_Restriction_Set(Read_Restrictions, General_Only);
+    if (Scan_Restriction_Lines()) {
+      File().Restriction_Set = Keep_Restriction_Set(Read_Restrictions, General_Only);
+    }
   } catch (const Bad_R_Line_Signal&) {
     if (!Tolerate) Bad_Format();
     Merged_Restrictions = saved;
@@ -968,7 +971,7 @@ void Reader::Scan_Restrictions() {
   }
 }
 
-void Reader::Scan_Restriction_Lines() {
+bool Reader::Scan_Restriction_Lines() {
   ALI_Restriction_Info& r = Read_Restrictions;
   if (T[P] == 'N') {
     Skip_Line();
@@ -1010,7 +1013,7 @@ void Reader::Scan_Restriction_Lines() {
       Skip_Line_End();
       Next_Key();
     }
-    return;
+    return true;
   }
 
   Expect_Char(' ');
@@ -1022,7 +1025,7 @@ void Reader::Scan_Restriction_Lines() {
     if (!At_Eol()) Bad_R();
     Skip_Line();
     Next_Key();
-    return;
+    return false;
   }
   for (int32_t id = 0; id < First_Parameter_Restriction; ++id) {
     // Runs of eight 'n' letters (nothing to record) are passed over whole.
@@ -1069,6 +1072,7 @@ void Reader::Scan_Restriction_Lines() {
   if (!At_Eol()) Bad_R();
   Skip_Line();
   Next_Key();
+  return true;
 }
 
 // --- Units.
