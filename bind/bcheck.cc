@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bind/bind_opt.h"
+#include "core/debug.h"
 #include "core/file_name_kinds.h"
 #include "core/namet.h"
 #include "core/opt.h"
@@ -558,12 +559,19 @@ void Check_Source_Stamps() {
     int32_t s = Namet::Name_Int_Info(dep.Sfile);
     return s <= 0 || s > last_source ? 0 : s;
   };
+  // Whether some dependency's stamp differs from its source's: when none
+  // does and no source is read, the walk over the files below finds
+  // nothing to report and is left out.
+  bool some_dependency_differs = false;
   for (ALI::Sdep_Index d = 1; d <= last_dep; ++d) {
     const ALI::Sdep_Entry& dep = ALI::Sdep[d];
     const int32_t s = find_source(dep);
     source_of[static_cast<size_t>(d)] = s;
     if (s == 0) continue;
-    if (!Osint::Stamps_Match(dep.Time_Stamp, Source[s].Time_Stamp)) stamp_differs[s] = true;
+    if (!Osint::Stamps_Match(dep.Time_Stamp, Source[s].Time_Stamp)) {
+      stamp_differs[s] = true;
+      some_dependency_differs = true;
+    }
   }
   bool sources_read = false;
   for (int32_t s = 1; s <= last_source; ++s) {
@@ -577,6 +585,7 @@ void Check_Source_Stamps() {
     }
   }
 
+  if (!some_dependency_differs && !sources_read && !Debug::Plain_Path()) return;
   const bool tolerate = Bind_Opt::Tolerate_Consistency_Errors;
   for (ALI_Index a = 1; a <= ALI::ALIs_Last_Used(); ++a) {
     for (ALI::Sdep_Index d = ALIs[a].First_Sdep_Index; d <= ALIs[a].Last_Sdep_Index; ++d) {

@@ -121,13 +121,23 @@ File_Name_Id Library_File_Of(File_Name_Id source, int32_t unit_index) {
   return Find(name);
 }
 
+namespace {
+
+// The text of the object file's name being made, its storage kept.
+std::string Object_Name;
+
+}  // namespace
+
+File_Name_Id Object_File_Of_Text(std::string_view lib_file) {
+  const size_t drop = std::min(lib_file.size(), Library_Suffix.size() + 1);
+  Object_Name.assign(lib_file.substr(0, lib_file.size() - drop));
+  Object_Name += Object_Suffix;
+  return Namet::Enter_Name_For_Text(Object_Name);
+}
+
 File_Name_Id Object_File_Of(File_Name_Id lib_file) {
   if (lib_file == Types::No_Name) return Types::No_Name;
-  std::string name = Namet::Name_Text(lib_file);
-  size_t drop = std::min(name.size(), Library_Suffix.size() + 1);
-  name.resize(name.size() - drop);
-  name += Object_Suffix;
-  return Namet::Enter_Name_For_Text(name);
+  return Object_File_Of_Text(Namet::Name_View(lib_file));
 }
 
 namespace {

@@ -35,6 +35,8 @@ File_Name_Id Library_File_Of(File_Name_Id source, int32_t unit_index);
 // Lib_File less its last four characters (as many as it has), then ".o";
 // a new entry at every call.
 File_Name_Id Object_File_Of(File_Name_Id lib_file);
+// The same of the text of a library file's name.
+File_Name_Id Object_File_Of_Text(std::string_view lib_file);
 File_Name_Id Directory_Of(File_Name_Id name);
 File_Name_Id Without_Directory(File_Name_Id name);
 File_Name_Id Without_Suffix(File_Name_Id name);  // Name itself when there is no suffix

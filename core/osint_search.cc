@@ -80,6 +80,11 @@ size_t Path_Position = 0;
 
 // The last reads.
 Path_Name_Id Last_Library = Types::No_Name;
+// The path of the library file last read when it was found by opening it
+// in a directory of the search path: its name is entered only when
+// Last_Library_Path asks for it (Last_Library is No_Name until then).
+std::string Opened_Library;
+bool Opened_Library_Unnamed = false;
 File_Name_Id Last_Object = Types::No_Name;
 Time_Stamp_Text Library_Stamp = Empty_Time_Stamp;
 Time_Stamp_Text Object_Stamp = Empty_Time_Stamp;
@@ -213,11 +218,13 @@ Path_Name_Id Locate_In_Dir(File_Name_Id name, Search_File_Kind kind, int32_t ind
 // Locate_In_Dir for a library file that opens the candidate in place of
 // querying its status, so that one lookup of its name does for both: the
 // file found is left open on FD with its status in ATTR (FD -1 and FOUND
-// No_Name when the directory has none).  False when the candidate could
-// not be opened although it may exist, which only the general lookup
-// answers as it should.
+// No_Name when the directory has none).  A file found in a directory is
+// not entered as a name: FOUND is then No_Name, UNNAMED is set and
+// Candidate holds its path.  False when the candidate could not be opened
+// although it may exist, which only the general lookup answers as it
+// should.
 bool Open_In_Dir(File_Name_Id name, int32_t index, File_Attributes& attr, Path_Name_Id& found,
-                 int& fd) {
+                 int& fd, bool& unnamed) {
   std::string_view file = Namet::Name_View(name);
   std::string_view dir =
       Is_Absolute(file) ? std::string_view{} : Dir_Text(Lib_Search_Directories[index].Dir);
@@ -240,21 +247,25 @@ bool Open_In_Dir(File_Name_Id name, int32_t index, File_Attributes& attr, Path_N
     return true;
   }
   fd = opened;
-  found = dir.empty() ? name : Namet::Find_Name_For_Text(Candidate);
+  if (dir.empty())
+    found = name;
+  else
+    unnamed = true;
   return true;
 }
 
 // Find_Path for a library file by Open_In_Dir, or false when the general
 // lookup must answer: a mapped file, the main file kept to the primary
 // directory, a candidate that could not be opened, or the plain path.
-bool Find_And_Open_Library(File_Name_Id name, File_Attributes& attr, Path_Name_Id& found, int& fd) {
+bool Find_And_Open_Library(File_Name_Id name, File_Attributes& attr, Path_Name_Id& found, int& fd,
+                           bool& unnamed) {
   if (Debug::Plain_Path() || (Main_Only_In_Primary_Dir && name == Current_Main_File) ||
       Fmap::Mapped_Path_Of_File(name) != Types::No_Name)
     return false;
   const int32_t last = Lib_Search_Directories.Last_Index();
   for (int32_t i = Opt::Primary_Dir_Lookup ? 0 : 1; i <= last; ++i) {
-    if (!Open_In_Dir(name, i, attr, found, fd)) return false;
-    if (found != Types::No_Name) return true;
+    if (!Open_In_Dir(name, i, attr, found, fd, unnamed)) return false;
+    if (found != Types::No_Name || unnamed) return true;
   }
   attr = Empty_File_Attributes;
   return true;
@@ -384,6 +395,7 @@ void Initialize_Search() {
   Current_Main_File = Types::No_Name;
   Main_Only_In_Primary_Dir = false;
   Last_Library = Types::No_Name;
+  Opened_Library_Unnamed = false;
   Last_Object = Types::No_Name;
   Library_Stamp = Object_Stamp = Text_Stamp = Empty_Time_Stamp;
   Last_Text = Types::No_Name;
@@ -658,7 +670,8 @@ Time_Stamp_Text Last_Text_Stamp() { return Text_Stamp; }
 namespace {
 
 Source_Text_Buffer Load_Library(Path_Name_Id full_path, File_Attributes& attr, bool fatal,
-                                File_Name_Id lib_name, bool fresh, int open_fd = -1);
+                                File_Name_Id lib_name, bool fresh, int open_fd = -1,
+                                bool unnamed = false);
 
 }  // namespace
 
@@ -666,8 +679,11 @@ Source_Text_Buffer Load_Library_File(File_Name_Id lib_name, bool fatal) {
   File_Attributes attr;
   Path_Name_Id path = Types::No_Name;
   int fd = -1;
-  if (Find_And_Open_Library(lib_name, attr, path, fd))
-    return Load_Library(path, attr, fatal, lib_name, true, fd);
+  bool unnamed = false;
+  if (Find_And_Open_Library(lib_name, attr, path, fd, unnamed)) {
+    if (unnamed) Opened_Library.assign(Candidate);
+    return Load_Library(path, attr, fatal, lib_name, true, fd, unnamed);
+  }
   path = Find_Path(lib_name, Library, attr, false);
   return Load_Found_Library_File(path, attr, fatal, lib_name);
 }
@@ -675,19 +691,23 @@ Source_Text_Buffer Load_Library_File(File_Name_Id lib_name, bool fatal) {
 namespace {
 
 // Fresh: Attr holds the status query of the lookup that has just found
-// Full_Path, or that of the file the lookup opened on Open_FD.
+// Full_Path, or that of the file the lookup opened on Open_FD.  Unnamed:
+// the file was opened on Open_FD with its path in Opened_Library, not
+// entered as a name.
 Source_Text_Buffer Load_Library(Path_Name_Id full_path, File_Attributes& attr, bool fatal,
-                                File_Name_Id lib_name, bool fresh, int open_fd) {
+                                File_Name_Id lib_name, bool fresh, int open_fd, bool unnamed) {
   Last_Library = full_path;
-  Last_Object = Object_File_Of(full_path);
+  Opened_Library_Unnamed = unnamed;
+  Last_Object = unnamed ? Object_File_Of_Text(Opened_Library) : Object_File_Of(full_path);
   Library_Stamp = Object_Stamp = Empty_Time_Stamp;
-  if (full_path == Types::No_Name) {
+  if (full_path == Types::No_Name && !unnamed) {
     if (fatal)
       Fail_Tool("Cannot find: " +
                 (lib_name != Types::No_Name ? Namet::Name_Text(lib_name) : std::string()));
     return nullptr;
   }
-  std::string path = Namet::Name_Text(full_path);
+  if (!unnamed) Opened_Library.assign(Namet::Name_View(full_path));
+  const std::string& path = Opened_Library;
   File_Services::File_Status st;
   int fd = -1;
   if (open_fd >= 0) {
@@ -756,7 +776,13 @@ Source_Text_Buffer Load_Found_Library_File(Path_Name_Id full_path, File_Attribut
   return Load_Library(full_path, attr, fatal, lib_name, true);
 }
 
-Path_Name_Id Last_Library_Path() { return Last_Library; }
+Path_Name_Id Last_Library_Path() {
+  if (Opened_Library_Unnamed) {
+    Last_Library = Namet::Find_Name_For_Text(Opened_Library);
+    Opened_Library_Unnamed = false;
+  }
+  return Last_Library;
+}
 Time_Stamp_Text Last_Library_Stamp() { return Library_Stamp; }
 Time_Stamp_Text Last_Object_Stamp() { return Object_Stamp; }
 File_Name_Id Last_Object_Path() { return Last_Object; }

@@ -83,8 +83,8 @@ Time_Stamp_Fields Decompose_Time_Stamp(const Time_Stamp_Text& t) {
           Digits_At(t, 8, 2), Digits_At(t, 10, 2), Digits_At(t, 12, 2)};
 }
 
-bool Stamps_Match(const Time_Stamp_Text& left, const Time_Stamp_Text& right) {
-  // The usual answer, identical stamps, in two word compares.
+// Stamps_Match past its compare of the whole texts, which it repeats.
+bool Stamps_Match_Unequal(const Time_Stamp_Text& left, const Time_Stamp_Text& right) {
   if (std::memcmp(left.Chars, right.Chars, sizeof left.Chars) == 0) return true;
   if (left.Chars[0] == ' ' || right.Chars[0] == ' ') return false;
   int32_t d = Second_Of_Day(left) - Second_Of_Day(right);

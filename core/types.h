@@ -110,7 +110,19 @@ Time_Stamp_Fields Decompose_Time_Stamp(const Time_Stamp_Text& stamp);
 // Two stamps match when they are identical, or when neither starts with a
 // blank and they have the same date and times of day within 2 seconds (so
 // stamps on either side of midnight never match).
-bool Stamps_Match(const Time_Stamp_Text& left, const Time_Stamp_Text& right);
+bool Stamps_Match_Unequal(const Time_Stamp_Text& left, const Time_Stamp_Text& right);
+// Identical stamps, the usual case, in two overlapping word compares
+// without a call.
+inline bool Stamps_Match(const Time_Stamp_Text& left, const Time_Stamp_Text& right) {
+  static_assert(sizeof left.Chars >= 8 && sizeof left.Chars <= 16);
+  constexpr size_t tail = sizeof left.Chars - 8;
+  uint64_t l0, l1, r0, r1;
+  __builtin_memcpy(&l0, left.Chars, 8);
+  __builtin_memcpy(&r0, right.Chars, 8);
+  __builtin_memcpy(&l1, left.Chars + tail, 8);
+  __builtin_memcpy(&r1, right.Chars + tail, 8);
+  return ((l0 ^ r0) | (l1 ^ r1)) == 0 || Stamps_Match_Unequal(left, right);
+}
 // "<", "<=", ">", ">=": matching stamps answer False, True, False, True;
 // otherwise the plain comparison of the 14 characters.
 bool Stamp_Before(const Time_Stamp_Text& left, const Time_Stamp_Text& right);

@@ -1,6 +1,5 @@
 #include "libinfo/ali_util.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -80,19 +79,6 @@ Osint::Time_Stamp_Text Located_Source_Stamp(File_Name_Id f) {
 
 namespace {
 
-// Identical stamps, the usual case, in two overlapping word compares
-// without a call.
-inline bool Same_Stamp(const Osint::Time_Stamp_Text& left, const Osint::Time_Stamp_Text& right) {
-  static_assert(sizeof left.Chars >= 8 && sizeof left.Chars <= 16);
-  constexpr size_t tail = sizeof left.Chars - 8;
-  uint64_t l0, l1, r0, r1;
-  std::memcpy(&l0, left.Chars, 8);
-  std::memcpy(&r0, right.Chars, 8);
-  std::memcpy(&l1, left.Chars + tail, 8);
-  std::memcpy(&r1, right.Chars + tail, 8);
-  return ((l0 ^ r0) | (l1 ^ r1)) == 0 || Osint::Stamps_Match(left, right);
-}
-
 // A new record for the source of DEP, a line of A; returns its index.
 int32_t New_Source_Record(ALI_Index A, const Sdep_Entry& dep) {
   const File_Name_Id f = dep.Sfile;
@@ -170,7 +156,7 @@ Sdep_Index Register_Dependencies(ALI_Index A) {
         e.Checksums_Agree = false;
         e.Source_Checksum = dep.Source_Checksum;
       }
-      if (Same_Stamp(dep.Time_Stamp, e.Time_Stamp)) [[likely]] {
+      if (Osint::Stamps_Match(dep.Time_Stamp, e.Time_Stamp)) [[likely]] {
         current = e.Found_On_Disk;
       } else {
         current = false;
@@ -182,7 +168,7 @@ Sdep_Index Register_Dependencies(ALI_Index A) {
       records = Source.Data();
       record_count = static_cast<uint32_t>(Source.Last_Index());
       const Source_Entry& e = records[s - 1];
-      current = e.Found_On_Disk && Same_Stamp(dep.Time_Stamp, e.Time_Stamp);
+      current = e.Found_On_Disk && Osint::Stamps_Match(dep.Time_Stamp, e.Time_Stamp);
     }
     slots[i] = s;
     if (!current) [[unlikely]] {
@@ -202,7 +188,7 @@ File_Name_Id First_Stale_Source(ALI_Index A, Sdep_Index from, bool read_only,
     const int32_t s = slot_of(d);
     if (s == 0) continue;
     File_Name_Id f = Sdep[d].Sfile;
-    if (Opt::Minimal_Rebuild && !Same_Stamp(Sdep[d].Time_Stamp, Source[s].Time_Stamp)) {
+    if (Opt::Minimal_Rebuild && !Osint::Stamps_Match(Sdep[d].Time_Stamp, Source[s].Time_Stamp)) {
       Stringt::Mark_String_Tables();
       Checksum_Word computed = Compute_File_Checksum(f);
       if (Source_Checksums_Equal(computed, Source[s].Source_Checksum)) {
@@ -218,7 +204,7 @@ File_Name_Id First_Stale_Source(ALI_Index A, Sdep_Index from, bool read_only,
     }
     const Source_Entry& e = Source[s];
     if (!read_only && !e.Found_On_Disk) return e.Sfile;
-    if (e.Found_On_Disk && !Same_Stamp(Sdep[d].Time_Stamp, e.Time_Stamp)) {
+    if (e.Found_On_Disk && !Osint::Stamps_Match(Sdep[d].Time_Stamp, e.Time_Stamp)) {
       if (Debug::Plain_Flag('t')) {
         Output::Put_String("Source: \"");
         Namet::Put_Name(f);
