@@ -136,6 +136,12 @@ class Fake_File_System : public File_System {
     if (limit != Read_Limits.end()) limit->second -= got;
     return ok;
   }
+  // From the start, a shorter file stops where its first read would.
+  bool Read_From_Start(int fd, char* into, int64_t length, int64_t& got) override {
+    auto limit = Read_Limits.find(fd);
+    if (limit != Read_Limits.end() && length > limit->second) length = limit->second;
+    return Real.Read_From_Start(fd, into, length, got);
+  }
   bool Write(int fd, const char* data, size_t length) override {
     if (Full_Descriptors.count(fd) != 0 || (fd == 1 && Full_Standard_Output)) {
       errno = ENOSPC;

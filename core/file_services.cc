@@ -258,6 +258,16 @@ class Platform : public File_System {
   bool Read(int fd, char* into, int64_t length, int64_t& got) override {
     return Read_Up_To(fd, into, length, got);
   }
+  bool Read_From_Start(int fd, char* into, int64_t length, int64_t& got) override {
+    got = 0;
+    ssize_t n;
+    do {
+      n = ::pread(fd, into, static_cast<size_t>(length), 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return false;
+    got = n;
+    return true;
+  }
   bool Write(int fd, const char* data, size_t length) override {
     errno = 0;
     if (Write_All(fd, data, length)) return true;
@@ -387,6 +397,14 @@ bool Accessible(const std::string& path, int mode) {
 }
 bool Read(int fd, char* into, int64_t length, int64_t& got) {
   return Current().Read(fd, into, length, got);
+}
+bool Read_From_Start(int fd, char* into, int64_t length, int64_t& got) {
+  return Current().Read_From_Start(fd, into, length, got);
+}
+bool File_System::Read_From_Start(int, char*, int64_t, int64_t& got) {
+  got = 0;
+  errno = ENOTSUP;
+  return false;
 }
 bool Write(int fd, const char* data, size_t length) { return Current().Write(fd, data, length); }
 int Create_Beside(const std::string& path, int mode, std::string& temporary) {

@@ -68,6 +68,11 @@ class File_System {
   // Reads up to LENGTH characters, retrying interrupted reads and stopping
   // at the end of the file; GOT receives the count.  False on an error.
   virtual bool Read(int fd, char* into, int64_t length, int64_t& got) = 0;
+  // One read of up to LENGTH characters from the start of the file, its
+  // position left alone; GOT receives the count.  False with errno set:
+  // ESPIPE for a FIFO, EISDIR for a directory, and ENOTSUP from a file
+  // system that does not do it.
+  virtual bool Read_From_Start(int fd, char* into, int64_t length, int64_t& got);
   // Writes all LENGTH characters, retrying interrupted and partial writes.
   // False with errno set (ENOSPC for a write that makes no progress).
   virtual bool Write(int fd, const char* data, size_t length) = 0;
@@ -127,6 +132,7 @@ bool Link_Status_Of(const std::string& path, File_Status& status);
 bool Status_Of_Open(int fd, File_Status& status);
 bool Accessible(const std::string& path, int mode);
 bool Read(int fd, char* into, int64_t length, int64_t& got);
+bool Read_From_Start(int fd, char* into, int64_t length, int64_t& got);
 bool Write(int fd, const char* data, size_t length);
 int Create_Beside(const std::string& path, int mode, std::string& temporary);
 bool Close(int fd);

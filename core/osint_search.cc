@@ -215,16 +215,41 @@ Path_Name_Id Locate_In_Dir(File_Name_Id name, Search_File_Kind kind, int32_t ind
   return Namet::Find_Name_For_Text(Candidate);
 }
 
+// The most a library file read without a status query may hold, less one.
+constexpr int64_t Small_Library_Length = 64 * 1024;
+
+// A small library file read whole on FD by one read from its start into
+// the library buffer, without querying its status: the buffer, or null
+// when that read gives no text, fills the buffer, fails, or gives a text
+// that does not start as a library file's does.  That leaves the empty and
+// the large files, directories, FIFOs and devices to the status query,
+// which tells them apart.
+Source_Text_Buffer Read_Small_Library_File(int fd) {
+  if (Library_Spare_Out) return nullptr;
+  Source_Text_Buffer buffer = New_Library_Buffer(Small_Library_Length);
+  int64_t got = 0;
+  if (!File_Services::Read_From_Start(fd, buffer->Chars, Small_Library_Length, got) || got <= 0 ||
+      got >= Small_Library_Length || buffer->Chars[0] != 'V') {
+    Free_Text_Buffer(buffer);
+    return nullptr;
+  }
+  buffer->High = static_cast<int32_t>(got);
+  buffer->Chars[got] = EOF_Char;
+  return buffer;
+}
+
 // Locate_In_Dir for a library file that opens the candidate in place of
 // querying its status, so that one lookup of its name does for both: the
 // file found is left open on FD with its status in ATTR (FD -1 and FOUND
 // No_Name when the directory has none).  A file found in a directory is
 // not entered as a name: FOUND is then No_Name, UNNAMED is set and
-// Candidate holds its path.  False when the candidate could not be opened
+// Candidate holds its path.  With TEXT, a small file is read at once
+// (Read_Small_Library_File) and its status not queried: TEXT receives it
+// and ATTR stays empty.  False when the candidate could not be opened
 // although it may exist, which only the general lookup answers as it
 // should.
 bool Open_In_Dir(File_Name_Id name, int32_t index, File_Attributes& attr, Path_Name_Id& found,
-                 int& fd, bool& unnamed) {
+                 int& fd, bool& unnamed, Source_Text_Buffer* text) {
   std::string_view file = Namet::Name_View(name);
   std::string_view dir =
       Is_Absolute(file) ? std::string_view{} : Dir_Text(Lib_Search_Directories[index].Dir);
@@ -236,15 +261,18 @@ bool Open_In_Dir(File_Name_Id name, int32_t index, File_Attributes& attr, Path_N
   errno = 0;
   const int opened = File_Services::Open_For_Reading(Candidate);
   if (opened < 0) return errno == ENOENT || errno == ENOTDIR;  // no such file, as a query finds
-  File_Services::File_Status st;
-  if (!File_Services::Status_Of_Open(opened, st)) {
-    File_Services::Close(opened);
-    return false;
-  }
-  Set_Status(true, st, attr);
-  if (attr.Regular != 1) {
-    File_Services::Close(opened);
-    return true;
+  if (text != nullptr) *text = Read_Small_Library_File(opened);
+  if (text == nullptr || *text == nullptr) {
+    File_Services::File_Status st;
+    if (!File_Services::Status_Of_Open(opened, st)) {
+      File_Services::Close(opened);
+      return false;
+    }
+    Set_Status(true, st, attr);
+    if (attr.Regular != 1) {
+      File_Services::Close(opened);
+      return true;
+    }
   }
   fd = opened;
   if (dir.empty())
@@ -258,13 +286,13 @@ bool Open_In_Dir(File_Name_Id name, int32_t index, File_Attributes& attr, Path_N
 // lookup must answer: a mapped file, the main file kept to the primary
 // directory, a candidate that could not be opened, or the plain path.
 bool Find_And_Open_Library(File_Name_Id name, File_Attributes& attr, Path_Name_Id& found, int& fd,
-                           bool& unnamed) {
+                           bool& unnamed, Source_Text_Buffer* text) {
   if (Debug::Plain_Path() || (Main_Only_In_Primary_Dir && name == Current_Main_File) ||
       Fmap::Mapped_Path_Of_File(name) != Types::No_Name)
     return false;
   const int32_t last = Lib_Search_Directories.Last_Index();
   for (int32_t i = Opt::Primary_Dir_Lookup ? 0 : 1; i <= last; ++i) {
-    if (!Open_In_Dir(name, i, attr, found, fd, unnamed)) return false;
+    if (!Open_In_Dir(name, i, attr, found, fd, unnamed, text)) return false;
     if (found != Types::No_Name || unnamed) return true;
   }
   attr = Empty_File_Attributes;
@@ -671,7 +699,7 @@ namespace {
 
 Source_Text_Buffer Load_Library(Path_Name_Id full_path, File_Attributes& attr, bool fatal,
                                 File_Name_Id lib_name, bool fresh, int open_fd = -1,
-                                bool unnamed = false);
+                                bool unnamed = false, Source_Text_Buffer text = nullptr);
 
 }  // namespace
 
@@ -680,9 +708,13 @@ Source_Text_Buffer Load_Library_File(File_Name_Id lib_name, bool fatal) {
   Path_Name_Id path = Types::No_Name;
   int fd = -1;
   bool unnamed = false;
-  if (Find_And_Open_Library(lib_name, attr, path, fd, unnamed)) {
+  // The file's time is not asked for unless object stamps are checked: a
+  // small file is then read without a status query.
+  Source_Text_Buffer text = nullptr;
+  if (Find_And_Open_Library(lib_name, attr, path, fd, unnamed,
+                            Opt::Object_Consistency_Checked ? nullptr : &text)) {
     if (unnamed) Opened_Library.assign(Candidate);
-    return Load_Library(path, attr, fatal, lib_name, true, fd, unnamed);
+    return Load_Library(path, attr, fatal, lib_name, true, fd, unnamed, text);
   }
   path = Find_Path(lib_name, Library, attr, false);
   return Load_Found_Library_File(path, attr, fatal, lib_name);
@@ -693,9 +725,11 @@ namespace {
 // Fresh: Attr holds the status query of the lookup that has just found
 // Full_Path, or that of the file the lookup opened on Open_FD.  Unnamed:
 // the file was opened on Open_FD with its path in Opened_Library, not
-// entered as a name.
+// entered as a name.  Text: the whole text of the file open on Open_FD,
+// already read, when object stamps are not checked.
 Source_Text_Buffer Load_Library(Path_Name_Id full_path, File_Attributes& attr, bool fatal,
-                                File_Name_Id lib_name, bool fresh, int open_fd, bool unnamed) {
+                                File_Name_Id lib_name, bool fresh, int open_fd, bool unnamed,
+                                Source_Text_Buffer text) {
   Last_Library = full_path;
   Opened_Library_Unnamed = unnamed;
   Last_Object = unnamed ? Object_File_Of_Text(Opened_Library) : Object_File_Of(full_path);
@@ -705,6 +739,10 @@ Source_Text_Buffer Load_Library(Path_Name_Id full_path, File_Attributes& attr, b
       Fail_Tool("Cannot find: " +
                 (lib_name != Types::No_Name ? Namet::Name_Text(lib_name) : std::string()));
     return nullptr;
+  }
+  if (text != nullptr) {
+    File_Services::Close_After_Reading(open_fd);
+    return text;
   }
   if (!unnamed) Opened_Library.assign(Namet::Name_View(full_path));
   const std::string& path = Opened_Library;

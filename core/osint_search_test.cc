@@ -357,10 +357,11 @@ TEST_F(SearchTest, LibraryFilesAndTheirMessages) {
               ::testing::ExitedWithCode(4), "^vornmake: Cannot open: " + dir + "/obj/gone.ali\n$");
 }
 
-// A library file is looked for by opening each candidate, or on the plain
-// path by querying its status first: directories, FIFOs and unreadable
-// files on the way are passed over or reported alike, and the file found,
-// its text and its stamps are the same.
+// A library file is looked for by opening each candidate (a small one read
+// at once without a status query), or on the plain path by querying its
+// status first: directories, FIFOs, devices and unreadable files on the
+// way are passed over or reported alike, and the file found, its text and
+// its stamps are the same, small, empty, large or not a library file.
 TEST_F(SearchTest, LibraryLookupByOpeningMatchesTheStatusQueries) {
   for (const char* d : {"/a", "/b", "/c", "/d"}) Osint::Add_Library_Dir(dir + d);
   Make_Dirs(dir + "/a/x.ali");  // a directory of that name
@@ -370,6 +371,11 @@ TEST_F(SearchTest, LibraryLookupByOpeningMatchesTheStatusQueries) {
   Write_File(dir + "/d/x.ali", "V \"from d\"\n");
   Write_File(dir + "/d/y.ali", "V \"locked\"\n");
   Write_File(dir + "/c/x.o", "");
+  ASSERT_EQ(::symlink("/dev/null", (dir + "/a/w.ali").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir + "/b/w.ali").c_str()), 0);
+  Write_File(dir + "/c/w.ali", "");
+  Write_File(dir + "/a/v.ali", "V \"large\"\n" + std::string(70'000, 'X') + "\n");
+  Write_File(dir + "/a/u.ali", "no library file\n");
   Set_Mtime(dir + "/c/x.ali", Utc(2024, 3, 7, 9, 5, 1));
   Set_Mtime(dir + "/c/x.o", Utc(2024, 3, 7, 9, 5, 3));
   File_Services::Fake_File_System fake;
@@ -386,7 +392,7 @@ TEST_F(SearchTest, LibraryLookupByOpeningMatchesTheStatusQueries) {
   };
   for (bool checked : {false, true}) {
     Opt::Object_Consistency_Checked = checked;
-    for (const char* name : {"x.ali", "y.ali", "z.ali"}) {
+    for (const char* name : {"x.ali", "y.ali", "z.ali", "w.ali", "v.ali", "u.ali"}) {
       Debug::Store_Debug_Flag('P', false);
       const std::string fast = load(name);
       Debug::Store_Debug_Flag('P', true);
@@ -397,6 +403,11 @@ TEST_F(SearchTest, LibraryLookupByOpeningMatchesTheStatusQueries) {
   EXPECT_EQ(load("x.ali"),
             dir + "/c/x.ali " + dir + "/c/x.o 20240307090501 20240307090503 V \"from c\"\n");
   Opt::Object_Consistency_Checked = false;
+  const std::string no_stamps = std::string(14, ' ') + " " + std::string(14, ' ') + " ";
+  EXPECT_EQ(load("x.ali"), dir + "/c/x.ali " + dir + "/c/x.o " + no_stamps + "V \"from c\"\n");
+  EXPECT_EQ(load("w.ali"), dir + "/c/w.ali " + dir + "/c/w.o " + no_stamps);
+  EXPECT_EQ(load("v.ali"), dir + "/a/v.ali " + dir + "/a/v.o " + no_stamps + "V \"large\"\n" +
+                               std::string(70'000, 'X') + "\n");
   // Found where it is, then refused as unreadable.
   const std::string locked = load("y.ali");
   EXPECT_EQ(locked.rfind(dir + "/d/y.ali ", 0), 0u) << locked;
