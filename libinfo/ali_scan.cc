@@ -66,7 +66,7 @@ bool Valid(Name_Id id) { return Namet::Is_Valid_Name_Id(id); }
 // The same text read again, while the names and the invocation tables stay
 // as they were, always gives the same entry; the memories are emptied when
 // they go.  (Argument lines are not kept: they are copied as read.)
-constinit Text_Memo::Memo<With_Entry> With_Lines;
+constinit Text_Memo::Memo<With_Entry> With_Lines;  // hashed by Line_End_Hashed
 // The D lines keep the number of the stored entry that each one gave,
 // good while the table is not reset (see Check_Memories).
 constinit Text_Memo::Memo<Sdep_Table::Entry_Number> Dependency_Lines;  // hashed by Line_End_Hashed
@@ -291,9 +291,9 @@ class Reader {
   bool Known_Line(const Memo& memo, Entries& table, Line_Place& line) {
     line.Start = P - 1;
     if (General_Only || Tolerate || !Osint::Case_Sensitive_File_Names) return false;
-    line.End = Line_End_From(T, P, Last);
+    // The memory's texts are kept by this hash, found with the line end.
+    line.End = Line_End_Hashed(T, line.Start, Last, line.Hash);
     const std::string_view text{T + line.Start, static_cast<size_t>(line.End - line.Start)};
-    line.Hash = memo.Hash_Of(text);
     const auto* known = memo.Find(text, line.Hash);
     if (known == nullptr) return false;
     table.Add_Item(*known);
