@@ -17,7 +17,8 @@ namespace Bindo {
 
 namespace {
 
-void Add_Vertices_And_Pairs(Library_Graph& g) {
+// PLAIN: on the plain path, where the pair's edge is added as any other.
+void Add_Vertices_And_Pairs(Library_Graph& g, bool plain) {
   for (U_Id u : Units_To_Elaborate()) g.Add_Library_Vertex(u);
   // (The parts read from the graph's facts, not from the unit records.)
   for (U_Id u : Units_To_Elaborate()) {
@@ -27,7 +28,11 @@ void Add_Vertices_And_Pairs(Library_Graph& g) {
         LGV_Id s = g.Vertex_Of_Unit(Spec_Unit_Of(u));
         if (s == 0) break;
         g.Set_Corresponding_Item(v, s);
-        g.Add_Library_Edge(s, v, Spec_Before_Body_Edge, false);
+        // A spec has one body: the pair is not joined yet.
+        if (plain)
+          g.Add_Library_Edge(s, v, Spec_Before_Body_Edge, false);
+        else
+          g.Add_Unjoined_Library_Edge(s, v, Spec_Before_Body_Edge);
         break;
       }
       case ALI::Is_Spec: {
@@ -158,8 +163,13 @@ std::unique_ptr<Library_Graph> Construct_Library_Graph() {
   int32_t withs = Number_Of_Collected_Withs();
   // Room for the edges at once: a pair's edge and one for each with.
   auto g = std::make_unique<Library_Graph>(n, n + withs);
-  Add_Vertices_And_Pairs(*g);
+  // The lists of the edges leaving each vertex are made once all the
+  // edges of pairs and withs are known, each list of the length it takes.
+  const bool plain = Debug::Plain_Path();
+  if (!plain) g->Defer_Edge_Lists();
+  Add_Vertices_And_Pairs(*g, plain);
   Add_With_Edges(*g);
+  g->Complete_Edge_Lists();
   Add_Forced_Edges(*g);
   Check_Library_Graph(*g);
   Phase_End_Text(Library_Graph_Construction);

@@ -175,6 +175,28 @@ void Id_Lists::Grow(Place& p) {
   p.Capacity = capacity;
 }
 
+void Id_Lists::Lay_Out(const std::vector<uint32_t>& room_for) {
+  size_t total = 0;
+  for (size_t i = 0; i < Places.size(); ++i) total += Places[i].Size + room_for[i];
+  // Beside the lists, room for some to move to the end as they grow.
+  const size_t room = total + total / 8 + 64;
+  std::unique_ptr<int32_t[]> pool(new int32_t[room]);
+  std::unique_ptr<uint32_t[]> tags(new uint32_t[room]);
+  size_t at = 0;
+  for (size_t i = 0; i < Places.size(); ++i) {
+    Place& p = Places[i];
+    std::copy_n(Pool.get() + p.Start, p.Size, pool.get() + at);
+    std::copy_n(Tags.get() + p.Start, p.Size, tags.get() + at);
+    p.Start = static_cast<uint32_t>(at);
+    p.Capacity = p.Size + room_for[i];
+    at += p.Capacity;
+  }
+  Pool = std::move(pool);
+  Tags = std::move(tags);
+  Used = at;
+  Room = room;
+}
+
 void Id_Lists::Erase(size_t list, int32_t id) {
   Place& p = Places[list];
   int32_t* first = Pool.get() + p.Start;
@@ -192,7 +214,7 @@ void Id_Lists::Erase(size_t list, int32_t id) {
 // Library graph: building.
 
 Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate)
-    : Eager_Pair_Hashing(Debug::Plain_Path()) {
+    : Plain(Debug::Plain_Path()) {
   Vertices.reserve(static_cast<size_t>(vertex_estimate) + 1);
   Vertices.emplace_back();
   Facts.reserve(static_cast<size_t>(vertex_estimate) + 1);
@@ -200,8 +222,10 @@ Library_Graph::Library_Graph(int32_t vertex_estimate, int32_t edge_estimate)
   Names.reserve(static_cast<size_t>(vertex_estimate) + 1);
   Names.push_back(Types::No_Name);
   // Room for the stretches of the edges' lists as they double.
+  // (Otherwise the lists take their room as the edges are added, or all at
+  // once when they were deferred.)
   Out_Edges.Reserve(static_cast<size_t>(vertex_estimate) + 1,
-                    2 * static_cast<size_t>(edge_estimate));
+                    Plain ? 2 * static_cast<size_t>(edge_estimate) : 0);
   Out_Edges.Add_List();
   Edges.reserve(static_cast<size_t>(edge_estimate) + 1);
   Edges.emplace_back();
@@ -247,11 +271,13 @@ void Library_Graph::Add_Library_Vertex(U_Id unit) {
   Edges.push_back(record);
   LGE_Id id = Last_Edge_Id();
   if (kind == Elaborate_All_Edge) Elaborate_All_Edges.push_back({pred, succ, id});
-  Out_Edges.Append(pi, id, static_cast<uint32_t>(succ) << 1 | (kind == Invocation_Edge ? 1u : 0u));
+  if (Deferred_From == 0)
+    Out_Edges.Append(pi, id,
+                     static_cast<uint32_t>(succ) << 1 | (kind == Invocation_Edge ? 1u : 0u));
   // On the plain path a vertex's pairs are hashed as soon as it has many
   // edges; otherwise only when an edge is added to it that may be joined
   // already (Hash_Pairs), which the edges of withs never ask.
-  if (!hashed && Eager_Pair_Hashing && Out_Edges.Of(pi).size() > Scan_Limit) Hash_Pairs(pred);
+  if (!hashed && Plain && Out_Edges.Of(pi).size() > Scan_Limit) Hash_Pairs(pred);
   Library_Vertex_Record& s = Vertices[static_cast<size_t>(succ)];
   if (kind == Invocation_Edge)
     ++s.Pending_Weak_Predecessors;
@@ -266,6 +292,7 @@ LGE_Id Library_Graph::Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Ki
                                        bool activates_task) {
   Types::Internal_Check(Present_Vertex(pred) && Present_Vertex(succ),
                         "bindo_graphs.cc: edge between absent vertices");
+  Types::Internal_Check(Deferred_From == 0, "bindo_graphs.cc: a joined edge while lists wait");
   const size_t pi = static_cast<size_t>(pred);
   if (Pairs_Hashed[pi] == 0 && Out_Edges.Of(pi).size() > Scan_Limit) Hash_Pairs(pred);
   // For a vertex whose pairs are hashed, one probe of the pair set both
@@ -291,6 +318,26 @@ LGE_Id Library_Graph::Add_Unjoined_Library_Edge(LGV_Id pred, LGV_Id succ, Librar
   return Record_Edge(pred, succ, kind, false, hashed);
 }
 
+void Library_Graph::Defer_Edge_Lists() {
+  if (Deferred_From == 0) Deferred_From = Last_Edge_Id() + 1;
+}
+
+void Library_Graph::Complete_Edge_Lists() {
+  if (Deferred_From == 0) return;
+  const LGE_Id first = Deferred_From;
+  Deferred_From = 0;
+  std::vector<uint32_t> room_for(Out_Edges.List_Count(), 0);
+  for (LGE_Id e = first; e <= Last_Edge_Id(); ++e)
+    ++room_for[static_cast<size_t>(Edges[static_cast<size_t>(e)].Predecessor)];
+  Out_Edges.Lay_Out(room_for);
+  for (LGE_Id e = first; e <= Last_Edge_Id(); ++e) {
+    const Library_Edge_Record& r = Edges[static_cast<size_t>(e)];
+    Out_Edges.Append(
+        static_cast<size_t>(r.Predecessor), e,
+        static_cast<uint32_t>(r.Successor) << 1 | (r.Kind == Invocation_Edge ? 1u : 0u));
+  }
+}
+
 void Library_Graph::Hash_Pairs(LGV_Id pred) {
   const size_t pi = static_cast<size_t>(pred);
   Pairs_Hashed[pi] = 1;
@@ -300,6 +347,7 @@ void Library_Graph::Hash_Pairs(LGV_Id pred) {
 
 void Library_Graph::Remove_Library_Edge(LGE_Id edge) {
   Types::Internal_Check(Present_Edge(edge), "bindo_graphs.cc: removing an absent edge");
+  Types::Internal_Check(Deferred_From == 0, "bindo_graphs.cc: removing an edge while lists wait");
   Library_Edge_Record& r = Edges[static_cast<size_t>(edge)];
   --Kind_Counts[r.Kind];
   Library_Vertex_Record& s = Vertices[static_cast<size_t>(r.Successor)];

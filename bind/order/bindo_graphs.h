@@ -75,6 +75,9 @@ class Id_Lists {
   // Removes the last occurrence of Id (and its tag) from the list, keeping
   // the order of the others.
   void Erase(size_t list, int32_t id);
+  // Lays the lists out anew, one after the other, each in a stretch that
+  // holds its ids and exactly ROOM_FOR[list] more (by list).
+  void Lay_Out(const std::vector<uint32_t>& room_for);
   std::span<const int32_t> Of(size_t list) const {
     const Place& p = Places[list];
     return {Pool.get() + p.Start, p.Size};
@@ -180,6 +183,11 @@ class Library_Graph {
   LGE_Id Add_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind, bool activates_task);
   // The same for a pair its caller knows not to be joined yet.
   LGE_Id Add_Unjoined_Library_Edge(LGV_Id pred, LGV_Id succ, Library_Edge_Kind kind);
+  // Between these two, unjoined edges alone are added, and the lists of
+  // the edges leaving each vertex are left as they were: the second enters
+  // the new edges in them, each list laid out to hold them exactly.
+  void Defer_Edge_Lists();
+  void Complete_Edge_Lists();
   void Remove_Library_Edge(LGE_Id edge);
   void Set_Corresponding_Item(LGV_Id vertex, LGV_Id item);
   void Mark_In_Order(LGV_Id vertex);
@@ -325,7 +333,10 @@ class Library_Graph {
   Pair_Set Known_Pairs;
   std::vector<uint8_t> Pairs_Hashed;  // by LGV_Id: its pairs are in Known_Pairs
   bool Joined(LGV_Id pred, LGV_Id succ) const;
-  const bool Eager_Pair_Hashing;  // on the plain path, once a vertex has many edges
+  // On the plain path, a vertex's pairs are hashed once it has many edges,
+  // and the lists of edges are given room for twice the edges expected.
+  const bool Plain;
+  LGE_Id Deferred_From = 0;  // the first edge not in its list yet, or 0
   // Enters the pairs of PRED's edges in the pair set.
   void Hash_Pairs(LGV_Id pred);
   // Makes the edge of a pair not joined yet; HASHED tells whether the

@@ -148,6 +148,75 @@ TEST_F(Graphs, LaterEdgesKnowThePairsOfManyUnjoinedEdges) {
   }
 }
 
+// The edges of pairs and withs, which the builder adds before it lays
+// out the lists of the edges leaving each vertex, give the graph of the
+// plain path, which adds each edge to its list at once: the same edges,
+// the same lists in the same order, the same counts; and so do the edges
+// added to both afterwards, repeated pairs among them.
+TEST_F(Graphs, DeferredListsGiveTheGraphOfThePlainPath) {
+  constexpr int Count = 60;
+  std::mt19937 random(11);
+  for (int k = 0; k < Count; ++k) {
+    const std::string name = "u" + std::to_string(k);
+    std::vector<std::string> withs;
+    // Unit 0 is withed by most, so that its list grows long; some withs
+    // repeat, some name the unit's own spec, some ask for Elaborate or
+    // Elaborate_All.
+    if (k > 0) withs.push_back("u0%s u0.ads u0.ali");
+    for (int i = 0, n = k == 0 ? 0 : static_cast<int>(random() % 6); i < n; ++i) {
+      const std::string w = "u" + std::to_string(random() % static_cast<unsigned>(k + 1));
+      std::string line = w + "%s " + w + ".ads " + w + ".ali";
+      const unsigned pragma = random() % 6;
+      if (pragma == 0) line += " E";
+      if (pragma == 1) line += " EA";
+      withs.push_back(line);
+      if (random() % 4 == 0) withs.push_back(line);
+    }
+    std::vector<Bindo_Test::Unit_Line> units;
+    if (k % 3 != 0) units.push_back({name + "%b", name + ".adb", "", withs});
+    units.push_back({name + "%s", name + ".ads", k % 5 == 0 ? "EB" : "",
+                     k % 3 == 0 ? withs : std::vector<std::string>{}});
+    Read(name + ".ali", units);
+  }
+  auto image = [](const Library_Graph& g) {
+    std::string text;
+    for (LGE_Id e = 1; e <= g.Last_Edge_Id(); ++e) {
+      if (!g.Present_Edge(e)) continue;
+      text += std::to_string(e) + ":" + std::to_string(g.Predecessor(e)) + ">" +
+              std::to_string(g.Successor(e)) + "," + std::string(Image(g.Kind(e))) +
+              (g.Passes_Task_Activation(e) ? ",T " : " ");
+    }
+    for (LGV_Id v = 1; v <= g.Vertex_Count(); ++v) {
+      text += "\n" + std::to_string(v) + " " + std::to_string(g.Pending_Strong_Predecessors(v)) +
+              "/" + std::to_string(g.Pending_Weak_Predecessors(v)) + ":";
+      std::span<const LGE_Id> edges = g.Edges_Of(v);
+      std::span<const uint32_t> words = g.Successor_Words_Of(v);
+      for (size_t i = 0; i < edges.size(); ++i)
+        text += " " + std::to_string(edges[i]) + "=" + std::to_string(words[i]);
+    }
+    for (int kind = 0; kind < Library_Edge_Kind_Count; ++kind)
+      text += " " + std::to_string(g.Edge_Count_Of_Kind(static_cast<Library_Edge_Kind>(kind)));
+    return text + " " + std::to_string(g.Edge_Count());
+  };
+  std::string images[2];
+  for (bool plain : {false, true}) {
+    Debug::Plain_Path_From_Environment = plain;
+    auto g = Build();
+    Debug::Plain_Path_From_Environment = false;
+    ASSERT_GT(g->Edges_Of(Vertex(*g, "u0%s")).size(), 40u);
+    std::mt19937 more(3);
+    for (int step = 0; step < 400; ++step) {
+      const LGV_Id p =
+          more() % 2 ? Vertex(*g, "u0%s") : static_cast<LGV_Id>(more() % g->Vertex_Count() + 1);
+      const LGV_Id s = static_cast<LGV_Id>(more() % g->Vertex_Count() + 1);
+      g->Add_Library_Edge(p, s, more() % 2 ? Invocation_Edge : Forced_Edge, more() % 3 == 0);
+    }
+    images[plain] = image(*g);
+    Release_Unit_Sets();
+  }
+  EXPECT_EQ(images[0], images[1]);
+}
+
 // A root that calls many constructs, each twice, on both sides of the
 // number of edges past which a source's pairs are hashed: one edge for
 // each, in the order of the first calls, each word giving its target.
