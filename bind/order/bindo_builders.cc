@@ -178,8 +178,9 @@ std::unique_ptr<Library_Graph> Construct_Library_Graph() {
 
 std::unique_ptr<Invocation_Graph> Construct_Invocation_Graph(Library_Graph& graph) {
   Phase_Start_Text(Invocation_Graph_Construction);
-  int32_t n = Number_Of_Elaborable_Units();
-  auto ig = std::make_unique<Invocation_Graph>(n, n, graph);
+  // Room for a vertex per construct and an edge per relation, at once.
+  auto ig = std::make_unique<Invocation_Graph>(Number_Of_Collected_Constructs(),
+                                               Number_Of_Collected_Relations(), graph);
   const std::vector<U_Id>& units = Units_To_Elaborate();
   const std::vector<Unit_Ranges>& ranges = Ranges_To_Elaborate();
   for (size_t i = 0; i < units.size(); ++i) {

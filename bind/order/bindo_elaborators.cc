@@ -65,6 +65,26 @@ struct Name_Sort_Less {
   }
 };
 
+// By vertex, the place of its name among the names, from 1, every one
+// distinct (Unit_Name_Less on the stored texts).
+std::vector<int32_t> Name_Ranks(const Library_Graph& g) {
+  const int32_t n = g.Vertex_Count();
+  std::vector<Name_Sort_Key> by_name;
+  by_name.reserve(static_cast<size_t>(n));
+  for (LGV_Id v = 1; v <= n; ++v) {
+    std::string_view text = Namet::Name_View(g.Unit_Name_Of(v));
+    by_name.push_back({Big_Endian_Word(text, 0), Big_Endian_Word(text, 8), v});
+  }
+  // A merge sort: the quick sort's pivots fare badly on the names of a
+  // closure numbered in its order, and fall back on the heap sort.  (The
+  // keys are all distinct, so the result is the same.)
+  std::stable_sort(by_name.begin(), by_name.end(), Name_Sort_Less{g});
+  std::vector<int32_t> name_rank(static_cast<size_t>(n) + 1, 0);
+  for (size_t i = 0; i < by_name.size(); ++i)
+    name_rank[static_cast<size_t>(by_name[i].Vertex)] = static_cast<int32_t>(i) + 1;
+  return name_rank;
+}
+
 // The elaboration of one library graph.
 //
 // The four vertex sets keep their membership in one byte of flags per
@@ -168,22 +188,9 @@ Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
       Tracing(Debug::Underscore_Flag('T')),
       Look_Through(Tracing || Debug::Plain_Path()) {
   const int32_t n = G.Vertex_Count();
+  // (The keys of the sort are let go before the tables below are made.)
+  const std::vector<int32_t> name_rank = Name_Ranks(G);
   Bits.assign(static_cast<size_t>(n) + 1, 0);
-  // The names in their order, every one distinct.
-  // (Unit_Name_Less on the stored texts.)
-  std::vector<Name_Sort_Key> by_name;
-  by_name.reserve(static_cast<size_t>(n));
-  for (LGV_Id v = 1; v <= n; ++v) {
-    std::string_view text = Namet::Name_View(G.Unit_Name_Of(v));
-    by_name.push_back({Big_Endian_Word(text, 0), Big_Endian_Word(text, 8), v});
-  }
-  // A merge sort: the quick sort's pivots fare badly on the names of a
-  // closure numbered in its order, and fall back on the heap sort.  (The
-  // keys are all distinct, so the result is the same.)
-  std::stable_sort(by_name.begin(), by_name.end(), Name_Sort_Less{G});
-  std::vector<int32_t> name_rank(static_cast<size_t>(n) + 1, 0);
-  for (size_t i = 0; i < by_name.size(); ++i)
-    name_rank[static_cast<size_t>(by_name[i].Vertex)] = static_cast<int32_t>(i) + 1;
   // The body of an Elaborate_Body pair takes the place right after its spec
   // (no name lies between the names of the two parts of a unit), so that
   // the spec of the pair always comes first.

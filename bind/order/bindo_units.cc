@@ -10,6 +10,8 @@ namespace {
 std::vector<ALI::U_Id> Collected;
 std::vector<Unit_Ranges> Collected_Ranges;  // beside Collected
 int32_t Collected_Withs = 0;
+int32_t Collected_Constructs = 0;
+int32_t Collected_Relations = 0;
 std::vector<bool> Collected_Flags;  // by unit
 std::vector<bool> Signature_Flags;  // by signature
 
@@ -21,6 +23,8 @@ void Prepare_Unit_Sets() {
   Collected_Ranges.clear();
   Collected_Ranges.reserve(static_cast<size_t>(ALI::Units_Last_Used()));
   Collected_Withs = 0;
+  Collected_Constructs = 0;
+  Collected_Relations = 0;
   Collected_Flags.assign(static_cast<size_t>(ALI::Units_Last_Used()) + 1, false);
   Signature_Flags.assign(static_cast<size_t>(ALI::Invocation_Signatures.Last_Index()) + 1, false);
 }
@@ -36,6 +40,13 @@ void Collect_Units() {
                                 entry.First_Invocation_Relation, entry.Last_Invocation_Relation});
     if (entry.First_With_Index != 0 && entry.Last_With_Index >= entry.First_With_Index)
       Collected_Withs += entry.Last_With_Index - entry.First_With_Index + 1;
+    if (entry.First_Invocation_Construct != 0 &&
+        entry.Last_Invocation_Construct >= entry.First_Invocation_Construct)
+      Collected_Constructs +=
+          entry.Last_Invocation_Construct - entry.First_Invocation_Construct + 1;
+    if (entry.First_Invocation_Relation != 0 &&
+        entry.Last_Invocation_Relation >= entry.First_Invocation_Relation)
+      Collected_Relations += entry.Last_Invocation_Relation - entry.First_Invocation_Relation + 1;
     Collected_Flags[static_cast<size_t>(u)] = true;
     for (ALI::IC_Id c = entry.First_Invocation_Construct;
          c != 0 && c <= entry.Last_Invocation_Construct; ++c) {
@@ -53,6 +64,8 @@ void Release_Unit_Sets() {
   Collected_Ranges.clear();
   Collected_Ranges.shrink_to_fit();
   Collected_Withs = 0;
+  Collected_Constructs = 0;
+  Collected_Relations = 0;
   Collected_Flags.clear();
   Signature_Flags.clear();
 }
@@ -72,6 +85,8 @@ int32_t Number_Of_Units() { return ALI::Units_Last_Used(); }
 const std::vector<ALI::U_Id>& Units_To_Elaborate() { return Collected; }
 const std::vector<Unit_Ranges>& Ranges_To_Elaborate() { return Collected_Ranges; }
 int32_t Number_Of_Collected_Withs() { return Collected_Withs; }
+int32_t Number_Of_Collected_Constructs() { return Collected_Constructs; }
+int32_t Number_Of_Collected_Relations() { return Collected_Relations; }
 
 ALI::U_Id Unit_Of_Name(Types::Unit_Name_Id name) {
   if (name == Types::No_Name) return 0;

@@ -34,8 +34,11 @@ struct Unit_Ranges {
   ALI::IR_Id Last_Relation;
 };
 const std::vector<Unit_Ranges>& Ranges_To_Elaborate();
-// The number of with lines of the collected units.
+// The number of with lines, invocation constructs and invocation relations
+// of the collected units.
 int32_t Number_Of_Collected_Withs();
+int32_t Number_Of_Collected_Constructs();
+int32_t Number_Of_Collected_Relations();
 
 inline ALI::U_Id Spec_Unit_Of(ALI::U_Id unit) { return unit + 1; }
 inline ALI::U_Id Body_Unit_Of(ALI::U_Id unit) { return unit - 1; }
