@@ -570,6 +570,8 @@ void Graph_Elaboration_Order(Elaboration_Order& order) {
     Collect_Units();
     std::unique_ptr<Library_Graph> lg = Construct_Library_Graph();
     std::unique_ptr<Invocation_Graph> ig = Construct_Invocation_Graph(*lg);
+    // (Their room is taken again by the steps that follow.)
+    Release_Unit_Ranges();
     Library_Graph_Augmentation(ig.get());
     lg->Discover_Components();
     Dump_ALI_Tables();

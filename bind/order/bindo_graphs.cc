@@ -574,9 +574,8 @@ void Library_Graph::Discover_Components() {
     const std::span<const uint32_t> out = Out_Edges.Tags_Of(static_cast<size_t>(v));
     return Frame{v, pair_step(v), out.data(), static_cast<uint32_t>(out.size()), 0};
   };
+  // (The stacks take the room that the walk's depth asks for.)
   std::vector<Frame> frames;
-  frames.reserve(n);
-  stack.reserve(n);
   int32_t counter = 0;
   for (LGV_Id root = 1; root <= Vertex_Count(); ++root) {
     if (mark[static_cast<size_t>(root)].Index != 0) continue;

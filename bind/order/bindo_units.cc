@@ -58,6 +58,11 @@ void Collect_Units() {
   Phase_End_Text(Unit_Collection);
 }
 
+void Release_Unit_Ranges() {
+  Collected_Ranges.clear();
+  Collected_Ranges.shrink_to_fit();
+}
+
 void Release_Unit_Sets() {
   Collected.clear();
   Collected.shrink_to_fit();

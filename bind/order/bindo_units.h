@@ -34,6 +34,9 @@ struct Unit_Ranges {
   ALI::IR_Id Last_Relation;
 };
 const std::vector<Unit_Ranges>& Ranges_To_Elaborate();
+// Lets go of the ranges once the graphs are built (the rest of the sets
+// stays).
+void Release_Unit_Ranges();
 // The number of with lines, invocation constructs and invocation relations
 // of the collected units.
 int32_t Number_Of_Collected_Withs();
