@@ -477,7 +477,22 @@ std::optional<Version_Number> Library_Version_Number(std::string_view text) {
   return Version_Number{*major, *minor};
 }
 
+namespace {
+
+// Whether some stored entry of the dependency lines names a subunit: when
+// none does, no line does (most lines share their entry with lines of
+// other files).
+bool Some_Subunit_Named() {
+  for (ALI::Sdep_Table::Entry_Number n = 1; n <= ALI::Sdep.Last_Stored(); ++n) {
+    if (Valid(ALI::Sdep.Stored_Entry(n).Subunit_Ref)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Check_Subunit_Names() {
+  if (!Debug::Plain_Path() && !Some_Subunit_Named()) return;
   for (ALI::Sdep_Index d = 1; d <= ALI::Sdep.Last_Index(); ++d) {
     const ALI::Sdep_Entry& dep = ALI::Sdep[d];
     if (!Valid(dep.Subunit_Ref)) continue;
@@ -549,28 +564,42 @@ void Check_Source_Stamps() {
   // from the same text, whatever its stamp (what a minimal rebuild leaves).
   std::vector<bool> stamp_differs(static_cast<size_t>(last_source) + 1, false);
   for (int32_t s = 1; s <= last_source; ++s) stamp_differs[s] = !Source[s].Stamps_Agree;
-  // The source of each dependency that names one (0 for none), found once
-  // for both passes over the dependencies, unless a source is read between
-  // them.
   const ALI::Sdep_Index last_dep = ALI::Sdep.Last_Index();
-  std::vector<int32_t> source_of(static_cast<size_t>(std::max(last_dep, 0)) + 1, 0);
   auto find_source = [last_source](const ALI::Sdep_Entry& dep) -> int32_t {
     if (!Valid(dep.Sfile) || dep.Dummy_Stamp) return 0;
     int32_t s = Namet::Name_Int_Info(dep.Sfile);
     return s <= 0 || s > last_source ? 0 : s;
   };
-  // Whether some dependency's stamp differs from its source's: when none
-  // does and no source is read, the walk over the files below finds
-  // nothing to report and is left out.
-  bool some_dependency_differs = false;
-  for (ALI::Sdep_Index d = 1; d <= last_dep; ++d) {
-    const ALI::Sdep_Entry& dep = ALI::Sdep[d];
+  // Whether some stored entry of the dependency lines records a stamp that
+  // differs from its source's: when none does, no line does (most lines
+  // share their entry with lines of other files), and the walk over every
+  // line is left out.
+  bool some_entry_differs = Debug::Plain_Path();
+  for (ALI::Sdep_Table::Entry_Number n = 1; !some_entry_differs && n <= ALI::Sdep.Last_Stored();
+       ++n) {
+    const ALI::Sdep_Entry& dep = ALI::Sdep.Stored_Entry(n);
     const int32_t s = find_source(dep);
-    source_of[static_cast<size_t>(d)] = s;
-    if (s == 0) continue;
-    if (!Osint::Stamps_Match(dep.Time_Stamp, Source[s].Time_Stamp)) {
-      stamp_differs[s] = true;
-      some_dependency_differs = true;
+    if (s != 0 && !Osint::Stamps_Match(dep.Time_Stamp, Source[s].Time_Stamp))
+      some_entry_differs = true;
+  }
+  // The source of each dependency that names one (0 for none), found once
+  // for both passes over the dependencies, unless a source is read between
+  // them; and whether some dependency's stamp differs from its source's:
+  // when none does and no source is read, the walk over the files below
+  // finds nothing to report and is left out.
+  std::vector<int32_t> source_of;
+  bool some_dependency_differs = false;
+  if (some_entry_differs) {
+    source_of.assign(static_cast<size_t>(std::max(last_dep, 0)) + 1, 0);
+    for (ALI::Sdep_Index d = 1; d <= last_dep; ++d) {
+      const ALI::Sdep_Entry& dep = ALI::Sdep[d];
+      const int32_t s = find_source(dep);
+      source_of[static_cast<size_t>(d)] = s;
+      if (s == 0) continue;
+      if (!Osint::Stamps_Match(dep.Time_Stamp, Source[s].Time_Stamp)) {
+        stamp_differs[s] = true;
+        some_dependency_differs = true;
+      }
     }
   }
   bool sources_read = false;

@@ -186,6 +186,13 @@ class Sdep_Table {
   }
   // The number of the entry that the last Add_Item stored.
   Entry_Number Last_Stored() const { return Stored.Last_Index(); }
+  // The stored entries, from 1 to Last_Stored: every index names one of
+  // them, and an entry may be named by no index (its index dropped, or
+  // given an entry of its own), so that a property that no stored entry
+  // has, no index's entry has.
+  const Sdep_Entry& Stored_Entry(Entry_Number number) const { return Stored[number]; }
+  // The number of the stored entry that index D names.
+  Entry_Number Entry_Of(Sdep_Index d) const { return Refs[d]; }
   // The next index names the stored entry Number.
   void Add_Shared(Entry_Number number) { Refs.Add_Item(number); }
   // For a run of Add_Shared: room for entry numbers, as Tables::Table's

@@ -120,6 +120,21 @@ void Judge_Different_Stamp(ALI_Index A, const Sdep_Entry& dep, Source_Entry& e) 
   }
 }
 
+// While Register_Sources_Of_All_Libraries registers every file, by stored
+// entry of the dependency lines (Sdep.Entry_Of): the record that a line
+// naming the entry found it agreeing with, unchanged (Slot 0 for none),
+// and whether that made the line current; good while Record_Changes, which
+// counts the changes made to records, stays as it was then.  A line of a
+// later file that shares the entry needs no lookup: its record still holds
+// what that line found.  (Empty otherwise and on the plain path.)
+struct Entry_Verdict {
+  int32_t Slot;
+  uint32_t Changes;
+  bool Current;
+};
+std::vector<Entry_Verdict> Verdicts;
+uint32_t Record_Changes = 0;
+
 // Registers every dependency of A, keeping their records in Registered_Slots,
 // and returns the first dependency from which the stale search must look:
 // past A's last when every source was found on disk with the stamp its line
@@ -142,6 +157,15 @@ Sdep_Index Register_Dependencies(ALI_Index A) {
   int32_t search_from = count;
   bool record_changed = false;
   for (int32_t i = 0; i < count; ++i) {
+    Entry_Verdict* verdict = nullptr;
+    if (!Verdicts.empty()) {
+      verdict = &Verdicts[static_cast<size_t>(Sdep.Entry_Of(first + i))];
+      if (verdict->Slot != 0 && verdict->Changes == Record_Changes) {
+        slots[i] = verdict->Slot;
+        if (!verdict->Current && search_from == count) search_from = i;
+        continue;
+      }
+    }
     const Sdep_Entry& dep = Sdep[first + i];
     const File_Name_Id f = dep.Sfile;
     const uint32_t offset = static_cast<uint32_t>(int64_t{f} - Types::First_Name_Id);
@@ -152,15 +176,19 @@ Sdep_Index Register_Dependencies(ALI_Index A) {
     bool current;
     if (static_cast<uint32_t>(s) - 1u < record_count && records[s - 1].Sfile == f) [[likely]] {
       Source_Entry& e = records[s - 1];
+      const uint32_t changes = Record_Changes;
       if (!Source_Checksums_Equal(dep.Source_Checksum, e.Source_Checksum)) {
         e.Checksums_Agree = false;
         e.Source_Checksum = dep.Source_Checksum;
+        ++Record_Changes;
       }
       if (Osint::Stamps_Match(dep.Time_Stamp, e.Time_Stamp)) [[likely]] {
         current = e.Found_On_Disk;
+        if (verdict != nullptr && changes == Record_Changes) *verdict = {s, changes, current};
       } else {
         current = false;
         record_changed = true;
+        ++Record_Changes;
         Judge_Different_Stamp(A, dep, e);
       }
     } else {
@@ -228,6 +256,14 @@ File_Name_Id First_Stale_Source(ALI_Index A, Sdep_Index from, bool read_only,
 void Register_Sources_Of_Library(ALI_Index A) { (void)Register_Dependencies(A); }
 
 void Register_Sources_Of_All_Libraries() {
+  // The verdicts hold for this walk only, however it ends.
+  struct Verdicts_Dropped {
+    ~Verdicts_Dropped() {
+      Verdicts.clear();
+      Verdicts.shrink_to_fit();
+    }
+  } dropped;
+  if (!Debug::Plain_Path()) Verdicts.assign(static_cast<size_t>(Sdep.Last_Stored()) + 1, {});
   for (ALI_Index a = 1; a <= ALIs.Last_Index(); ++a) Register_Sources_Of_Library(a);
 }
 

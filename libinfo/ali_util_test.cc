@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/csets.h"
+#include "core/debug.h"
 #include "core/fmap.h"
 #include "core/osint.h"
 #include "core/snames.h"
@@ -214,6 +215,50 @@ TEST_F(Source_Records, RegisteringWhileFindingTheStaleSourceAgreesWithTheTwoStep
         }
       }
     }
+  }
+}
+
+// Registering every file at once takes a line that shares its stored entry
+// with a line registered before, its record unchanged since, as that line
+// was found; a record changed on the way (a checksum or a stamp that
+// differs) has such lines looked at again.  The records come out as on the
+// plain path, which looks at every line.
+TEST_F(Source_Records, RegisteringEveryFileAgreesWithThePlainPath) {
+  Make_File("s.adb", "procedure S is begin null; end S;\n");
+  Osint_Test::Set_Mtime(Dir + "/s.adb", Osint_Test::Utc(2024, 3, 7, 9, 5, 1));
+  const std::string s1 = "D s.adb 20240307090501 00000001\n",
+                    s2 = "D s.adb 20240307090501 00000002\n",
+                    t1 = "D t.adb 20240101000000 00000005\n",
+                    t2 = "D t.adb 20240202000000 00000005\n";
+  const std::string files[] = {s1 + t1, t2, t1 + s1, s1, s2, s1};
+  int n = 0;
+  for (const std::string& deps : files) {
+    const std::string k = std::to_string(++n);
+    Scan(Library_Text("p" + k + "%b", deps), false, false, "X", "f" + k + ".ali");
+  }
+  ASSERT_LT(Sdep.Last_Stored(), Sdep.Last_Index());  // lines share entries
+  for (bool locate : {false, true}) {
+    SCOPED_TRACE(locate ? "locating" : "not locating");
+    Opt::Locate_Sources = locate;
+    std::string seen[2];
+    for (bool plain : {false, true}) {
+      Debug::Store_Debug_Flag('P', plain);
+      Reset_Source_Records();
+      Register_Sources_Of_All_Libraries();
+      for (int32_t s = 1; s <= Source.Last_Index(); ++s) {
+        const Source_Entry& e = Source[s];
+        seen[plain] += Text_Of(e.Sfile) + " " + std::string(e.Time_Stamp.View()) + " " +
+                       Text_Of(e.Stamp_Origin) + " " + std::to_string(e.Source_Checksum) +
+                       (e.Found_On_Disk ? " disk" : "") + (e.Stamps_Agree ? " stamps" : "") +
+                       (e.Checksums_Agree ? " checksums" : "") + "\n";
+      }
+      for (ALI_Index a = 1; a <= ALIs.Last_Index(); ++a) {
+        seen[plain] += Text_Of(Find_Stale_Source(a, true)) + " ";
+      }
+    }
+    Debug::Store_Debug_Flag('P', false);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_NE(seen[0].find("s.adb 20240307090501"), std::string::npos) << seen[0];
   }
 }
 
