@@ -596,6 +596,33 @@ TEST_P(ALI_Fast_Path, DependencyLinesMetAgainGiveWhatTheyGiveReadAlone) {
       EXPECT_EQ(Dependencies_Of(again), expected) << second << " read " << k;
     }
   }
+  // Files whose lines come in runs that part and join again, read in turn:
+  // each gives what it gives alone, whichever earlier run its lines follow.
+  {
+    const std::string d = "D e.adb 20240101120000 0000000e";
+    const std::vector<std::string> runs = {
+        a + "\n" + b + "\n" + c + "\n",   a + "\n" + c + "\n",
+        a + "\n" + b + "\n" + c + "\n",   a + "\n" + b + "\n" + d + "\n",
+        a + "\n" + b + "\r\n" + c + "\n", a + "\n" + d + "\n" + c + "\n",
+        b + "\n" + c + "\n" + d,          a + "\n" + b + "\n" + c + "\n" + d + "\n",
+        a + "\n" + b + "\n" + c,          a + "\n" + b + "\n" + c + "\nX x\n",
+    };
+    std::vector<std::vector<std::string>> alone;
+    for (const std::string& run : runs) {
+      ALI::Initialize();
+      ALI_Index f = Scan(Head + "U pkg%b pkg.adb\n" + run, true);
+      ASSERT_NE(f, No_ALI_Id) << run;
+      alone.push_back(Dependencies_Of(f));
+    }
+    ALI::Initialize();
+    for (int round = 0; round < 2; ++round) {
+      for (size_t i = 0; i < runs.size(); ++i) {
+        ALI_Index f = Scan(Head + "U pkg%b pkg.adb\n" + runs[i], true);
+        ASSERT_NE(f, No_ALI_Id) << runs[i];
+        EXPECT_EQ(Dependencies_Of(f), alone[i]) << runs[i] << " round " << round;
+      }
+    }
+  }
   // Files read one after the other, past the room the table first has for
   // their lines: every file keeps its own.
   ALI::Initialize();

@@ -136,6 +136,21 @@ inline bool Same_Line_Text(const char* a, const char* b, uint32_t n) {
   return Word_Compare::Same_Text(a, b, n);
 }
 
+// How many characters A and B have alike from their start, at most N.
+inline size_t Common_Length(const char* a, const char* b, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)))));
+    if (same != 0xFFFF) return i + static_cast<size_t>(__builtin_ctz(~same));
+  }
+#endif
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
 bool Same_Restrictions(const ALI_Restriction_Info& a, const ALI_Restriction_Info& b) {
   return std::memcmp(a.Set, b.Set, sizeof a.Set) == 0 &&
          std::memcmp(a.Value, b.Value, sizeof a.Value) == 0 &&
@@ -1454,15 +1469,36 @@ void Reader::Scan_Source_Dependencies() {
     const int32_t start = p - 1;
     bool passed = false;
     if (guess != 0 && next != free_end) {
-      const auto& kept = entries[guess - 1];
-      const int32_t end = start + static_cast<int32_t>(kept.Length);
+      const auto& guessed = entries[guess - 1];
+      int32_t end = start + static_cast<int32_t>(guessed.Length);
       // A kept text holds no line end: the line is the text when a line end
       // follows it.
       if (end <= last && (Class_Of(t[end]) & Class_Line_End) != 0 &&
-          Same_Line_Text(t + start, texts + kept.Offset, kept.Length)) {
-        *next++ = kept.Kept;
-        before = guess;
-        guess = kept.Follower;
+          Same_Line_Text(t + start, texts + guessed.Offset, guessed.Length)) {
+        *next++ = guessed.Kept;
+        uint32_t found = guess;
+        if (t[end] == LF && found < memo.Count()) {
+          // The texts kept after this one stand in the store one after the
+          // other, each with its line end: the lines that go on as they do
+          // are passed together, each the text it is the same as.
+          const uint32_t count = static_cast<uint32_t>(memo.Count());
+          const int32_t from = end + 1;
+          const size_t offset = entries[found].Offset;
+          const size_t alike =
+              Common_Length(t + from, texts + offset,
+                            std::min(static_cast<size_t>(last - from), memo.Texts_Size() - offset));
+          while (found < count && next != free_end) {
+            const auto& kept = entries[found];
+            const size_t after = kept.Offset - offset + kept.Length + 1;
+            if (after > alike) break;
+            *next++ = kept.Kept;
+            ++found;
+            ++Line_Number;
+            end = from + static_cast<int32_t>(after) - 1;
+          }
+        }
+        before = found;
+        guess = entries[found - 1].Follower;
         if (t[end] == LF && t[end + 1] == 'D') {
           // The next line is another one: its key is read at once.
           ++Line_Number;
@@ -1509,7 +1545,8 @@ uint32_t Reader::Scan_Unguessed_Dependency(uint32_t before) {
     bool keep = Read_Source_Dependency(d);
     Sdep.Add_Item(d);
     if (!keep || P != end) return 0;
-    entry = memo.Add_Entry(text, hash, Sdep.Last_Stored());
+    static constexpr char Line_End = LF;
+    entry = memo.Add_Entry(text, hash, Sdep.Last_Stored(), &Line_End);
   }
   memo.Set_Follower(before, entry);
   return entry;

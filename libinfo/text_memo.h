@@ -42,9 +42,11 @@ class Memo {
 
   // Keeps Value for Text, which Find does not know.
   void Add(std::string_view text, const Value& value) { Add(text, Hash_Of(text), value); }
-  // The same, with Hash_Of (Text) already known.
-  void Add(std::string_view text, uint32_t h, const Value& value) {
-    if (Chars.size() + text.size() > Most_Characters || Entries.size() >= Most_Entries) Clear();
+  // The same, with Hash_Of (Text) already known.  With a Mark, the store
+  // holds it after the text, as the text's end (see Texts_Size).
+  void Add(std::string_view text, uint32_t h, const Value& value, const char* mark = nullptr) {
+    const size_t size = text.size() + (mark != nullptr ? 1 : 0);
+    if (Chars.size() + size > Most_Characters || Entries.size() >= Most_Entries) Clear();
     if (Entries.capacity() == 0) {
       // Room for many texts at once, so that the store is seldom copied as
       // it grows (storage not written to costs nothing).
@@ -54,6 +56,7 @@ class Memo {
     Entries.push_back(
         Entry{static_cast<uint32_t>(Chars.size()), static_cast<uint32_t>(text.size()), 0, value});
     Chars.insert(Chars.end(), text.begin(), text.end());
+    if (mark != nullptr) Chars.push_back(*mark);
     Index.Insert(static_cast<uint32_t>(Entries.size()), h);
   }
 
@@ -70,15 +73,20 @@ class Memo {
       return e.Length == text.size() && Same(Chars.data() + e.Offset, text.data(), text.size());
     });
   }
-  uint32_t Add_Entry(std::string_view text, uint32_t h, const Value& value) {
-    Add(text, h, value);
+  uint32_t Add_Entry(std::string_view text, uint32_t h, const Value& value,
+                     const char* mark = nullptr) {
+    Add(text, h, value, mark);
     return static_cast<uint32_t>(Entries.size());
   }
   const Value& Kept(uint32_t entry) const { return Entries[entry - 1].Kept; }
   // The entries from entry 1, and the store of their texts, where they are
   // until the next Add or Clear.
+  // Texts added one after the other follow one another in the store, each
+  // followed by its mark where it was given one: a caller whose texts all
+  // have marks may compare a stretch of several at once.
   const Entry* Entries_Data() const { return Entries.data(); }
   const char* Texts_Data() const { return Chars.data(); }
+  size_t Texts_Size() const { return Chars.size(); }
 
   // The entry that was last said to follow ENTRY (0: the start of a run of
   // texts), or 0: a guess for callers whose texts come in runs that repeat,
