@@ -1186,6 +1186,13 @@ void Reader::Scan_Unit() {
   }
 }
 
+// The first letters of the unit attributes, as bits from 'B'.
+constexpr uint32_t Known_Attribute_Firsts = [] {
+  uint32_t bits = 0;
+  for (char c : std::string_view("BDEGIKNOPRS")) bits |= 1u << (c - 'B');
+  return bits;
+}();
+
 void Reader::Scan_Unit_Attributes(U_Id u) {
   Unit_Entry& e = Unit[u];
   for (;;) {
@@ -1202,7 +1209,7 @@ void Reader::Scan_Unit_Attributes(U_Id u) {
       }
       continue;
     }
-    bool known_first = std::strchr("BDEGIKNOPRS", c1) != nullptr && c1 != 0;
+    bool known_first = c1 >= 'B' && c1 <= 'S' && ((1u << (c1 - 'B')) & Known_Attribute_Firsts) != 0;
     char c2 = Next_Char();
     bool ok = true;
     if (!known_first) {
