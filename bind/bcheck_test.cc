@@ -181,6 +181,39 @@ TEST(BcheckTest, SourceStamps) {
                 .Times = pkg_only});
 }
 
+// Under "-x" the library files decide alone: a source they record with
+// different stamps stands when they agree on its checksum, and is
+// reported otherwise; the same with every shortcut off.
+TEST(BcheckTest, SourceStampsOfTheLibraryFilesAlone) {
+  const std::string recompiled = Package_Ali("pkg");
+  const std::string same_text = [&] {
+    std::string text = recompiled;
+    text.replace(text.find("D pkg.ads 20200101000000"), 24, "D pkg.ads 20210101000000");
+    return text;
+  }();
+  std::string other_text = same_text;
+  other_text.replace(other_text.find("20210101000000 22222222"), 23, "20210101000000 33333333");
+  const struct {
+    std::string Name, Pkg, Stderr;
+    int Status;
+  } cases[] = {
+      {"same checksum", same_text, "", 0},
+      {"other checksum", other_text,
+       "error: \"main.adb\" must be recompiled (\"pkg.ads\" has been modified)\n", 5},
+  };
+  for (const auto& c : cases) {
+    Expect_Check({.Name = c.Name,
+                  .Files = {{"main.ali", Main_Ali({"pkg"})}, {"pkg.ali", c.Pkg}},
+                  .Stderr = c.Stderr,
+                  .Status = c.Status,
+                  .Args = {"-c", "-x", "main"}});
+    E2e::Temp_Dir dir;
+    E2e::Write_File(dir / "main.ali", Main_Ali({"pkg"}));
+    E2e::Write_File(dir / "pkg.ali", c.Pkg);
+    Bind_E2e::Expect_Same_On_Plain_Path(dir, {{.Args = {"-c", "-x", "main"}, .Status = c.Status}});
+  }
+}
+
 TEST(BcheckTest, ReadOnlyLibraryFileMustBeCompiled) {
   // Read-only through the fake as well, since root may write to any file.
   E2e::Temp_Dir dir;
