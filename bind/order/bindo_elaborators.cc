@@ -52,33 +52,39 @@ uint64_t Big_Endian_Word(std::string_view text, size_t from) {
 // Where the numbers differ, the first character that differs (or the end
 // of the shorter text, padded by a zero that no character lies below) lies
 // within them, so that they order the names as the texts do.
+// (Vertex V stands for the unit UNITS[V - 1].)
 struct Name_Sort_Less {
-  const Library_Graph& G;
+  const std::vector<U_Id>& Units;
+  std::string_view Name_Of(LGV_Id v) const {
+    return Namet::Name_View(ALI::Unit[Units[static_cast<size_t>(v) - 1]].Full_Unit_Name);
+  }
   bool operator()(const Name_Sort_Key& a, const Name_Sort_Key& b) const {
     if (a.High != b.High) return a.High < b.High;
     if (a.Low != b.Low) return a.Low < b.Low;
-    const int c = Namet::Name_View(G.Unit_Name_Of(a.Vertex))
-                      .compare(Namet::Name_View(G.Unit_Name_Of(b.Vertex)));
+    const int c = Name_Of(a.Vertex).compare(Name_Of(b.Vertex));
     // Two records of one unit (read from two library files of the same
     // source) keep the order of their vertices.
     return c != 0 ? c < 0 : a.Vertex < b.Vertex;
   }
 };
 
-// By vertex, the place of its name among the names, from 1, every one
-// distinct (Unit_Name_Less on the stored texts).
-std::vector<int32_t> Name_Ranks(const Library_Graph& g) {
-  const int32_t n = g.Vertex_Count();
+// By vertex, the place of its unit's name among the names, from 1, every
+// one distinct (Unit_Name_Less on the stored texts), for the vertices of
+// the units UNITS in their order.  (Told before the graphs are built, the
+// sort's room is taken again by them.)
+std::vector<int32_t> Name_Ranks(const std::vector<U_Id>& units) {
+  const int32_t n = static_cast<int32_t>(units.size());
+  const Name_Sort_Less less{units};
   std::vector<Name_Sort_Key> by_name;
   by_name.reserve(static_cast<size_t>(n));
   for (LGV_Id v = 1; v <= n; ++v) {
-    std::string_view text = Namet::Name_View(g.Unit_Name_Of(v));
+    std::string_view text = less.Name_Of(v);
     by_name.push_back({Big_Endian_Word(text, 0), Big_Endian_Word(text, 8), v});
   }
   // A merge sort: the quick sort's pivots fare badly on the names of a
   // closure numbered in its order, and fall back on the heap sort.  (The
   // keys are all distinct, so the result is the same.)
-  std::stable_sort(by_name.begin(), by_name.end(), Name_Sort_Less{g});
+  std::stable_sort(by_name.begin(), by_name.end(), less);
   std::vector<int32_t> name_rank(static_cast<size_t>(n) + 1, 0);
   for (size_t i = 0; i < by_name.size(); ++i)
     name_rank[static_cast<size_t>(by_name[i].Vertex)] = static_cast<int32_t>(i) + 1;
@@ -101,7 +107,8 @@ std::vector<int32_t> Name_Ranks(const Library_Graph& g) {
 // "-d_T" the trace of every candidate).
 class Elaborator {
  public:
-  Elaborator(Library_Graph& graph, Elaboration_Order& order);
+  // NAME_RANK: by vertex, the place of its name (Name_Ranks).
+  Elaborator(Library_Graph& graph, Elaboration_Order& order, const std::vector<int32_t>& name_rank);
   // True when every vertex was placed.
   bool Elaborate();
 
@@ -182,14 +189,15 @@ class Elaborator {
   Vertex_Set Component_Waiting{8, true, {}, 0, {}};
 };
 
-Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
+Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order,
+                       const std::vector<int32_t>& name_rank)
     : G(graph),
       Order(order),
       Tracing(Debug::Underscore_Flag('T')),
       Look_Through(Tracing || Debug::Plain_Path()) {
   const int32_t n = G.Vertex_Count();
-  // (The keys of the sort are let go before the tables below are made.)
-  const std::vector<int32_t> name_rank = Name_Ranks(G);
+  Types::Internal_Check(name_rank.size() == static_cast<size_t>(n) + 1,
+                        "bindo_elaborators.cc: names ranked for other vertices");
   Bits.assign(static_cast<size_t>(n) + 1, 0);
   // The body of an Elaborate_Body pair takes the place right after its spec
   // (no name lies between the names of the two parts of a unit), so that
@@ -204,6 +212,9 @@ Elaborator::Elaborator(Library_Graph& graph, Elaboration_Order& order)
   Comp.assign(static_cast<size_t>(n) + 1, 0);
   Placed.assign(static_cast<size_t>(n) + 1, 0);
   for (LGV_Id v = 1; v <= n; ++v) {
+    // (The vertices were made for the collected units in their order.)
+    Types::Internal_Check(G.Unit(v) == Units_To_Elaborate()[static_cast<size_t>(v) - 1],
+                          "bindo_elaborators.cc: a vertex of another unit");
     Comp[static_cast<size_t>(v)] = G.Component(v);
     Placed[static_cast<size_t>(v)] = G.In_Elaboration_Order(v) ? 1 : 0;
     // (The bound partner of each vertex, told from the two tests once.)
@@ -568,6 +579,7 @@ void Graph_Elaboration_Order(Elaboration_Order& order) {
   {
     Unit_Sets_Guard sets;
     Collect_Units();
+    const std::vector<int32_t> name_rank = Name_Ranks(Units_To_Elaborate());
     std::unique_ptr<Library_Graph> lg = Construct_Library_Graph();
     std::unique_ptr<Invocation_Graph> ig = Construct_Invocation_Graph(*lg);
     // (Their room is taken again by the steps that follow.)
@@ -579,7 +591,7 @@ void Graph_Elaboration_Order(Elaboration_Order& order) {
     Dump_Library_Graph(*lg);
 
     const size_t first = order.size();
-    bool all_placed = Elaborator(*lg, order).Elaborate();
+    bool all_placed = Elaborator(*lg, order, name_rank).Elaborate();
     if (lg->Has_Elaborate_All_Inside())
       status = Order_Has_Elaborate_All_Circularity;
     else
