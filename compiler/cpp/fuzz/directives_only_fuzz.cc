@@ -18,17 +18,13 @@
 #include "compiler/cpp/buffers.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directives-only.h"
+#include "compiler/cpp/fuzz/fuzz_reader.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 
 namespace {
-
-bool ignore_diagnostic(preproc_reader*, int, int, line_map::multi_range_location*, const char*,
-                       va_list*) {
-  return true;
-}
 
 struct check_state {
   size_t calls;
@@ -69,9 +65,7 @@ std::vector<std::string> scan_text(const uint8_t* data, size_t size, bool reuse)
   data += 2;
   size -= 2;
   line_map::location_maps maps{};
-  line_map::init_location_maps(&maps, 1);
-  preproc_reader* r = reader::create_reader(language, nullptr, &maps, nullptr);
-  r->callbacks.on_diagnostic = ignore_diagnostic;
+  preproc_reader* r = fuzz_reader::create(language, maps);
   reader::reader_options& o = r->options;
   o.directives_only = true;
   o.trigraph_replacement = bits & 1;
@@ -84,16 +78,8 @@ std::vector<std::string> scan_text(const uint8_t* data, size_t size, bool reuse)
   reader::finish_reader_options(r);
   charset::open_reader_converters(r);
 
-  // The text, its sentinel (a carriage return when the text ends in one),
-  // and readable bytes to the next 16-byte boundary after the sentinel.
-  const size_t room = ((size + 1 + 15) & ~size_t{15}) + 16;
-  unsigned char* text = static_cast<unsigned char*>(std::aligned_alloc(16, room));
-  std::memset(text, 0, room);
-  if (size != 0) std::memcpy(text, data, size);
-  text[size] = (bits & 128) ? '\r' : '\n';
-  line_map::add_ordinary_map(&maps, line_map::LC_ENTER, 0, "fuzz.c", 1);
-  buffers::input_buffer* buffer = buffers::push_input_buffer(r, text, size, false);
-  buffer->owned_storage = text;
+  // The sentinel is a carriage return when the text ends in one.
+  fuzz_reader::push_text(r, maps, data, size, (bits & 128) ? '\r' : '\n');
 
   check_state state{0, 8 * size + 16, {}};
   directives_only::cpp_directive_only_process(r, &state, check_part);

@@ -21,6 +21,7 @@
 
 #include "compiler/cpp/buffers.h"
 #include "compiler/cpp/charset-conversion.h"
+#include "compiler/cpp/fuzz/fuzz_reader.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/macro-expand.h"
@@ -54,11 +55,6 @@ class One_Header : public File_Services::Fake_File_System {
   }
 };
 
-bool ignore_diagnostic(preproc_reader*, int, int, line_map::multi_range_location*, const char*,
-                       va_list*) {
-  return true;
-}
-
 time_t fixed_epoch(preproc_reader*) { return 1700000000; }
 
 std::vector<std::string> lex_text(const uint8_t* data, size_t size, buffers::line_scanner scan,
@@ -69,10 +65,8 @@ std::vector<std::string> lex_text(const uint8_t* data, size_t size, buffers::lin
   data += 3;
   size -= 3;
   line_map::location_maps maps{};
-  line_map::init_location_maps(&maps, 1);
-  preproc_reader* r = reader::create_reader(language, nullptr, &maps, nullptr);
+  preproc_reader* r = fuzz_reader::create(language, maps);
   buffers::scan_line_specials = scan;
-  r->callbacks.on_diagnostic = ignore_diagnostic;
   r->callbacks.query_build_epoch = fixed_epoch;
   reader::reader_options& o = r->options;
   o.trigraph_replacement = bits & 1;
@@ -93,16 +87,7 @@ std::vector<std::string> lex_text(const uint8_t* data, size_t size, buffers::lin
   r->main_file_name = Util::checked_strdup("fuzz.c");
   r->lexer.save_comments = !o.drop_comments;
 
-  // The text, its sentinel, and readable bytes to the next 16-byte boundary
-  // after the sentinel.
-  const size_t room = ((size + 1 + 15) & ~size_t{15}) + 16;
-  unsigned char* text = static_cast<unsigned char*>(std::aligned_alloc(16, room));
-  std::memset(text, 0, room);
-  if (size != 0) std::memcpy(text, data, size);
-  text[size] = '\n';
-  line_map::add_ordinary_map(&maps, line_map::LC_ENTER, 0, "fuzz.c", 1);
-  buffers::input_buffer* buffer = buffers::push_input_buffer(r, text, size, false);
-  buffer->owned_storage = text;
+  fuzz_reader::push_text(r, maps, data, size);
   r->lexer.angled_headers = bits & 128;
 
   std::vector<std::string> tokens;

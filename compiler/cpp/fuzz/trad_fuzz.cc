@@ -13,17 +13,13 @@
 #include "compiler/cpp/builtins.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directives.h"
+#include "compiler/cpp/fuzz/fuzz_reader.h"
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/traditional.h"
 
 namespace {
-
-bool ignore_diagnostic(preproc_reader*, int, int, line_map::multi_range_location*, const char*,
-                       va_list*) {
-  return true;
-}
 
 int spell_macro(preproc_reader* reader, symtab::ident_header* entry, void* data) {
   auto* node = static_cast<symtab::ident_node*>(entry);
@@ -45,10 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   data += 3;
   size -= 3;
   line_map::location_maps maps{};
-  line_map::init_location_maps(&maps, 1);
-  preproc_reader* r = reader::create_reader(language, nullptr, &maps, nullptr);
+  preproc_reader* r = fuzz_reader::create(language, maps);
   buffers::scan_line_specials = buffers::scan_line_specials_scalar;
-  r->callbacks.on_diagnostic = ignore_diagnostic;
   reader::reader_options& o = r->options;
   o.traditional_mode = true;
   o.drop_comments = !(bits & 1);
@@ -66,14 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader::define_standard_macros(r, true);
   if (more & 1) directives::define_macro_from_text(r, "F(a,b)=a+b \"a\"");
 
-  const size_t room = ((size + 1 + 15) & ~size_t{15}) + 16;
-  unsigned char* text = static_cast<unsigned char*>(std::aligned_alloc(16, room));
-  std::memset(text, 0, room);
-  if (size != 0) std::memcpy(text, data, size);
-  text[size] = '\n';
-  line_map::add_ordinary_map(&maps, line_map::LC_ENTER, 0, "fuzz.c", 1);
-  buffers::input_buffer* buffer = buffers::push_input_buffer(r, text, size, false);
-  buffer->owned_storage = text;
+  fuzz_reader::push_text(r, maps, data, size);
 
   size_t total = 0;
   // Every logical line consumes at least one line of the text.
