@@ -29,6 +29,15 @@ void Prepare_Unit_Sets() {
   Signature_Flags.assign(static_cast<size_t>(ALI::Invocation_Signatures.Last_Index()) + 1, false);
 }
 
+namespace {
+
+// How many entries a unit's range FIRST .. LAST holds (FIRST 0: none).
+int32_t Range_Length(int32_t first, int32_t last) {
+  return first != 0 && last >= first ? last - first + 1 : 0;
+}
+
+}  // namespace
+
 void Collect_Units() {
   Phase_Start_Text(Unit_Collection);
   for (ALI::U_Id u = 1; u <= ALI::Units_Last_Used(); ++u) {
@@ -38,15 +47,11 @@ void Collect_Units() {
     Collected_Ranges.push_back({entry.First_With_Index, entry.Last_With_Index,
                                 entry.First_Invocation_Construct, entry.Last_Invocation_Construct,
                                 entry.First_Invocation_Relation, entry.Last_Invocation_Relation});
-    if (entry.First_With_Index != 0 && entry.Last_With_Index >= entry.First_With_Index)
-      Collected_Withs += entry.Last_With_Index - entry.First_With_Index + 1;
-    if (entry.First_Invocation_Construct != 0 &&
-        entry.Last_Invocation_Construct >= entry.First_Invocation_Construct)
-      Collected_Constructs +=
-          entry.Last_Invocation_Construct - entry.First_Invocation_Construct + 1;
-    if (entry.First_Invocation_Relation != 0 &&
-        entry.Last_Invocation_Relation >= entry.First_Invocation_Relation)
-      Collected_Relations += entry.Last_Invocation_Relation - entry.First_Invocation_Relation + 1;
+    Collected_Withs += Range_Length(entry.First_With_Index, entry.Last_With_Index);
+    Collected_Constructs +=
+        Range_Length(entry.First_Invocation_Construct, entry.Last_Invocation_Construct);
+    Collected_Relations +=
+        Range_Length(entry.First_Invocation_Relation, entry.Last_Invocation_Relation);
     Collected_Flags[static_cast<size_t>(u)] = true;
     for (ALI::IC_Id c = entry.First_Invocation_Construct;
          c != 0 && c <= entry.Last_Invocation_Construct; ++c) {
