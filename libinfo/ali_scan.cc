@@ -1484,11 +1484,11 @@ void Reader::Scan_Source_Dependencies() {
           Same_Line_Text(t + start, texts + guessed.Offset, guessed.Length)) {
         *next++ = guessed.Kept;
         uint32_t found = guess;
-        if (t[end] == LF && found < memo.Count()) {
+        const uint32_t count = static_cast<uint32_t>(memo.Count());
+        if (t[end] == LF && found < count) {
           // The texts kept after this one stand in the store one after the
           // other, each with its line end: the lines that go on as they do
           // are passed together, each the text it is the same as.
-          const uint32_t count = static_cast<uint32_t>(memo.Count());
           const int32_t from = end + 1;
           const size_t offset = entries[found].Offset;
           const size_t alike =
