@@ -91,9 +91,6 @@ class Flat_Index {
     return Probe(h, same).Entry;
   }
 
-  // Starts bringing in the slot where a probe for hash H begins.
-  void Prefetch(uint32_t h) const { __builtin_prefetch(&Slots[h & Mask]); }
-
   // Find, with the place where the probe ended: the slot for Insert_At when
   // nothing was found.
   template <typename Same>

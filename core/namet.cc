@@ -393,10 +393,6 @@ void Reset_Name_Table() {
 
 Name_Id Find_Name(const Name_Builder& b) { return Find_Name_For_Text(b.Text()); }
 
-void Prefetch_Name(std::string_view text) {
-  if (text.size() > 1) Index.Prefetch(Index_Hash(text));
-}
-
 Name_Id Find_Name_For_Text(std::string_view text) {
   if (text.size() == 1) return Types::First_Name_Id + static_cast<unsigned char>(text[0]);
   return Find_Hashed_Name(text, Index_Hash(text));

@@ -50,9 +50,6 @@ void Initialize();  // Shared_Name_Buffer emptied, then Reset_Name_Table
 // Lookup and entry.
 Name_Id Find_Name(const Name_Builder& b);
 Name_Id Find_Name_For_Text(std::string_view text);
-// Only a hint: starts bringing in what a lookup of TEXT reads first, so that
-// the lookups of the few names a line holds wait for memory together.
-void Prefetch_Name(std::string_view text);
 Name_Id Enter_Name(const Name_Builder& b);  // a new entry that Find_Name never finds
 Name_Id Enter_Name_For_Text(std::string_view text);
 // Enters each text of Texts (every one followed by a NUL) as Find_Name would

@@ -359,7 +359,6 @@ class Reader {
   void Apply_Unknown(int32_t id);
   void Scan_Unit();
   void Scan_Unit_Attributes(U_Id u);
-  void Prefetch_Names(unsigned fields);
   void Scan_With(U_Id u);
   void Read_With_Attributes(With_Entry& w);
   void Scan_Linker_Options(U_Id u);
@@ -466,21 +465,6 @@ inline Name_Id Reader::Read_Name(bool ignore_punctuation, bool allow_quotes) {
   }
   P = p;
   return Enter({T + start, static_cast<size_t>(p - start)}, ignore_punctuation);
-}
-
-// The names in the fields FIELDS (bit I for the Ith from P) of the line at
-// hand, looked up soon: their first reads of the name table are started at
-// once, so that the lookups wait for them together instead of in turn.
-inline void Reader::Prefetch_Names(unsigned fields) {
-  if (General_Only) return;
-  int32_t p = P;
-  for (; fields != 0; fields >>= 1) {
-    while (Is_Blank(T[p])) ++p;
-    const int32_t start = p;
-    while (!(Class_Of(T[p]) & Class_Field_End)) ++p;
-    if (p == start) return;
-    if (fields & 1) Namet::Prefetch_Name({T + start, static_cast<size_t>(p - start)});
-  }
 }
 
 // Read_Name() for a name that starts at P, is not quoted and ends at a
@@ -1111,7 +1095,6 @@ bool Reader::Scan_Restriction_Lines() {
 void Reader::Scan_Unit() {
   Expect_Char(' ');
   Skip_Blanks();
-  Prefetch_Names(0b11);
   Unit.Add_Slot();
   U_Id u = Unit.Last_Index();
   if (File().First_Unit_Index == 0) File().First_Unit_Index = u;
@@ -1321,7 +1304,6 @@ void Reader::Scan_With(U_Id) {
   if (Known_Line(With_Lines, Withs, line)) return;
   Expect_Char(' ');
   Skip_Blanks();
-  Prefetch_Names(0b111);
   With_Entry w{};
   w.Is_Limited = Key == 'Y';
   w.Z_Key_Flag = Key == 'Z';
@@ -1592,7 +1574,6 @@ bool Reader::Read_Source_Dependency(Sdep_Entry& d) {
   bool same_again = true;
   Expect_Char(' ');
   Skip_Blanks();
-  Prefetch_Names(0b1001);
   d = Sdep_Entry{};
   d.Sfile = Read_File_Name(true);
   Skip_Blanks();
