@@ -10,8 +10,11 @@
 // processor, on four and on one (the benchmark's own affinity, which its
 // children inherit).  Goal: the binder's median elapsed time at most 1.5 x
 // the plain read's on each; its processor time is shown beside it, and the
-// same run with every shortcut off (VORN_PLAIN_PATH=1), and the run on a
-// closure of one unit (what a run costs whatever the closure).
+// binder's own reads of the same files with nothing done with the texts
+// (bench/binder_reads.cc: what is left to the binder's work is the
+// distance to it), the same run with every shortcut off
+// (VORN_PLAIN_PATH=1), and the run on a closure of one unit (what a run
+// costs whatever the closure).
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -132,17 +135,20 @@ int main() {
   for (int processors : {all, 4, 1}) {
     if (processors > all || (processors != all && !Keep_To_Processors(allowed, processors)))
       continue;
-    std::vector<double> plain, binder, binder_cpu, off, tiny;
+    std::vector<double> plain, reads, binder, binder_cpu, off, tiny;
     // Each round runs them back to back, so that they meet the machine in
     // the same state.
     for (int round = 0; round < rounds; ++round) {
       const Figures p = Run(dir, VORN_PLAIN_READ, {list});
+      const Figures r = Run(dir, VORN_BINDER_READS, {list});
       const Figures b = Run(dir, Stage_Bin + "/vornbind", {"-x", "-c", "main.ali"});
       const Figures o =
           Run(dir, Stage_Bin + "/vornbind", {"-x", "-c", "main.ali"}, {"VORN_PLAIN_PATH=1"});
       const Figures t = Run(dir, Stage_Bin + "/vornbind", {"-x", "-c", "tiny.ali"});
-      if (p.Seconds < 0 || b.Seconds < 0 || o.Seconds < 0 || t.Seconds < 0) Fail("a run failed");
+      if (p.Seconds < 0 || r.Seconds < 0 || b.Seconds < 0 || o.Seconds < 0 || t.Seconds < 0)
+        Fail("a run failed");
       plain.push_back(p.Seconds);
+      reads.push_back(r.Seconds);
       binder.push_back(b.Seconds);
       binder_cpu.push_back(b.Cpu_Seconds);
       off.push_back(o.Seconds);
@@ -154,6 +160,8 @@ int main() {
     std::printf("  %2d processor%s (medians of %d rounds):\n", processors,
                 processors == 1 ? " " : "s", rounds);
     std::printf("    plain read, a process of its own: %8.2f ms\n", base * 1e3);
+    std::printf("    the binder's reads alone:         %8.2f ms, %.2f x the plain read\n",
+                Median(reads) * 1e3, Median(reads) / base);
     std::printf("    vornbind -x -c main.ali:          %8.2f ms, ratio %.2f (goal <= 1.5)\n",
                 run * 1e3, ratio);
     std::printf("    its processor time:               %8.2f ms, %.2f x the plain read\n",
