@@ -69,6 +69,22 @@ inline bool Read_Whole(const std::string& path, std::string& text) {
   return true;
 }
 
+// Calls EACH with every non-empty line of the list file PATH (one path a
+// line), in order: false when the list cannot be read or EACH gives false.
+template <typename Each>
+bool For_Each_Listed_Path(const std::string& path, Each each) {
+  std::string list;
+  if (!Read_Whole(path, list)) return false;
+  list.pop_back();  // the end-of-text mark
+  for (size_t from = 0; from < list.size();) {
+    size_t end = list.find('\n', from);
+    if (end == std::string::npos) end = list.size();
+    if (end > from && !each(list.substr(from, end - from))) return false;
+    from = end + 1;
+  }
+  return true;
+}
+
 inline double Seconds_Since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

@@ -14,31 +14,25 @@
 #include "core/file_services.h"
 
 int main(int argc, char** argv) {
-  std::string list;
-  if (argc != 2 || !Bench_Support::Read_Whole(argv[1], list)) return 1;
-  list.pop_back();  // the end-of-text mark
   File_Services::Initialize();
   constexpr int64_t Small = 64 * 1024;  // the binder's read without a status query
   std::vector<char> buffer(Small), large;
   size_t bytes = 0;
-  for (size_t from = 0; from < list.size();) {
-    size_t end = list.find('\n', from);
-    if (end == std::string::npos) end = list.size();
-    if (end > from) {
-      const int fd = File_Services::Open_For_Reading(list.substr(from, end - from));
-      int64_t got = 0;
-      if (fd < 0 || !File_Services::Read_From_Start(fd, buffer.data(), Small, got)) return 1;
-      if (got >= Small) {
-        File_Services::File_Status status;
-        if (!File_Services::Status_Of_Open(fd, status)) return 1;
-        large.resize(static_cast<size_t>(status.Length) + 1);
-        if (!File_Services::Read(fd, large.data(), status.Length, got)) return 1;
-      }
-      bytes += static_cast<size_t>(got);
-      File_Services::Close_After_Reading(fd);
+  auto read = [&](const std::string& path) {
+    const int fd = File_Services::Open_For_Reading(path);
+    int64_t got = 0;
+    if (fd < 0 || !File_Services::Read_From_Start(fd, buffer.data(), Small, got)) return false;
+    if (got >= Small) {
+      File_Services::File_Status status;
+      if (!File_Services::Status_Of_Open(fd, status)) return false;
+      large.resize(static_cast<size_t>(status.Length) + 1);
+      if (!File_Services::Read(fd, large.data(), status.Length, got)) return false;
     }
-    from = end + 1;
-  }
+    bytes += static_cast<size_t>(got);
+    File_Services::Close_After_Reading(fd);
+    return true;
+  };
+  if (argc != 2 || !Bench_Support::For_Each_Listed_Path(argv[1], read)) return 1;
   File_Services::Close_Waiting_Descriptors();
   return bytes == 0;
 }

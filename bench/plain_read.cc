@@ -7,18 +7,13 @@
 #include "bench/bench_support.h"
 
 int main(int argc, char** argv) {
-  std::string list, text;
-  if (argc != 2 || !Bench_Support::Read_Whole(argv[1], list)) return 1;
-  list.pop_back();  // the end-of-text mark
+  std::string text;
   size_t bytes = 0;
-  for (size_t from = 0; from < list.size();) {
-    size_t end = list.find('\n', from);
-    if (end == std::string::npos) end = list.size();
-    if (end > from) {
-      if (!Bench_Support::Read_Whole(list.substr(from, end - from), text)) return 1;
-      bytes += text.size() - 1;
-    }
-    from = end + 1;
-  }
+  if (argc != 2 || !Bench_Support::For_Each_Listed_Path(argv[1], [&](const std::string& path) {
+        if (!Bench_Support::Read_Whole(path, text)) return false;
+        bytes += text.size() - 1;
+        return true;
+      }))
+    return 1;
   return bytes == 0;
 }
