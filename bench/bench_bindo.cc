@@ -23,8 +23,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,17 +110,15 @@ int main() {
   if (Run(dir, Stage_Bin + "/vornbind", {"-c", "-A", "main.ali"}, {}, list).Seconds < 0)
     Fail("the binder could not list the closure");
   size_t files = 0, bytes = 0;
-  {
-    std::ifstream in(list);
-    std::string text;
-    for (std::string path; std::getline(in, path);) {
-      if (path.empty()) continue;
-      if (path[0] != '/') path = dir + "/" + path;
-      if (!Bench_Support::Read_Whole(path, text)) Fail("a listed file cannot be read");
-      ++files;
-      bytes += text.size() - 1;
-    }
-  }
+  std::string text;
+  if (!Bench_Support::For_Each_Listed_Path(list, [&](const std::string& path) {
+        if (!Bench_Support::Read_Whole(path[0] == '/' ? path : dir + "/" + path, text))
+          return false;
+        ++files;
+        bytes += text.size() - 1;
+        return true;
+      }))
+    Fail("a listed file cannot be read");
   std::printf("bench_bindo: %d packages compiled by the stand-in, %zu library files, %.1f MB\n",
               Unit_Count, files, static_cast<double>(bytes) / (1 << 20));
 
