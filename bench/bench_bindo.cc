@@ -12,9 +12,11 @@
 // the plain read's on each; its processor time is shown beside it, and the
 // binder's own reads of the same files with nothing done with the texts
 // (bench/binder_reads.cc: what is left to the binder's work is the
-// distance to it), the same run with every shortcut off
-// (VORN_PLAIN_PATH=1), and the run on a closure of one unit (what a run
-// costs whatever the closure).
+// distance to it), the same reads with every unit, with and dependency
+// line found in the binder's memory of lines and nothing more made of them
+// (bench/binder_lines.cc: the least a checker of the texts does), the same
+// run with every shortcut off (VORN_PLAIN_PATH=1), and the run on a
+// closure of one unit (what a run costs whatever the closure).
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -131,20 +133,23 @@ int main() {
   for (int processors : {all, 4, 1}) {
     if (processors > all || (processors != all && !Keep_To_Processors(allowed, processors)))
       continue;
-    std::vector<double> plain, reads, binder, binder_cpu, off, tiny;
+    std::vector<double> plain, reads, lines, binder, binder_cpu, off, tiny;
     // Each round runs them back to back, so that they meet the machine in
     // the same state.
     for (int round = 0; round < rounds; ++round) {
       const Figures p = Run(dir, VORN_PLAIN_READ, {list});
       const Figures r = Run(dir, VORN_BINDER_READS, {list});
       const Figures b = Run(dir, Stage_Bin + "/vornbind", {"-x", "-c", "main.ali"});
+      const Figures l = Run(dir, VORN_BINDER_LINES, {list});
       const Figures o =
           Run(dir, Stage_Bin + "/vornbind", {"-x", "-c", "main.ali"}, {"VORN_PLAIN_PATH=1"});
       const Figures t = Run(dir, Stage_Bin + "/vornbind", {"-x", "-c", "tiny.ali"});
-      if (p.Seconds < 0 || r.Seconds < 0 || b.Seconds < 0 || o.Seconds < 0 || t.Seconds < 0)
+      if (p.Seconds < 0 || r.Seconds < 0 || l.Seconds < 0 || b.Seconds < 0 || o.Seconds < 0 ||
+          t.Seconds < 0)
         Fail("a run failed");
       plain.push_back(p.Seconds);
       reads.push_back(r.Seconds);
+      lines.push_back(l.Seconds);
       binder.push_back(b.Seconds);
       binder_cpu.push_back(b.Cpu_Seconds);
       off.push_back(o.Seconds);
@@ -158,6 +163,8 @@ int main() {
     std::printf("    plain read, a process of its own: %8.2f ms\n", base * 1e3);
     std::printf("    the binder's reads alone:         %8.2f ms, %.2f x the plain read\n",
                 Median(reads) * 1e3, Median(reads) / base);
+    std::printf("    the same with every line found:   %8.2f ms, %.2f x the plain read\n",
+                Median(lines) * 1e3, Median(lines) / base);
     std::printf("    vornbind -x -c main.ali:          %8.2f ms, ratio %.2f (goal <= 1.5)\n",
                 run * 1e3, ratio);
     std::printf("    its processor time:               %8.2f ms, %.2f x the plain read\n",
