@@ -68,23 +68,77 @@ char* checked_strdup(const char* text) {
   return p;
 }
 
-char* concat_strings(const char* first, ...) {
+namespace {
+
+size_t concat_length_va(const char* first, va_list args) {
   size_t total = 0;
-  va_list args;
-  va_start(args, first);
   for (const char* s = first; s != nullptr; s = va_arg(args, const char*)) total += std::strlen(s);
-  va_end(args);
-  char* result = static_cast<char*>(checked_malloc(total + 1));
-  char* end = result;
-  va_start(args, first);
+  return total;
+}
+
+char* concat_copy_va(char* buffer, const char* first, va_list args) {
+  char* end = buffer;
   for (const char* s = first; s != nullptr; s = va_arg(args, const char*)) {
-    size_t len = std::strlen(s);
+    const size_t len = std::strlen(s);
     std::memcpy(end, s, len);
     end += len;
   }
-  va_end(args);
   *end = '\0';
+  return buffer;
+}
+
+// The concatenation in a new checked block; ARGS is read twice.
+char* concat_new_va(const char* first, va_list args) {
+  va_list scan;
+  va_copy(scan, args);
+  const size_t total = concat_length_va(first, scan);
+  va_end(scan);
+  return concat_copy_va(static_cast<char*>(checked_malloc(total + 1)), first, args);
+}
+
+}  // namespace
+
+char* concat_shared_buffer = nullptr;
+
+char* concat_strings(const char* first, ...) {
+  va_list args;
+  va_start(args, first);
+  char* result = concat_new_va(first, args);
+  va_end(args);
   return result;
+}
+
+char* concat_strings_freeing(char* block, const char* first, ...) {
+  va_list args;
+  va_start(args, first);
+  char* result = concat_new_va(first, args);
+  va_end(args);
+  std::free(block);
+  return result;
+}
+
+size_t concat_length(const char* first, ...) {
+  va_list args;
+  va_start(args, first);
+  const size_t total = concat_length_va(first, args);
+  va_end(args);
+  return total;
+}
+
+char* concat_into(char* buffer, const char* first, ...) {
+  va_list args;
+  va_start(args, first);
+  concat_copy_va(buffer, first, args);
+  va_end(args);
+  return buffer;
+}
+
+char* concat_into_shared(const char* first, ...) {
+  va_list args;
+  va_start(args, first);
+  concat_copy_va(concat_shared_buffer, first, args);
+  va_end(args);
+  return concat_shared_buffer;
 }
 
 int compare_file_names_upto(const char* a, const char* b, size_t n) {

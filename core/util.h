@@ -3,6 +3,7 @@
 // result belongs to the caller, who releases it with free.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 
 namespace Util {
@@ -15,6 +16,19 @@ char* checked_strdup(const char* text);
 // The concatenation of a null-terminated list of strings, in one checked
 // allocation of exactly the total length plus 1 (no string: the empty one).
 char* concat_strings(const char* first, ...);
+// The same, after which BLOCK (null or a block of the caller's, which may
+// be one of the strings) is freed: text = concat_strings_freeing(text,
+// text, "more", nullptr) grows a text.
+char* concat_strings_freeing(char* block, const char* first, ...);
+// The summed length of a null-terminated list of strings.
+size_t concat_length(const char* first, ...);
+// The concatenation of a null-terminated list of strings, with its NUL,
+// into BUFFER, which the caller made large enough: BUFFER.
+char* concat_into(char* buffer, const char* first, ...);
+// The same into the buffer concat_shared_buffer points at (the caller sets
+// it): that buffer.
+char* concat_into_shared(const char* first, ...);
+extern char* concat_shared_buffer;
 
 // Compares at most N characters of two file names (a byte comparison on
 // this host, with the sign convention of strncmp).

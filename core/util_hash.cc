@@ -118,21 +118,48 @@ uint32_t mix_hash_bytes(const void* bytes, size_t length, uint32_t initial) {
 
 namespace {
 
-open_hash* create_table(size_t initial_size, open_hash_function hash, open_hash_equality equal,
-                        open_hash_deleter delete_entry, open_hash_allocator allocate,
-                        open_hash_releaser release) {
+// A block of COUNT x SIZE zeroed bytes from the table's allocator, and its
+// release.
+void* allocate_block(const open_hash* table, size_t count, size_t size) {
+  if (table->allocate != nullptr) return table->allocate(count, size);
+  return table->allocate_with_arg(table->alloc_arg, count, size);
+}
+
+void release_block(const open_hash* table, void* block) {
+  if (table->release != nullptr)
+    table->release(block);
+  else
+    table->release_with_arg(table->alloc_arg, block);
+}
+
+// Fills in TABLE, whose allocators are set, with its first slots: TABLE,
+// or null (TABLE released) when the slots cannot be had.
+open_hash* start_table(open_hash* table, size_t initial_size, open_hash_function hash,
+                       open_hash_equality equal, open_hash_deleter delete_entry) {
   const unsigned row = prime_size_index(initial_size);
   const size_t size = prime_table[row].prime;
-  open_hash* table = static_cast<open_hash*>(allocate(1, sizeof(open_hash)));
-  table->entries = static_cast<void**>(allocate(size, sizeof(void*)));
+  table->entries = static_cast<void**>(allocate_block(table, size, sizeof(void*)));
+  if (table->entries == nullptr) {
+    release_block(table, table);
+    return nullptr;
+  }
   table->size = size;
   table->hash = hash;
   table->equal = equal;
   table->delete_entry = delete_entry;
-  table->allocate = allocate;
-  table->release = release;
   table->size_prime_index = row;
   return table;
+}
+
+open_hash* create_table(size_t initial_size, open_hash_function hash, open_hash_equality equal,
+                        open_hash_deleter delete_entry, open_hash_allocator allocate_table,
+                        open_hash_allocator allocate, open_hash_releaser release) {
+  open_hash* table = static_cast<open_hash*>(allocate_table(1, sizeof(open_hash)));
+  if (table == nullptr) return nullptr;
+  *table = open_hash{};
+  table->allocate = allocate;
+  table->release = release;
+  return start_table(table, initial_size, hash, equal, delete_entry);
 }
 
 bool live(const void* entry) { return entry != nullptr && entry != open_hash_deleted_entry; }
@@ -155,27 +182,34 @@ void** find_empty_slot(open_hash* table, uint32_t hash) {
 
 open_hash* open_hash_create(size_t initial_size, open_hash_function hash, open_hash_equality equal,
                             open_hash_deleter delete_entry) {
-  return create_table(initial_size, hash, equal, delete_entry, checked_calloc, std::free);
+  return create_table(initial_size, hash, equal, delete_entry, checked_calloc, checked_calloc,
+                      std::free);
 }
 
 open_hash* open_hash_try_create(size_t initial_size, open_hash_function hash,
                                 open_hash_equality equal, open_hash_deleter delete_entry) {
-  const unsigned row = prime_size_index(initial_size);
-  open_hash* table = static_cast<open_hash*>(std::calloc(1, sizeof(open_hash)));
+  return create_table(initial_size, hash, equal, delete_entry, std::calloc, std::calloc, std::free);
+}
+
+open_hash* open_hash_create_full(size_t initial_size, open_hash_function hash,
+                                 open_hash_equality equal, open_hash_deleter delete_entry,
+                                 void* alloc_arg, open_hash_allocator_with_arg allocate,
+                                 open_hash_releaser_with_arg release) {
+  open_hash* table = static_cast<open_hash*>(allocate(alloc_arg, 1, sizeof(open_hash)));
   if (table == nullptr) return nullptr;
-  table->entries = static_cast<void**>(std::calloc(prime_table[row].prime, sizeof(void*)));
-  if (table->entries == nullptr) {
-    std::free(table);
-    return nullptr;
-  }
-  table->size = prime_table[row].prime;
-  table->hash = hash;
-  table->equal = equal;
-  table->delete_entry = delete_entry;
-  table->allocate = std::calloc;
-  table->release = std::free;
-  table->size_prime_index = row;
-  return table;
+  *table = open_hash{};
+  table->alloc_arg = alloc_arg;
+  table->allocate_with_arg = allocate;
+  table->release_with_arg = release;
+  return start_table(table, initial_size, hash, equal, delete_entry);
+}
+
+open_hash* open_hash_create_typed(size_t initial_size, open_hash_function hash,
+                                  open_hash_equality equal, open_hash_deleter delete_entry,
+                                  open_hash_allocator allocate_table,
+                                  open_hash_allocator allocate_slots, open_hash_releaser release) {
+  return create_table(initial_size, hash, equal, delete_entry, allocate_table, allocate_slots,
+                      release);
 }
 
 void open_hash_set_callbacks(open_hash* table, open_hash_function hash, open_hash_equality equal,
@@ -188,13 +222,13 @@ void open_hash_set_callbacks(open_hash* table, open_hash_function hash, open_has
 open_hash* open_hash_create_custom(size_t initial_size, open_hash_function hash,
                                    open_hash_equality equal, open_hash_deleter delete_entry,
                                    open_hash_allocator allocate, open_hash_releaser release) {
-  return create_table(initial_size, hash, equal, delete_entry, allocate, release);
+  return create_table(initial_size, hash, equal, delete_entry, allocate, allocate, release);
 }
 
 // The new size is the first prime not below twice the live entries when
 // the table is too small for them, or more than eight times too large (and
 // over 32 slots); else the size stays and the deleted slots are dropped.
-void open_hash_expand(open_hash* table) {
+bool open_hash_expand(open_hash* table) {
   void** old_entries = table->entries;
   const size_t old_size = table->size;
   const size_t live_entries = table->n_elements - table->n_deleted;
@@ -202,7 +236,9 @@ void open_hash_expand(open_hash* table) {
   if (old_size < 2 * live_entries || (old_size > 32 && old_size > 8 * live_entries))
     row = prime_size_index(2 * live_entries);
   const size_t size = prime_table[row].prime;
-  table->entries = static_cast<void**>(table->allocate(size, sizeof(void*)));
+  void** entries = static_cast<void**>(allocate_block(table, size, sizeof(void*)));
+  if (entries == nullptr) return false;
+  table->entries = entries;
   table->size = size;
   table->size_prime_index = row;
   table->n_elements = live_entries;
@@ -211,12 +247,14 @@ void open_hash_expand(open_hash* table) {
     void* entry = old_entries[i];
     if (live(entry)) *find_empty_slot(table, table->hash(entry)) = entry;
   }
-  table->release(old_entries);
+  release_block(table, old_entries);
+  return true;
 }
 
 void** open_hash_find_slot_hashed(open_hash* table, const void* element, uint32_t hash,
                                   bool insert) {
-  if (insert && table->n_elements * 4 >= table->size * 3) open_hash_expand(table);
+  if (insert && table->n_elements * 4 >= table->size * 3 && !open_hash_expand(table))
+    return nullptr;
   ++table->searches;
   const unsigned row = table->size_prime_index;
   uint32_t index = prime_mod(hash, row);
@@ -319,10 +357,16 @@ void open_hash_empty(open_hash* table) {
   constexpr size_t Large_Table = 131072;
   if (table->size > Large_Table) {
     const unsigned row = prime_size_index(251);
-    table->release(table->entries);
-    table->entries = static_cast<void**>(table->allocate(prime_table[row].prime, sizeof(void*)));
-    table->size = prime_table[row].prime;
-    table->size_prime_index = row;
+    void** entries =
+        static_cast<void**>(allocate_block(table, prime_table[row].prime, sizeof(void*)));
+    if (entries == nullptr) {
+      std::memset(table->entries, 0, table->size * sizeof(void*));
+    } else {
+      release_block(table, table->entries);
+      table->entries = entries;
+      table->size = prime_table[row].prime;
+      table->size_prime_index = row;
+    }
   } else {
     std::memset(table->entries, 0, table->size * sizeof(void*));
   }
@@ -346,8 +390,8 @@ void open_hash_delete(open_hash* table) {
   if (table->delete_entry != nullptr)
     for (size_t i = 0; i < table->size; ++i)
       if (live(table->entries[i])) table->delete_entry(table->entries[i]);
-  table->release(table->entries);
-  table->release(table);
+  release_block(table, table->entries);
+  release_block(table, table);
 }
 
 }  // namespace Util

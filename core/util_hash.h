@@ -41,6 +41,9 @@ using open_hash_equality = int (*)(const void* entry, const void* element);
 using open_hash_deleter = void (*)(void* entry);
 using open_hash_allocator = void* (*)(size_t count, size_t size);
 using open_hash_releaser = void (*)(void* block);
+// Allocators that take the caller's argument first.
+using open_hash_allocator_with_arg = void* (*)(void* arg, size_t count, size_t size);
+using open_hash_releaser_with_arg = void (*)(void* arg, void* block);
 
 struct open_hash {
   void** entries;
@@ -52,9 +55,12 @@ struct open_hash {
   open_hash_function hash;
   open_hash_equality equal;
   open_hash_deleter delete_entry;  // may be null
-  open_hash_allocator allocate;
+  open_hash_allocator allocate;    // null when the pair below serves
   open_hash_releaser release;
   unsigned size_prime_index;
+  void* alloc_arg;
+  open_hash_allocator_with_arg allocate_with_arg;
+  open_hash_releaser_with_arg release_with_arg;
 };
 
 // The marker of a slot whose entry was deleted.
@@ -68,8 +74,19 @@ open_hash* open_hash_create_custom(size_t initial_size, open_hash_function hash,
                                    open_hash_equality equal, open_hash_deleter delete_entry,
                                    open_hash_allocator allocate, open_hash_releaser release);
 
-// As open_hash_create_custom with calloc and free: null when an allocation
-// fails.
+// The forms below answer null when an allocation fails (an allocator
+// answers null).  The first takes allocators that get ALLOC_ARG; the
+// second takes the table's record from ALLOCATE_TABLE and its slots (now
+// and as it grows) from ALLOCATE_SLOTS, both released with RELEASE; the
+// third allocates with calloc and releases with free.
+open_hash* open_hash_create_full(size_t initial_size, open_hash_function hash,
+                                 open_hash_equality equal, open_hash_deleter delete_entry,
+                                 void* alloc_arg, open_hash_allocator_with_arg allocate,
+                                 open_hash_releaser_with_arg release);
+open_hash* open_hash_create_typed(size_t initial_size, open_hash_function hash,
+                                  open_hash_equality equal, open_hash_deleter delete_entry,
+                                  open_hash_allocator allocate_table,
+                                  open_hash_allocator allocate_slots, open_hash_releaser release);
 open_hash* open_hash_try_create(size_t initial_size, open_hash_function hash,
                                 open_hash_equality equal, open_hash_deleter delete_entry);
 // Replaces the table's callbacks.
@@ -78,7 +95,8 @@ void open_hash_set_callbacks(open_hash* table, open_hash_function hash, open_has
 
 // The slot of an entry equal to ELEMENT; when none is and INSERT is set, a
 // free slot for it (the table grows first when three quarters full), which
-// the caller fills; else null.
+// the caller fills; else null (and null when the table must grow and
+// cannot).
 void** open_hash_find_slot_hashed(open_hash* table, const void* element, uint32_t hash,
                                   bool insert);
 void** open_hash_find_slot(open_hash* table, const void* element, bool insert);
@@ -92,8 +110,9 @@ void open_hash_remove(open_hash* table, const void* element);
 // Removes the entry of SLOT (the delete function runs on it); a slot that
 // holds no entry of the table ends the process with abort.
 void open_hash_clear_slot(open_hash* table, void** slot);
-// Rebuilds the table for its live entries (see the .cc for the size).
-void open_hash_expand(open_hash* table);
+// Rebuilds the table for its live entries (see the .cc for the size):
+// false, the table left as it was, when the new slots cannot be had.
+bool open_hash_expand(open_hash* table);
 // Shrinks a sparse table, then calls CALLBACK on each live slot until it
 // answers 0.
 void open_hash_traverse(open_hash* table, int (*callback)(void** slot, void* data), void* data);

@@ -251,5 +251,83 @@ TEST(OpenHash, CustomAllocatorServesTableAndSlots) {
   EXPECT_EQ(Custom_Allocations, 0);
 }
 
+// Allocators with an argument: the argument counts the blocks out, and
+// refuses to give more than its limit.
+struct Allocation_Budget {
+  int live = 0;
+  int limit = 100;
+};
+void* budget_calloc(void* arg, size_t count, size_t size) {
+  auto* budget = static_cast<Allocation_Budget*>(arg);
+  if (budget->live == budget->limit) return nullptr;
+  ++budget->live;
+  return std::calloc(count, size);
+}
+void budget_free(void* arg, void* block) {
+  --static_cast<Allocation_Budget*>(arg)->live;
+  std::free(block);
+}
+
+TEST(OpenHash, AllocatorsWithAnArgumentServeTheTableAndItsGrowth) {
+  Allocation_Budget budget;
+  open_hash* table =
+      open_hash_create_full(5, text_hash, text_equal, nullptr, &budget, budget_calloc, budget_free);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->size, 7u);
+  EXPECT_EQ(budget.live, 2);
+  // The seventh entry finds six in seven slots: the table grows.
+  for (const char* t : {"a", "b", "c", "d", "e", "f", "g"}) insert(table, t);
+  EXPECT_EQ(table->size, 13u);
+  EXPECT_EQ(budget.live, 2);  // the old slots went back
+  // No slots to grow into: no slot for a new entry, the table as it was.
+  budget.limit = budget.live;
+  for (const char* t : {"h", "i", "j"}) insert(table, t);
+  EXPECT_EQ(open_hash_find_slot(table, "k", true), nullptr);
+  EXPECT_EQ(table->size, 13u);
+  EXPECT_EQ(open_hash_element_count(table), 10u);
+  for (const char* t : {"a", "f", "j"})
+    EXPECT_STREQ(static_cast<char*>(open_hash_find(table, t)), t);
+  open_hash_delete(table);
+  EXPECT_EQ(budget.live, 0);
+  // Neither the record nor the slots to be had: null, nothing kept.
+  for (int limit : {0, 1}) {
+    budget.limit = limit;
+    EXPECT_EQ(open_hash_create_full(5, text_hash, text_equal, nullptr, &budget, budget_calloc,
+                                    budget_free),
+              nullptr)
+        << limit;
+    EXPECT_EQ(budget.live, 0) << limit;
+  }
+}
+
+int Table_Records = 0;
+void* record_calloc(size_t count, size_t size) {
+  ++Table_Records;
+  return std::calloc(count, size);
+}
+void* no_block(size_t, size_t) { return nullptr; }
+
+TEST(OpenHash, TypedFormTakesItsRecordAndItsSlotsFromTwoAllocators) {
+  Table_Records = 0;
+  Custom_Allocations = 0;
+  open_hash* table = open_hash_create_typed(0, text_hash, text_equal, nullptr, record_calloc,
+                                            counting_calloc, counting_free);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(Table_Records, 1);
+  EXPECT_EQ(Custom_Allocations, 1);
+  for (const char* t : {"a", "b", "c", "d", "e", "f", "g"}) insert(table, t);
+  EXPECT_EQ(table->size, 13u);
+  EXPECT_EQ(Table_Records, 1);
+  EXPECT_EQ(Custom_Allocations, 1);  // new slots taken, old ones released
+  open_hash_delete(table);
+  // The record, then the slots, released with the one function.
+  EXPECT_EQ(Custom_Allocations, -1);
+  Custom_Allocations = 0;
+  EXPECT_EQ(open_hash_create_typed(0, text_hash, text_equal, nullptr, record_calloc, no_block,
+                                   counting_free),
+            nullptr);
+  EXPECT_EQ(Custom_Allocations, -1);  // the record went back
+}
+
 }  // namespace
 }  // namespace Util

@@ -18,8 +18,16 @@ char* align_up(const obstack* h, char* p) {
   return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + mask) & ~mask);
 }
 
+void release_chunk(obstack* h, obstack_chunk* chunk) {
+  if (h->use_extra_arg)
+    h->chunk_release_with_arg(h->extra_arg, chunk);
+  else
+    h->chunk_release(chunk);
+}
+
 obstack_chunk* new_chunk(obstack* h, size_t size) {
-  obstack_chunk* chunk = static_cast<obstack_chunk*>(h->chunk_allocate(size));
+  obstack_chunk* chunk = static_cast<obstack_chunk*>(
+      h->use_extra_arg ? h->chunk_allocate_with_arg(h->extra_arg, size) : h->chunk_allocate(size));
   if (chunk == nullptr) {
     obstack_alloc_failed_handler();
     std::abort();  // a handler must not come back
@@ -32,14 +40,14 @@ obstack_chunk* new_chunk(obstack* h, size_t size) {
 
 void (*obstack_alloc_failed_handler)() = memory_exhausted;
 
-int _obstack_begin(obstack* h, size_t chunk_size, size_t alignment, void* (*chunk_allocate)(size_t),
-                   void (*chunk_release)(void*)) {
+namespace {
+
+// Starts H, whose allocators are set, with its first chunk.
+int start_obstack(obstack* h, size_t chunk_size, size_t alignment) {
   if (alignment == 0) alignment = obstack_default_alignment;
   if (chunk_size == 0) chunk_size = obstack_default_chunk_size;
   h->chunk_size = chunk_size;
   h->alignment_mask = alignment - 1;
-  h->chunk_allocate = chunk_allocate;
-  h->chunk_release = chunk_release;
   obstack_chunk* chunk = new_chunk(h, chunk_size);
   chunk->prev = nullptr;
   h->chunk = chunk;
@@ -47,6 +55,26 @@ int _obstack_begin(obstack* h, size_t chunk_size, size_t alignment, void* (*chun
   h->chunk_limit = chunk->limit;
   h->maybe_empty_object = false;
   return 1;
+}
+
+}  // namespace
+
+int _obstack_begin(obstack* h, size_t chunk_size, size_t alignment, void* (*chunk_allocate)(size_t),
+                   void (*chunk_release)(void*)) {
+  h->chunk_allocate = chunk_allocate;
+  h->chunk_release = chunk_release;
+  h->use_extra_arg = false;
+  return start_obstack(h, chunk_size, alignment);
+}
+
+int _obstack_begin_1(obstack* h, size_t chunk_size, size_t alignment,
+                     void* (*chunk_allocate)(void* extra_arg, size_t size),
+                     void (*chunk_release)(void* extra_arg, void* chunk), void* extra_arg) {
+  h->chunk_allocate_with_arg = chunk_allocate;
+  h->chunk_release_with_arg = chunk_release;
+  h->extra_arg = extra_arg;
+  h->use_extra_arg = true;
+  return start_obstack(h, chunk_size, alignment);
 }
 
 void _obstack_newchunk(obstack* h, size_t length) {
@@ -67,7 +95,7 @@ void _obstack_newchunk(obstack* h, size_t length) {
   // The old chunk goes when the object was all it held.
   if (!h->maybe_empty_object && h->object_base == align_up(h, old->contents)) {
     chunk->prev = old->prev;
-    h->chunk_release(old);
+    release_chunk(h, old);
   }
   h->object_base = object;
   h->next_free = object + object_size;
@@ -79,7 +107,7 @@ void _obstack_free(obstack* h, void* object) {
   obstack_chunk* chunk = h->chunk;
   while (chunk != nullptr && (p <= reinterpret_cast<char*>(chunk) || p > chunk->limit)) {
     obstack_chunk* below = chunk->prev;
-    h->chunk_release(chunk);
+    release_chunk(h, chunk);
     chunk = below;
     h->maybe_empty_object = true;
   }

@@ -25,6 +25,12 @@ struct obstack {
   void* (*chunk_allocate)(size_t size);
   void (*chunk_release)(void* chunk);
   bool maybe_empty_object;  // a chunk may hold an empty object only
+  // The allocator pair that takes the caller's argument first, in force
+  // when use_extra_arg is set.
+  bool use_extra_arg;
+  void* extra_arg;
+  void* (*chunk_allocate_with_arg)(void* arg, size_t size);
+  void (*chunk_release_with_arg)(void* arg, void* chunk);
 };
 
 inline constexpr size_t obstack_default_chunk_size = 4064;
@@ -37,6 +43,10 @@ extern void (*obstack_alloc_failed_handler)();
 // Chunk size and alignment 0 take the defaults.  Answers 1.
 int _obstack_begin(obstack* h, size_t chunk_size, size_t alignment, void* (*chunk_allocate)(size_t),
                    void (*chunk_release)(void*));
+// The same with allocation and release functions that get EXTRA_ARG first.
+int _obstack_begin_1(obstack* h, size_t chunk_size, size_t alignment,
+                     void* (*chunk_allocate)(void* extra_arg, size_t size),
+                     void (*chunk_release)(void* extra_arg, void* chunk), void* extra_arg);
 // Moves the growing object into a new chunk with room for LENGTH more bytes.
 void _obstack_newchunk(obstack* h, size_t length);
 // Frees OBJECT and everything above it (null: everything); an address in no

@@ -100,6 +100,42 @@ TEST_F(ObstackTest, FreeingAnAddressInNoChunkAborts) {
   EXPECT_DEATH(_obstack_free(&h, &outside), "");
 }
 
+// Chunks of an allocator with an argument: the argument keeps their list.
+void* listed_allocate(void* arg, size_t size) {
+  void* chunk = std::malloc(size);
+  static_cast<std::set<void*>*>(arg)->insert(chunk);
+  return chunk;
+}
+void listed_release(void* arg, void* chunk) {
+  EXPECT_EQ(static_cast<std::set<void*>*>(arg)->erase(chunk), 1u);
+  std::free(chunk);
+}
+
+TEST(Obstack, AllocatorsWithAnArgumentServeEveryChunk) {
+  const struct {
+    size_t chunk_size, alignment;
+    size_t used, mask;
+  } cases[] = {{0, 0, 4064, 15}, {1000, 8, 1000, 7}, {256, 1, 256, 0}};
+  for (const auto& c : cases) {
+    std::set<void*> chunks;
+    obstack h{};
+    ASSERT_EQ(
+        _obstack_begin_1(&h, c.chunk_size, c.alignment, listed_allocate, listed_release, &chunks),
+        1);
+    EXPECT_EQ(_obstack_memory_used(&h), c.used);
+    EXPECT_EQ(h.alignment_mask, c.mask);
+    EXPECT_EQ(chunks.size(), 1u);
+    char* first = static_cast<char*>(obstack_copy0(&h, "kept", 4));
+    obstack_alloc(&h, 5000);
+    EXPECT_EQ(chunks.size(), 2u) << c.chunk_size;
+    _obstack_free(&h, first + 5);
+    EXPECT_EQ(chunks.size(), 1u) << c.chunk_size;
+    EXPECT_STREQ(first, "kept");
+    _obstack_free(&h, nullptr);
+    EXPECT_TRUE(chunks.empty()) << c.chunk_size;
+  }
+}
+
 }  // namespace
 }  // namespace Util
 

@@ -67,7 +67,42 @@ const char* base_name_of(const char* path) {
   return slash != nullptr ? slash + 1 : path;
 }
 
+const char* base_name_host(const char* path) { return base_name_of(path); }
+
+const char* base_name_dos_style(const char* path) {
+  const unsigned char first = static_cast<unsigned char>(path[0]);
+  if (((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) && path[1] == ':')
+    path += 2;
+  const char* base = path;
+  for (const char* p = path; *p != '\0'; ++p)
+    if (*p == '/' || *p == '\\') base = p + 1;
+  return base;
+}
+
 int compare_file_names(const char* a, const char* b) { return std::strcmp(a, b); }
+
+int file_names_equal(const void* a, const void* b) {
+  return compare_file_names(static_cast<const char*>(a), static_cast<const char*>(b)) == 0;
+}
+
+uint32_t file_name_hash(const void* name) {
+  uint32_t hash = 0;
+  for (const unsigned char* c = static_cast<const unsigned char*>(name); *c != '\0'; ++c) {
+    unsigned char folded = *c == '\\' ? '/' : *c;
+    if (folded >= 'A' && folded <= 'Z') folded = static_cast<unsigned char>(folded - 'A' + 'a');
+    hash = hash * 67 + folded - 113;
+  }
+  return hash;
+}
+
+bool canonical_file_names_equal(const char* a, const char* b) {
+  char* canonical_a = canonical_path_copy(a);
+  char* canonical_b = canonical_path_copy(b);
+  const bool equal = compare_file_names(canonical_a, canonical_b) == 0;
+  std::free(canonical_a);
+  std::free(canonical_b);
+  return equal;
+}
 
 char* canonical_path_copy(const char* path) {
   std::string resolved;
@@ -122,25 +157,34 @@ void unlock_standard_streams() {
   unlock_stream(stderr);
 }
 
-FILE* open_file_unlocked(const char* path, const char* mode) {
-  // The descriptor comes from the file services: "r" reads an existing
-  // file, "w" empties an existing file or makes a new one, "a" appends
-  // (making the file when it does not exist); 'b' changes nothing here.
-  int descriptor = -1;
+namespace {
+
+// A descriptor of PATH opened for MODE through the file services: "r" reads
+// an existing file, "w" empties an existing file or makes a new one, "a"
+// appends (making the file when it does not exist); 'b' changes nothing
+// here, and '+' is refused with EINVAL.  -1 with errno set when it fails.
+int open_descriptor_for(const char* path, const char* mode) {
   if (std::strchr(mode, '+') != nullptr) {
     errno = EINVAL;
-  } else if (mode[0] == 'r') {
-    descriptor = File_Services::Open_For_Reading(path);
-  } else if (mode[0] == 'w') {
-    descriptor = File_Services::Open_For_Writing(path, File_Services::Write_Kind::Truncate);
-    if (descriptor < 0 && errno == ENOENT)
-      descriptor =
-          File_Services::Open_For_Writing(path, File_Services::Write_Kind::Create_Exclusive);
-  } else if (mode[0] == 'a') {
-    descriptor = File_Services::Open_For_Writing(path, File_Services::Write_Kind::Append);
-  } else {
-    errno = EINVAL;
+    return -1;
   }
+  if (mode[0] == 'r') return File_Services::Open_For_Reading(path);
+  if (mode[0] == 'w') {
+    const int descriptor =
+        File_Services::Open_For_Writing(path, File_Services::Write_Kind::Truncate);
+    if (descriptor >= 0 || errno != ENOENT) return descriptor;
+    return File_Services::Open_For_Writing(path, File_Services::Write_Kind::Create_Exclusive);
+  }
+  if (mode[0] == 'a')
+    return File_Services::Open_For_Writing(path, File_Services::Write_Kind::Append);
+  errno = EINVAL;
+  return -1;
+}
+
+}  // namespace
+
+FILE* open_file_unlocked(const char* path, const char* mode) {
+  const int descriptor = open_descriptor_for(path, mode);
   if (descriptor < 0) return nullptr;
   FILE* stream = open_descriptor_unlocked(descriptor, mode);
   if (stream == nullptr) {
@@ -149,6 +193,26 @@ FILE* open_file_unlocked(const char* path, const char* mode) {
     errno = error;
   }
   return stream;
+}
+
+FILE* reopen_file_unlocked(const char* path, const char* mode, FILE* stream) {
+  std::fflush(stream);
+  const int target = ::fileno(stream);
+  const int descriptor = target < 0 ? -1 : open_descriptor_for(path, mode);
+  if (descriptor < 0 || ::dup2(descriptor, target) < 0) {
+    const int error = target < 0 ? EBADF : errno;
+    if (descriptor >= 0) File_Services::Close(descriptor);
+    std::fclose(stream);
+    errno = error;
+    return nullptr;
+  }
+  File_Services::Close(descriptor);
+  // The stream starts again on its descriptor, now the new file's, with the
+  // new mode's reading or writing (the system reopens the descriptor's own
+  // file).
+  FILE* reopened = std::freopen(nullptr, mode, stream);
+  unlock_stream(reopened);
+  return reopened;
 }
 
 FILE* open_descriptor_unlocked(int descriptor, const char* mode) {

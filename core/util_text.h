@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 namespace Util {
@@ -26,11 +27,26 @@ char* format_new_string_va(const char* format, va_list arguments)
 // static buffer, overwritten by the next such call).
 const char* error_text(int error_number);
 
-// The part of PATH after its last '/' (PATH itself when it has none).
+// The part of PATH after its last '/' (PATH itself when it has none); the
+// host's form is the same.
 const char* base_name_of(const char* path);
+const char* base_name_host(const char* path);
+// The same for a DOS-style path: a leading drive letter and colon are
+// passed over, and '\\' separates as '/' does.
+const char* base_name_dos_style(const char* path);
 
 // Byte comparisons of file names, with the sign convention of strcmp.
 int compare_file_names(const char* a, const char* b);
+
+// Callbacks of open hash tables (core/util_hash.h) of file names: whether
+// two names are equal (1) or not (0), and a hash that every name equal to
+// another shares with it (from 0, for each character c: hash := hash x 67 +
+// c - 113, with '\\' taken as '/' and letters as lower case).
+int file_names_equal(const void* a, const void* b);
+uint32_t file_name_hash(const void* name);
+// Whether the canonical absolute forms of two paths are equal (see
+// canonical_path_copy).
+bool canonical_file_names_equal(const char* a, const char* b);
 
 // A new block holding the canonical absolute form of PATH (links, "." and
 // ".." resolved, through the file services), or a copy of PATH when there
@@ -51,5 +67,9 @@ FILE* open_file_unlocked(const char* path, const char* mode);
 FILE* open_descriptor_unlocked(int descriptor, const char* mode);
 void unlock_stream(FILE* stream);
 void unlock_standard_streams();
+// STREAM closed and opened again on PATH in MODE (as open_file_unlocked
+// opens it, on the descriptor STREAM had), its locking then left to the
+// caller: STREAM, or null with errno set and STREAM closed.
+FILE* reopen_file_unlocked(const char* path, const char* mode, FILE* stream);
 
 }  // namespace Util

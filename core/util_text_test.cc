@@ -89,6 +89,76 @@ TEST(BaseNameOf, AfterTheLastSlash) {
   EXPECT_GT(compare_file_names("a", "A"), 0);
 }
 
+TEST(BaseNameOf, HostAndDosStyleForms) {
+  const struct {
+    const char* path;
+    const char* host;
+    const char* dos;
+  } cases[] = {
+      {"a/b/c.h", "c.h", "c.h"},
+      {"a\\b\\c.h", "a\\b\\c.h", "c.h"},
+      {"c:x.h", "c:x.h", "x.h"},
+      {"C:\\dir/x.h", "x.h", "x.h"},
+      {"Z:", "Z:", ""},
+      {"1:x.h", "1:x.h", "1:x.h"},
+      {"ab:x.h", "ab:x.h", "ab:x.h"},
+      {"d/e:f", "e:f", "e:f"},
+      {"", "", ""},
+      {"dir\\", "dir\\", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(base_name_host(c.path), c.host) << c.path;
+    EXPECT_STREQ(base_name_dos_style(c.path), c.dos) << c.path;
+    // Pointers into the path itself.
+    EXPECT_EQ(base_name_dos_style(c.path), c.path + std::strlen(c.path) - std::strlen(c.dos));
+  }
+}
+
+TEST(FileNameCallbacks, EqualityAndAHashThatEqualNamesShare) {
+  EXPECT_EQ(file_name_hash(""), 0u);
+  EXPECT_EQ(file_name_hash("a"), static_cast<uint32_t>('a' - 113));
+  EXPECT_EQ(file_name_hash("a/b"), ((uint32_t{'a'} - 113) * 67 + '/' - 113) * 67 + 'b' - 113);
+  // Case and the two separators do not change the hash; other bytes do.
+  const struct {
+    const char* a;
+    const char* b;
+    bool same_hash;
+    bool equal;
+  } cases[] = {
+      {"dir/File.ADB", "dir/File.ADB", true, true},
+      {"DIR\\file.adb", "dir/FILE.adb", true, false},
+      {"dir/file.adb", "dir/file.ads", false, false},
+      {"\xC9t\xE9", "\xC9t\xE9", true, true},
+      {"\xC9", "\xE9", false, false},
+      {"a", "a/", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(file_name_hash(c.a) == file_name_hash(c.b), c.same_hash) << c.a << " " << c.b;
+    EXPECT_EQ(file_names_equal(c.a, c.b), c.equal ? 1 : 0) << c.a << " " << c.b;
+  }
+}
+
+TEST(FileNameCallbacks, CanonicalFormsCompared) {
+  Test_Support::Temp_Dir dir;
+  Test_Support::Write_File(dir / "sub/file", "x");
+  Test_Support::Write_File(dir / "other", "x");
+  ASSERT_EQ(::symlink((dir / "sub").c_str(), (dir / "link").c_str()), 0);
+  const struct {
+    std::string a;
+    std::string b;
+    bool equal;
+  } cases[] = {
+      {dir / "sub/file", dir / "link/file", true},
+      {dir / "sub/file", dir / "sub/../sub/./file", true},
+      {dir / "sub/file", dir / "other", false},
+      // Paths that do not resolve are compared as they are.
+      {"/no/such/x", "/no/such/x", true},
+      {"/no/such/x", "/no/such/../such/x", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(canonical_file_names_equal(c.a.c_str(), c.b.c_str()), c.equal) << c.a << " " << c.b;
+}
+
 TEST(CanonicalPathCopy, ResolvesOrCopies) {
   Test_Support::Temp_Dir dir;
   Test_Support::Write_File(dir / "sub/file", "x");
@@ -175,6 +245,64 @@ TEST(UnlockedStreams, OpenWriteAndRead) {
   EXPECT_EQ(Test_Support::Read_File(dir / "g"), "");
 }
 
+TEST(UnlockedStreams, ReopenOnAnotherFileAndMode) {
+  Test_Support::Temp_Dir dir;
+  const std::string first = dir / "first";
+  const std::string second = Test_Support::Write_File(dir / "second", "old text\n");
+  FILE* stream = open_file_unlocked(first.c_str(), "w");
+  ASSERT_NE(stream, nullptr);
+  const int descriptor = ::fileno(stream);
+  fputs_unlocked("pending", stream);
+  // Written out before the stream moves; the new file emptied by "w".
+  ASSERT_EQ(reopen_file_unlocked(second.c_str(), "w", stream), stream);
+  EXPECT_EQ(::fileno(stream), descriptor);
+  EXPECT_EQ(Test_Support::Read_File(first), "pending");
+  fputs_unlocked("new\n", stream);
+  // From writing to reading.
+  ASSERT_EQ(reopen_file_unlocked(first.c_str(), "r", stream), stream);
+  EXPECT_EQ(Test_Support::Read_File(second), "new\n");
+  char line[32] = {};
+  ASSERT_NE(fgets_unlocked(line, sizeof line, stream), nullptr);
+  EXPECT_STREQ(line, "pending");
+  // Appending to a file that is not there makes it.
+  ASSERT_EQ(reopen_file_unlocked((dir / "third").c_str(), "ab", stream), stream);
+  fputs_unlocked("one\n", stream);
+  ASSERT_EQ(reopen_file_unlocked((dir / "third").c_str(), "a", stream), stream);
+  fputs_unlocked("two\n", stream);
+  std::fclose(stream);
+  EXPECT_EQ(Test_Support::Read_File(dir / "third"), "one\ntwo\n");
+  // A file that cannot be opened: null with the cause, the stream closed.
+  const struct {
+    std::string path;
+    const char* mode;
+    int error;
+  } failures[] = {
+      {dir / "none/f", "r", ENOENT}, {dir / "none/f", "w", ENOENT}, {first, "r+", EINVAL}};
+  for (const auto& f : failures) {
+    stream = open_file_unlocked(first.c_str(), "r");
+    ASSERT_NE(stream, nullptr);
+    errno = 0;
+    EXPECT_EQ(reopen_file_unlocked(f.path.c_str(), f.mode, stream), nullptr) << f.path;
+    EXPECT_EQ(errno, f.error) << f.path;
+  }
+  EXPECT_EQ(Test_Support::Read_File(first), "pending");
+}
+
+TEST(UnlockedStreams, ReopenStandardOutputKeepsItsDescriptor) {
+  Test_Support::Temp_Dir dir;
+  const std::string log = dir / "log";
+  EXPECT_EXIT(
+      {
+        if (reopen_file_unlocked(log.c_str(), "w", stdout) != stdout || ::fileno(stdout) != 1)
+          std::_Exit(1);
+        fputs_unlocked("to the file\n", stdout);
+        std::fflush(stdout);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Test_Support::Read_File(log), "to the file\n");
+}
+
 TEST(UnlockedStreams, OpenThroughTheFileServices) {
   // Root may read and write anything: the fake says what may not be.
   Test_Support::Temp_Dir dir;
@@ -187,6 +315,11 @@ TEST(UnlockedStreams, OpenThroughTheFileServices) {
   EXPECT_EQ(open_file_unlocked(locked.c_str(), "r"), nullptr);
   EXPECT_EQ(errno, EACCES);
   EXPECT_EQ(open_file_unlocked(locked.c_str(), "w"), nullptr);
+  EXPECT_EQ(errno, EACCES);
+  FILE* stream = open_descriptor_unlocked(::dup(0), "r");
+  ASSERT_NE(stream, nullptr);
+  errno = 0;
+  EXPECT_EQ(reopen_file_unlocked(locked.c_str(), "a", stream), nullptr);
   EXPECT_EQ(errno, EACCES);
   File_Services::Set_File_System(nullptr);
   EXPECT_EQ(Test_Support::Read_File(locked), "x");
