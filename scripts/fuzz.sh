@@ -6,7 +6,8 @@
 # status; its input is kept as $1/fuzz/<target>-crash-...  A file
 # <target>.options beside the seeds' directory adds the fuzzer switches on
 # its one line (a bound on the runs of a target whose library keeps what it
-# read, for one).
+# read, for one); a file <target>.dict there is the fuzzer's dictionary of
+# the input's tokens.
 set -e
 build=${1:-build-fuzz}
 seconds=${2:-60}
@@ -17,6 +18,8 @@ while read -r name seeds; do
   options=$(dirname "$seeds")/$name.options
   extra=
   [ -f "$options" ] && extra=$(cat "$options")
+  dictionary=$(dirname "$seeds")/$name.dict
+  [ -f "$dictionary" ] && extra="$extra -dict=$dictionary"
   status=0
   # shellcheck disable=SC2086
   TMPDIR="$work/tmp" "$build/fuzz/$name" -max_total_time="$seconds" -timeout=10 \
