@@ -67,10 +67,7 @@ Figures Run(const std::string& dir, const std::string& program,
   return f;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : v[v.size() / 2];
-}
+using Bench_Support::Median;
 
 // The first COUNT processors the benchmark may run on (all of them when
 // COUNT is 0); false when there are fewer.

@@ -66,10 +66,7 @@ std::string Real_Sources() {
   return all;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using Bench_Support::Median;
 
 // The median of V with its quartiles, as "M (quartiles L-H)".
 std::string Spread(std::vector<double> v) {

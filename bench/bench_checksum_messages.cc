@@ -112,11 +112,7 @@ void Remove_Dir(const std::string& dir) {
   Process_Services::Spawn_And_Wait("/bin/rm", {"-rf", dir});
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using Bench_Support::Median;
 
 struct Figures {
   double Scan = 0;

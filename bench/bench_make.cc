@@ -138,10 +138,7 @@ void Write_Ninja_File(const std::string& dir, int count) {
   Write(dir + "/bench.ninja", text);
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : v[v.size() / 2];
-}
+using Bench_Support::Median;
 
 int Jobs() { return std::max(1, std::min(8, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)))); }
 

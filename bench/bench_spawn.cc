@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/process_services.h"
 
 namespace {
@@ -59,10 +60,7 @@ struct Held_Memory {
   bool Failed() const { return Size != 0 && Base == MAP_FAILED; }
 };
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using Bench_Support::Median;
 
 }  // namespace
 

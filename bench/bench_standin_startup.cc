@@ -51,10 +51,7 @@ double Time_Run(const std::string& program, std::vector<std::string> args,
   return std::chrono::duration<double, std::micro>(end - start).count();
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using Bench_Support::Median;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/process_services.h"
 
 namespace {
@@ -26,10 +27,7 @@ double Time_Run(const std::string& program, const std::vector<std::string>& args
   return std::chrono::duration<double, std::micro>(end - start).count();
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using Bench_Support::Median;
 
 }  // namespace
 

@@ -123,7 +123,11 @@ inline std::optional<double> Time_Run(std::vector<std::string> argv_text,
   return std::chrono::duration<double>(end - start).count();
 }
 
-inline double Median(std::vector<double> v) {
+// The middle one of the figures V (of an even count, the upper of the two
+// in the middle); -1 when there is none.
+template <typename T>
+T Median(std::vector<T> v) {
+  if (v.empty()) return T(-1);
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }

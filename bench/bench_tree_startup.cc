@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+
 extern char** environ;
 
 namespace {
@@ -64,11 +66,7 @@ long Resident_Kb(const std::string& program, const std::vector<std::string>& arg
   return kb;
 }
 
-template <typename T>
-T Median(std::vector<T> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using Bench_Support::Median;
 
 }  // namespace
 
