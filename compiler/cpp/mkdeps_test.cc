@@ -1,7 +1,6 @@
 #include "compiler/cpp/mkdeps.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "core/file_services.h"
+#include "tests/support/support.h"
 
 namespace mkdeps {
 namespace {
@@ -361,9 +361,8 @@ TEST(SavedPrerequisites, LongNamesReadWhole) {
 }
 
 TEST(DependencyFiles, WrittenWholeAndReadBack) {
-  char pattern[] = "/tmp/mkdeps_test_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const Test_Support::Temp_Dir temp("mkdeps_test");
+  const std::string& dir = temp.Path();
   record_holder deps;
   add_target_name(deps.record, "t.o", true);
   deps_add_dep(deps.record, "t.c");
@@ -389,9 +388,6 @@ TEST(DependencyFiles, WrittenWholeAndReadBack) {
   EXPECT_FALSE(write_make_rules_file(deps.record, options, dir + "/no/such/t.d", 72));
   EXPECT_FALSE(restore_prerequisites_file(restored.record, dir + "/missing", "t.c"));
   ASSERT_TRUE(File_Services::Read_Whole_File(dir + "/t.d", text));  // untouched by the failure
-
-  for (const char* name : {"/t.d", "/t.json", "/t.list"}) unlink((dir + name).c_str());
-  rmdir(dir.c_str());
 }
 
 TEST(DependencyRecordDeathTest, MisuseIsAnInternalError) {
