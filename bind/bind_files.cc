@@ -11,6 +11,7 @@
 #include "core/file_services.h"
 #include "core/namet.h"
 #include "core/osint.h"
+#include "core/osint_files.h"
 #include "core/output.h"
 
 namespace Bind_Files {
@@ -41,9 +42,7 @@ constexpr int32_t Maximum_File_Name_Length = INT_MAX;
 
 std::string Default_Generated_Name(char kind) {
   int32_t index = Current_Main_File_Index > 0 ? Current_Main_File_Index : 1;
-  std::string file = Osint::Command_Line_File(index);
-  size_t slash = file.find_last_of('/');
-  if (slash != std::string::npos) file.erase(0, slash + 1);
+  std::string file(Osint::Without_Directory_Text(Osint::Command_Line_File(index)));
   size_t dot = file.rfind('.');
   if (dot != std::string::npos) file.erase(dot);
   if (static_cast<int64_t>(file.size()) >= static_cast<int64_t>(Maximum_File_Name_Length) - 1)

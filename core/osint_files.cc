@@ -163,6 +163,15 @@ File_Name_Id Directory_Of(File_Name_Id name) {
   return Last_Directory;
 }
 
+std::string_view Directory_Of_Text(std::string_view path) {
+  const size_t slash = Last_Separator(path, path.size());
+  return path.substr(0, slash == std::string_view::npos ? 0 : slash + 1);
+}
+
+std::string_view Without_Directory_Text(std::string_view path) {
+  return path.substr(Directory_Of_Text(path).size());
+}
+
 File_Name_Id Without_Directory(File_Name_Id name) {
   std::string text = Namet::Name_Text(name);
   if (text.size() <= 1) return name;

@@ -39,6 +39,11 @@ File_Name_Id Object_File_Of(File_Name_Id lib_file);
 File_Name_Id Object_File_Of_Text(std::string_view lib_file);
 File_Name_Id Directory_Of(File_Name_Id name);
 File_Name_Id Without_Directory(File_Name_Id name);
+// The two sides of a path's last directory separator, as texts: what
+// precedes it, the separator included ("" when there is none), and what
+// follows it (the whole path when there is none; "" after a final one).
+std::string_view Directory_Of_Text(std::string_view path);
+std::string_view Without_Directory_Text(std::string_view path);
 File_Name_Id Without_Suffix(File_Name_Id name);  // Name itself when there is no suffix
 File_Name_Id Append_To_File_Name(File_Name_Id name, std::string_view suffix);
 File_Name_Id Add_Executable_Suffix(File_Name_Id name, bool only_if_no_suffix);

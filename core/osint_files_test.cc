@@ -45,6 +45,27 @@ TEST_F(FilesTest, DirectoryAndSuffixStripping) {
   EXPECT_EQ(T(Osint::Append_To_File_Name(N("main"), ".adb")), "main.adb");
 }
 
+TEST(PathTexts, BothSidesOfTheLastSeparator) {
+  const struct {
+    std::string_view path, directory, simple;
+  } cases[] = {
+      {"a/b/c.adb", "a/b/", "c.adb"},
+      {"c.adb", "", "c.adb"},
+      {"/x", "/", "x"},
+      {"a/", "a/", ""},
+      {"/", "/", ""},
+      {"", "", ""},
+      {"a//b", "a//", "b"},
+      {"./c", "./", "c"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Osint::Directory_Of_Text(c.path), c.directory) << c.path;
+    EXPECT_EQ(Osint::Without_Directory_Text(c.path), c.simple) << c.path;
+    // Views of the path itself.
+    EXPECT_EQ(Osint::Directory_Of_Text(c.path).data(), c.path.data()) << c.path;
+  }
+}
+
 TEST_F(FilesTest, ExecutableSuffix) {
   EXPECT_EQ(Osint::Add_Executable_Suffix(N("prog"), false), N("prog"));  // none on this target
   Osint::Set_Executable_Extension(".exe");

@@ -17,6 +17,7 @@
 #include "core/opt.h"
 #include "core/os_services.h"
 #include "core/osint_build.h"
+#include "core/osint_files.h"
 #include "core/output.h"
 #include "core/program.h"
 #include "core/targparm.h"
@@ -108,9 +109,9 @@ inline bool Is_Internal_File(Name_Id name) {
 
 Name_Id Simple_Name(Name_Id n) {
   std::string_view text = Namet::Name_View(n);
-  size_t slash = text.rfind('/');
-  if (slash == std::string_view::npos) return n;
-  return Namet::Find_Name_For_Text(std::string(text.substr(slash + 1)));
+  std::string_view simple = Osint::Without_Directory_Text(text);
+  if (simple.size() == text.size()) return n;
+  return Namet::Find_Name_For_Text(std::string(simple));
 }
 
 std::string Locate(const std::string& program) { return Locate_Program(program); }
@@ -378,7 +379,7 @@ void Show_Command(std::string_view program, const std::vector<std::string>& argu
       size_t start = eq == std::string::npos ? 0 : eq + 1;
       if (start < a.size() && a[start] == '/') {
         Output::Put_String(std::string_view(a).substr(0, start));
-        Output::Put_String(std::string_view(a).substr(a.rfind('/') + 1));
+        Output::Put_String(Osint::Without_Directory_Text(a));
         continue;
       }
     }

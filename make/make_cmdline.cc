@@ -14,6 +14,7 @@
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/os_services.h"
+#include "core/osint_files.h"
 #include "core/output.h"
 #include "core/program.h"
 #include "core/sfn_scan.h"
@@ -364,10 +365,8 @@ void Extend_Path() {
   } else {
     std::string_view command =
         Program::Argument_Count > 0 ? Program::Argument_Vector[0] : std::string_view();
-    size_t slash = command.rfind('/');
-    if (slash != std::string_view::npos) {
-      dir = OS_Services::Normalize_Pathname(command.substr(0, slash + 1));
-    }
+    std::string_view command_dir = Osint::Directory_Of_Text(command);
+    if (!command_dir.empty()) dir = OS_Services::Normalize_Pathname(command_dir);
   }
   if (dir.empty()) return;
   const char* old = std::getenv("PATH");

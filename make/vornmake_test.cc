@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/osint_files.h"
 #include "core/process_services.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/support.h"
@@ -726,7 +727,7 @@ std::set<std::string> Compiled_Stems(const E2e::Temp_Dir& dir) {
     size_t end = json.rfind("\",\"-vornez\"");
     size_t start = json.rfind('"', end - 1) + 1;
     std::string source = json.substr(start, end - start);
-    source = source.substr(source.rfind('/') + 1);
+    source = std::string(Osint::Without_Directory_Text(source));
     stems.insert(source.substr(0, source.rfind('.')));
   }
   return stems;
@@ -854,7 +855,7 @@ TEST(VornmakeRealisticProject, AllMainsThenOnlyWhatChanged) {
   std::istringstream files(listing.Stdout);
   std::string file;
   while (std::getline(files, file)) {
-    std::string stem = file.substr(file.rfind('/') + 1);
+    std::string stem(Osint::Without_Directory_Text(file));
     expected.insert(stem.substr(0, stem.rfind('.')));
   }
   EXPECT_GT(expected.size(), 5u);

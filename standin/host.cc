@@ -128,13 +128,11 @@ std::vector<std::string> Switch_Components(const std::string& switch_text) {
 }
 
 std::string Directory_Of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return std::string(Osint::Directory_Of_Text(path));
 }
 
 std::string Simple_Name(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return std::string(Osint::Without_Directory_Text(path));
 }
 
 bool Read_File(const std::string& path, std::string& text, int64_t* modification_time) {

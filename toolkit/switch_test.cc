@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/namet.h"
+#include "core/osint_files.h"
 #include "core/output.h"
 #include "core/program.h"
 
@@ -171,8 +172,7 @@ TEST(SwitchTests, CompilerUsageHeadDependsOnTheProgramName) {
 
   for (const char* name : {"/usr/bin/Vorn", "VornMake", "vornmak"}) {
     auto driver = Lines_Of(Text_Of(Switch::Show_Compiler_Usage, name));
-    std::string lower = name;
-    lower = lower.substr(lower.rfind('/') + 1);
+    std::string lower(Osint::Without_Directory_Text(name));
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     ASSERT_GE(driver.size(), 5u);
     EXPECT_EQ(driver[0], "Usage: " + lower + " switches sfile") << name;

@@ -14,6 +14,7 @@
 #include "core/core_units.h"
 #include "core/namet.h"
 #include "core/os_services.h"
+#include "core/osint_files.h"
 #include "core/types.h"
 #include "source/source_units.h"
 #include "tests/support/support.h"
@@ -70,8 +71,8 @@ TEST_F(Temp_Files_Test, TemporaryFileDirectories) {
     ASSERT_GE(fd, 0) << c.Tmpdir;
     ::close(fd);
     std::string path = Namet::Name_Text(name);
-    EXPECT_EQ(path.substr(0, path.rfind('/')), c.Directory) << c.Tmpdir;
-    std::string simple = path.substr(path.rfind('/') + 1);
+    EXPECT_EQ(Osint::Directory_Of_Text(path), c.Directory + "/") << c.Tmpdir;
+    std::string simple(Osint::Without_Directory_Text(path));
     EXPECT_EQ(simple.substr(0, 10), "VORN-TEMP-") << path;
     EXPECT_EQ(simple.substr(simple.size() - 4), ".TMP") << path;
   }

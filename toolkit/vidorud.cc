@@ -9,6 +9,7 @@
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/os_services.h"
+#include "core/osint_files.h"
 #include "core/output.h"
 #include "core/path_list.h"
 #include "core/program.h"
@@ -126,9 +127,9 @@ std::string Locate_Executable(std::string_view name) {
 }
 
 std::string Installation_Prefix(std::string_view path) {
-  size_t sep = path.rfind('/');
-  if (sep == std::string_view::npos) return "";
-  std::string_view dir = path.substr(0, sep);
+  std::string_view dir = Osint::Directory_Of_Text(path);
+  if (dir.empty()) return "";
+  dir.remove_suffix(1);  // the separator
   if (dir.size() < 3) return "";
   std::string_view last3 = dir.substr(dir.size() - 3);
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
@@ -305,8 +306,7 @@ void Fail_With_Message(std::string_view msg, bool flush) {
 std::string File_Name_For_Message(Name_Id n) {
   std::string text = Namet::Name_Text(n);
   if (Debug::Plain_Flag('f')) {
-    size_t slash = text.rfind('/');
-    if (slash != std::string::npos) text = text.substr(slash + 1);
+    text = std::string(Osint::Without_Directory_Text(text));
   }
   return text;
 }
@@ -317,7 +317,7 @@ void Report_About_File(Name_Id n, std::string_view msg) {
   if (n != Types::No_Name) {
     std::string text = Namet::Name_Text(n);
     if (Debug::Plain_Flag('f') && !text.empty() && text[0] == '/')
-      text = text.substr(text.rfind('/') + 1);
+      text = std::string(Osint::Without_Directory_Text(text));
     Output::Put_Char('"');
     Output::Put_String(text);
     Output::Put_String("\" ");
@@ -417,8 +417,7 @@ void Queue_Push_Withed(Name_Id file, Name_Id unit, Name_Id lib_file) {
 }
 
 Name_Id Indexed_Base_Name(std::string_view path, int32_t index, char separator) {
-  size_t slash = path.rfind('/');
-  std::string base(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  std::string base(Osint::Without_Directory_Text(path));
   size_t dot = base.rfind('.');
   if (dot != std::string::npos && dot != 0) base.resize(dot);
   if (index > 0) {

@@ -15,6 +15,7 @@
 #include "core/debug.h"
 #include "core/namet.h"
 #include "core/opt.h"
+#include "core/osint_files.h"
 #include "core/output.h"
 
 namespace Test_Support {
@@ -69,8 +70,8 @@ void Make_Dirs(const std::string& path) {
 }
 
 std::string Write_File(const std::string& path, std::string_view text) {
-  size_t slash = path.rfind('/');
-  if (slash != std::string::npos && slash > 0) Make_Dirs(path.substr(0, slash));
+  const std::string_view directory = Osint::Directory_Of_Text(path);
+  if (directory.size() > 1) Make_Dirs(std::string(directory.substr(0, directory.size() - 1)));
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) {
     ADD_FAILURE() << "cannot create " << path << ": " << std::strerror(errno);

@@ -40,6 +40,7 @@
 #include "compiler/diagnostics/input.h"
 #include "compiler/diagnostics/intl.h"
 #include "compiler/diagnostics/start-up.h"
+#include "core/util_text.h"
 #include "tests/tools/pp_probe_output.h"
 
 namespace {
@@ -186,9 +187,8 @@ void set_up_engine(const probe_settings& s, line_map::location_maps* maps) {
   engine->fatal_errors = s.fatal_errors;
   engine->pedantic_errors = s.pedantic_errors;
   if (s.diagnostics_format != diagnostic::output_text) {
-    const size_t slash = s.file.rfind('/');
-    const std::string base = slash == std::string::npos ? s.file : s.file.substr(slash + 1);
-    diagnostic::diagnostic_output_format_init(engine, base.c_str(), s.diagnostics_format, false);
+    diagnostic::diagnostic_output_format_init(engine, Util::base_name_of(s.file.c_str()),
+                                              s.diagnostics_format, false);
   }
 }
 

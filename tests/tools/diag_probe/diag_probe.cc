@@ -24,6 +24,7 @@
 #include "compiler/diagnostics/pretty-print.h"
 #include "compiler/diagnostics/start-up.h"
 #include "core/file_services.h"
+#include "core/util_text.h"
 
 namespace diag_probe {
 
@@ -630,9 +631,7 @@ void set_up_engine(const settings& s) {
   engine->printer->format_decoder = probe_decoder;
   if (s.diff || s.edited) diagnostic::create_edit_context(engine);
   if (s.format != diagnostic::output_text) {
-    const char* base = std::strrchr(s.file, '/');
-    diagnostic::diagnostic_output_format_init(engine, base != nullptr ? base + 1 : s.file, s.format,
-                                              false);
+    diagnostic::diagnostic_output_format_init(engine, Util::base_name_of(s.file), s.format, false);
   }
 }
 
