@@ -15,6 +15,9 @@
 #   the malformed objects among the ELF fuzz seeds
 #                           (compiler/diagnostics/stack-trace/fuzz/elf_seeds,
 #                           gen_dwarf_corpus.py)
+#   the written streams among the zlib fuzz seeds
+#                           (compiler/diagnostics/stack-trace/fuzz/zlib_seeds,
+#                           gen_zlib_seeds.py)
 # Usage: scripts/check_generated.sh [UCD directory, /usr/share/unicode by default]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,6 +58,12 @@ fi
 seeds=compiler/diagnostics/stack-trace/fuzz/elf_seeds
 python3 scripts/gen_dwarf_corpus.py "$work/seeds"
 for seed in "$work/seeds"/*; do
+  compare "$seeds/$(basename "$seed")" "$seed"
+done
+
+seeds=compiler/diagnostics/stack-trace/fuzz/zlib_seeds
+python3 scripts/gen_zlib_seeds.py "$work/zlib_seeds"
+for seed in "$work/zlib_seeds"/*; do
   compare "$seeds/$(basename "$seed")" "$seed"
 done
 
