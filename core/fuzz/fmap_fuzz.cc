@@ -1,6 +1,7 @@
-// Fuzz target of the mapping-file reader: each input is loaded as a mapping
-// file (its warnings dropped), and every unit it mapped must then answer
-// with a file, whose path the map must know.
+// Fuzz target of the mapping-file reader and writer: each input is loaded
+// as a mapping file (its warnings dropped), and every unit it mapped must
+// then answer with a file, whose path the map must know.  An entry of the
+// target's own is then added, appended to the file and loaded back.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +28,24 @@ void Start() {
   Initialised = true;
 }
 
+// After a load that succeeded the added entry is the last in the file;
+// after one that failed nothing is written and the load fails again.  The
+// entry's file, marked absent, has no path.
+void Append_And_Load_Again(std::string_view text) {
+  const Types::Name_Id unit = Namet::Find_Name_For_Text("vorn_fuzz_added%s");
+  const Types::Name_Id file = Namet::Find_Name_For_Text("vorn_fuzz_added.ads");
+  Fmap::Add_Mapping(unit, file, Namet::Find_Name_For_Text("/fuzz/vorn_fuzz_added.ads"));
+  Fmap::Append_Mapping_Entries(Path);
+  Fmap::Load_Mapping_File(Path);
+  const Types::Name_Id found = Fmap::Mapped_File_Of_Unit(unit);
+  if (found != file && found != Types::No_Name) __builtin_trap();
+  // A file of line ends alone loads, without an entry.
+  if (text.find_first_not_of("\r\n\x1a") == std::string_view::npos && found != file)
+    __builtin_trap();
+  Fmap::Mark_File_Absent(file);
+  if (Fmap::Mapped_Path_Of_File(file) != Types::Error_Name) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Types::Name_Id file = Fmap::Mapped_File_Of_Unit(unit);
     if (file != Types::No_Name && file != Types::Error_Name) (void)Fmap::Mapped_Path_Of_File(file);
   }
+  Append_And_Load_Again(text);
   return 0;
 }
