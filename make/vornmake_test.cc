@@ -1000,6 +1000,43 @@ TEST(VornmakeBuild, RepeatedInterruptsLeaveNoTemporary) {
   ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0), 0);
 }
 
+// A terminal's interrupt while the link writes the executable (a linker
+// that writes part of it and blocks): no executable is left, once the
+// link driver has ended too, and the next build links again.
+TEST(VornmakeBuild, InterruptedLinkIsDoneAgain) {
+  E2e::Temp_Dir dir;
+  Write_Files(dir, Hello);
+  const std::string blocking = E2e::Write_Blocking_Program(dir.Path(), "blocking-linker");
+  const std::string linker = dir / "linker";
+  E2e::Write_File(linker,
+                  "#!/bin/sh\n"
+                  "while [ $# -gt 0 ]; do if [ \"$1\" = -o ]; then out=$2; fi; shift; done\n"
+                  "printf linked > \"$out\"\n");
+  ASSERT_EQ(::chmod(linker.c_str(), 0755), 0);
+  // The link driver that the build tool leaves behind is handed to this
+  // process when it ends, so that it can be waited for.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0);
+  E2e::Run_Result r =
+      E2e::Run_Tool("vornmake", {.Args = {"-q", "hello", "-largs", "--LINK=" + blocking},
+                                 .Env = {"ZQL_STANDIN_OBJECTS=empty"},
+                                 .Work_Dir = dir.Path(),
+                                 .Interrupt_Signal = SIGINT,
+                                 .Interrupt_When = blocking + ".ready",
+                                 .Interrupt_Group = true});
+  while (Process_Services::Wait_Any_Child().Outcome == Process_Services::Wait_Result::Child_Ended) {
+  }
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0), 0);
+  E2e::Stop_Blocking_Program(blocking + ".ready");
+  EXPECT_TRUE(E2e::File_Exists(blocking + ".ready"));
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Stderr, "*** Interrupted ***\n");
+  EXPECT_FALSE(E2e::File_Exists(dir / "hello"));
+
+  r = Make_In(dir, {"-q", "hello", "-largs", "--LINK=" + linker});
+  EXPECT_EQ(r.Status, 0) << r.Stderr;
+  EXPECT_EQ(E2e::Read_File(dir / "hello"), "linked");
+}
+
 TEST(VornmakeBuild, LibraryDirectories) {
   E2e::Temp_Dir dir;
   ASSERT_EQ(::mkdir((dir / "lib").c_str(), 0755), 0);
