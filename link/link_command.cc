@@ -295,18 +295,23 @@ namespace {
 int Run_Linker(const std::vector<std::string>& arguments) {
   Process_Services::Install_Interrupt_Handler(On_Interrupt);
   Process_Services::Process_Id pid;
+  const std::string& executable = Link_State.Executable_Name;
   {
+    // A second interrupt, which ends the run at once, removes what the
+    // linker has written so far.
     Process_Services::Interrupts_Blocked blocked;
+    Atomic_File::Remove_On_Exit(executable);
     pid = Process_Services::Spawn_No_Wait(Link_State.Linker_Program_Path, arguments);
     if (pid != Process_Services::Invalid_Pid) Running_Linker = pid;
   }
-  if (pid == Process_Services::Invalid_Pid) return -1;
-  Process_Services::Wait_Result r = Process_Services::Wait_Child(pid);
+  Process_Services::Wait_Result r;
+  if (pid != Process_Services::Invalid_Pid) r = Process_Services::Wait_Child(pid);
   const bool exited = r.Outcome == Process_Services::Wait_Result::Child_Ended && r.Signal == 0;
   const int status = exited && r.Status >= 0 ? r.Status : -1;
   Process_Services::Interrupts_Blocked blocked;
   Running_Linker = 0;
-  if (status != 0 || Interrupt_Signal != 0) File_Services::Remove(Link_State.Executable_Name);
+  Atomic_File::Forget_On_Exit(executable);
+  if (status != 0 || Interrupt_Signal != 0) File_Services::Remove(executable);
   if (Interrupt_Signal != 0) {
     Atomic_File::Remove_Temporaries();
     Process_Services::End_By_Signal(Interrupt_Signal);
