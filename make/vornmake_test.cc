@@ -886,47 +886,53 @@ TEST(VornmakeRealisticProject, AllMainsThenOnlyWhatChanged) {
 
 namespace {
 
+// A terminal's interrupt ends the build with status 1, SIGTERM and SIGHUP
+// end it by the signal: each after the message, with the compilations
+// interrupted.
 TEST(VornmakeBuild, InterruptStopsTheCompilations) {
-  E2e::Temp_Dir dir;
-  Write_Files(dir, Hello);
-  Process_Services::Spawn_Options options;
-  options.Working_Directory = dir.Path();
-  options.Stderr_File = dir / "stderr";
-  options.Stdout_File = dir / "stdout";
-  options.Environment_Changes = {"PATH=" + E2e::Stage_Dir() + "/bin:/usr/bin:/bin",
-                                 "ZQL_STANDIN_LOG=" + (dir / "zql.log"),
-                                 "ZQL_STANDIN_DELAY_MS=5000", "ZQL_STANDIN_OBJECTS=empty"};
-  Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait(
-      E2e::Stage_Program("vornmake"), {"-q", "-c", "hello"}, options);
-  ASSERT_NE(pid, Process_Services::Invalid_Pid);
-  // Until the compilation has started and catches interrupts: a child that
-  // runs the compiler driver, not one still between its fork and its exec
-  // (which holds the build tool's handler).
-  EXPECT_TRUE(Test_Support::Wait_Until([&] {
-    for (int child : Test_Support::Children_Of(pid))
-      if (Test_Support::Command_Of(child).rfind("mipsel-linux", 0) == 0 &&
-          Test_Support::Catches_Signal(child, SIGINT))
-        return true;
-    return false;
-  }));
-  ASSERT_TRUE(Process_Services::Kill_Child(pid, false));
-  int status = -1;
-  for (;;) {
-    Process_Services::Wait_Result r = Process_Services::Wait_Any_Child();
-    if (r.Outcome != Process_Services::Wait_Result::Child_Ended) break;
-    if (r.Pid == pid) {
-      status = r.Status;
-      break;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    E2e::Temp_Dir dir;
+    Write_Files(dir, Hello);
+    Process_Services::Spawn_Options options;
+    options.Working_Directory = dir.Path();
+    options.Stderr_File = dir / "stderr";
+    options.Stdout_File = dir / "stdout";
+    options.Environment_Changes = {"PATH=" + E2e::Stage_Dir() + "/bin:/usr/bin:/bin",
+                                   "ZQL_STANDIN_LOG=" + (dir / "zql.log"),
+                                   "ZQL_STANDIN_DELAY_MS=5000", "ZQL_STANDIN_OBJECTS=empty"};
+    Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait(
+        E2e::Stage_Program("vornmake"), {"-q", "-c", "hello"}, options);
+    ASSERT_NE(pid, Process_Services::Invalid_Pid);
+    // Until the compilation has started and catches interrupts: a child that
+    // runs the compiler driver, not one still between its fork and its exec
+    // (which holds the build tool's handler).
+    EXPECT_TRUE(Test_Support::Wait_Until([&] {
+      for (int child : Test_Support::Children_Of(pid))
+        if (Test_Support::Command_Of(child).rfind("mipsel-linux", 0) == 0 &&
+            Test_Support::Catches_Signal(child, SIGINT))
+          return true;
+      return false;
+    }));
+    ASSERT_EQ(::kill(pid, sig), 0);
+    int status = -1;
+    for (;;) {
+      Process_Services::Wait_Result r = Process_Services::Wait_Any_Child();
+      if (r.Outcome != Process_Services::Wait_Result::Child_Ended) break;
+      if (r.Pid == pid) {
+        status = r.Status;
+        break;
+      }
     }
+    EXPECT_EQ(status, sig == SIGINT ? 1 : 128 + sig);
+    EXPECT_EQ(E2e::Read_File(dir / "stderr"), "*** Interrupted ***\n");
+    // The compilation was interrupted too (it logs that before it ends).
+    std::string log;
+    EXPECT_TRUE(Test_Support::Wait_Until([&] {
+      log = E2e::Read_File(dir / "zql.log");
+      return log.find(" interrupted ") != std::string::npos;
+    })) << log;
   }
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(E2e::Read_File(dir / "stderr"), "*** Interrupted ***\n");
-  // The compilation was interrupted too (it logs that before it ends).
-  std::string log;
-  EXPECT_TRUE(Test_Support::Wait_Until([&] {
-    log = E2e::Read_File(dir / "zql.log");
-    return log.find(" interrupted ") != std::string::npos;
-  })) << log;
 }
 
 }  // namespace
