@@ -163,8 +163,12 @@ std::string Write_Blocking_Program(const std::string& dir, const std::string& na
 }
 
 void Stop_Blocking_Program(const std::string& ready) {
-  int pid = std::atoi(Read_File(ready).c_str());
-  if (pid > 0 && Test_Support::Command_Of(pid) == "sleep") ::kill(pid, SIGKILL);
+  // The script itself, or the blocking command it has become.
+  const int pid = std::atoi(Read_File(ready).c_str());
+  const std::string script = ready.substr(0, ready.size() - std::string_view(".ready").size());
+  const std::string command = Read_File("/proc/" + std::to_string(pid) + "/cmdline");
+  if (pid > 0 && (command.find(script) != std::string::npos || command.rfind("sleep", 0) == 0))
+    ::kill(pid, SIGKILL);
 }
 
 void Expect_Case(std::string_view tool, const Case& c) {
