@@ -57,7 +57,10 @@ void Discard_Temporaries() {
   g.Writing = nullptr;
 }
 
+// A message of the binder's own: on standard error, whatever the current
+// output was (it may be the very file that could not be written).
 [[noreturn]] void Report_Disk_Full(std::string_view name) {
+  Output::Select_Error_Output();
   Output::Put_String("error: disk full writing ");
   Output::Put_String(name);
   Output::Put_Line_End();

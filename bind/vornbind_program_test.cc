@@ -4,6 +4,7 @@
 // that the staged link driver links and that runs.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <set>
@@ -381,15 +382,15 @@ TEST_F(HelloProgram, FullDiskLeavesTheDirectoryAsItWas) {
        false,
        "",
        4,
-       "error: disk full writing b~hello.ads\n",
-       ""},
+       "",
+       "error: disk full writing b~hello.ads\n"},
       {"generated body",
        {"hello"},
        false,
        Dir / "b~hello.adb",
        4,
-       "error: disk full writing b~hello.adb\n",
-       ""},
+       "",
+       "error: disk full writing b~hello.adb\n"},
       {"library-file list",
        {"-A=ali.txt", "hello"},
        false,
@@ -426,6 +427,39 @@ TEST_F(HelloProgram, FullDiskLeavesTheDirectoryAsItWas) {
       if (older_pair) {
         EXPECT_EQ(Spec(), "old spec\n");
         EXPECT_EQ(Body(), "old body\n");
+      }
+    }
+  }
+}
+
+// An interrupt signal while a generated file is half written (the fake
+// sends it at the temporary's first write): the run ends by the signal,
+// and the directory is as it was, an older pair kept.
+TEST_F(HelloProgram, InterruptLeavesTheDirectoryAsItWas) {
+  for (bool older_pair : {false, true}) {
+    if (older_pair) {
+      E2e::Write_File(Dir / "b~hello.ads", "old spec\n");
+      E2e::Write_File(Dir / "b~hello.adb", "old body\n");
+    }
+    const std::set<std::string> before = Files_In(Dir.Path());
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      for (const char* file : {"b~hello.ads", "b~hello.adb"}) {
+        SCOPED_TRACE(std::string(file) + ", " + strsignal(sig) +
+                     (older_pair ? ", over an older pair" : ""));
+        E2e::Run_Result r = E2e::Run_Tool(
+            "vornbind",
+            {.Args = {"hello"},
+             .Env = {std::string(File_Services::Fake_File_System::Environment_Variable) +
+                     "=signal-" + std::to_string(sig) + " " + Dir / file},
+             .Argv0 = "vornbind",
+             .Work_Dir = Dir.Path()});
+        EXPECT_EQ(r.Signal, sig);
+        EXPECT_EQ(r.Status, 128 + sig);
+        EXPECT_EQ(Files_In(Dir.Path()), before);
+        if (older_pair) {
+          EXPECT_EQ(Spec(), "old spec\n");
+          EXPECT_EQ(Body(), "old body\n");
+        }
       }
     }
   }

@@ -1,6 +1,5 @@
 #include "core/atomic_file.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,18 +25,16 @@ constexpr size_t Block_Size = 64 * 1024;
 
 void On_Interrupt(int sig) {
   Remove_Temporaries();
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
+  Process_Services::End_By_Signal(sig);
 }
 
-// An interrupt that would end the program removes the temporaries first;
-// a program that handles interrupts itself calls Remove_Temporaries.
+// An interrupt signal that would end the program removes the temporaries
+// first; a program that handles such signals itself calls
+// Remove_Temporaries.
 void Watch_Interrupts() {
   if (Handler_Checked) return;
   Handler_Checked = true;
-  struct sigaction current;
-  if (::sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-    Process_Services::Install_Interrupt_Handler(On_Interrupt);
+  Process_Services::Install_Interrupt_Handler(On_Interrupt, true);
 }
 
 int Hold(const std::string& name) {

@@ -4,8 +4,10 @@
 // beside its name, which a commit renames over it; on every failure the
 // temporary is removed and the file keeps what it held before.  The ways
 // out of a program that skip destructors (Osint::Terminate_With_Code, a full
-// standard output, an interrupt) remove the temporaries of the files still
-// open as well, so that no failed run leaves a temporary or half a file.
+// standard output, an interrupt signal: SIGINT, SIGTERM or SIGHUP, which
+// then ends the program as it would have without the clean-up) remove the
+// temporaries of the files still open as well, so that no failed or
+// interrupted run leaves a temporary or half a file.
 //
 //   Atomic_File::File out;
 //   if (!out.Open(name)) ...cannot create...

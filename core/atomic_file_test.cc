@@ -11,6 +11,7 @@
 #include "core/fake_file_system.h"
 #include "core/file_services.h"
 #include "core/osint.h"
+#include "core/process_services.h"
 #include "tests/support/osint_fixture.h"
 
 using namespace Osint_Test;
@@ -177,15 +178,19 @@ TEST_F(AtomicFileTest, WaysOutRemoveTheTemporaries) {
       ::testing::ExitedWithCode(4), "");
   EXPECT_EQ(Names(), std::vector<std::string>{});
 
-  Write_File(held, "x\n");
-  EXPECT_EXIT(
-      {
-        open_and_leave();
-        Atomic_File::Forget_On_Exit(held);
-        ::raise(SIGINT);
-      },
-      ::testing::KilledBySignal(SIGINT), "");
-  EXPECT_EQ(Names(), std::vector<std::string>{"VORN-RESPONSE"});
+  // Each interrupt signal, which then ends the program as it would have.
+  for (int sig : Process_Services::Interrupt_Signals) {
+    SCOPED_TRACE(strsignal(sig));
+    Write_File(held, "x\n");
+    EXPECT_EXIT(
+        {
+          open_and_leave();
+          Atomic_File::Forget_On_Exit(held);
+          ::raise(sig);
+        },
+        ::testing::KilledBySignal(sig), "");
+    EXPECT_EQ(Names(), std::vector<std::string>{"VORN-RESPONSE"});
+  }
 }
 
 TEST_F(AtomicFileTest, DirectoriesTimesAndNamesThroughTheSeam) {

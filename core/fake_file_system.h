@@ -16,9 +16,11 @@
 // the same failures for the programs it runs.
 #pragma once
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -50,6 +52,10 @@ class Fake_File_System : public File_System {
   std::map<std::string, int64_t> Shorter_At_Read;
   // Renames fail with EXDEV onto these.
   std::set<std::string> Rename_Fails;
+  // The first write to a file created beside one of these (or opened by
+  // its name) is done, then the process sends itself the signal given: an
+  // interrupt at a known moment, with a partial file on the disk.
+  std::map<std::string, int> Signal_At_Write;
   // The names above are absolute paths.
   bool Absolute_Names = false;
 
@@ -58,7 +64,8 @@ class Fake_File_System : public File_System {
   // The environment variable of test builds that holds a fake for the
   // programs that a test runs: lines of "<kind> <absolute path>", the
   // kinds "unreadable", "unwritable", "unwritable-directory", "disk-full"
-  // (the file, or with no path every disk), "stdout-full" (no path).
+  // (the file, or with no path every disk), "stdout-full" (no path),
+  // "signal-<number>" (Signal_At_Write).
   static constexpr const char* Environment_Variable = "VORN_TEST_FAKE_DISK";
   static std::string Environment_Text(
       const std::vector<std::pair<std::string, std::string>>& lines) {
@@ -91,6 +98,8 @@ class Fake_File_System : public File_System {
         Disk_Full.insert(path);
       else if (kind == "stdout-full")
         Full_Standard_Output = true;
+      else if (kind.substr(0, 7) == "signal-" && kind.size() > 7)
+        Signal_At_Write[path] = std::atoi(std::string(kind.substr(7)).c_str());
       else
         any = false;
     }
@@ -147,7 +156,14 @@ class Fake_File_System : public File_System {
       errno = ENOSPC;
       return false;
     }
-    return Real.Write(fd, data, length);
+    bool written = Real.Write(fd, data, length);
+    auto signal = Signal_Descriptors.find(fd);
+    if (signal != Signal_Descriptors.end()) {
+      int sig = signal->second;
+      Signal_Descriptors.erase(signal);
+      ::kill(::getpid(), sig);
+    }
+    return written;
   }
   int Create_Beside(const std::string& path, int mode, std::string& temporary) override {
     if (In_Unwritable_Directory(path)) {
@@ -161,6 +177,7 @@ class Fake_File_System : public File_System {
   bool Close(int fd) override {
     Read_Limits.erase(fd);
     Full_Descriptors.erase(fd);
+    Signal_Descriptors.erase(fd);
     return Real.Close(fd);
   }
   bool Rename(const std::string& from, const std::string& to) override {
@@ -224,10 +241,13 @@ class Fake_File_System : public File_System {
   }
   int Made(int fd, const std::string& path) {
     if (fd >= 0 && (All_Disks_Full || Disk_Full.count(Key(path)) != 0)) Full_Descriptors.insert(fd);
+    auto signal = Signal_At_Write.find(Key(path));
+    if (fd >= 0 && signal != Signal_At_Write.end()) Signal_Descriptors[fd] = signal->second;
     return fd;
   }
   std::map<int, int64_t> Read_Limits;  // characters left to read, by descriptor
   std::set<int> Full_Descriptors;
+  std::map<int, int> Signal_Descriptors;  // the signal of a descriptor's first write
 };
 
 }  // namespace File_Services

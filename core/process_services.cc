@@ -261,19 +261,41 @@ Wait_Result Wait_Child(Process_Id pid, int timeout_milliseconds) {
 
 bool Kill_Child(Process_Id pid, bool hard) { return Current_Runner().Kill(pid, hard); }
 
-void Install_Interrupt_Handler(void (*handler)(int)) {
+void Install_Interrupt_Handler(void (*handler)(int), bool only_where_default) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  for (int sig : Interrupt_Signals) sigaddset(&action.sa_mask, sig);
   action.sa_flags = SA_RESTART;
-  ::sigaction(SIGINT, &action, nullptr);
+  for (int sig : Interrupt_Signals) {
+    struct sigaction current;
+    if (::sigaction(sig, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    if (only_where_default && current.sa_handler != SIG_DFL) continue;
+    ::sigaction(sig, &action, nullptr);
+  }
+}
+
+void End_By_Signal(int sig) {
+  struct sigaction dfl;
+  std::memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
+  ::raise(sig);
+  // Within a handler the signal is blocked: it ends the process as soon
+  // as it is let through.
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::_exit(128 + sig);
 }
 
 Interrupts_Blocked::Interrupts_Blocked() {
   sigset_t block;
   sigemptyset(&block);
-  sigaddset(&block, SIGINT);
+  for (int sig : Interrupt_Signals) sigaddset(&block, sig);
   ::sigprocmask(SIG_BLOCK, &block, &Saved_Mask);
 }
 

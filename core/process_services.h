@@ -114,12 +114,25 @@ Wait_Result Wait_Child(Process_Id pid, int timeout_milliseconds = -1);
 // Sends SIGKILL (hard) or SIGINT to a child.
 bool Kill_Child(Process_Id pid, bool hard);
 
-// Installs HANDLER for SIGINT (sigaction, restarting interrupted calls).
-// The handler must do only what is safe in a signal handler.
-void Install_Interrupt_Handler(void (*handler)(int));
+// The signals that end a run from outside, which every program handles
+// alike: SIGINT (a terminal's interrupt), SIGTERM (kill) and SIGHUP (the
+// terminal gone).
+inline constexpr int Interrupt_Signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Blocks SIGINT while an instance lives, so that the main flow can change
-// state that the interrupt handler reads; restores the earlier mask.
+// Installs HANDLER for each of the interrupt signals (sigaction, restarting
+// interrupted calls, all three blocked while it runs); it is given the
+// signal.  A signal that the process ignores stays ignored (a background
+// job's), and with ONLY_WHERE_DEFAULT one that has a handler keeps it.
+// The handler must do only what is safe in a signal handler.
+void Install_Interrupt_Handler(void (*handler)(int), bool only_where_default = false);
+
+// Ends the process as SIG does with its default action, so that whoever
+// waits for it sees the signal: safe in a signal handler.
+[[noreturn]] void End_By_Signal(int sig);
+
+// Blocks the interrupt signals while an instance lives, so that the main
+// flow can change state that the interrupt handler reads; restores the
+// earlier mask.
 class Interrupts_Blocked {
  public:
   Interrupts_Blocked();

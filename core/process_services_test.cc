@@ -1,7 +1,13 @@
 #include "core/process_services.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "core/fake_process_runner.h"
 #include "tests/support/support.h"
@@ -134,6 +140,40 @@ TEST(ProcessServices, KillChildInterruptsAChild) {
   Wait_Result r = Process_Services::Wait_Any_Child();
   EXPECT_EQ(r.Pid, pid);
   EXPECT_EQ(r.Status, 128 + SIGINT);
+}
+
+// The interrupt handler goes to each of the interrupt signals but one the
+// process ignores and, where asked, one that has a handler already; from
+// within it End_By_Signal ends the process by the signal.
+TEST(ProcessServices, InterruptHandlerForEachInterruptSignal) {
+  struct Case {
+    bool Only_Where_Default;
+    int Signal;
+    bool Killed;  // by the signal; else exited with Code
+    int Code;
+  };
+  const Case cases[] = {
+      {true, SIGINT, true, 0},  {true, SIGHUP, false, 0},  {true, SIGTERM, false, 7},
+      {false, SIGINT, true, 0}, {false, SIGHUP, false, 0}, {false, SIGTERM, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.Signal)) +
+                 (c.Only_Where_Default ? ", where default" : ""));
+    auto ended_so = [&](int status) {
+      return c.Killed ? WIFSIGNALED(status) && WTERMSIG(status) == c.Signal
+                      : WIFEXITED(status) && WEXITSTATUS(status) == c.Code;
+    };
+    EXPECT_EXIT(
+        {
+          ::signal(SIGHUP, SIG_IGN);
+          ::signal(SIGTERM, [](int) { std::_Exit(7); });
+          Process_Services::Install_Interrupt_Handler(
+              [](int sig) { Process_Services::End_By_Signal(sig); }, c.Only_Where_Default);
+          ::raise(c.Signal);
+          std::_Exit(0);
+        },
+        ended_so, "");
+  }
 }
 
 TEST(ProcessServices, AChildStartsWithInterruptsUnblocked) {

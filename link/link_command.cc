@@ -13,6 +13,7 @@
 #include "core/namet.h"
 #include "core/os_services.h"
 #include "core/osint.h"
+#include "core/osint_files.h"
 #include "core/output.h"
 #include "core/path_list.h"
 #include "core/process_services.h"
@@ -49,9 +50,8 @@ bool Is_Unit_Source(const std::string& path, std::string_view source) {
   if (found != Types::No_Name &&
       File_Services::Same_File(path, std::string(Namet::Name_View(found))))
     return true;
-  size_t slash = Link_State.Main_ALI_Name.rfind('/');
   std::string ali_dir =
-      slash == std::string::npos ? "" : Link_State.Main_ALI_Name.substr(0, slash + 1);
+      Namet::Name_Text(Osint::Directory_Of(Namet::Find_Name_For_Text(Link_State.Main_ALI_Name)));
   return File_Services::Same_File(path, ali_dir + simple) || File_Services::Same_File(path, simple);
 }
 
@@ -61,8 +61,7 @@ void Remove_Old_Executable(std::string_view name) {
   std::string folded(name);
   Osint::Fold_File_Name_Case(folded);
   Types::Name_Id id = Namet::Find_Name_For_Text(folded);
-  std::string simple =
-      folded.substr(folded.rfind('/') == std::string::npos ? 0 : folded.rfind('/') + 1);
+  std::string simple = Namet::Name_Text(Osint::Without_Directory(id));
   for (ALI::U_Id u = 1; u <= ALI::Units_Last_Used(); ++u) {
     Types::Name_Id sfile = ALI::Unit[u].Sfile;
     // A name with a directory part is refused too when it is the source
@@ -108,12 +107,24 @@ std::string Response_Entry(std::string_view name) {
 
 namespace {
 
-// An interrupted link leaves no response file behind either: its name is
-// held for removal on the way out while it exists.
-void On_Interrupt(int) {
+// An interrupt signal ends the link with the signal's own status and leaves
+// nothing behind: no temporary, no response file (whose name is held for
+// removal while it exists), no executable that the linker was writing.
+// While the linker runs, the signal is handed on to it and the run ends
+// once it has ended, so that nothing writes the executable after it is
+// removed; at any other moment the run ends at once.
+volatile sig_atomic_t Running_Linker = 0;
+volatile sig_atomic_t Interrupt_Signal = 0;
+
+void On_Interrupt(int sig) {
+  const int linker = Running_Linker;
+  if (linker > 0 && Interrupt_Signal == 0) {
+    Interrupt_Signal = sig;
+    ::kill(linker, sig);
+    return;
+  }
   Atomic_File::Remove_Temporaries();
-  ::signal(SIGINT, SIG_DFL);
-  ::raise(SIGINT);
+  Process_Services::End_By_Signal(sig);
 }
 
 }  // namespace
@@ -140,10 +151,7 @@ void Make_Response_File_If_Needed() {
   {
     Process_Services::Interrupts_Blocked blocked;
     fd = File_Services::Create_Unique(name);
-    if (fd >= 0) {
-      Atomic_File::Remove_On_Exit(name);
-      Process_Services::Install_Interrupt_Handler(On_Interrupt);
-    }
+    if (fd >= 0) Atomic_File::Remove_On_Exit(name);
   }
   if (fd < 0) Link_Fatal("Error generating response file: disk full");
   Link_State.Response_File_Name = name;
@@ -278,6 +286,41 @@ void Remove_Duplicate_Switches() {
   }
 }
 
+namespace {
+
+// Runs the linker on ARGUMENTS: its exit status, -1 when it could not be
+// started or was ended by a signal.  An executable that a linker which did
+// not succeed leaves (half written, or made before it failed) is removed,
+// as an earlier one was before the link: none that may not run survives.
+int Run_Linker(const std::vector<std::string>& arguments) {
+  Process_Services::Install_Interrupt_Handler(On_Interrupt);
+  Process_Services::Process_Id pid;
+  const std::string& executable = Link_State.Executable_Name;
+  {
+    // A second interrupt, which ends the run at once, removes what the
+    // linker has written so far.
+    Process_Services::Interrupts_Blocked blocked;
+    Atomic_File::Remove_On_Exit(executable);
+    pid = Process_Services::Spawn_No_Wait(Link_State.Linker_Program_Path, arguments);
+    if (pid != Process_Services::Invalid_Pid) Running_Linker = pid;
+  }
+  Process_Services::Wait_Result r;
+  if (pid != Process_Services::Invalid_Pid) r = Process_Services::Wait_Child(pid);
+  const bool exited = r.Outcome == Process_Services::Wait_Result::Child_Ended && r.Signal == 0;
+  const int status = exited && r.Status >= 0 ? r.Status : -1;
+  Process_Services::Interrupts_Blocked blocked;
+  Running_Linker = 0;
+  Atomic_File::Forget_On_Exit(executable);
+  if (status != 0 || Interrupt_Signal != 0) File_Services::Remove(executable);
+  if (Interrupt_Signal != 0) {
+    Atomic_File::Remove_Temporaries();
+    Process_Services::End_By_Signal(Interrupt_Signal);
+  }
+  return status;
+}
+
+}  // namespace
+
 void Link_And_Finish() {
   Remove_Duplicate_Switches();
   std::vector<std::string> arguments{Link_State.Binder_Object_Name};
@@ -299,7 +342,7 @@ void Link_And_Finish() {
     }
   }
 
-  int status = Process_Services::Spawn_And_Wait(Link_State.Linker_Program_Path, arguments);
+  int status = Run_Linker(arguments);
   Delete_Response_File();
   if (status != 0) {
     Link_Error("error when calling " + Link_State.Linker_Program_Path);

@@ -331,6 +331,40 @@ TEST_F(HelloLink, InterruptedLinkLeavesNoResponseFile) {
   EXPECT_EQ(Response_Files(Dir.Path()), Strings{});
 }
 
+// An interrupt signal while the linker writes the executable (a linker
+// that writes part of it and blocks): the signal reaches the linker, and
+// once it has ended the run ends by the signal, leaving neither the
+// executable nor a response file; the generated files stay, as after a
+// failed link.  The next link makes the executable.
+TEST_F(HelloLink, InterruptedLinkLeavesNoExecutable) {
+  const std::string linker = E2e::Write_Blocking_Program(Dir.Path(), "blocking-linker");
+  struct Case {
+    int Signal;
+    bool Group;
+  } cases[] = {{SIGINT, true}, {SIGTERM, false}, {SIGHUP, false}, {SIGTERM, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.Signal)) + (c.Group ? " to the group" : ""));
+    E2e::Write_File(Dir / "hello", "an old executable");
+    Run_Result r = E2e::Run_Tool("vornlink", {.Args = {"-f", "hello.ali", "--LINK=" + linker},
+                                              .Work_Dir = Dir.Path(),
+                                              .Interrupt_Signal = c.Signal,
+                                              .Interrupt_When = linker + ".ready",
+                                              .Interrupt_Group = c.Group});
+    E2e::Stop_Blocking_Program(linker + ".ready");
+    EXPECT_TRUE(E2e::File_Exists(linker + ".ready"));
+    ::unlink((linker + ".ready").c_str());
+    EXPECT_EQ(r.Signal, c.Signal);
+    EXPECT_EQ(r.Status, 128 + c.Signal);
+    EXPECT_EQ(r.Stdout, "");
+    EXPECT_FALSE(E2e::File_Exists(Dir / "hello"));
+    EXPECT_EQ(Response_Files(Dir.Path()), Strings{});
+    EXPECT_TRUE(Generated_Files_Stay());
+  }
+  Run_Result r = Link({"-n", "hello.ali"});
+  ASSERT_EQ(r.Status, 0) << r.Stdout << r.Stderr;
+  EXPECT_EQ(E2e::Run(Dir / "hello").Stdout, "Hello\n");
+}
+
 TEST_F(HelloLink, DebuggingSwitchKeepsTheGeneratedFilesAndNoCompileReusesThem) {
   Run_Result r = Link({"-g", "hello.ali"});
   ASSERT_EQ(r.Status, 0) << r.Stdout << r.Stderr;

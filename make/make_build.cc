@@ -1,6 +1,7 @@
 // The build tool's main run and its compile loop: sources taken from the
 // build queue, checked against their library files, compiled in up to N
 // child processes at once, and followed into the units they depend on.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,7 +125,7 @@ Name_Id Standard_Library_Source() {
 // Removes the temporary mapping files at the end of the run.
 void Delete_Temp_Files() {
   if (Keep_Temp_Files) return;
-  for (Name_Id n : Temp_File_Paths) File_Services::Remove(Namet::Name_Text(n));
+  for (Name_Id n : Temp_File_Paths) Temp_Files::Delete_Temp_File(Namet::Name_Text(n));
 }
 
 // The mapping file of the compilation being started ("-C").
@@ -145,6 +146,8 @@ void Choose_Mapping_File() {
     bool known = false;
     for (Name_Id p : Temp_File_Paths) known = known || p == name;
     if (!known) Temp_File_Paths.push_back(name);
+    // Files asked to be kept outlive an interrupt too.
+    if (Keep_Temp_Files) Temp_Files::Keep_Temp_File(Namet::Name_Text(name));
     if (!File_Services::Close(fd)) Build_Failed("disk full");
   }
   Current_Mapping_Index = index;
@@ -395,10 +398,13 @@ void Interrupt_Running_Compilations() {
     Process_Services::Kill_Child(Running_Compilations[static_cast<size_t>(i)].Pid, false);
 }
 
-void On_Interrupt(int) {
+// A terminal's interrupt ends the build with status 1; SIGTERM and SIGHUP,
+// after the same clean-up, end it as the signal does.
+void On_Interrupt(int sig) {
   Process_Services::Signal_Safe_Write(2, "*** Interrupted ***\n");
   Interrupt_Running_Compilations();
   Atomic_File::Remove_Temporaries();
+  if (sig != SIGINT) Process_Services::End_By_Signal(sig);
   ::_exit(Osint::Exit_Status_Of(Osint::E_No_Compile));
 }
 

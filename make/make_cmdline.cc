@@ -346,7 +346,7 @@ void Library_Variant_Query(const std::vector<std::string>& args) {
       File_Services::Close(in);
     }
   }
-  File_Services::Remove(path);
+  Temp_Files::Delete_Temp_File(path);
   if (!readable) return;
   size_t line_end = answer.find('\n');
   if (line_end != std::string::npos) answer.resize(line_end);

@@ -887,47 +887,53 @@ TEST(VornmakeRealisticProject, AllMainsThenOnlyWhatChanged) {
 
 namespace {
 
+// A terminal's interrupt ends the build with status 1, SIGTERM and SIGHUP
+// end it by the signal: each after the message, with the compilations
+// interrupted.
 TEST(VornmakeBuild, InterruptStopsTheCompilations) {
-  E2e::Temp_Dir dir;
-  Write_Files(dir, Hello);
-  Process_Services::Spawn_Options options;
-  options.Working_Directory = dir.Path();
-  options.Stderr_File = dir / "stderr";
-  options.Stdout_File = dir / "stdout";
-  options.Environment_Changes = {"PATH=" + E2e::Stage_Dir() + "/bin:/usr/bin:/bin",
-                                 "ZQL_STANDIN_LOG=" + (dir / "zql.log"),
-                                 "ZQL_STANDIN_DELAY_MS=5000", "ZQL_STANDIN_OBJECTS=empty"};
-  Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait(
-      E2e::Stage_Program("vornmake"), {"-q", "-c", "hello"}, options);
-  ASSERT_NE(pid, Process_Services::Invalid_Pid);
-  // Until the compilation has started and catches interrupts: a child that
-  // runs the compiler driver, not one still between its fork and its exec
-  // (which holds the build tool's handler).
-  EXPECT_TRUE(Test_Support::Wait_Until([&] {
-    for (int child : Test_Support::Children_Of(pid))
-      if (Test_Support::Command_Of(child).rfind("mipsel-linux", 0) == 0 &&
-          Test_Support::Catches_Signal(child, SIGINT))
-        return true;
-    return false;
-  }));
-  ASSERT_TRUE(Process_Services::Kill_Child(pid, false));
-  int status = -1;
-  for (;;) {
-    Process_Services::Wait_Result r = Process_Services::Wait_Any_Child();
-    if (r.Outcome != Process_Services::Wait_Result::Child_Ended) break;
-    if (r.Pid == pid) {
-      status = r.Status;
-      break;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    E2e::Temp_Dir dir;
+    Write_Files(dir, Hello);
+    Process_Services::Spawn_Options options;
+    options.Working_Directory = dir.Path();
+    options.Stderr_File = dir / "stderr";
+    options.Stdout_File = dir / "stdout";
+    options.Environment_Changes = {"PATH=" + E2e::Stage_Dir() + "/bin:/usr/bin:/bin",
+                                   "ZQL_STANDIN_LOG=" + (dir / "zql.log"),
+                                   "ZQL_STANDIN_DELAY_MS=5000", "ZQL_STANDIN_OBJECTS=empty"};
+    Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait(
+        E2e::Stage_Program("vornmake"), {"-q", "-c", "hello"}, options);
+    ASSERT_NE(pid, Process_Services::Invalid_Pid);
+    // Until the compilation has started and catches interrupts: a child that
+    // runs the compiler driver, not one still between its fork and its exec
+    // (which holds the build tool's handler).
+    EXPECT_TRUE(Test_Support::Wait_Until([&] {
+      for (int child : Test_Support::Children_Of(pid))
+        if (Test_Support::Command_Of(child).rfind("mipsel-linux", 0) == 0 &&
+            Test_Support::Catches_Signal(child, SIGINT))
+          return true;
+      return false;
+    }));
+    ASSERT_EQ(::kill(pid, sig), 0);
+    int status = -1;
+    for (;;) {
+      Process_Services::Wait_Result r = Process_Services::Wait_Any_Child();
+      if (r.Outcome != Process_Services::Wait_Result::Child_Ended) break;
+      if (r.Pid == pid) {
+        status = r.Status;
+        break;
+      }
     }
+    EXPECT_EQ(status, sig == SIGINT ? 1 : 128 + sig);
+    EXPECT_EQ(E2e::Read_File(dir / "stderr"), "*** Interrupted ***\n");
+    // The compilation was interrupted too (it logs that before it ends).
+    std::string log;
+    EXPECT_TRUE(Test_Support::Wait_Until([&] {
+      log = E2e::Read_File(dir / "zql.log");
+      return log.find(" interrupted ") != std::string::npos;
+    })) << log;
   }
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(E2e::Read_File(dir / "stderr"), "*** Interrupted ***\n");
-  // The compilation was interrupted too (it logs that before it ends).
-  std::string log;
-  EXPECT_TRUE(Test_Support::Wait_Until([&] {
-    log = E2e::Read_File(dir / "zql.log");
-    return log.find(" interrupted ") != std::string::npos;
-  })) << log;
 }
 
 }  // namespace
@@ -999,6 +1005,43 @@ TEST(VornmakeBuild, RepeatedInterruptsLeaveNoTemporary) {
         std::filesystem::remove(e.path());
   }
   ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0), 0);
+}
+
+// A terminal's interrupt while the link writes the executable (a linker
+// that writes part of it and blocks): no executable is left, once the
+// link driver has ended too, and the next build links again.
+TEST(VornmakeBuild, InterruptedLinkIsDoneAgain) {
+  E2e::Temp_Dir dir;
+  Write_Files(dir, Hello);
+  const std::string blocking = E2e::Write_Blocking_Program(dir.Path(), "blocking-linker");
+  const std::string linker = dir / "linker";
+  E2e::Write_File(linker,
+                  "#!/bin/sh\n"
+                  "while [ $# -gt 0 ]; do if [ \"$1\" = -o ]; then out=$2; fi; shift; done\n"
+                  "printf linked > \"$out\"\n");
+  ASSERT_EQ(::chmod(linker.c_str(), 0755), 0);
+  // The link driver that the build tool leaves behind is handed to this
+  // process when it ends, so that it can be waited for.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0);
+  E2e::Run_Result r =
+      E2e::Run_Tool("vornmake", {.Args = {"-q", "hello", "-largs", "--LINK=" + blocking},
+                                 .Env = {"ZQL_STANDIN_OBJECTS=empty"},
+                                 .Work_Dir = dir.Path(),
+                                 .Interrupt_Signal = SIGINT,
+                                 .Interrupt_When = blocking + ".ready",
+                                 .Interrupt_Group = true});
+  while (Process_Services::Wait_Any_Child().Outcome == Process_Services::Wait_Result::Child_Ended) {
+  }
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0), 0);
+  E2e::Stop_Blocking_Program(blocking + ".ready");
+  EXPECT_TRUE(E2e::File_Exists(blocking + ".ready"));
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Stderr, "*** Interrupted ***\n");
+  EXPECT_FALSE(E2e::File_Exists(dir / "hello"));
+
+  r = Make_In(dir, {"-q", "hello", "-largs", "--LINK=" + linker});
+  EXPECT_EQ(r.Status, 0) << r.Stderr;
+  EXPECT_EQ(E2e::Read_File(dir / "hello"), "linked");
 }
 
 TEST(VornmakeBuild, LibraryDirectories) {

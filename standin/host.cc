@@ -50,39 +50,9 @@ void Stop_Running_Child() {
   if (Running_Child > 0) ::kill(-Running_Child, SIGTERM);
 }
 
-namespace {
-
-// SIGINT and SIGTERM blocked for the life of the object.
-class Interrupts_Blocked {
- public:
-  Interrupts_Blocked() {
-    sigset_t block;
-    sigemptyset(&block);
-    sigaddset(&block, SIGINT);
-    sigaddset(&block, SIGTERM);
-    ::sigprocmask(SIG_BLOCK, &block, &Saved);
-  }
-  ~Interrupts_Blocked() { ::sigprocmask(SIG_SETMASK, &Saved, nullptr); }
-  Interrupts_Blocked(const Interrupts_Blocked&) = delete;
-  Interrupts_Blocked& operator=(const Interrupts_Blocked&) = delete;
-
- private:
-  sigset_t Saved;
-};
-
-}  // namespace
-
 void Install_Interrupt_Handler(void (*handler)(int)) {
   ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
-  action.sa_flags = SA_RESTART;
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
+  Process_Services::Install_Interrupt_Handler(handler);
 }
 
 void Initialize() {
@@ -220,7 +190,7 @@ int Run_Program(const std::string& path, const std::vector<std::string>& args) {
   Process_Services::Process_Id pid;
   {
     // The handler must see the child as soon as it exists.
-    Interrupts_Blocked blocked;
+    Process_Services::Interrupts_Blocked blocked;
     if (Interrupted) return -1;
     Process_Services::Spawn_Options options;
     options.New_Process_Group = true;

@@ -93,13 +93,13 @@ std::string Locate_On_Path(const std::string& name);
 // started have ended, so that none of them writes a file afterwards.
 int Run_Program(const std::string& path, const std::vector<std::string>& args);
 
-// Set by the interrupt handler (SIGINT, SIGTERM); Run_Program stops its
-// child when it is set.
+// Set by the interrupt handler (SIGINT, SIGTERM, SIGHUP); Run_Program stops
+// its child when it is set.
 extern volatile sig_atomic_t Interrupted;
 
-// Installs Handler for SIGINT and SIGTERM, and makes this process the one
-// that the orphans of its children are handed to, so that Run_Program can
-// wait for them.
+// Installs Handler for SIGINT, SIGTERM and SIGHUP (those not ignored), and
+// makes this process the one that the orphans of its children are handed
+// to, so that Run_Program can wait for them.
 void Install_Interrupt_Handler(void (*handler)(int));
 
 // For the interrupt handler: stops the process group that Run_Program waits

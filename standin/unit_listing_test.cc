@@ -137,6 +137,13 @@ TEST(Unit_Listing, Driver) {
     EXPECT_EQ(r.Stderr, c.Stderr) << c.Name;
     EXPECT_EQ(r.Status, c.Status) << c.Name;
   }
+  // A listing that cannot be written (a full disk) is a failure that the
+  // caller sees.
+  E2e::Run_Result r = E2e::Run_Tool(zql, {.Args = {"-c", "-x", "ada", "-vorns", "-vornu", "f.ada"},
+                                          .Stdout_File = "/dev/full",
+                                          .Files = {{"f.ada", two}}});
+  EXPECT_EQ(r.Stderr, "zql: cannot write the unit listing\n");
+  EXPECT_EQ(r.Status, 1);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ void Check_Interrupt() {
   std::exit(status);
 }
 
-// SIGINT ends the run with status 130, SIGTERM with 143.
+// SIGINT ends the run with status 130, SIGTERM with 143, SIGHUP with 129.
 void On_Interrupt(int signal) {
   Standin_Host::Interrupted = signal;
   Standin_Host::Stop_Running_Child();

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/atomic_file.h"
 #include "core/file_services.h"
 #include "core/namet.h"
 #include "core/opt.h"
 #include "core/os_services.h"
 #include "core/output.h"
+#include "core/process_services.h"
 
 namespace Temp_Files {
 
@@ -69,11 +71,25 @@ const std::string& Temp_Directory() { return Directory; }
 int Create_Temp_File_Quietly(std::string& path) {
   std::string dir = Creation_Directory();
   std::string simple;
+  // No interrupt comes between the making of the file and its entry among
+  // the names removed on an interrupt.
+  Process_Services::Interrupts_Blocked blocked;
   int fd = Create_Temporary_File(dir == "/" ? std::string() : dir, simple);
   path = fd < 0 ? std::string() : OS_Services::Normalize_Pathname(dir) + "/" + simple;
   if (path.compare(0, 2, "//") == 0) path.erase(0, 1);
+  if (fd >= 0) Atomic_File::Remove_On_Exit(path);
   return fd;
 }
+
+void Delete_Temp_File(const std::string& path) {
+  // Forgotten first, so that an interrupt never removes a file of the same
+  // name that another process made meanwhile.
+  Process_Services::Interrupts_Blocked blocked;
+  Atomic_File::Forget_On_Exit(path);
+  File_Services::Remove(path);
+}
+
+void Keep_Temp_File(const std::string& path) { Atomic_File::Forget_On_Exit(path); }
 
 void Make_Temp_File(int& fd, Types::Name_Id& name) {
   if (!Directory.empty() && Opt::Verbose_Reasons && Directory_Not_Shown) {

@@ -17,9 +17,16 @@ const std::string& Temp_Directory();
 // FD an open descriptor (the caller closes it) and NAME the file's full,
 // normalised path; -1 and No_Name on failure, after the line "could not
 // create temporary file in " and the directory on the current output.
+// The file is removed if an interrupt signal ends the program before
+// Delete_Temp_File (or Keep_Temp_File) is called on it.
 void Make_Temp_File(int& fd, Types::Name_Id& name);
 
 // The same without any message; the path in PATH ("" on failure).
 int Create_Temp_File_Quietly(std::string& path);
+
+// Removes the temporary file PATH; Keep_Temp_File only lets it outlive an
+// interrupt.
+void Delete_Temp_File(const std::string& path);
+void Keep_Temp_File(const std::string& path);
 
 }  // namespace Temp_Files

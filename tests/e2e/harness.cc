@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,13 @@ std::vector<std::string> Environment_For(const Run_Options& o, const std::string
     if (change.find('=') != std::string::npos) env.push_back(change);
   }
   return env;
+}
+
+// Whether PID has ended (its process is a zombie, not yet waited for).
+bool Has_Ended(int pid) {
+  std::string stat = Test_Support::Read_File("/proc/" + std::to_string(pid) + "/stat");
+  size_t paren = stat.rfind(')');
+  return paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] == 'Z';
 }
 
 }  // namespace
@@ -98,10 +106,17 @@ Run_Result Run(const std::string& program, const Run_Options& o) {
   spawn.Stderr_File = err_path;
   spawn.Working_Directory = work_dir;
   spawn.Argv0 = o.Argv0;
+  spawn.New_Process_Group = o.Interrupt_Signal != 0 && o.Interrupt_Group;
   Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait(program, o.Args, spawn);
   if (pid == Process_Services::Invalid_Pid) {
     result.Error = std::string("cannot start ") + program + ": " + std::strerror(errno);
   } else {
+    if (o.Interrupt_Signal != 0) {
+      // Once the moment has come, or the program has ended without it.
+      Test_Support::Wait_Until([&] { return File_Exists(o.Interrupt_When) || Has_Ended(pid); },
+                               o.Timeout_Seconds * 1000);
+      ::kill(o.Interrupt_Group ? -pid : pid, o.Interrupt_Signal);
+    }
     int limit = o.Timeout_Seconds > 0 && o.Timeout_Seconds < INT32_MAX / 1000
                     ? o.Timeout_Seconds * 1000
                     : -1;
@@ -126,6 +141,34 @@ Run_Result Run(const std::string& program, const Run_Options& o) {
 
 Run_Result Run_Tool(std::string_view tool, const Run_Options& options) {
   return Run(Stage_Program(tool), options);
+}
+
+std::string Write_Blocking_Program(const std::string& dir, const std::string& name) {
+  const std::string path = dir + "/" + name;
+  const std::string ready = path + ".ready";
+  Write_File(path,
+             "#!/bin/sh\n"
+             "out=\n"
+             "while [ $# -gt 0 ]; do\n"
+             "  if [ \"$1\" = -o ]; then out=$2; fi\n"
+             "  shift\n"
+             "done\n"
+             "if [ -n \"$out\" ]; then printf partial > \"$out\"; fi\n"
+             "echo $$ > '" +
+                 ready + ".new' && mv '" + ready + ".new' '" + ready +
+                 "'\n"
+                 "exec sleep 3600\n");
+  ::chmod(path.c_str(), 0755);
+  return path;
+}
+
+void Stop_Blocking_Program(const std::string& ready) {
+  // The script itself, or the blocking command it has become.
+  const int pid = std::atoi(Read_File(ready).c_str());
+  const std::string script = ready.substr(0, ready.size() - std::string_view(".ready").size());
+  const std::string command = Read_File("/proc/" + std::to_string(pid) + "/cmdline");
+  if (pid > 0 && (command.find(script) != std::string::npos || command.rfind("sleep", 0) == 0))
+    ::kill(pid, SIGKILL);
 }
 
 void Expect_Case(std::string_view tool, const Case& c) {

@@ -57,6 +57,13 @@ struct Run_Options {
   // contents); parent directories are created.
   std::vector<std::pair<std::string, std::string>> Files{};
   int Timeout_Seconds = 60;  // the child is killed after that
+  // When Interrupt_Signal is set, the program is sent it as soon as the
+  // file Interrupt_When exists (made by a child of its that blocks at the
+  // moment to interrupt), to its whole process group (a terminal's
+  // interrupt reaches them all) with Interrupt_Group, else to it alone.
+  int Interrupt_Signal = 0;
+  std::string Interrupt_When{};
+  bool Interrupt_Group = false;
 };
 
 struct Run_Result {
@@ -75,6 +82,15 @@ struct Run_Result {
 Run_Result Run(const std::string& program, const Run_Options& options = {});
 // Runs a program of the staged tree's bin directory.
 Run_Result Run_Tool(std::string_view tool, const Run_Options& options = {});
+
+// Writes the executable script DIR/NAME, a child at whose run a test
+// interrupts its parent: it writes "partial" into the file that follows
+// its "-o" argument (when there is one), then its process id into
+// DIR/NAME.ready (the Interrupt_When of a run), and blocks until it is
+// ended.  Its path.
+std::string Write_Blocking_Program(const std::string& dir, const std::string& name);
+// Ends the blocking program whose ready file is READY, if it still runs.
+void Stop_Blocking_Program(const std::string& ready);
 
 // One table row: a run and its exact expected outcome.
 // Written with designated initializers; every member has a default.

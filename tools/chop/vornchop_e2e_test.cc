@@ -2,6 +2,7 @@
 // run happens in a fresh directory holding its fixture files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -384,6 +385,41 @@ TEST(Vornchop, Byte_Order_Mark) {
 
 // In compilation mode the pragmas at the head of a file with a mark follow
 // the mark, once; "vorn.adc" holds a mark at its head only.
+// An interrupt signal while the compiler lists the units (one that
+// blocks), and while a split unit is half written (the fake sends it at
+// the temporary's first write): the run ends by the signal, and neither
+// the listing's temporary nor the unit's stays; an older unit is kept.
+TEST(Vornchop, Interrupts_Leave_No_Temporary) {
+  Chop_Run run;
+  ::mkdir((run.Dir / "out").c_str(), 0755);
+  E2e::Write_File(run.Dir / "f.ada", Two_Units);
+  E2e::Write_File(run.Dir / "out/alpha.ads", "old\n");
+  const std::string compiler = E2e::Write_Blocking_Program(run.Dir.Path(), "blocking-zql");
+  const std::vector<std::string> before = Listing(run.Dir.Path());
+  const std::vector<std::string> out_before = Listing(run.Dir / "out");
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    E2e::Run_Result r =
+        E2e::Run_Tool("vornchop", {.Args = {"-w", "--ZQL=" + compiler, "f.ada", "out"},
+                                   .Work_Dir = run.Dir.Path(),
+                                   .Interrupt_Signal = sig,
+                                   .Interrupt_When = compiler + ".ready"});
+    E2e::Stop_Blocking_Program(compiler + ".ready");
+    EXPECT_TRUE(E2e::File_Exists(compiler + ".ready"));
+    ::unlink((compiler + ".ready").c_str());
+    EXPECT_EQ(r.Signal, sig);
+    EXPECT_EQ(r.Status, 128 + sig);
+    EXPECT_EQ(Listing(run.Dir.Path()), before);
+
+    Chop(run, {"-w", "-q", "f.ada", "out"}, {},
+         {Fake_Disk({{"signal-" + std::to_string(sig), run.Dir / "out/alpha.ads"}})});
+    EXPECT_EQ(run.Result.Signal, sig);
+    EXPECT_EQ(Listing(run.Dir.Path()), before);
+    EXPECT_EQ(Listing(run.Dir / "out"), out_before);
+    EXPECT_EQ(run.Read("out/alpha.ads"), "old\n");
+  }
+}
+
 TEST(Vornchop, Byte_Order_Mark_And_Configuration_Pragmas) {
   const std::string mark = "\xEF\xBB\xBF";
   const std::string pragmas = "pragma Ada_2012;\n";

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "core/file_services.h"
 #include "core/namet.h"
@@ -55,6 +57,15 @@ void Put_Checking_Line(std::string_view entry) {
   Output::Put_Line_End();
 }
 
+// True when a byte more can be written to the listing file FD (at its end);
+// false with errno set otherwise.
+bool Listing_File_Writable(int fd) {
+  errno = 0;
+  if (File_Services::Write(fd, "\n", 1)) return true;
+  if (errno == 0) errno = ENOSPC;
+  return false;
+}
+
 // Runs the compiler on Dir/Entry and records the units it lists.
 void Compile_File(const std::string& dir, const std::string& entry, Types::File_Name_Id file) {
   if (Compiler_Program.empty()) {
@@ -82,9 +93,17 @@ void Compile_File(const std::string& dir, const std::string& entry, Types::File_
   // it is the file created here whatever happens to its name.
   std::string listing;
   bool read = File_Services::Rewind(fd) && File_Services::Read_Rest(fd, listing);
+  // A compiler that failed may have failed to write its listing (a full
+  // file system): what the file holds is then no listing, and the units
+  // it lacks would be lost from the pragmas file.  A write of our own
+  // tells, at the end of the file that is removed anyway.
+  int write_error = 0;
+  if (read && !success && !Listing_File_Writable(fd)) write_error = errno;
   File_Services::Close(fd);
-  File_Services::Remove(temp);
+  Temp_Files::Delete_Temp_File(temp);
   if (!read) Fail("could not read temporary file " + temp);
+  if (write_error != 0)
+    Fail("could not write temporary file " + temp + ": " + std::strerror(write_error));
 
   const int32_t first = Sources.Last_Index();
   if (listing.empty()) {

@@ -2,6 +2,7 @@
 // compiler: the classification of files by the three kinds of pattern, the
 // units listed, and the pragmas file that replaces an earlier one.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,6 +188,51 @@ TEST_F(VornnameScanTest, PragmasFileOnAFullDisk) {
   EXPECT_EQ(r.Status, 4);
   EXPECT_EQ(E2e::Read_File(Dir / "vorn.adc"), "old\n");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"a.ads", "vorn.adc"}));
+}
+
+// A compiler that cannot write its unit listing (the file system of
+// TMPDIR full): an error naming the temporary file and the cause, and the
+// old pragmas file as it was, with no temporary left.
+TEST_F(VornnameScanTest, ListingOnAFullDisk) {
+  E2e::Write_File(Dir / "names.adc", "old\n");
+  const std::string temp = Dir / "VORN-TEMP-000001.TMP";
+  E2e::Run_Result r = Run({"-cnames.adc", "*.ada"}, {{"a.ada", "package A is\nend A;\n"}},
+                          {Fake_Disk({{"stdout-full", ""}, {"disk-full", temp}})});
+  EXPECT_EQ(r.Stderr,
+            "vornname: could not write temporary file " + temp + ": No space left on device\n");
+  EXPECT_EQ(r.Status, 4);
+  EXPECT_EQ(E2e::Read_File(Dir / "names.adc"), "old\n");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"a.ada", "names.adc"}));
+}
+
+// An interrupt signal while the compiler runs (one that blocks): the run
+// ends by the signal, its listing temporary removed, the old pragmas file
+// as it was.
+TEST_F(VornnameScanTest, InterruptRemovesTheListingTemporary) {
+  ASSERT_EQ(::mkdir((Dir / "bin").c_str(), 0755), 0);
+  const std::string compiler = E2e::Write_Blocking_Program(Dir / "bin", "mipsel-linux-qob-zql-14");
+  E2e::Write_File(Dir / "names.adc", "old\n");
+  E2e::Write_File(Dir / "a.ada", "package A is\nend A;\n");
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (bool group : {false, true}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + (group ? " to the group" : ""));
+      E2e::Run_Result r =
+          E2e::Run_Tool("vornname", {.Args = {"-cnames.adc", "*.ada"},
+                                     .Env = {"PATH=" + Dir / "bin" + ":/usr/bin:/bin"},
+                                     .Argv0 = "vornname",
+                                     .Work_Dir = Dir.Path(),
+                                     .Interrupt_Signal = sig,
+                                     .Interrupt_When = compiler + ".ready",
+                                     .Interrupt_Group = group});
+      E2e::Stop_Blocking_Program(compiler + ".ready");
+      EXPECT_TRUE(E2e::File_Exists(compiler + ".ready"));
+      ::unlink((compiler + ".ready").c_str());
+      EXPECT_EQ(r.Signal, sig);
+      EXPECT_EQ(r.Status, 128 + sig);
+      EXPECT_EQ(E2e::Read_File(Dir / "names.adc"), "old\n");
+      EXPECT_EQ(Listing(), (std::vector<std::string>{"a.ada", "bin", "names.adc"}));
+    }
+  }
 }
 
 std::string Pragma(std::string_view unit, std::string_view kind, std::string_view file,

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/atomic_file.h"
@@ -444,6 +445,37 @@ void Check_Line_Length(Source_Ptr line, Source_Ptr end) {
   throw Line_Too_Long{};
 }
 
+// Text too long for the name buffer (a name of more than its 131,064
+// characters once encoded) can stand only on a line far longer than a
+// line may be: such a line is told as too long before its first token is
+// read, where the scanner would stop inside the name.  A character takes
+// at most three characters of the buffer (an upper-half letter "Uhh"; a
+// bracket or a byte of a longer encoding counted so stands for more than
+// its share).
+constexpr int64_t Widest_Name_Encoding = 3;
+Source_Ptr Line_With_Room_Checked = -1;  // on the source being scanned
+
+void Check_Room_For_Names(Source_Ptr line) {
+  if (line == Line_With_Room_Checked) return;
+  Line_With_Room_Checked = line;
+  const Sinput::Source_Buffer& text = Sinput::Scanned_Text;
+  constexpr int64_t room = Namet::Shared_Name_Buffer_Length;
+  const int64_t rest = int64_t{text.Last} - line + 1;
+  // Most lines end within the length that no name of theirs can exceed.
+  if (rest <= room / Widest_Name_Encoding ||
+      std::memchr(text.Chars + (line - text.First), '\n',
+                  static_cast<size_t>(room / Widest_Name_Encoding)) != nullptr)
+    return;
+  int64_t needed = 0;
+  Source_Ptr p = line;
+  for (; p < text.Last; ++p) {
+    const unsigned char c = At(p);
+    if (c == '\n' || c == '\r' || c == '\f' || c == '\v') break;
+    needed += c >= 0x80 || c == '[' ? Widest_Name_Encoding : 1;
+  }
+  if (needed > room) Check_Line_Length(line, p);
+}
+
 // ---------------------------------------------------------------------------
 // The output file: written to a temporary file beside it, renamed to its
 // name when the file had no errors.
@@ -470,6 +502,9 @@ void Discard_Output() {
 [[noreturn]] void Report_Disk_Full() {
   std::string name = Output_File.Name;
   Discard_Output();
+  // A message of the preprocessor's own: on standard error, also when the
+  // output written was standard output.
+  Output::Select_Error_Output();
   Output::Put_String("error: disk full writing ");
   Output::Put_String(name);
   Output::Put_Line_End();
@@ -600,6 +635,7 @@ void Process_Preprocessed_Files() {
 
   Sinput::Report_Source = source;
   ALI::Util::Start_Scanning_Source(source);
+  Line_With_Room_Checked = -1;
   if (Prep::Source_Reference_Pragma) {
     Put_Preprocessed_Text("pragma Source_Reference (1, ");
     // The path as an Ada string literal (a quote in it doubled).
@@ -697,6 +733,7 @@ void Read_Definitions() {
     Osint::Fail_Tool("unable to find definition file " + Quoted(name));
   Sinput::Report_Source = source;
   ALI::Util::Start_Scanning_Source(source);
+  Line_With_Room_Checked = -1;
   const bool replace_in_comments = Prep::Replace_In_Comments;
   Prep::Replace_In_Comments = false;
   try {
@@ -719,6 +756,7 @@ void Scan_Preprocessor_Token() {
   const Source_Ptr from = Scan_Position;
   const Source_Ptr line = Line_Position;
   ALI::Util::Comments_As_Tokens = Prep::Replace_In_Comments && !Prep::Scanning_Directive_Line();
+  Check_Room_For_Names(line);
   ALI::Util::Scan_Token();
   if ((Current_Token == TOK_END_OF_LINE || Current_Token == TOK_EOF) &&
       Token_Position - line > 4'095)

@@ -2,6 +2,7 @@
 #include "tools/prep/vprep.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -454,6 +455,34 @@ TEST(VornprepTest, LineTooLong) {
   }
 }
 
+// A name longer than the name buffer holds (an upper-half letter takes
+// three of its characters) stands on a line too long: the line is told
+// as such, in a definition file and in an input, before the name is read.
+TEST(VornprepTest, NamesTooLongForTheNameBuffer) {
+  const std::string upper_half(100'000, '\xe9');
+  struct Case {
+    std::vector<std::string> Args;
+    std::string File, Text;
+  };
+  const Case cases[] = {
+      {{"in.adb", "out.adb", "d.def"}, "d.def", upper_half + " := 1\n"},
+      {{"in.adb", "out.adb", "d.def"}, "d.def", "X := " + upper_half + "\n"},
+      {{"-DX", "d.adb", "out.adb"}, "d.adb", "#if " + std::string(140'000, 'Q') + " then\n"},
+      {{"-DX", "d.adb", "out.adb"}, "d.adb", "x := " + upper_half + ";\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 8));
+    E2e::Temp_Dir dir;
+    E2e::Run_Result r = Run_In(dir, c.Args, {{"in.adb", "x\n"}, {c.File, c.Text}});
+    EXPECT_EQ(r.Status, 4);
+    EXPECT_EQ(r.Stderr, c.File + ":1:01: this line is longer than 32766 characters\n" + c.File +
+                            ":1:32767: this line is too long\n"
+                            "vornprep: " +
+                            c.File + ": line too long\n");
+    EXPECT_FALSE(E2e::File_Exists(dir / "out.adb"));
+  }
+}
+
 TEST(VornprepTest, FilesRefused) {
   E2e::Temp_Dir dir;
   mkdir((dir / "src").c_str(), 0777);
@@ -516,7 +545,8 @@ TEST(VornprepTest, FailedRunsLeaveTheDirectoryAsItWas) {
         "vornprep",
         {.Args = {"-DX=True", "a.adb", "out.adb"}, .Env = {full}, .Work_Dir = dir.Path()});
     EXPECT_EQ(r.Status, 4);
-    EXPECT_EQ(r.Stdout, "error: disk full writing out.adb\n");
+    EXPECT_EQ(r.Stdout, "");
+    EXPECT_EQ(r.Stderr, "error: disk full writing out.adb\n");
     EXPECT_EQ(Names_In(dir.Path()), before);
     r = Run_In(dir, {"-DX=True", "long.adb", "out.adb"});
     EXPECT_EQ(r.Status, 4);
@@ -524,6 +554,34 @@ TEST(VornprepTest, FailedRunsLeaveTheDirectoryAsItWas) {
     // Nor does an older output remain after such an error.
     const std::vector<std::string> after = {"a.adb", "long.adb"};
     EXPECT_EQ(Names_In(dir.Path()), after);
+  }
+}
+
+// An interrupt signal while the output is half written (the fake sends it
+// at the first write of the temporary): the run ends by the signal, and
+// the directory is as it was, an older output kept.
+TEST(VornprepTest, InterruptedRunsLeaveTheDirectoryAsItWas) {
+  E2e::Temp_Dir dir;
+  std::string lines;
+  for (int i = 0; i < 20'000; ++i) lines += "x := x + 1;\n";
+  E2e::Write_File(dir / "a.adb", "#if X then\n" + lines + "#end if;\n");
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (bool older : {false, true}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + (older ? ", over an older output" : ""));
+      if (older) E2e::Write_File(dir / "out.adb", "old\n");
+      const std::vector<std::string> before = Names_In(dir.Path());
+      E2e::Run_Result r = E2e::Run_Tool(
+          "vornprep", {.Args = {"-DX=True", "a.adb", "out.adb"},
+                       .Env = {std::string(File_Services::Fake_File_System::Environment_Variable) +
+                               "=signal-" + std::to_string(sig) + " " + dir / "out.adb"},
+                       .Work_Dir = dir.Path()});
+      EXPECT_EQ(r.Signal, sig);
+      EXPECT_EQ(r.Status, 128 + sig);
+      EXPECT_EQ(Names_In(dir.Path()), before);
+      if (older) {
+        EXPECT_EQ(E2e::Read_File(dir / "out.adb"), "old\n");
+      }
+    }
   }
 }
 
@@ -537,7 +595,8 @@ TEST(VornprepTest, OutputsThatAreNoRegularFiles) {
   EXPECT_EQ(r.Stderr, "");
   r = Run_In(dir, {"-DX", "a.adb", "/dev/full"});
   EXPECT_EQ(r.Status, 4);
-  EXPECT_EQ(r.Stdout, "error: disk full writing /dev/full\n");
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(r.Stderr, "error: disk full writing /dev/full\n");
   struct stat st;
   ASSERT_EQ(stat("/dev/full", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
