@@ -53,7 +53,7 @@ esac
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
   echo "setup: no dpkg-query here, so nothing is checked; the tree needs these" \
-    "Debian packages or their equivalents:" $(names) >&2
+    "Debian packages or their equivalents: $(names | tr '\n' ' ')" >&2
   exit 0
 fi
 
