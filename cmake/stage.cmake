@@ -38,6 +38,13 @@ set(VORN_STAGE_RUNTIME_DIR "${VORN_STAGE_DIR}/${VORN_RUNTIME_SUBDIR}")
 set(VORN_STAGE_COPY_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/stage_copy.cmake")
 
 option(VORN_INSTALL_DEBUG_INFO "Keep the debugging information in the installed programs" OFF)
+# The binutils strip, whatever the compiler: llvm-strip, which a clang build
+# would take, refuses the relocations of statically linked programs.
+find_program(VORN_STRIP NAMES strip
+  DOC "The strip that takes debugging information out of installed programs")
+if(NOT VORN_STRIP)
+  set(VORN_STRIP "${CMAKE_STRIP}")
+endif()
 
 function(vorn_install_program target)
   install(TARGETS ${target} RUNTIME DESTINATION bin)
@@ -45,7 +52,7 @@ function(vorn_install_program target)
     # Before any second name is linked to the file: strip writes a new file.
     set(file "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:${target}>")
     install(CODE "
-      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug \"${file}\" RESULT_VARIABLE status)
+      execute_process(COMMAND \"${VORN_STRIP}\" --strip-debug \"${file}\" RESULT_VARIABLE status)
       if(status)
         message(FATAL_ERROR \"could not take the debugging information out of ${file}\")
       endif()")
