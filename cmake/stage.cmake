@@ -5,12 +5,18 @@
 # installation is, so that the tools (which find their root from their own
 # location) work from the build tree.  `cmake --install` produces the same
 # tree under any prefix; nothing in it holds an absolute path, so an
-# installed tree can be moved.
+# installed tree can be moved.  The installed programs carry no debugging
+# information (it is most of their size) unless VORN_INSTALL_DEBUG_INFO is
+# on; `cmake --install --strip` takes their symbol tables out too.
+#
+# vorn_install_program(<target>)
+#   Installs an executable target into <prefix>/bin, without its debugging
+#   information unless VORN_INSTALL_DEBUG_INFO is on.
 #
 # vorn_stage_alias(<target> <alias-name>)
-#   A second name of an executable target in bin/: a hard link in the stage
-#   (remade whenever the target is relinked) and a copy in the installation.
-#   Call it in the folder that defines the target.
+#   A second name of an executable target in bin/: a hard link, in the stage
+#   (remade whenever the target is relinked) as in the installation.  Call it
+#   in the folder that defines the target, after vorn_install_program.
 #
 # vorn_stage_files(<subdir> FILES <file>... [READ_ONLY])
 #   Copies source files into <stage>/<subdir> at build time (on change) and
@@ -31,13 +37,39 @@ set(VORN_RUNTIME_SUBDIR "lib/zql/${VORN_TARGET}/${VORN_VERSION_SUFFIX}")
 set(VORN_STAGE_RUNTIME_DIR "${VORN_STAGE_DIR}/${VORN_RUNTIME_SUBDIR}")
 set(VORN_STAGE_COPY_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/stage_copy.cmake")
 
+option(VORN_INSTALL_DEBUG_INFO "Keep the debugging information in the installed programs" OFF)
+# The binutils strip, whatever the compiler: llvm-strip, which a clang build
+# would take, refuses the relocations of statically linked programs.
+find_program(VORN_STRIP NAMES strip
+  DOC "The strip that takes debugging information out of installed programs")
+if(NOT VORN_STRIP)
+  set(VORN_STRIP "${CMAKE_STRIP}")
+endif()
+
+function(vorn_install_program target)
+  install(TARGETS ${target} RUNTIME DESTINATION bin)
+  if(NOT VORN_INSTALL_DEBUG_INFO)
+    # Before any second name is linked to the file: strip writes a new file.
+    set(file "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:${target}>")
+    install(CODE "
+      execute_process(COMMAND \"${VORN_STRIP}\" --strip-debug \"${file}\" RESULT_VARIABLE status)
+      if(status)
+        message(FATAL_ERROR \"could not take the debugging information out of ${file}\")
+      endif()")
+  endif()
+endfunction()
+
 function(vorn_stage_alias target alias)
   set(link "${VORN_STAGE_DIR}/bin/${alias}")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E rm -f "${link}"
     COMMAND ${CMAKE_COMMAND} -E create_hardlink "$<TARGET_FILE:${target}>" "${link}"
     VERBATIM)
-  install(PROGRAMS "$<TARGET_FILE:${target}>" DESTINATION bin RENAME "${alias}")
+  set(bin "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin")
+  install(CODE "
+    message(STATUS \"Installing: ${bin}/${alias}\")
+    file(REMOVE \"${bin}/${alias}\")
+    file(CREATE_LINK \"${bin}/$<TARGET_FILE_NAME:${target}>\" \"${bin}/${alias}\")")
 endfunction()
 
 function(vorn_stage_files subdir)

@@ -354,6 +354,33 @@ TEST_F(Driver, MissingToolIsReported) {
   EXPECT_EQ(r.Stderr, "could not locate mipsel-linux-qob-vornmetric-14\n");
 }
 
+// Every program the command list names is staged, and so is every program a
+// command word starts: the list tells what the tree has.
+TEST(DriverWithTheStagedTools, EveryProgramTheListNamesIsStaged) {
+  Run_Result r = E2e::Run_Tool("vorn", {.Args = {"--help"}});
+  ASSERT_EQ(r.Status, 0) << r.Stderr;
+  const std::string bin = E2e::Stage_Dir() + "/bin/";
+  int rows = 0;
+  for (size_t start = 0; start < r.Stdout.size();) {
+    size_t end = r.Stdout.find('\n', start);
+    std::string line = r.Stdout.substr(start, end - start);
+    start = end + 1;
+    if (line.rfind("vorn ", 0) != 0 || line.size() <= 24) continue;
+    ++rows;
+    std::string listed = line.substr(24, line.find(' ', 24) - 24);
+    EXPECT_TRUE(E2e::File_Exists(bin + listed)) << line;
+  }
+  EXPECT_EQ(rows, 17);
+  // The three companions started under their own names are there too.
+  E2e::Temp_Dir dir;
+  for (const std::string word : {"check", "stack", "test"}) {
+    const std::string log = dir / word;
+    r = E2e::Run_Tool("vorn", {.Args = {word}, .Env = {"STANDIN_LOG=" + log}});
+    EXPECT_EQ(r.Status, 0) << word << ": " << r.Stderr;
+    EXPECT_EQ(E2e::Read_File(log).substr(0, word.size() + 6), "vorn" + word + " [") << word;
+  }
+}
+
 TEST(DriverWithTheStagedTools, KrunchRunsTheCruncher) {
   Run_Result r = E2e::Run_Tool("vorn", {.Args = {"krunch", "ada.text_io.ads"}});
   EXPECT_EQ(r.Status, 0) << r.Stderr;
