@@ -14,6 +14,7 @@
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
+#include "compiler/cpp/pragmas.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/symtab.h"
@@ -235,8 +236,6 @@ unsigned has_include(preproc_reader* reader, const symtab::ident_node* node, boo
 
 }  // namespace
 
-void init_builtins() { macro_expand::expand_builtin_macro = expand_builtin_macro; }
-
 build_time_answer build_time(preproc_reader* reader) {
   const time_t none = static_cast<time_t>(-1);
   if (reader->build_time_status == build_time_undetermined) {
@@ -360,10 +359,8 @@ const unsigned char* _cpp_builtin_macro_text(preproc_reader* reader, symtab::ide
 int expand_builtin_macro(preproc_reader* reader, symtab::ident_node* node,
                          line_map::location_t location, line_map::location_t end_location) {
   if (node->value.builtin == BT_PRAGMA) {
-    if (reader->lexer.in_directive != 0 || reader->expansion.ignore_pragma ||
-        macro::pragma_operator == nullptr)
-      return 0;
-    return macro::pragma_operator(reader, location) ? 1 : 0;
+    if (reader->lexer.in_directive != 0 || reader->expansion.ignore_pragma) return 0;
+    return pragmas::run_pragma_operator(reader, location) ? 1 : 0;
   }
   const unsigned char* text = _cpp_builtin_macro_text(reader, node, end_location);
   bool whole = false;

@@ -87,16 +87,6 @@ extern const char* const directive_names[directive_count + 1];
 inline constexpr uint32_t linemarker_kind = directive_count;
 void install_directive_handler(uint32_t kind, directive_handler handler);
 
-// The traditional-mode preparation of a directive line; none until the
-// traditional scanner installs it.
-extern directive_handler scan_traditional_directive;
-// Pops the macro contexts left when a directive's line is given up; none
-// until macro expansion installs it.
-extern directive_handler pop_macro_contexts;
-// Its counterpart when the directive ends (the overlay removed); none
-// until the traditional scanner installs it.
-extern directive_handler finish_traditional_directive;
-
 // One open conditional of a buffer, newest first.
 struct conditional_frame {
   conditional_frame* next;

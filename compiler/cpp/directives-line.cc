@@ -7,9 +7,9 @@
 #include "compiler/cpp/charset-literals.h"
 #include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/errors.h"
-#include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/lex.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/token-stream.h"
@@ -257,7 +257,7 @@ void signal_file_change(preproc_reader* reader, int reason, const char* name, ui
 const preproc_token* next_directive_token(preproc_reader* reader) {
   for (;;) {
     line_map::location_t location = 0;
-    const preproc_token* token = expr::expanded_token_with_location(reader, &location);
+    const preproc_token* token = macro_expand::expanded_token_with_location(reader, &location);
     if (token->kind != lex::CPP_PADDING) return token;
   }
 }

@@ -16,9 +16,9 @@
 
 #include "compiler/cpp/directives-include.h"
 #include "compiler/cpp/errors.h"
-#include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/lex.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/mkdeps.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
@@ -205,7 +205,7 @@ TEST_F(StackTest, ComputedIncludesGlueTheExpandedTokens) {
   write("probe.c", "#define P 1\nP\n");
   ASSERT_NE(reader::read_main_file(r, (root + "/probe.c").c_str(), false), nullptr);
   line_map::location_t where = 0;
-  if (expr::expanded_token_with_location(r, &where)->kind == lex::CPP_NAME)
+  if (macro_expand::expanded_token_with_location(r, &where)->kind == lex::CPP_NAME)
     GTEST_SKIP() << "no macro expansion yet";
   start();
   write("main.c",

@@ -15,8 +15,6 @@
 
 namespace macro {
 
-pragma_operator_runner pragma_operator = nullptr;
-
 namespace {
 
 // A parameter's node as it was before the definition made it one.

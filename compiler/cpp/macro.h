@@ -130,12 +130,4 @@ int report_unused_macro(preproc_reader* reader, symtab::ident_header* entry, voi
 // Drops NODE's definition: it becomes a plain identifier.
 void free_macro_definition(symtab::ident_node* node);
 
-// The _Pragma operator, which macro expansion runs when it meets the name
-// _Pragma outside a directive: whether a parenthesized string followed
-// (the tokens it stands for are then pushed as a context).  None until the
-// pragma unit installs it.
-using pragma_operator_runner = bool (*)(preproc_reader* reader,
-                                        line_map::location_t expansion_location);
-extern pragma_operator_runner pragma_operator;
-
 }  // namespace macro

@@ -10,11 +10,11 @@
 #include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/directives-include.h"
 #include "compiler/cpp/errors.h"
-#include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lex.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
@@ -45,7 +45,7 @@ symtab::ident_node* node_of(preproc_reader* reader, const char* text) {
 // counter may hold back), with its possibly virtual location.
 const preproc_token* next_token(preproc_reader* reader, line_map::location_t* location) {
   line_map::location_t where = 0;
-  const preproc_token* token = expr::expanded_token_with_location(reader, &where);
+  const preproc_token* token = macro_expand::expanded_token_with_location(reader, &where);
   if (location != nullptr) *location = where;
   return token;
 }
@@ -65,7 +65,7 @@ void back_up(preproc_reader* reader, uint32_t count) {
 }
 
 bool in_macro_context(preproc_reader* reader) {
-  return expr::current_macro_context != nullptr && expr::current_macro_context(reader) != nullptr;
+  return macro_expand::current_macro_context(reader) != nullptr;
 }
 
 void push_tokens(preproc_reader* reader, const preproc_token* first, uint32_t count) {
@@ -436,7 +436,6 @@ void init_pragmas() {
     register_directive_names_hook = identifiers::register_directives_and_pragmas;
     identifiers::register_directives_and_pragmas = register_names;
   }
-  macro::pragma_operator = run_pragma_operator;
 }
 
 void release_pragma_state(preproc_reader* reader) {

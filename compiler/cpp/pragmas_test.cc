@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/lex_test_support.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/token-stream.h"
 #include "tests/support/support.h"
@@ -88,7 +88,7 @@ class PragmaTest : public lex_test::LexFixture {
   // to the end (or a hundred of them).
   void read_expanded() {
     for (int guard = 0; guard < 100; ++guard) {
-      const preproc_token* t = expr::expanded_token_with_location(r, nullptr);
+      const preproc_token* t = macro_expand::expanded_token_with_location(r, nullptr);
       if (t->kind == lex::CPP_PADDING) continue;
       out.push_back(describe(r, t));
       if (t->kind == lex::CPP_EOF) break;

@@ -95,10 +95,8 @@ void init_preprocessor_library() {
   directives::init_include_directives();
   directives::init_line_directives();
   directives::init_assertions();
-  builtins::init_builtins();
   pragmas::init_pragmas();
   macro_expand::init_macro_expansion();
-  traditional::init_traditional_mode();
   static const char pairs[][2] = {{'=', '#'}, {'(', '['}, {'/', '\\'}, {')', ']'}, {'\'', '^'},
                                   {'<', '{'}, {'!', '|'}, {'>', '}'},  {'-', '~'}};
   for (const auto& pair : pairs)
@@ -139,6 +137,7 @@ preproc_reader* create_reader(int32_t language, symtab::ident_table* main_table,
   expr::init_expression_state(reader);
   files::init_file_cache(reader);
   macro_expand::init_expansion_state(reader);
+  traditional::init_traditional_state(reader);
   Util::_obstack_begin(&reader->definition_storage, 0, 0, chunk_allocate, std::free);
   identifiers::init_identifier_tables(reader, reader->tables, main_table, poison_table);
   return reader;

@@ -204,6 +204,12 @@ struct reader_callbacks {
   const char* (*map_file_name)(const char* file_name);
   char* (*replace_include_with_import)(preproc_reader*, line_map::location_maps*,
                                        line_map::location_t, const char* path);
+  // The path of the module header unit NAME (ANGLE: written in '<' and
+  // '>') named at LOCATION, null when not found (after the diagnostic);
+  // files::find_header_unit searches as #include does.  Without it the
+  // name after "import" stays as it is.
+  const char* (*find_header_unit)(preproc_reader*, const char* name, bool angle,
+                                  line_map::location_t location);
 };
 
 // The reader's five converters, in this order.

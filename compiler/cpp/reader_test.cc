@@ -318,7 +318,7 @@ TEST_F(ReaderTest, TrigraphMapAndCallbacks) {
   set_reader_callbacks(r, &callbacks);
   EXPECT_EQ(get_reader_callbacks(r)->query_attribute, some_attribute);
   EXPECT_EQ(get_reader_callbacks(r)->on_diagnostic, nullptr);
-  EXPECT_EQ(sizeof(reader_callbacks), 27 * sizeof(void*));
+  EXPECT_EQ(sizeof(reader_callbacks), 28 * sizeof(void*));
 
   line_map::location_maps other{};
   set_reader_line_maps(r, &other);
