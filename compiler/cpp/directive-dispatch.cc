@@ -302,10 +302,6 @@ void do_undef(preproc_reader* reader) {
   }
 }
 
-void register_names(preproc_reader* reader, identifiers::identifier_tables& tables) {
-  if (reader != nullptr) mark_directive_names(tables);
-}
-
 }  // namespace
 
 const char* const directive_names[directive_count + 1] = {
@@ -332,8 +328,6 @@ void install_directive_handler(uint32_t kind, directive_handler handler) {
   else
     table[kind].handler = h;
 }
-
-void init_directive_dispatch() { identifiers::register_directives_and_pragmas = register_names; }
 
 void register_directive_names(preproc_reader* reader) { mark_directive_names(reader->tables); }
 

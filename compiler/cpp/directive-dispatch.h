@@ -109,9 +109,6 @@ struct directive_state {
   conditional_frame* spare_frames;
 };
 
-// Sets the hooks of the lexer, the token stream and the identifier tables.
-void init_directive_dispatch();
-
 // Marks the 21 directive names in the identifier table.
 void register_directive_names(preproc_reader* reader);
 

@@ -25,21 +25,6 @@ namespace {
 expansion_state& state(preproc_reader* reader) { return reader->expansion; }
 const expansion_state& state(const preproc_reader* reader) { return reader->expansion; }
 
-// A context that reads from the lexer and stands for the base context
-// while a pragma operator's text is read; the current one is kept.
-void* enter_fresh_context(preproc_reader* reader) {
-  expansion_context* saved = state(reader).current;
-  state(reader).current =
-      static_cast<expansion_context*>(Util::checked_calloc(1, sizeof(expansion_context)));
-  return saved;
-}
-
-void leave_fresh_context(preproc_reader* reader, void* saved) {
-  pop_all_contexts(reader);
-  std::free(state(reader).current);
-  state(reader).current = static_cast<expansion_context*>(saved);
-}
-
 // A new context above the current one, made current.
 expansion_context* push_context(preproc_reader* reader, uint8_t form, buffers::pool_block* buffer) {
   expansion_state& e = state(reader);
@@ -167,11 +152,17 @@ const preproc_token* header_unit_name(preproc_reader* reader, const preproc_toke
 
 }  // namespace
 
-void init_macro_expansion() {
-  pragmas::expansion.push_value_tokens = push_value_tokens;
-  pragmas::expansion.backup_tokens = _cpp_backup_tokens;
-  pragmas::expansion.enter_fresh_context = enter_fresh_context;
-  pragmas::expansion.leave_fresh_context = leave_fresh_context;
+void* enter_fresh_context(preproc_reader* reader) {
+  expansion_context* saved = state(reader).current;
+  state(reader).current =
+      static_cast<expansion_context*>(Util::checked_calloc(1, sizeof(expansion_context)));
+  return saved;
+}
+
+void leave_fresh_context(preproc_reader* reader, void* saved) {
+  pop_all_contexts(reader);
+  std::free(state(reader).current);
+  state(reader).current = static_cast<expansion_context*>(saved);
 }
 
 void init_expansion_state(preproc_reader* reader) {

@@ -71,9 +71,7 @@ struct expansion_state {
   symtab::ident_node* top_most_macro;
 };
 
-// Library set-up (installs the hooks of the token stream, #if and the
-// spelling unit) and the reader's state.
-void init_macro_expansion();
+// The reader's state.
 void init_expansion_state(preproc_reader* reader);
 void release_expansion_state(preproc_reader* reader);
 
@@ -107,6 +105,12 @@ void push_macro_text(preproc_reader* reader, symtab::ident_node* macro, const un
 void _cpp_pop_context(preproc_reader* reader);
 // Pops every macro context down to the base context.
 void pop_all_contexts(preproc_reader* reader);
+// Saves the current context and makes a fresh empty one current, one that
+// reads from the lexer and counts as the base context (while a pragma
+// operator's text is read); the saved context goes back to
+// leave_fresh_context, which pops what is left above the fresh one.
+void* enter_fresh_context(preproc_reader* reader);
+void leave_fresh_context(preproc_reader* reader, void* saved);
 // Steps back COUNT tokens (one only in a macro context).
 void _cpp_backup_tokens(preproc_reader* reader, uint32_t count);
 

@@ -91,12 +91,10 @@ void init_preprocessor_library() {
   if (library_ready) return;
   library_ready = true;
   buffers::choose_line_scanner();
-  directives::init_directive_dispatch();
   directives::init_include_directives();
   directives::init_line_directives();
   directives::init_assertions();
   pragmas::init_pragmas();
-  macro_expand::init_macro_expansion();
   static const char pairs[][2] = {{'=', '#'}, {'(', '['}, {'/', '\\'}, {')', ']'}, {'\'', '^'},
                                   {'<', '{'}, {'!', '|'}, {'>', '}'},  {'-', '~'}};
   for (const auto& pair : pairs)
@@ -139,7 +137,10 @@ preproc_reader* create_reader(int32_t language, symtab::ident_table* main_table,
   macro_expand::init_expansion_state(reader);
   traditional::init_traditional_state(reader);
   Util::_obstack_begin(&reader->definition_storage, 0, 0, chunk_allocate, std::free);
-  identifiers::init_identifier_tables(reader, reader->tables, main_table, poison_table);
+  identifiers::open_identifier_tables(reader, reader->tables, main_table, poison_table);
+  directives::register_directive_names(reader);
+  pragmas::register_builtin_pragmas(reader);
+  identifiers::name_special_identifiers(reader->tables);
   return reader;
 }
 
