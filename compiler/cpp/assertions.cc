@@ -123,6 +123,8 @@ assert_answer* commit_answer(preproc_reader* reader, const std::vector<preproc_t
   return held;
 }
 
+}  // namespace
+
 void do_assert(preproc_reader* reader) {
   parsed_assertion a;
   if (!read_assertion(reader, kind_assert, a)) return;
@@ -152,6 +154,8 @@ void do_unassert(preproc_reader* reader) {
   expect_end_of_directive(reader, false, errors::reason_none);
 }
 
+namespace {
+
 // The text with its first '=' made "(" and a ")" appended; as it is
 // without '='.
 std::string predicate_text(const char* text) {
@@ -165,11 +169,6 @@ std::string predicate_text(const char* text) {
 }
 
 }  // namespace
-
-void init_assertions() {
-  install_directive_handler(kind_assert, do_assert);
-  install_directive_handler(kind_unassert, do_unassert);
-}
 
 bool assertion_holds(preproc_reader* reader) {
   int value = 0;

@@ -28,8 +28,9 @@ struct assert_answer {
 
 namespace directives {
 
-// Installs #assert and #unassert.
-void init_assertions();
+// The handlers of #assert and #unassert.
+void do_assert(preproc_reader* reader);
+void do_unassert(preproc_reader* reader);
 
 // The assertion after '#' in #if: *VALUE is whether it holds.  True when
 // it could not be read (after the error).

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "compiler/cpp/assertions.h"
 #include "compiler/cpp/buffers.h"
+#include "compiler/cpp/directives-include.h"
+#include "compiler/cpp/directives-line.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/expr.h"
 #include "compiler/cpp/identifiers.h"
@@ -10,6 +13,7 @@
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/multi-range-location.h"
+#include "compiler/cpp/pragmas.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/symtab.h"
@@ -32,36 +36,32 @@ void do_elif(preproc_reader* reader);
 void do_define(preproc_reader* reader);
 void do_undef(preproc_reader* reader);
 
-// A directive whose handler lives elsewhere and is not installed yet: its
-// line is dropped when the directive ends.
-void ignore_line(preproc_reader*) {}
-
-directive_entry table[directive_count] = {
+const directive_entry table[directive_count] = {
     {do_define, "define", 6, origin_traditional, kept_when_preprocessed},
-    {ignore_line, "include", 7, origin_traditional, header_operand | expands_operands},
+    {do_include, "include", 7, origin_traditional, header_operand | expands_operands},
     {do_endif, "endif", 5, origin_traditional, conditional},
     {do_ifdef, "ifdef", 5, origin_traditional, conditional | opens_conditional},
     {do_if, "if", 2, origin_traditional, conditional | opens_conditional | expands_operands},
     {do_else, "else", 4, origin_traditional, conditional},
     {do_ifndef, "ifndef", 6, origin_traditional, conditional | opens_conditional},
     {do_undef, "undef", 5, origin_traditional, kept_when_preprocessed},
-    {ignore_line, "line", 4, origin_traditional, expands_operands},
+    {do_line, "line", 4, origin_traditional, expands_operands},
     {do_elif, "elif", 4, origin_c89, conditional | expands_operands},
     {do_elif, "elifdef", 7, origin_c23, conditional | elifdef_family},
     {do_elif, "elifndef", 8, origin_c23, conditional | elifdef_family},
-    {ignore_line, "error", 5, origin_c89, 0},
-    {ignore_line, "pragma", 6, origin_c89, kept_when_preprocessed},
-    {ignore_line, "warning", 7, origin_c23, 0},
-    {ignore_line, "include_next", 12, origin_extension, header_operand | expands_operands},
-    {ignore_line, "ident", 5, origin_extension, kept_when_preprocessed},
-    {ignore_line, "import", 6, origin_extension, header_operand | expands_operands},
-    {ignore_line, "assert", 6, origin_extension, deprecated_directive},
-    {ignore_line, "unassert", 8, origin_extension, deprecated_directive},
-    {ignore_line, "sccs", 4, origin_extension, kept_when_preprocessed},
+    {do_error, "error", 5, origin_c89, 0},
+    {pragmas::process_pragma_directive, "pragma", 6, origin_c89, kept_when_preprocessed},
+    {do_warning, "warning", 7, origin_c23, 0},
+    {do_include_next, "include_next", 12, origin_extension, header_operand | expands_operands},
+    {do_ident, "ident", 5, origin_extension, kept_when_preprocessed},
+    {do_import, "import", 6, origin_extension, header_operand | expands_operands},
+    {do_assert, "assert", 6, origin_extension, deprecated_directive},
+    {do_unassert, "unassert", 8, origin_extension, deprecated_directive},
+    {do_ident, "sccs", 4, origin_extension, kept_when_preprocessed},
 };
 
-directive_entry linemarker_entry = {ignore_line, "#", 1, origin_traditional,
-                                    kept_when_preprocessed};
+const directive_entry linemarker_entry = {do_linemarker, "#", 1, origin_traditional,
+                                          kept_when_preprocessed};
 
 lex::lexer_state& lexer(preproc_reader* reader) { return reader->lexer; }
 directive_state& state(preproc_reader* reader) { return reader->directive; }
@@ -320,14 +320,6 @@ void discard_directive_rest(preproc_reader* reader) {
 
 const directive_entry& directive_row(uint32_t kind) { return table[kind]; }
 const directive_entry& linemarker_row() { return linemarker_entry; }
-
-void install_directive_handler(uint32_t kind, directive_handler handler) {
-  directive_handler h = handler != nullptr ? handler : ignore_line;
-  if (kind == linemarker_kind)
-    linemarker_entry.handler = h;
-  else
-    table[kind].handler = h;
-}
 
 void register_directive_names(preproc_reader* reader) { mark_directive_names(reader->tables); }
 

@@ -80,13 +80,6 @@ const directive_entry& linemarker_row();
 // The 21 names in table order, ended by a null entry.
 extern const char* const directive_names[directive_count + 1];
 
-// Installs HANDLER for the directive of KIND (kind_define, kind_undef and
-// the other directives handled outside the conditional stack), or for line
-// markers with linemarker_kind.  A directive without one reads and drops
-// its line.
-inline constexpr uint32_t linemarker_kind = directive_count;
-void install_directive_handler(uint32_t kind, directive_handler handler);
-
 // One open conditional of a buffer, newest first.
 struct conditional_frame {
   conditional_frame* next;

@@ -417,10 +417,6 @@ void restore_names(preproc_reader* reader, pragma_entry* list, char** saved, siz
 
 }  // namespace
 
-void init_pragmas() {
-  directives::install_directive_handler(directives::kind_pragma, process_pragma_directive);
-}
-
 void release_pragma_state(preproc_reader* reader) {
   pushed_macro* record = state(reader).pushed;
   while (record != nullptr) {

@@ -65,9 +65,6 @@ struct pragma_state {
   pushed_macro* pushed;
 };
 
-// Installs the #pragma handler, the registration of the library's pragmas
-// with each new reader and the _Pragma operator.
-void init_pragmas();
 // Frees the saved macro states still pushed.
 void release_pragma_state(preproc_reader* reader);
 

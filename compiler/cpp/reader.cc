@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -85,22 +86,21 @@ unsigned char trigraph_map[256];
 
 namespace {
 
-bool library_ready = false;
+// The library's start-up, run once for the process by the first reader
+// made (whichever thread makes it): the line scanner of the machine, the
+// trigraph map and the message catalogue, none changed afterwards.
+std::once_flag library_ready;
 
-void init_preprocessor_library() {
-  if (library_ready) return;
-  library_ready = true;
+void set_up_library() {
   buffers::choose_line_scanner();
-  directives::init_include_directives();
-  directives::init_line_directives();
-  directives::init_assertions();
-  pragmas::init_pragmas();
   static const char pairs[][2] = {{'=', '#'}, {'(', '['}, {'/', '\\'}, {')', ']'}, {'\'', '^'},
                                   {'<', '{'}, {'!', '|'}, {'>', '}'},  {'-', '~'}};
   for (const auto& pair : pairs)
     trigraph_map[static_cast<unsigned char>(pair[0])] = static_cast<unsigned char>(pair[1]);
   bindtextdomain("morvet-14", "/usr/share/locale");
 }
+
+void init_preprocessor_library() { std::call_once(library_ready, set_up_library); }
 
 symtab::ident_node* node_of(preproc_reader* reader, const char* name, size_t length) {
   return identifiers::lookup_identifier(

@@ -246,6 +246,8 @@ inline constexpr int special_builtin_count = 19;
 extern const special_builtin special_builtin_table[special_builtin_count];
 
 // Indexed by the third character of a trigraph: what it stands for, or 0.
+// Filled once for the process when the first reader is made, constant
+// afterwards.
 extern unsigned char trigraph_map[256];
 
 preproc_reader* create_reader(int32_t language, symtab::ident_table* main_table,
