@@ -60,7 +60,6 @@ class StackTest : public reader_test::ReaderFixture {
   }
   void TearDown() override {
     File_Services::Set_File_System(nullptr);
-    files::forget_file_entries();
     release();
   }
   preproc_reader* start(int32_t language = reader::c17_extended) {
@@ -353,11 +352,12 @@ TEST_F(StackTest, TheListOfAPrecompiledHeadersFilesSkipsTheirOnceOnlyCopies) {
   std::fclose(out);
   // The main file and the two headers.
   ASSERT_EQ(size, 16u + 3 * 32u);
+
+  // The user's reader reads the list back.
+  start();
   FILE* in = fmemopen(bytes, size, "rb");
   ASSERT_TRUE(files::read_file_entries(r, in));
   std::fclose(in);
-
-  start();
   write("user.c", "#include \"copy.h\"\n#include \"plain2.h\"\n");
   write("copy.h", "once\n");
   write("plain2.h", "plain\n");
