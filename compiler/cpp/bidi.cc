@@ -10,6 +10,7 @@
 #include "compiler/cpp/charset.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/internal-error.h"
+#include "compiler/cpp/lex.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
 #include "core/util.h"

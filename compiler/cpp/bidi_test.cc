@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/lex.h"
 #include "compiler/cpp/lex_test_support.h"
 #include "compiler/cpp/multi-range-location.h"
 

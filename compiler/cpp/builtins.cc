@@ -10,6 +10,7 @@
 
 #include "compiler/cpp/buffers.h"
 #include "compiler/cpp/errors.h"
+#include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lex.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler/cpp/directive-dispatch.h"
+#include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/lex_test_support.h"

@@ -23,6 +23,7 @@
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/reader_test_support.h"
+#include "compiler/cpp/symtab.h"
 #include "compiler/cpp/token-stream.h"
 #include "core/fake_file_system.h"
 #include "core/file_services.h"

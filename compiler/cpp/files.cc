@@ -15,6 +15,7 @@
 #include "compiler/cpp/buffers.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/errors.h"
+#include "compiler/cpp/lex.h"
 #include "compiler/cpp/mkdeps.h"
 #include "compiler/cpp/reader.h"
 #include "core/util.h"

@@ -8,10 +8,12 @@
 #include "compiler/cpp/charset-ucn.h"
 #include "compiler/cpp/charset.h"
 #include "compiler/cpp/errors.h"
+#include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
+#include "compiler/cpp/symtab.h"
 #include "core/util.h"
 
 namespace lex_literals {

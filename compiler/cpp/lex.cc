@@ -8,6 +8,7 @@
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/lex-literals.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/cpp/symtab.h"
 #include "core/util.h"
 
 namespace lex {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/cpp/builtins.h"
+#include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lex.h"

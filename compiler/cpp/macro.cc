@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/cpp/errors.h"
+#include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"

@@ -17,8 +17,14 @@
 #include "compiler/cpp/directives-line.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/errors.h"
+#include "compiler/cpp/expr.h"
+#include "compiler/cpp/files.h"
+#include "compiler/cpp/identifiers.h"
+#include "compiler/cpp/lex.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/mkdeps.h"
+#include "compiler/cpp/pragmas.h"
 #include "compiler/cpp/traditional.h"
 #include "core/file_services.h"
 #include "core/util.h"
@@ -109,6 +115,40 @@ symtab::ident_node* node_of(preproc_reader* reader, const char* name, size_t len
 
 void* chunk_allocate(size_t size) { return Util::checked_malloc(size); }
 
+// A reader and its units' states, in one block.  The record is made
+// first, referring to the states, which are made right after it.
+struct reader_block : preproc_reader {
+  struct unit_states {
+    charset::charset_converter converters[converter_count];
+    builtins::builtin_state builtins;
+    preproc_token padding_template;
+    preproc_token end_argument_template;
+    identifiers::identifier_tables tables;
+    lex::lexer_state lexer;
+    expr::expression_state expression;
+    directives::directive_state directive;
+    files::include_state includes;
+    pragmas::pragma_state pragma;
+    macro_expand::expansion_state expansion;
+    traditional::traditional_state traditional;
+  };
+  reader_block()
+      : preproc_reader{.converters = states.converters,
+                       .builtins = states.builtins,
+                       .padding_template = states.padding_template,
+                       .end_argument_template = states.end_argument_template,
+                       .tables = states.tables,
+                       .lexer = states.lexer,
+                       .expression = states.expression,
+                       .directive = states.directive,
+                       .includes = states.includes,
+                       .pragma = states.pragma,
+                       .expansion = states.expansion,
+                       .traditional = states.traditional},
+        states{} {}
+  unit_states states;
+};
+
 void mark_builtin(preproc_reader* reader, const special_builtin& row) {
   symtab::ident_node* node = node_of(reader, row.name, row.length);
   node->kind = symtab::NODE_BUILTIN_MACRO;
@@ -121,8 +161,8 @@ void mark_builtin(preproc_reader* reader, const special_builtin& row) {
 preproc_reader* create_reader(int32_t language, symtab::ident_table* main_table,
                               line_map::location_maps* maps, symtab::ident_table* poison_table) {
   init_preprocessor_library();
-  void* block = Util::checked_calloc(1, sizeof(preproc_reader));
-  preproc_reader* reader = new (block) preproc_reader{};
+  void* block = Util::checked_calloc(1, sizeof(reader_block));
+  preproc_reader* reader = new (block) reader_block();
   set_reader_language(reader, language);
   reader->line_maps = maps;
   reader->keep_comments = !reader->options.drop_comments;
@@ -390,8 +430,9 @@ void destroy_reader(preproc_reader* reader) {
   Util::_obstack_free(&reader->definition_storage, nullptr);
   identifiers::destroy_identifier_tables(reader->tables);
   charset::close_reader_converters(reader);
-  reader->~preproc_reader();
-  std::free(reader);
+  reader_block* block = static_cast<reader_block*>(reader);
+  block->~reader_block();
+  std::free(block);
 }
 
 }  // namespace reader

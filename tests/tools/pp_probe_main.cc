@@ -23,6 +23,8 @@
 #include "compiler/cpp/directives-only.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/errors.h"
+#include "compiler/cpp/files.h"
+#include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/line-map_test_support.h"
