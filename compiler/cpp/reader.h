@@ -1,7 +1,7 @@
 // The preprocessor's reader: the record a client creates to read one
 // translation unit, with its options, the callbacks it reports through and
 // the built-in tables every reader shares.  The units' states are the
-// units' own: the record refers to each, and only reader.cc, which makes
+// units' own: the record refers to each, and only reader-setup.cc, which makes
 // and destroys readers, knows them all.
 #pragma once
 
