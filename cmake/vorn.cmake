@@ -1,6 +1,15 @@
 # Helpers shared by the subsystem folders.
 include(${CMAKE_CURRENT_LIST_DIR}/stage.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/fuzz.cmake)
+
+# A build with the thread sanitizer, of the preprocessor's test of readers
+# on threads (target vorn_cpp_threads_tests) and what it links; the rest of
+# the tree is not meant to be built there.
+option(VORN_TSAN "Build with ThreadSanitizer (for the target vorn_cpp_threads_tests)" OFF)
+if(VORN_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 #
 # vorn_library(<name> [RECURSE] [DEPS <lib>...])
 #   One static library from every *.cc of the calling folder that is neither a

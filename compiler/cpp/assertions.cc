@@ -9,13 +9,13 @@
 #include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/directives-line.h"
 #include "compiler/cpp/errors.h"
-#include "compiler/cpp/expr.h"
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/symtab.h"
+#include "compiler/cpp/traditional.h"
 #include "core/util.h"
 
 namespace directives {
@@ -123,6 +123,8 @@ assert_answer* commit_answer(preproc_reader* reader, const std::vector<preproc_t
   return held;
 }
 
+}  // namespace
+
 void do_assert(preproc_reader* reader) {
   parsed_assertion a;
   if (!read_assertion(reader, kind_assert, a)) return;
@@ -152,11 +154,7 @@ void do_unassert(preproc_reader* reader) {
   expect_end_of_directive(reader, false, errors::reason_none);
 }
 
-bool assertion_holds(preproc_reader* reader) {
-  int value = 0;
-  test_assertion(reader, &value);
-  return value != 0;
-}
+namespace {
 
 // The text with its first '=' made "(" and a ")" appended; as it is
 // without '='.
@@ -172,10 +170,10 @@ std::string predicate_text(const char* text) {
 
 }  // namespace
 
-void init_assertions() {
-  install_directive_handler(kind_assert, do_assert);
-  install_directive_handler(kind_unassert, do_unassert);
-  expr::test_assertion = assertion_holds;
+bool assertion_holds(preproc_reader* reader) {
+  int value = 0;
+  test_assertion(reader, &value);
+  return value != 0;
 }
 
 bool test_assertion(preproc_reader* reader, int* value) {
@@ -215,8 +213,7 @@ void execute_directive_text(preproc_reader* reader, uint32_t kind, const char* t
   buffers::prepare_line(reader);
   const directive_entry& row = directive_row(kind);
   reader->directive.current = &row;
-  if (reader->options.traditional_mode && scan_traditional_directive != nullptr)
-    scan_traditional_directive(reader);
+  if (reader->options.traditional_mode) traditional::scan_traditional_directive(reader);
   row.handler(reader);
   finish_directive_state(reader, true);
   if (unmapped) lex::clear_forced_token_location(reader);

@@ -28,12 +28,15 @@ struct assert_answer {
 
 namespace directives {
 
-// Installs #assert, #unassert and the assertion test of #if.
-void init_assertions();
+// The handlers of #assert and #unassert.
+void do_assert(preproc_reader* reader);
+void do_unassert(preproc_reader* reader);
 
 // The assertion after '#' in #if: *VALUE is whether it holds.  True when
 // it could not be read (after the error).
 bool test_assertion(preproc_reader* reader, int* value);
+// The same for an expression's evaluator: whether it holds.
+bool assertion_holds(preproc_reader* reader);
 
 // Runs the directive of KIND over the LENGTH bytes of TEXT as a line of
 // its own.

@@ -10,25 +10,16 @@
 #include "compiler/cpp/charset.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/internal-error.h"
+#include "compiler/cpp/lex.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
 #include "core/util.h"
 
 namespace bidi {
 
-bidi_state context_stack = {};
-
-void reset_at_start_up() {
-  context_stack.count = 0;
-  context_stack.heap_capacity = 0;
-  context_stack.heap = nullptr;
-}
-
-void release_at_exit() {
-  std::free(context_stack.heap);
-  context_stack.heap = nullptr;
-  context_stack.heap_capacity = 0;
-  context_stack.count = 0;
+void release(bidi_state& stack) {
+  std::free(stack.heap);
+  stack = bidi_state{};
 }
 
 namespace {
@@ -45,30 +36,35 @@ constexpr uint8_t warn_ucn = 4;
 constexpr int reason_bidirectional = 28;
 constexpr int reason_invalid_utf8 = 29;
 
-bidi_context& entry(uint32_t index) {
-  return index < inline_count ? context_stack.inline_contexts[index]
-                              : context_stack.heap[index - inline_count];
+bidi_context& entry(bidi_state& stack, uint32_t index) {
+  return index < inline_count ? stack.inline_contexts[index] : stack.heap[index - inline_count];
 }
 
-void push(const bidi_context& context) {
-  const uint32_t index = context_stack.count;
-  if (index >= inline_count && index - inline_count == context_stack.heap_capacity) {
-    context_stack.heap_capacity =
-        context_stack.heap_capacity == 0 ? 16 : context_stack.heap_capacity * 2;
-    context_stack.heap = static_cast<bidi_context*>(Util::checked_realloc(
-        context_stack.heap, context_stack.heap_capacity * sizeof(bidi_context)));
+void push(bidi_state& stack, const bidi_context& context) {
+  const uint32_t index = stack.count;
+  if (index >= inline_count && index - inline_count == stack.heap_capacity) {
+    stack.heap_capacity = stack.heap_capacity == 0 ? 16 : stack.heap_capacity * 2;
+    stack.heap = static_cast<bidi_context*>(
+        Util::checked_realloc(stack.heap, stack.heap_capacity * sizeof(bidi_context)));
   }
-  entry(index) = context;
-  context_stack.count++;
+  entry(stack, index) = context;
+  stack.count++;
 }
 
+// The captions of a warning's ranges: the end of the context, then the
+// opener of each context of STACK.
 class bidi_range_caption : public line_map::range_caption {
  public:
+  explicit bidi_range_caption(bidi_state& stack) : stack_(stack) {}
   line_map::caption_text text_for_range(int range_index) const override {
     if (range_index == 0)
       return {const_cast<char*>(dgettext("morvet-14", "end of bidirectional context")), false};
-    return {const_cast<char*>(to_str(entry(static_cast<uint32_t>(range_index - 1)).opener)), false};
+    return {const_cast<char*>(to_str(entry(stack_, static_cast<uint32_t>(range_index - 1)).opener)),
+            false};
   }
+
+ private:
+  bidi_state& stack_;
 };
 
 buffers::input_buffer* top(preproc_reader* reader) { return reader->lexer.buffers.top; }
@@ -164,7 +160,7 @@ const char* to_str(control_kind kind) {
   }
 }
 
-void on_char(control_kind kind, bool by_ucn, line_map::location_t location) {
+void on_char(bidi_state& stack, control_kind kind, bool by_ucn, line_map::location_t location) {
   switch (kind) {
     case control_kind::none:
     case control_kind::lrm:
@@ -174,20 +170,21 @@ void on_char(control_kind kind, bool by_ucn, line_map::location_t location) {
     case control_kind::rle:
     case control_kind::lro:
     case control_kind::rlo:
-      push({location, kind, static_cast<uint8_t>(closed_by_pdf | (by_ucn ? opened_by_ucn : 0))});
+      push(stack,
+           {location, kind, static_cast<uint8_t>(closed_by_pdf | (by_ucn ? opened_by_ucn : 0))});
       return;
     case control_kind::lri:
     case control_kind::rli:
     case control_kind::fsi:
-      push({location, kind, static_cast<uint8_t>(by_ucn ? opened_by_ucn : 0)});
+      push(stack, {location, kind, static_cast<uint8_t>(by_ucn ? opened_by_ucn : 0)});
       return;
     case control_kind::pdf:
-      if (context_stack.count != 0 && (entry(context_stack.count - 1).flags & closed_by_pdf)) pop();
+      if (stack.count != 0 && (entry(stack, stack.count - 1).flags & closed_by_pdf)) pop(stack);
       return;
     case control_kind::pdi:
-      for (uint32_t i = context_stack.count; i-- > 0;) {
-        if (!(entry(i).flags & closed_by_pdf)) {
-          context_stack.count = i;
+      for (uint32_t i = stack.count; i-- > 0;) {
+        if (!(entry(stack, i).flags & closed_by_pdf)) {
+          stack.count = i;
           return;
         }
       }
@@ -196,23 +193,23 @@ void on_char(control_kind kind, bool by_ucn, line_map::location_t location) {
   CPP_FAIL("on_char");
 }
 
-void reset() { context_stack.count = 0; }
-void pop() { context_stack.count--; }
+void reset(bidi_state& stack) { stack.count = 0; }
+void pop(bidi_state& stack) { stack.count--; }
 
-control_kind closing_kind_at(uint32_t index) {
-  return (entry(index).flags & closed_by_pdf) ? control_kind::pdf : control_kind::pdi;
+control_kind closing_kind_at(bidi_state& stack, uint32_t index) {
+  return (entry(stack, index).flags & closed_by_pdf) ? control_kind::pdf : control_kind::pdi;
 }
 
-control_kind closing_kind_of_top() {
-  return context_stack.count == 0 ? control_kind::none : closing_kind_at(context_stack.count - 1);
+control_kind closing_kind_of_top(bidi_state& stack) {
+  return stack.count == 0 ? control_kind::none : closing_kind_at(stack, stack.count - 1);
 }
 
-bool top_opened_by_ucn() {
-  return context_stack.count != 0 && (entry(context_stack.count - 1).flags & opened_by_ucn);
+bool top_opened_by_ucn(bidi_state& stack) {
+  return stack.count != 0 && (entry(stack, stack.count - 1).flags & opened_by_ucn);
 }
 
-line_map::location_t top_location() {
-  return context_stack.count == 0 ? 0 : entry(context_stack.count - 1).opened_at;
+line_map::location_t top_location(bidi_state& stack) {
+  return stack.count == 0 ? 0 : entry(stack, stack.count - 1).opened_at;
 }
 
 line_map::location_t range_location_in_line(preproc_reader* reader, const unsigned char* start,
@@ -337,16 +334,17 @@ bool warnings_enabled(const preproc_reader* reader) {
 
 void bidi_on_char(preproc_reader* reader, control_kind kind, bool by_ucn,
                   line_map::location_t location) {
+  bidi_state& stack = reader->lexer.bidi_contexts;
   const uint8_t level = reader->options.bidi_warning_level;
   if (!warnings_enabled(reader)) {
-    on_char(kind, by_ucn, location);
+    on_char(stack, kind, by_ucn, location);
     return;
   }
   line_map::multi_range_location where(reader->line_maps, location);
   where.escape_on_output = true;
-  if (context_stack.count != 0 && kind == closing_kind_of_top()) {
-    if (level == (warn_unpaired | warn_ucn) && by_ucn != top_opened_by_ucn()) {
-      where.add_location_range(top_location(), line_map::SHOW_RANGE_WITHOUT_CARET, nullptr);
+  if (stack.count != 0 && kind == closing_kind_of_top(stack)) {
+    if (level == (warn_unpaired | warn_ucn) && by_ucn != top_opened_by_ucn(stack)) {
+      where.add_location_range(top_location(stack), line_map::SHOW_RANGE_WITHOUT_CARET, nullptr);
       errors::preproc_warning_at_range(reader, reason_bidirectional, &where,
                                        "UTF-8 vs UCN mismatch when closing a context by \"%s\"",
                                        to_str(kind));
@@ -359,26 +357,28 @@ void bidi_on_char(preproc_reader* reader, control_kind kind, bool by_ucn,
       errors::preproc_warning_at_range(reader, reason_bidirectional, &where,
                                        "found problematic Unicode character \"%s\"", to_str(kind));
   }
-  on_char(kind, by_ucn, location);
+  on_char(stack, kind, by_ucn, location);
 }
 
 void bidi_on_close(preproc_reader* reader, const unsigned char* position) {
-  if (context_stack.count == 0) return;
+  bidi_state& stack = reader->lexer.bidi_contexts;
+  if (stack.count == 0) return;
   const uint8_t level = reader->options.bidi_warning_level;
-  if ((level & warn_unpaired) && (!top_opened_by_ucn() || (level & warn_ucn))) {
-    static const bidi_range_caption caption;
+  if ((level & warn_unpaired) && (!top_opened_by_ucn(stack) || (level & warn_ucn))) {
+    const bidi_range_caption caption(stack);
     const uint32_t column = static_cast<uint32_t>(position - top(reader)->line_start);
     line_map::multi_range_location where(
         reader->line_maps, line_map::location_for_column(reader->line_maps, column), &caption);
     where.escape_on_output = true;
-    for (uint32_t i = 0; i < context_stack.count; ++i)
-      where.add_location_range(entry(i).opened_at, line_map::SHOW_RANGE_WITHOUT_CARET, &caption);
+    for (uint32_t i = 0; i < stack.count; ++i)
+      where.add_location_range(entry(stack, i).opened_at, line_map::SHOW_RANGE_WITHOUT_CARET,
+                               &caption);
     errors::preproc_warning_at_range(
         reader, reason_bidirectional, &where,
-        context_stack.count == 1 ? "unpaired UTF-8 bidirectional control character detected"
-                                 : "unpaired UTF-8 bidirectional control characters detected");
+        stack.count == 1 ? "unpaired UTF-8 bidirectional control character detected"
+                         : "unpaired UTF-8 bidirectional control characters detected");
   }
-  reset();
+  reset(stack);
 }
 
 const unsigned char* warn_invalid_utf8(preproc_reader* reader) {

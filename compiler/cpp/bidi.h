@@ -1,6 +1,7 @@
-// The lexer's process-wide stack of open bidirectional-control contexts:
-// 16 contexts held inline, more in a heap array whose capacity starts at 16
-// and doubles.  The heap array is released at exit.
+// The lexer's stack of open bidirectional-control contexts, one a reader
+// (in its lexer's state): 16 contexts held inline, more in a heap array
+// whose capacity starts at 16 and doubles.  The heap array is released
+// with the reader.
 //
 // The lexer tracks the embeddings, overrides and isolates that a comment,
 // literal or identifier opens, spelled as UTF-8 or as universal character
@@ -34,24 +35,20 @@ struct bidi_state {
   bidi_context inline_contexts[16];
 };
 
-extern bidi_state context_stack;
-
-// Start-up: the stack emptied (its counts and storage pointer zero); the
-// exit-time routine frees the heap array.
-void reset_at_start_up();
-void release_at_exit();
+// Frees the heap array; the stack is empty again.
+void release(bidi_state& stack);
 
 // "U+202A (LEFT-TO-RIGHT EMBEDDING)" and the like; none is a failed check.
 const char* to_str(control_kind kind);
 
 // The stack alone.
-void on_char(control_kind kind, bool by_ucn, line_map::location_t location);
-void reset();
-void pop();
-control_kind closing_kind_at(uint32_t index);
-control_kind closing_kind_of_top();
-bool top_opened_by_ucn();
-line_map::location_t top_location();
+void on_char(bidi_state& stack, control_kind kind, bool by_ucn, line_map::location_t location);
+void reset(bidi_state& stack);
+void pop(bidi_state& stack);
+control_kind closing_kind_at(bidi_state& stack, uint32_t index);
+control_kind closing_kind_of_top(bidi_state& stack);
+bool top_opened_by_ucn(bidi_state& stack);
+line_map::location_t top_location(bidi_state& stack);
 
 // The control spelled by the three UTF-8 bytes at BYTES, its location (the
 // three bytes' range on the current line) in LOCATION.

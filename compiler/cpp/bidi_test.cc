@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/lex.h"
 #include "compiler/cpp/lex_test_support.h"
 #include "compiler/cpp/multi-range-location.h"
 
@@ -48,7 +49,6 @@ class BidiTest : public lex_test::LexFixture {
   void TearDown() override {
     LexFixture::TearDown();
     captions_sink = nullptr;
-    reset();
   }
   void lex(uint8_t level, const std::string& text, uint8_t utf8 = 0) {
     make(reader::c17_extended);
@@ -69,7 +69,7 @@ TEST_F(BidiTest, UnpairedControlInAComment) {
   EXPECT_EQ(captions,
             (lines{"1:9 end of bidirectional context", "1:4 U+202E (RIGHT-TO-LEFT OVERRIDE)"}));
   // The context ended with its comment.
-  EXPECT_EQ(context_stack.count, 0u);
+  EXPECT_EQ(r->lexer.bidi_contexts.count, 0u);
 }
 
 TEST_F(BidiTest, WarningsByLevel) {
@@ -106,7 +106,7 @@ TEST_F(BidiTest, WarningsByLevel) {
   for (const Case& c : cases) {
     lex(c.level, c.text);
     EXPECT_EQ(diagnostics, c.expected) << int(c.level) << " " << c.text;
-    EXPECT_EQ(context_stack.count, 0u);
+    EXPECT_EQ(r->lexer.bidi_contexts.count, 0u);
   }
 }
 
@@ -134,7 +134,7 @@ TEST_F(BidiTest, ControlsInIdentifiers) {
   EXPECT_EQ(lex_all("a" + RLO + "b"), (lines{"NAME a\\U0000202eb B 1:1", "EOF B 2:0"}));
   EXPECT_EQ(diagnostics,
             (lines{"0 28 1:5 unpaired UTF-8 bidirectional control character detected"}));
-  EXPECT_EQ(context_stack.count, 0u);
+  EXPECT_EQ(r->lexer.bidi_contexts.count, 0u);
 }
 
 TEST_F(BidiTest, StackGrowsPastItsInlineContexts) {
@@ -142,17 +142,20 @@ TEST_F(BidiTest, StackGrowsPastItsInlineContexts) {
   for (int i = 0; i < 40; ++i) text += LRI;
   text += PDI + "\"";
   lex(0, text);
-  EXPECT_EQ(context_stack.count, 0u);
-  for (int i = 0; i < 40; ++i) on_char(control_kind::lre, false, 2);
-  EXPECT_EQ(context_stack.count, 40u);
-  EXPECT_EQ(closing_kind_of_top(), control_kind::pdf);
-  on_char(control_kind::lri, true, 3);
-  EXPECT_TRUE(top_opened_by_ucn());
-  EXPECT_EQ(top_location(), 3u);
-  on_char(control_kind::pdi, false, 4);
-  EXPECT_EQ(context_stack.count, 40u);
-  on_char(control_kind::pdf, false, 5);
-  EXPECT_EQ(context_stack.count, 39u);
+  EXPECT_EQ(r->lexer.bidi_contexts.count, 0u);
+  bidi_state stack{};
+  for (int i = 0; i < 40; ++i) on_char(stack, control_kind::lre, false, 2);
+  EXPECT_EQ(stack.count, 40u);
+  EXPECT_EQ(closing_kind_of_top(stack), control_kind::pdf);
+  on_char(stack, control_kind::lri, true, 3);
+  EXPECT_TRUE(top_opened_by_ucn(stack));
+  EXPECT_EQ(top_location(stack), 3u);
+  on_char(stack, control_kind::pdi, false, 4);
+  EXPECT_EQ(stack.count, 40u);
+  on_char(stack, control_kind::pdf, false, 5);
+  EXPECT_EQ(stack.count, 39u);
+  bidi::release(stack);
+  EXPECT_EQ(stack.heap, nullptr);
 }
 
 TEST_F(BidiTest, InvalidUtf8) {

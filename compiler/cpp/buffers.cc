@@ -11,9 +11,11 @@
 #include "compiler/cpp/directives-line.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/files.h"
+#include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/cpp/symtab.h"
 #include "core/util.h"
 
 #if defined(__SANITIZE_ADDRESS__)

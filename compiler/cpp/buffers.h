@@ -93,7 +93,9 @@ const unsigned char* scan_line_specials_scalar(const unsigned char* from, const 
 const unsigned char* scan_line_specials_vector(const unsigned char* from, const unsigned char* end);
 // Chooses the scanner: the vector one, or the scalar one in a build with
 // the address sanitizer (whose checks the aligned reads before FROM
-// would trip).
+// would trip).  One scanner for the process, chosen at start-up by the
+// first reader made; the line-preparation benchmark and the lexer's fuzz
+// target switch it before they read.
 void choose_line_scanner();
 
 // The reader's buffers and pools: set up at creation, freed at its end.

@@ -1,6 +1,7 @@
 #include "compiler/cpp/builtins.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,11 +10,13 @@
 
 #include "compiler/cpp/buffers.h"
 #include "compiler/cpp/errors.h"
+#include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
+#include "compiler/cpp/pragmas.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/symtab.h"
@@ -47,6 +50,22 @@ std::string formatted(const char* format, Arguments... arguments) {
 const char* const month_names[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// PARTS as the C library's calendar text ("Sun Sep 16 01:03:52 1973",
+// without its newline), made here rather than in the library's one
+// buffer of the process; empty (errno EOVERFLOW) when the year does not
+// fit an int.
+std::string calendar_text(const struct tm& parts) {
+  static const char* const day_names[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  if (parts.tm_year > INT_MAX - 1900) {
+    errno = EOVERFLOW;
+    return std::string();
+  }
+  const char* day = parts.tm_wday >= 0 && parts.tm_wday < 7 ? day_names[parts.tm_wday] : "???";
+  const char* month = parts.tm_mon >= 0 && parts.tm_mon < 12 ? month_names[parts.tm_mon] : "???";
+  return formatted("%.3s %.3s%3d %.2d:%.2d:%.2d %d", day, month, parts.tm_mday, parts.tm_hour,
+                   parts.tm_min, parts.tm_sec, 1900 + parts.tm_year);
+}
+
 void warn_reproducibility(preproc_reader* reader, const symtab::ident_node* node) {
   if (reader->options.warn_date_time_macros)
     errors::preproc_warning(reader, errors::reason_date_time,
@@ -58,10 +77,13 @@ void make_date_and_time(preproc_reader* reader) {
   builtin_state& state = reader->builtins;
   if (state.date_text != nullptr) return;
   const build_time_answer when = build_time(reader);
+  struct tm broken_down {};
   const struct tm* parts = nullptr;
   if (when.kind != build_time_unknown) {
     errno = 0;
-    parts = when.kind == build_time_fixed ? std::gmtime(&when.value) : std::localtime(&when.value);
+    // The reentrant forms: readers on other threads convert times too.
+    parts = when.kind == build_time_fixed ? gmtime_r(&when.value, &broken_down)
+                                          : localtime_r(&when.value, &broken_down);
     if (parts == nullptr && errno == 0) errno = EOVERFLOW;
   }
   if (parts == nullptr) {
@@ -90,12 +112,11 @@ const unsigned char* timestamp_text(preproc_reader* reader) {
   if (file->error == 0) {
     const time_t when = static_cast<time_t>(files::file_status(file).Modification_Time);
     errno = 0;
-    const struct tm* parts = std::localtime(&when);
-    const char* written = parts != nullptr ? std::asctime(parts) : nullptr;
-    if (written != nullptr) {
-      size_t length = std::strlen(written);
-      if (length != 0 && written[length - 1] == '\n') --length;
-      text = "\"" + std::string(written, length) + "\"";
+    struct tm broken_down {};
+    const struct tm* parts = localtime_r(&when, &broken_down);
+    const std::string written = parts != nullptr ? calendar_text(*parts) : std::string();
+    if (!written.empty()) {
+      text = "\"" + written + "\"";
     } else if (errno == 0) {
       errno = EOVERFLOW;
     }
@@ -235,8 +256,6 @@ unsigned has_include(preproc_reader* reader, const symtab::ident_node* node, boo
 
 }  // namespace
 
-void init_builtins() { macro_expand::expand_builtin_macro = expand_builtin_macro; }
-
 build_time_answer build_time(preproc_reader* reader) {
   const time_t none = static_cast<time_t>(-1);
   if (reader->build_time_status == build_time_undetermined) {
@@ -360,10 +379,8 @@ const unsigned char* _cpp_builtin_macro_text(preproc_reader* reader, symtab::ide
 int expand_builtin_macro(preproc_reader* reader, symtab::ident_node* node,
                          line_map::location_t location, line_map::location_t end_location) {
   if (node->value.builtin == BT_PRAGMA) {
-    if (reader->lexer.in_directive != 0 || reader->expansion.ignore_pragma ||
-        macro::pragma_operator == nullptr)
-      return 0;
-    return macro::pragma_operator(reader, location) ? 1 : 0;
+    if (reader->lexer.in_directive != 0 || reader->expansion.ignore_pragma) return 0;
+    return pragmas::run_pragma_operator(reader, location) ? 1 : 0;
   }
   const unsigned char* text = _cpp_builtin_macro_text(reader, node, end_location);
   bool whole = false;

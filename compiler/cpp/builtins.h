@@ -67,10 +67,6 @@ struct build_time_answer {
   int kind;  // a build_time_kind
 };
 
-// Installs the expansion of built-in macros into macro expansion; run
-// once by the library's set-up.
-void init_builtins();
-
 // The text NODE expands to, the invocation ending at LOCATION: a
 // NUL-terminated text in the reader's spelling pool.  __has_include and
 // __has_include_next read their operand from the token stream.

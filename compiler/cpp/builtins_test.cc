@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler/cpp/directive-dispatch.h"
+#include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/lex_test_support.h"
@@ -650,33 +651,24 @@ TEST_F(BuiltinsTest, AnExpansionTheLexerCannotTakeWholeIsInvalid) {
   EXPECT_EQ(diagnostics, expected);
 }
 
-line_map::location_t pragma_location = 0;
-bool run_pragma(preproc_reader*, line_map::location_t location) {
-  pragma_location = location;
-  return true;
-}
-
 TEST_F(BuiltinsTest, PragmaRunsTheOperatorOutsideDirectivesAndArgumentPreExpansion) {
-  open_as("_Pragma\n", "t.c");
+  open_as("_Pragma(\"once\") after\n", "t.c");
   const preproc_token* t = find("_Pragma");
   symtab::ident_node* pragma = t->val.ident.node;
   const line_map::location_t at = t->location;
-  // Until the pragmas install the operator, the name stays.
-  const macro::pragma_operator_runner installed = macro::pragma_operator;
-  macro::pragma_operator = nullptr;
-  EXPECT_EQ(expand_builtin_macro(r, pragma, at, at), 0);
-  macro::pragma_operator = run_pragma;
-  EXPECT_EQ(expand_builtin_macro(r, pragma, at, at), 1);
-  EXPECT_EQ(pragma_location, at);
-  pragma_location = 0;
+  // While arguments are pre-expanded and inside a directive the name stays
+  // and its operand is left unread.
   r->expansion.ignore_pragma = true;
   EXPECT_EQ(expand_builtin_macro(r, pragma, at, at), 0);
   r->expansion.ignore_pragma = false;
   r->lexer.in_directive = 1;
   EXPECT_EQ(expand_builtin_macro(r, pragma, at, at), 0);
-  EXPECT_EQ(pragma_location, 0u);
-  macro::pragma_operator = installed;
-  EXPECT_TRUE(diagnostics.empty());
+  r->lexer.in_directive = 0;
+  EXPECT_EQ(token_stream::peek_token_ahead(r, 0)->kind, lex::CPP_OPEN_PAREN);
+  // Elsewhere the operator runs over its operand.
+  EXPECT_EQ(expand_builtin_macro(r, pragma, at, at), 1);
+  EXPECT_TRUE(spelling::token_is_name(find("after"), "after"));
+  EXPECT_EQ(diagnostics, std::vector<std::string>{"0 0 1:1 #pragma once in main file"});
 }
 
 }  // namespace

@@ -346,7 +346,7 @@ void open_reader_converters(preproc_reader* reader) {
 }
 
 void close_reader_converters(preproc_reader* reader) {
-  for (charset_converter& converter : reader->converters) close_charset_converter(&converter);
+  for (int i = 0; i < reader::converter_count; ++i) close_charset_converter(&reader->converters[i]);
 }
 
 charset_converter* converter_for_token_kind(preproc_reader* reader, int token_kind) {

@@ -36,17 +36,17 @@ class ReaderFixture : public ::testing::Test {
   void SetUp() override {
     reports = &seen;
     line_map::init_location_maps(&maps, 1);
-    rdr.line_maps = &maps;
-    rdr.callbacks.on_diagnostic = record_diagnostic;
+    rdr = reader::create_reader(reader::c89_extended, nullptr, &maps, nullptr);
+    rdr->callbacks.on_diagnostic = record_diagnostic;
   }
   void TearDown() override {
-    close_reader_converters(&rdr);
+    reader::destroy_reader(rdr);
     line_map::release_test_maps(&maps);
     reports = nullptr;
   }
   std::vector<reported> seen;
   line_map::location_maps maps{};
-  preproc_reader rdr{};
+  preproc_reader* rdr = nullptr;
 };
 
 std::string bytes_of(const conversion_buffer& out) {
@@ -195,14 +195,14 @@ TEST_F(ReaderFixture, ConverterChoice) {
       {"UTF-8", "utf-16be", convert_utf16_to_utf8, big_endian_descriptor},
   };
   for (const Case& c : cases) {
-    const charset_converter converter = open_charset_converter(&rdr, c.target, c.source);
+    const charset_converter converter = open_charset_converter(rdr, c.target, c.source);
     EXPECT_EQ(converter.routine, c.routine) << c.source << "/" << c.target;
     EXPECT_EQ(converter.descriptor, c.descriptor) << c.source << "/" << c.target;
     EXPECT_EQ(converter.width, -1);
     EXPECT_STREQ(converter.source_name, c.source);
     EXPECT_STREQ(converter.target_name, c.target);
   }
-  charset_converter latin = open_charset_converter(&rdr, "ISO-8859-1", "UTF-8");
+  charset_converter latin = open_charset_converter(rdr, "ISO-8859-1", "UTF-8");
   EXPECT_EQ(latin.routine, convert_with_iconv);
   EXPECT_TRUE(converter_uses_iconv(latin));
   close_charset_converter(&latin);
@@ -211,7 +211,7 @@ TEST_F(ReaderFixture, ConverterChoice) {
 }
 
 TEST_F(ReaderFixture, UnknownCharsetIsReportedAndCopies) {
-  charset_converter converter = open_charset_converter(&rdr, "UTF-8", "NO-SUCH-SET");
+  charset_converter converter = open_charset_converter(rdr, "UTF-8", "NO-SUCH-SET");
   EXPECT_EQ(converter.routine, convert_identity);
   EXPECT_FALSE(converter_uses_iconv(converter));
   ASSERT_EQ(seen.size(), 1u);
@@ -237,24 +237,24 @@ TEST_F(ReaderFixture, ReaderConvertersFollowTheOptions) {
       {"UTF-8", "UTF-16BE", 32, false, {"UTF-8", "UTF-8", "UTF-16LE", "UTF-32LE", "UTF-16BE"}},
   };
   for (const Case& c : cases) {
-    rdr.options.narrow_charset_name = c.narrow;
-    rdr.options.wide_charset_name = c.wide;
-    rdr.options.target_wchar_bits = c.wchar_bits;
-    rdr.options.target_big_endian = c.big;
-    open_reader_converters(&rdr);
+    rdr->options.narrow_charset_name = c.narrow;
+    rdr->options.wide_charset_name = c.wide;
+    rdr->options.target_wchar_bits = c.wchar_bits;
+    rdr->options.target_big_endian = c.big;
+    open_reader_converters(rdr);
     const int32_t widths[5] = {8, 8, 16, 32, static_cast<int32_t>(c.wchar_bits)};
     for (int i = 0; i < 5; ++i) {
-      EXPECT_STREQ(rdr.converters[i].source_name, "UTF-8");
-      EXPECT_STREQ(rdr.converters[i].target_name, c.targets[i]) << i;
-      EXPECT_EQ(rdr.converters[i].width, widths[i]) << i;
+      EXPECT_STREQ(rdr->converters[i].source_name, "UTF-8");
+      EXPECT_STREQ(rdr->converters[i].target_name, c.targets[i]) << i;
+      EXPECT_EQ(rdr->converters[i].width, widths[i]) << i;
     }
-    close_reader_converters(&rdr);
+    close_reader_converters(rdr);
   }
   EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(ReaderFixture, ConverterForTokenKind) {
-  open_reader_converters(&rdr);
+  open_reader_converters(rdr);
   const struct {
     int kind;
     int converter;
@@ -267,13 +267,13 @@ TEST_F(ReaderFixture, ConverterForTokenKind) {
       {61, reader::utf8_converter},      {67, reader::utf8_converter},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(converter_for_token_kind(&rdr, c.kind), &rdr.converters[c.converter]) << c.kind;
+    EXPECT_EQ(converter_for_token_kind(rdr, c.kind), &rdr->converters[c.converter]) << c.kind;
 }
 
 TEST_F(ReaderFixture, Utf16ConverterOfALittleEndianTarget) {
-  rdr.options.target_big_endian = false;
-  open_reader_converters(&rdr);
-  const charset_converter& utf16 = rdr.converters[reader::utf16_converter];
+  rdr->options.target_big_endian = false;
+  open_reader_converters(rdr);
+  const charset_converter& utf16 = rdr->converters[reader::utf16_converter];
   const run_result result = run(utf16.routine, utf16.descriptor, "\xF0\x9F\x98\x80");
   EXPECT_EQ(result.output, std::string("\x3D\xD8\x00\xDE", 4));
 }
@@ -310,7 +310,7 @@ TEST_F(ReaderFixture, SourceFilesConvertedWithSentinelAndPadding) {
     size_t allocated;
     unsigned char* buffer = owned_copy(c.input, &allocated);
     const converted_file file =
-        convert_source_file(&rdr, c.charset, buffer, allocated, c.input.size());
+        convert_source_file(rdr, c.charset, buffer, allocated, c.input.size());
     ASSERT_NE(file.text, nullptr) << c.what;
     EXPECT_EQ(S(reinterpret_cast<const char*>(file.text), file.length), c.text) << c.what;
     EXPECT_EQ(file.text[file.length], c.sentinel) << c.what;
@@ -326,7 +326,7 @@ TEST_F(ReaderFixture, SourceFileConversionFailures) {
   for (int i = 0; i < 2; ++i) {
     size_t allocated;
     unsigned char* buffer = owned_copy("abc", &allocated);
-    const converted_file file = convert_source_file(&rdr, "NO-SUCH-SET", buffer, allocated, 3);
+    const converted_file file = convert_source_file(rdr, "NO-SUCH-SET", buffer, allocated, 3);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.text), file.length), "abc");
     EXPECT_EQ(file.text[3], '\n');
     std::free(file.buffer);
@@ -338,7 +338,7 @@ TEST_F(ReaderFixture, SourceFileConversionFailures) {
   seen.clear();
   size_t allocated;
   unsigned char* buffer = owned_copy(std::string("a\0\0\xDC", 4), &allocated);
-  const converted_file file = convert_source_file(&rdr, "UTF-16LE", buffer, allocated, 4);
+  const converted_file file = convert_source_file(rdr, "UTF-16LE", buffer, allocated, 4);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].level, 3);
   EXPECT_EQ(seen[0].text, "failure to convert UTF-16LE to UTF-8");
@@ -358,27 +358,27 @@ TEST_F(ReaderFixture, LargeBuffersAreTrimmed) {
   const size_t allocated = 20000;
   auto* buffer = static_cast<unsigned char*>(std::malloc(allocated));
   std::memcpy(buffer, "ab", 2);
-  const converted_file file = convert_source_file(&rdr, "UTF-8", buffer, allocated, 2);
+  const converted_file file = convert_source_file(rdr, "UTF-8", buffer, allocated, 2);
   EXPECT_EQ(file.length, 2u);
   EXPECT_EQ(file.text[2], '\n');
   std::free(file.buffer);
 }
 
 TEST_F(ReaderFixture, HostCharToExecution) {
-  open_reader_converters(&rdr);
-  EXPECT_EQ(host_char_to_execution(&rdr, 'A'), 'A');
-  EXPECT_EQ(host_char_to_execution(&rdr, '~'), '~');
+  open_reader_converters(rdr);
+  EXPECT_EQ(host_char_to_execution(rdr, 'A'), 'A');
+  EXPECT_EQ(host_char_to_execution(rdr, '~'), '~');
   EXPECT_TRUE(seen.empty());
-  EXPECT_EQ(host_char_to_execution(&rdr, 127), 0);
+  EXPECT_EQ(host_char_to_execution(rdr, 127), 0);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].level, 4);
   EXPECT_EQ(seen[0].text, "character 0x7f is not in the basic source character set\n");
-  close_reader_converters(&rdr);
+  close_reader_converters(rdr);
 
   seen.clear();
-  rdr.options.narrow_charset_name = "UTF-16LE";
-  open_reader_converters(&rdr);
-  EXPECT_EQ(host_char_to_execution(&rdr, 'A'), 0);
+  rdr->options.narrow_charset_name = "UTF-16LE";
+  open_reader_converters(rdr);
+  EXPECT_EQ(host_char_to_execution(rdr, 'A'), 0);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].text, "character 0x41 is not unibyte in execution character set");
 }

@@ -14,6 +14,7 @@
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/reader_test_support.h"
+#include "compiler/cpp/symtab.h"
 
 namespace charset {
 namespace {

@@ -2,24 +2,26 @@
 
 #include <string>
 
+#include "compiler/cpp/assertions.h"
 #include "compiler/cpp/buffers.h"
+#include "compiler/cpp/directives-include.h"
+#include "compiler/cpp/directives-line.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/expr.h"
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/lex.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/multi-range-location.h"
+#include "compiler/cpp/pragmas.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/symtab.h"
 #include "compiler/cpp/token-stream.h"
+#include "compiler/cpp/traditional.h"
 #include "core/util_obstack.h"
 
 namespace directives {
-
-directive_handler scan_traditional_directive = nullptr;
-directive_handler pop_macro_contexts = nullptr;
-directive_handler finish_traditional_directive = nullptr;
 
 void mark_directive_names(identifiers::identifier_tables& tables);
 
@@ -34,36 +36,32 @@ void do_elif(preproc_reader* reader);
 void do_define(preproc_reader* reader);
 void do_undef(preproc_reader* reader);
 
-// A directive whose handler lives elsewhere and is not installed yet: its
-// line is dropped when the directive ends.
-void ignore_line(preproc_reader*) {}
-
-directive_entry table[directive_count] = {
+const directive_entry table[directive_count] = {
     {do_define, "define", 6, origin_traditional, kept_when_preprocessed},
-    {ignore_line, "include", 7, origin_traditional, header_operand | expands_operands},
+    {do_include, "include", 7, origin_traditional, header_operand | expands_operands},
     {do_endif, "endif", 5, origin_traditional, conditional},
     {do_ifdef, "ifdef", 5, origin_traditional, conditional | opens_conditional},
     {do_if, "if", 2, origin_traditional, conditional | opens_conditional | expands_operands},
     {do_else, "else", 4, origin_traditional, conditional},
     {do_ifndef, "ifndef", 6, origin_traditional, conditional | opens_conditional},
     {do_undef, "undef", 5, origin_traditional, kept_when_preprocessed},
-    {ignore_line, "line", 4, origin_traditional, expands_operands},
+    {do_line, "line", 4, origin_traditional, expands_operands},
     {do_elif, "elif", 4, origin_c89, conditional | expands_operands},
     {do_elif, "elifdef", 7, origin_c23, conditional | elifdef_family},
     {do_elif, "elifndef", 8, origin_c23, conditional | elifdef_family},
-    {ignore_line, "error", 5, origin_c89, 0},
-    {ignore_line, "pragma", 6, origin_c89, kept_when_preprocessed},
-    {ignore_line, "warning", 7, origin_c23, 0},
-    {ignore_line, "include_next", 12, origin_extension, header_operand | expands_operands},
-    {ignore_line, "ident", 5, origin_extension, kept_when_preprocessed},
-    {ignore_line, "import", 6, origin_extension, header_operand | expands_operands},
-    {ignore_line, "assert", 6, origin_extension, deprecated_directive},
-    {ignore_line, "unassert", 8, origin_extension, deprecated_directive},
-    {ignore_line, "sccs", 4, origin_extension, kept_when_preprocessed},
+    {do_error, "error", 5, origin_c89, 0},
+    {pragmas::process_pragma_directive, "pragma", 6, origin_c89, kept_when_preprocessed},
+    {do_warning, "warning", 7, origin_c23, 0},
+    {do_include_next, "include_next", 12, origin_extension, header_operand | expands_operands},
+    {do_ident, "ident", 5, origin_extension, kept_when_preprocessed},
+    {do_import, "import", 6, origin_extension, header_operand | expands_operands},
+    {do_assert, "assert", 6, origin_extension, deprecated_directive},
+    {do_unassert, "unassert", 8, origin_extension, deprecated_directive},
+    {do_ident, "sccs", 4, origin_extension, kept_when_preprocessed},
 };
 
-directive_entry linemarker_entry = {ignore_line, "#", 1, origin_traditional,
-                                    kept_when_preprocessed};
+const directive_entry linemarker_entry = {do_linemarker, "#", 1, origin_traditional,
+                                          kept_when_preprocessed};
 
 lex::lexer_state& lexer(preproc_reader* reader) { return reader->lexer; }
 directive_state& state(preproc_reader* reader) { return reader->directive; }
@@ -72,11 +70,8 @@ const preproc_token* lex_token(preproc_reader* reader) {
   return token_stream::_cpp_lex_token(reader);
 }
 
-// With macro expansion once it is installed; until then the plain tokens.
 const preproc_token* lex_expanded_token(preproc_reader* reader) {
-  if (expr::expanded_token_with_location == nullptr) return lex_token(reader);
-  line_map::location_t location = 0;
-  return expr::expanded_token_with_location(reader, &location);
+  return macro_expand::expanded_token(reader);
 }
 
 const char* current_name(preproc_reader* reader) {
@@ -91,8 +86,7 @@ conditional_frame*& top_frame(preproc_reader* reader) {
 bool elifdef_row(const directive_entry* row) { return (row->flags & elifdef_family) != 0; }
 
 void run_traditional_scan(preproc_reader* reader) {
-  if (reader->options.traditional_mode && scan_traditional_directive != nullptr)
-    scan_traditional_directive(reader);
+  if (reader->options.traditional_mode) traditional::scan_traditional_directive(reader);
 }
 
 void warn_before_c23(preproc_reader* reader, const char* name) {
@@ -164,8 +158,8 @@ void report_unknown_directive(preproc_reader* reader, const preproc_token* name)
 // Whether NODE counts as defined for #ifdef and the #elifdef forms.
 bool node_defined(preproc_reader* reader, symtab::ident_node* node) {
   bool defined = symtab::node_is_macro(node) && !(node->flags & symtab::NODE_CONDITIONAL);
-  if (!(node->flags & symtab::NODE_USED) && expr::notify_macro_use != nullptr &&
-      !expr::notify_macro_use(reader, node, state(reader).location))
+  if (!(node->flags & symtab::NODE_USED) &&
+      macro::_cpp_notify_macro_use(reader, node, state(reader).location) == 0)
     defined = false;
   if (node->kind == symtab::NODE_USER_MACRO && node->value.macro != nullptr)
     node->value.macro->flags |= symtab::MACRO_USED;
@@ -308,18 +302,6 @@ void do_undef(preproc_reader* reader) {
   }
 }
 
-void register_names(preproc_reader* reader, identifiers::identifier_tables& tables) {
-  if (reader != nullptr) mark_directive_names(tables);
-}
-
-int process_line(preproc_reader* reader, bool indented) {
-  return process_directive_line(reader, indented);
-}
-
-bool process_line_hook(preproc_reader* reader, bool indented) {
-  return process_line(reader, indented) != 0;
-}
-
 }  // namespace
 
 const char* const directive_names[directive_count + 1] = {
@@ -329,7 +311,7 @@ const char* const directive_names[directive_count + 1] = {
 
 void discard_directive_rest(preproc_reader* reader) {
   // What is left of macro expansions belongs to the line given up.
-  if (pop_macro_contexts != nullptr) pop_macro_contexts(reader);
+  macro_expand::pop_all_contexts(reader);
   for (;;) {
     const preproc_token* t = lex_token(reader);
     if (t->kind == lex::CPP_EOF) break;
@@ -338,19 +320,6 @@ void discard_directive_rest(preproc_reader* reader) {
 
 const directive_entry& directive_row(uint32_t kind) { return table[kind]; }
 const directive_entry& linemarker_row() { return linemarker_entry; }
-
-void install_directive_handler(uint32_t kind, directive_handler handler) {
-  directive_handler h = handler != nullptr ? handler : ignore_line;
-  if (kind == linemarker_kind)
-    linemarker_entry.handler = h;
-  else
-    table[kind].handler = h;
-}
-
-void init_directive_dispatch() {
-  token_stream::process_directive_line = process_line_hook;
-  identifiers::register_directives_and_pragmas = register_names;
-}
 
 void register_directive_names(preproc_reader* reader) { mark_directive_names(reader->tables); }
 
@@ -381,7 +350,7 @@ void finish_directive_state(preproc_reader* reader, bool discard_rest) {
     if (!s.in_deferred_pragma) {
       if (s.prevent_expansion > 0) s.prevent_expansion--;
     }
-    if (finish_traditional_directive != nullptr) finish_traditional_directive(reader);
+    traditional::finish_traditional_directive(reader);
   } else if (!s.in_deferred_pragma) {
     if (discard_rest) {
       discard_directive_rest(reader);

@@ -80,23 +80,6 @@ const directive_entry& linemarker_row();
 // The 21 names in table order, ended by a null entry.
 extern const char* const directive_names[directive_count + 1];
 
-// Installs HANDLER for the directive of KIND (kind_define, kind_undef and
-// the other directives handled outside the conditional stack), or for line
-// markers with linemarker_kind.  A directive without one reads and drops
-// its line.
-inline constexpr uint32_t linemarker_kind = directive_count;
-void install_directive_handler(uint32_t kind, directive_handler handler);
-
-// The traditional-mode preparation of a directive line; none until the
-// traditional scanner installs it.
-extern directive_handler scan_traditional_directive;
-// Pops the macro contexts left when a directive's line is given up; none
-// until macro expansion installs it.
-extern directive_handler pop_macro_contexts;
-// Its counterpart when the directive ends (the overlay removed); none
-// until the traditional scanner installs it.
-extern directive_handler finish_traditional_directive;
-
 // One open conditional of a buffer, newest first.
 struct conditional_frame {
   conditional_frame* next;
@@ -118,9 +101,6 @@ struct directive_state {
   // Released frames, reused before allocating.
   conditional_frame* spare_frames;
 };
-
-// Sets the hooks of the lexer, the token stream and the identifier tables.
-void init_directive_dispatch();
 
 // Marks the 21 directive names in the identifier table.
 void register_directive_names(preproc_reader* reader);

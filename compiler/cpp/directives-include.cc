@@ -81,17 +81,13 @@ void run_include(preproc_reader* reader, int kind) {
   std::free(comments);
 }
 
-void do_include(preproc_reader* reader) { run_include(reader, files::include_plain); }
-void do_include_next(preproc_reader* reader) { run_include(reader, files::include_next); }
-void do_import(preproc_reader* reader) { run_include(reader, files::include_import); }
-
 }  // namespace
 
-void init_include_directives() {
-  install_directive_handler(kind_include, do_include);
-  install_directive_handler(kind_include_next, do_include_next);
-  install_directive_handler(kind_import, do_import);
-}
+void do_include(preproc_reader* reader) { run_include(reader, files::include_plain); }
+
+void do_include_next(preproc_reader* reader) { run_include(reader, files::include_next); }
+
+void do_import(preproc_reader* reader) { run_include(reader, files::include_import); }
 
 bool in_main_source_file(preproc_reader* reader) {
   if (reader->options.main_file_search != 0) return false;

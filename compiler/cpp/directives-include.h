@@ -13,8 +13,10 @@ struct preproc_token;
 
 namespace directives {
 
-// Installs the handlers of the include family.
-void init_include_directives();
+// The handlers of #include, #include_next and #import.
+void do_include(preproc_reader* reader);
+void do_include_next(preproc_reader* reader);
+void do_import(preproc_reader* reader);
 
 // The header name of the directive being read (with ANGLE set for the
 // <...> forms), null after the "expects" error.  A non-null COMMENTS

@@ -7,9 +7,9 @@
 #include "compiler/cpp/charset-literals.h"
 #include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/errors.h"
-#include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/lex.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/token-stream.h"
@@ -68,6 +68,8 @@ const line_map::ordinary_map* current_map(preproc_reader* reader) {
   return line_map::last_ordinary_map(reader->line_maps);
 }
 
+}  // namespace
+
 void do_line(preproc_reader* reader) {
   const reader::reader_options& o = reader->options;
   const uint32_t cap = o.c99_semantics ? 2147483647u : 32767u;
@@ -104,6 +106,8 @@ void do_line(preproc_reader* reader) {
   reader->line_maps->seen_line_directive = true;
 }
 
+namespace {
+
 // One flag of a line marker, after LAST (0 before the first): 0 at the end
 // of the line or after the error.
 unsigned read_line_flag(preproc_reader* reader, unsigned last) {
@@ -118,6 +122,8 @@ unsigned read_line_flag(preproc_reader* reader, unsigned last) {
                         spelling_of(reader, token));
   return 0;
 }
+
+}  // namespace
 
 void do_linemarker(preproc_reader* reader) {
   line_map::location_maps* maps = reader->line_maps;
@@ -177,6 +183,8 @@ void do_linemarker(preproc_reader* reader) {
   maps->seen_line_directive = true;
 }
 
+namespace {
+
 // #error and #warning: the rest of the line as text after "#NAME ".
 void report_message_directive(preproc_reader* reader, bool is_error) {
   const line_map::location_t location = errors::current_diagnostic_location(reader);
@@ -192,7 +200,10 @@ void report_message_directive(preproc_reader* reader, bool is_error) {
   std::free(text);
 }
 
+}  // namespace
+
 void do_error(preproc_reader* reader) { report_message_directive(reader, true); }
+
 void do_warning(preproc_reader* reader) { report_message_directive(reader, false); }
 
 void do_ident(preproc_reader* reader) {
@@ -203,17 +214,6 @@ void do_ident(preproc_reader* reader) {
   else if (reader->callbacks.on_ident != nullptr)
     reader->callbacks.on_ident(reader, reader->directive.location, token);
   expect_end_of_directive(reader, false, errors::reason_none);
-}
-
-}  // namespace
-
-void init_line_directives() {
-  install_directive_handler(kind_line, do_line);
-  install_directive_handler(linemarker_kind, do_linemarker);
-  install_directive_handler(kind_error, do_error);
-  install_directive_handler(kind_warning, do_warning);
-  install_directive_handler(kind_ident, do_ident);
-  install_directive_handler(kind_sccs, do_ident);
 }
 
 bool parse_line_number(const unsigned char* digits, size_t length, uint32_t* value, bool* wrapped) {
@@ -257,7 +257,7 @@ void signal_file_change(preproc_reader* reader, int reason, const char* name, ui
 const preproc_token* next_directive_token(preproc_reader* reader) {
   for (;;) {
     line_map::location_t location = 0;
-    const preproc_token* token = expr::expanded_token_with_location(reader, &location);
+    const preproc_token* token = macro_expand::expanded_token_with_location(reader, &location);
     if (token->kind != lex::CPP_PADDING) return token;
   }
 }

@@ -14,9 +14,13 @@ struct preproc_token;
 
 namespace directives {
 
-// Installs the handlers of #line, line markers, #error, #warning, #ident
-// and #sccs in the directive table.
-void init_line_directives();
+// The handlers of #line, line markers, #error, #warning, and of #ident
+// and #sccs (one handler).
+void do_line(preproc_reader* reader);
+void do_linemarker(preproc_reader* reader);
+void do_error(preproc_reader* reader);
+void do_warning(preproc_reader* reader);
+void do_ident(preproc_reader* reader);
 
 // Reads the LENGTH characters of DIGITS as a line number: decimal digits,
 // a "'" followed by another character skipped.  True for any other

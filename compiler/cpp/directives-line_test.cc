@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/lex.h"
 #include "compiler/cpp/lex_test_support.h"
 #include "compiler/cpp/token-stream.h"
 

@@ -5,9 +5,9 @@
 #include "compiler/cpp/buffers.h"
 #include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/errors.h"
-#include "compiler/cpp/expr.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lex.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/token-stream.h"
 
@@ -363,11 +363,7 @@ bool starts_control_line(const scan& s, const unsigned char* p) {
 
 // Control lines are read with macro expansion, as directives are.
 const preproc_token* next_control_token(scan& s, line_map::location_t* location) {
-  if (expr::expanded_token_with_location != nullptr)
-    return expr::expanded_token_with_location(s.reader, location);
-  const preproc_token* token = token_stream::_cpp_lex_token(s.reader);
-  *location = token->location;
-  return token;
+  return macro_expand::expanded_token_with_location(s.reader, location);
 }
 
 void hand_token(scan& s, const preproc_token* token, line_map::location_t location) {

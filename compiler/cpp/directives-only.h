@@ -37,7 +37,9 @@ void cpp_directive_only_process(preproc_reader* reader, void* data,
 // Whether a quote read back as a possible digit separator stops at the
 // last quote so read, whose answer it shares (on by default): each run of
 // number characters is then read once.  Off, every quote reads its run
-// back in full, the plain path the tests compare with.
+// back in full, the plain path the tests compare with.  A switch of the
+// process, as the line scanner is: the tests and the fuzz target set it
+// before they read, never while a reader reads.
 extern bool reuse_number_readings;
 
 }  // namespace directives_only

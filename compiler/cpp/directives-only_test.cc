@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "compiler/cpp/directive-dispatch.h"
+#include "compiler/cpp/lex.h"
 #include "compiler/cpp/lex_test_support.h"
 #include "compiler/cpp/pragmas.h"
 #include "compiler/cpp/symtab.h"
 #include "compiler/cpp/token-stream.h"
+#include "tests/support/support.h"
 
 namespace directives_only {
 namespace {
@@ -361,29 +363,15 @@ TEST_F(DirectivesOnlyTest, ModuleControlLines) {
   for (const golden& g : cases) run_golden(g);
 }
 
-// An #include that stacks a buffer of its own text, in a file of its own.
-void stack_test_header(preproc_reader* r) {
-  while (token_stream::_cpp_lex_token(r)->kind != lex::CPP_EOF) {
-  }
-  static const char text[] = "x\n#undef I\ny";
-  const size_t length = sizeof text - 1;
-  auto* copy = static_cast<unsigned char*>(std::calloc(length + 32, 1));
-  std::memcpy(copy, text, length);
-  copy[length] = '\n';
-  buffers::push_input_buffer(r, copy, length, false)->owned_storage = copy;
-  line_map::add_ordinary_map(r->line_maps, line_map::LC_ENTER, 0, "inc.h", 1);
-}
-
+// An #include stacks the buffer of its file, which is scanned in turn.
 TEST_F(DirectivesOnlyTest, StackedBuffersAreScannedInTurn) {
-  const directives::directive_handler saved =
-      directives::directive_row(directives::kind_include).handler;
+  Test_Support::Temp_Dir temp;
+  const std::string header = Test_Support::Write_File(temp.Path() + "/inc.h", "x\n#undef I\ny\n");
   make();
-  directives::install_directive_handler(directives::kind_include, stack_test_header);
-  EXPECT_EQ(tokens_of("a\n#include \"inc.h\"\nb\n"),
+  EXPECT_EQ(tokens_of("a\n#include \"" + header + "\"\nb\n"),
             std::vector<std::string>({"text 1 a\\n", "location 1:0", "text 1 x\\n", "location 3:0",
                                       "text 1 y\\n", "text 1 b\\n"}));
   EXPECT_EQ(diagnostics, std::vector<std::string>());
-  directives::install_directive_handler(directives::kind_include, saved);
 }
 
 TEST_F(DirectivesOnlyTest, DirectivesRunAndGuardsAreDetected) {

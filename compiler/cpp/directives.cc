@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/cpp/errors.h"
+#include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/reader.h"
 #include "core/util.h"

@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compiler/cpp/assertions.h"
 #include "compiler/cpp/charset-literals.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/lex.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
@@ -14,27 +16,6 @@
 #include "core/util.h"
 
 namespace expr {
-
-namespace {
-
-const preproc_token* stream_token_with_location(preproc_reader* reader,
-                                                line_map::location_t* location) {
-  const preproc_token* token = token_stream::_cpp_lex_token(reader);
-  *location = token->location;
-  return token;
-}
-
-bool mark_macro_used(preproc_reader* reader, symtab::ident_node* node,
-                     line_map::location_t location) {
-  return macro::_cpp_notify_macro_use(reader, node, location) != 0;
-}
-
-}  // namespace
-
-expanded_token_reader expanded_token_with_location = stream_token_with_location;
-macro_context_query current_macro_context = nullptr;
-macro_use_notifier notify_macro_use = mark_macro_used;
-assertion_test test_assertion = nullptr;
 
 namespace {
 
@@ -222,7 +203,7 @@ bool evaluator::run() {
   for (;;) {
     operator_entry op{};
     ++token_count;
-    op.token = expanded_token_with_location(reader_, &op.location);
+    op.token = macro_expand::expanded_token_with_location(reader_, &op.location);
     op.op = op.token->kind;
     switch (op.op) {
       case lex::CPP_PADDING:
@@ -389,7 +370,7 @@ preproc_number evaluator::evaluate_operand(const preproc_token* token,
           errors::preproc_warning_with_line(reader_, errors::reason_deprecated, location, 0,
                                             "assertions are a deprecated extension");
       }
-      result.low = test_assertion != nullptr && test_assertion(reader_) ? 1 : 0;
+      result.low = directives::assertion_holds(reader_) ? 1 : 0;
       return result;
     default: {
       // A character constant of one of the five kinds.
@@ -407,11 +388,11 @@ preproc_number evaluator::evaluate_operand(const preproc_token* token,
 preproc_number evaluator::parse_defined() {
   lex::lexer_state& lexer = reader_->lexer;
   lexer.prevent_expansion++;
-  const void* initial_context = current_macro_context ? current_macro_context(reader_) : nullptr;
+  const void* initial_context = macro_expand::current_macro_context(reader_);
   auto next = [this]() {
     line_map::location_t location;
     const preproc_token* token;
-    do token = expanded_token_with_location(reader_, &location);
+    do token = macro_expand::expanded_token_with_location(reader_, &location);
     while (token->kind == lex::CPP_PADDING);
     return token;
   };
@@ -435,12 +416,13 @@ preproc_number evaluator::parse_defined() {
   }
   bool defined = false;
   if (node != nullptr) {
-    const void* context = current_macro_context ? current_macro_context(reader_) : nullptr;
+    const void* context = macro_expand::current_macro_context(reader_);
     if ((context != initial_context || initial_context != nullptr) && o_.warn_defined_in_expansion)
       errors::preproc_pedantic_warning(reader_, errors::reason_expansion_to_defined,
                                        "this use of \"defined\" may not be portable");
     bool loaded = true;
-    if (!(node->flags & symtab::NODE_USED)) loaded = notify_macro_use(reader_, node, location);
+    if (!(node->flags & symtab::NODE_USED))
+      loaded = macro::_cpp_notify_macro_use(reader_, node, location) != 0;
     if (node->kind == symtab::NODE_USER_MACRO && node->value.macro != nullptr)
       node->value.macro->flags |= symtab::MACRO_USED;
     defined = loaded && symtab::node_is_macro(node) && !(node->flags & symtab::NODE_CONDITIONAL);

@@ -52,29 +52,4 @@ void release_expression_state(preproc_reader* reader);
 // (reported).  IS_IF names the directive "#if" rather than "#elif".
 bool evaluate_if_expression(preproc_reader* reader, bool is_if);
 
-// Where the evaluator meets the units not built into it: each is a single
-// call that macro expansion or the directives install.
-//
-// The next token of the directive with macro expansion, and its (virtual)
-// location.  Until macro expansion installs its reader, the token stream's
-// tokens at their own locations.
-using expanded_token_reader = const preproc_token* (*)(preproc_reader* reader,
-                                                       line_map::location_t* location);
-extern expanded_token_reader expanded_token_with_location;
-// The current macro context, null for the reader's base context.  Until
-// macro expansion installs it, always the base context.
-using macro_context_query = const void* (*)(preproc_reader* reader);
-extern macro_context_query current_macro_context;
-// Marks NODE used and tells the client; false when a deferred definition
-// could not be loaded.  Until macro definitions install theirs, the node
-// is marked and the client's callbacks are called.
-using macro_use_notifier = bool (*)(preproc_reader* reader, symtab::ident_node* node,
-                                    line_map::location_t location);
-extern macro_use_notifier notify_macro_use;
-// Reads an assertion after '#' in an expression and gives whether it
-// holds.  Until the assertion directives install it, no assertion holds
-// and nothing is read.
-using assertion_test = bool (*)(preproc_reader* reader);
-extern assertion_test test_assertion;
-
 }  // namespace expr

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/assertions.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/lex_test_support.h"
@@ -202,36 +203,32 @@ TEST_F(ExprTest, NegatedDefinedCandidate) {
   }
 }
 
-TEST_F(ExprTest, PlugInPointsOfMacrosAndAssertions) {
+TEST_F(ExprTest, MacrosAndAssertionsOfOtherUnits) {
   // A deferred definition that cannot be loaded is not defined.
-  const macro_use_notifier saved_notifier = notify_macro_use;
-  notify_macro_use = [](preproc_reader*, symtab::ident_node* node, line_map::location_t) {
-    node->flags |= symtab::NODE_USED;
-    return false;
-  };
-  EXPECT_FALSE(evaluate("defined ONE"));
-  notify_macro_use = saved_notifier;
+  EXPECT_FALSE(evaluate("defined DEFERRED", [this](reader::reader_options&) {
+    r->callbacks.load_deferred_macro = [](preproc_reader*, line_map::location_t,
+                                          symtab::ident_node*) -> symtab::macro_definition* {
+      return nullptr;
+    };
+    symtab::ident_node* deferred = identifiers::lookup_identifier(
+        r->tables, reinterpret_cast<const unsigned char*>("DEFERRED"), 8);
+    deferred->kind = symtab::NODE_USER_MACRO;
+    deferred->value.macro = nullptr;
+  }));
   EXPECT_TRUE(evaluate("defined ONE"));
 
   // A "defined" met inside a macro's expansion may not be portable.
-  const macro_context_query saved_query = current_macro_context;
-  current_macro_context = [](preproc_reader*) -> const void* {
-    static const int expansion = 0;
-    return &expansion;
-  };
-  EXPECT_TRUE(evaluate("defined ONE",
-                       [](reader::reader_options& o) { o.warn_defined_in_expansion = true; }));
-  current_macro_context = saved_query;
-  EXPECT_EQ(diagnostics, lines{"2 27 1:9 this use of \"defined\" may not be portable"});
+  EXPECT_TRUE(evaluate("D", [this](reader::reader_options& o) {
+    o.warn_defined_in_expansion = true;
+    directives::define_macro_from_text(r, "D=defined ONE");
+  }));
+  EXPECT_EQ(diagnostics, lines{"2 27 1:1 this use of \"defined\" may not be portable"});
 
   // The assertion test reads what follows the '#'.
-  const assertion_test saved_test = test_assertion;
-  test_assertion = [](preproc_reader* reader) {
-    return spelling::token_is_name(token_stream::_cpp_lex_token(reader), "yes");
-  };
-  EXPECT_TRUE(evaluate("#yes && !#no",
-                       [](reader::reader_options& o) { o.warn_deprecated_features = false; }));
-  test_assertion = saved_test;
+  EXPECT_TRUE(evaluate("#yes && !#no", [this](reader::reader_options& o) {
+    o.warn_deprecated_features = false;
+    directives::assert_predicate(r, "yes=1");
+  }));
   EXPECT_TRUE(diagnostics.empty());
 }
 

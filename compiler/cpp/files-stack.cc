@@ -15,6 +15,7 @@
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/internal-error.h"
+#include "compiler/cpp/lex.h"
 #include "compiler/cpp/mkdeps.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/symtab.h"
@@ -41,11 +42,16 @@ struct file_entries_header {
 };
 static_assert(sizeof(file_entries_header) == 16);
 
-// The list read back: one precompiled header per process.
-file_entries_header* loaded_header = nullptr;
-file_entry* loaded_entries = nullptr;
-
 include_state* state_of(preproc_reader* reader) { return &reader->includes; }
+
+// The list read back: its header, then its entries.
+file_entries_header* loaded_header(preproc_reader* reader) {
+  return static_cast<file_entries_header*>(state_of(reader)->loaded_file_entries);
+}
+file_entry* loaded_entries(preproc_reader* reader) {
+  return reinterpret_cast<file_entry*>(reinterpret_cast<unsigned char*>(loaded_header(reader)) +
+                                       sizeof(file_entries_header));
+}
 
 // Copies LENGTH bytes of TEXT into storage that a buffer can own: a
 // newline after them and readable bytes up to the next 16-byte boundary.
@@ -59,15 +65,15 @@ unsigned char* buffer_text(const char* text, size_t length) {
 // The search of the loaded list for FILE's size and digest: a match
 // counts when IMPORTING or the entry is once-only, otherwise the search
 // goes on among the larger entries.
-bool in_loaded_list(include_file* file, bool importing) {
+bool in_loaded_list(preproc_reader* reader, include_file* file, bool importing) {
   const uint64_t size = static_cast<uint64_t>(file->file_status.Length);
   unsigned char digest[16];
   bool digest_made = false;
   size_t low = 0;
-  size_t high = static_cast<size_t>(loaded_header->count);
+  size_t high = static_cast<size_t>(loaded_header(reader)->count);
   while (low < high) {
     const size_t middle = low + (high - low) / 2;
-    const file_entry& entry = loaded_entries[middle];
+    const file_entry& entry = loaded_entries(reader)[middle];
     int order = std::memcmp(&size, &entry.size, sizeof size);
     if (order == 0) {
       if (!digest_made) {
@@ -187,9 +193,9 @@ bool stack_file(preproc_reader* reader, include_file* file, int include_kind,
   if (!header_unit) {
     if (!file->text_valid && !read_cached_file(reader, file, location)) return false;
     if (!file->text_valid) return false;
-    if (loaded_header != nullptr &&
-        (include_kind == include_import || loaded_header->any_once_only) &&
-        in_loaded_list(file, include_kind == include_import)) {
+    const file_entries_header* loaded = loaded_header(reader);
+    if (loaded != nullptr && (include_kind == include_import || loaded->any_once_only) &&
+        in_loaded_list(reader, file, include_kind == include_import)) {
       if (include_kind != include_import) mark_once_only(reader, file);
       return false;
     }
@@ -375,7 +381,7 @@ bool save_file_entries(preproc_reader* reader, FILE* stream) {
   return std::fwrite(bytes.data(), bytes.size(), 1, stream) == 1;
 }
 
-bool read_file_entries(preproc_reader*, FILE* stream) {
+bool read_file_entries(preproc_reader* reader, FILE* stream) {
   file_entries_header header{};
   if (std::fread(&header, sizeof header, 1, stream) != 1) return false;
   // A count the stream cannot hold, or whose room would overflow, is
@@ -393,16 +399,14 @@ bool read_file_entries(preproc_reader*, FILE* stream) {
   auto* block = static_cast<unsigned char*>(
       Util::checked_malloc(sizeof header + (count == 0 ? 1 : count) * sizeof(file_entry)));
   std::memcpy(block, &header, sizeof header);
-  forget_file_entries();
-  loaded_header = reinterpret_cast<file_entries_header*>(block);
-  loaded_entries = reinterpret_cast<file_entry*>(block + sizeof header);
-  return std::fread(loaded_entries, sizeof(file_entry), count, stream) == count;
+  forget_file_entries(reader);
+  state_of(reader)->loaded_file_entries = block;
+  return std::fread(loaded_entries(reader), sizeof(file_entry), count, stream) == count;
 }
 
-void forget_file_entries() {
-  std::free(loaded_header);
-  loaded_header = nullptr;
-  loaded_entries = nullptr;
+void forget_file_entries(preproc_reader* reader) {
+  std::free(state_of(reader)->loaded_file_entries);
+  state_of(reader)->loaded_file_entries = nullptr;
 }
 
 }  // namespace files

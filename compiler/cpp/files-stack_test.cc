@@ -16,13 +16,14 @@
 
 #include "compiler/cpp/directives-include.h"
 #include "compiler/cpp/errors.h"
-#include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/lex.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/mkdeps.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/reader_test_support.h"
+#include "compiler/cpp/symtab.h"
 #include "compiler/cpp/token-stream.h"
 #include "core/fake_file_system.h"
 #include "core/file_services.h"
@@ -60,7 +61,6 @@ class StackTest : public reader_test::ReaderFixture {
   }
   void TearDown() override {
     File_Services::Set_File_System(nullptr);
-    files::forget_file_entries();
     release();
   }
   preproc_reader* start(int32_t language = reader::c17_extended) {
@@ -205,7 +205,7 @@ TEST_F(StackTest, ComputedIncludesGlueTheExpandedTokens) {
   write("probe.c", "#define P 1\nP\n");
   ASSERT_NE(reader::read_main_file(r, (root + "/probe.c").c_str(), false), nullptr);
   line_map::location_t where = 0;
-  if (expr::expanded_token_with_location(r, &where)->kind == lex::CPP_NAME)
+  if (macro_expand::expanded_token_with_location(r, &where)->kind == lex::CPP_NAME)
     GTEST_SKIP() << "no macro expansion yet";
   start();
   write("main.c",
@@ -353,11 +353,12 @@ TEST_F(StackTest, TheListOfAPrecompiledHeadersFilesSkipsTheirOnceOnlyCopies) {
   std::fclose(out);
   // The main file and the two headers.
   ASSERT_EQ(size, 16u + 3 * 32u);
+
+  // The user's reader reads the list back.
+  start();
   FILE* in = fmemopen(bytes, size, "rb");
   ASSERT_TRUE(files::read_file_entries(r, in));
   std::fclose(in);
-
-  start();
   write("user.c", "#include \"copy.h\"\n#include \"plain2.h\"\n");
   write("copy.h", "once\n");
   write("plain2.h", "plain\n");

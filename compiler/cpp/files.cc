@@ -15,6 +15,7 @@
 #include "compiler/cpp/buffers.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/errors.h"
+#include "compiler/cpp/lex.h"
 #include "compiler/cpp/mkdeps.h"
 #include "compiler/cpp/reader.h"
 #include "core/util.h"
@@ -280,6 +281,8 @@ void init_file_cache(preproc_reader* reader) {
   s->tables->not_found.reserve(127);
   s->no_search_dir = include_dir{};
   s->no_search_dir.name = "";
+  s->fake_include_dir = include_dir{};
+  s->fake_include_dir.name = "";
 }
 
 void destroy_file_cache(preproc_reader* reader) {
@@ -297,6 +300,8 @@ void destroy_file_cache(preproc_reader* reader) {
   // A directory of a chain may outlive the reader: it forgets the map.
   for (include_dir* dir = s->quote_head; dir != nullptr; dir = dir->next) dir->name_map = nullptr;
   s->no_search_dir.name_map = nullptr;
+  s->fake_include_dir.name_map = nullptr;
+  forget_file_entries(reader);
   for (include_file* file = s->all_files; file != nullptr;) {
     include_file* next = file->next_file;
     free_file(file);
@@ -623,9 +628,7 @@ bool included_before(preproc_reader* reader, const char* name, line_map::locatio
 }
 
 void fake_include(preproc_reader* reader, const char* name) {
-  static include_dir no_search{};
-  if (no_search.name == nullptr) no_search.name = "";
-  find_file(reader, name, &no_search, false, lookup_fake, 0);
+  find_file(reader, name, &state_of(reader)->fake_include_dir, false, lookup_fake, 0);
 }
 
 const char* probe_header_path(preproc_reader* reader, const char* name, bool angle,

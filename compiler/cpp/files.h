@@ -98,11 +98,17 @@ struct include_state {
   include_dir* bracket_head;
   // The directory of absolute names, and of a main file not searched for.
   include_dir no_search_dir;
+  // The directory of the files a precompiled header's user fakes having
+  // included.
+  include_dir fake_include_dir;
   bool quote_ignores_source_dir;
   bool seen_once_only;
   include_file* main_file;
   include_file* all_files;  // newest first
   cache_tables* tables;
+  // The list of files read back from a precompiled header (one a reader),
+  // null until read.
+  void* loaded_file_entries;
 };
 
 void init_file_cache(preproc_reader* reader);
@@ -180,11 +186,11 @@ const char* find_header_unit(preproc_reader* reader, const char* name, bool angl
 // Lists on standard error the files read once without a guard.
 void report_missing_guards(preproc_reader* reader);
 // The list of files a precompiled header saw: written by its producer,
-// read back (one list per process) by its user.
+// read back (one list a reader) by its user.
 bool save_file_entries(preproc_reader* reader, FILE* stream);
 bool read_file_entries(preproc_reader* reader, FILE* stream);
-// Forgets the list read back (tests).
-void forget_file_entries();
+// Forgets the list read back; the reader's destruction does too.
+void forget_file_entries(preproc_reader* reader);
 
 // The directory part of FILE's path (up to and including its last '/').
 const char* file_dir_name(include_file* file);

@@ -8,8 +8,6 @@
 
 namespace identifiers {
 
-registration_hook register_directives_and_pragmas = nullptr;
-
 namespace {
 
 void* obstack_chunk(size_t size) { return Util::checked_malloc(size); }
@@ -35,7 +33,7 @@ symtab::ident_node* special_node(identifier_tables& tables, const char* name) {
 
 }  // namespace
 
-void init_identifier_tables(preproc_reader* reader, identifier_tables& tables,
+void open_identifier_tables(preproc_reader* reader, identifier_tables& tables,
                             symtab::ident_table* main_table, symtab::ident_table* poison_table) {
   std::memset(static_cast<void*>(&tables), 0, sizeof tables);
   if (main_table == nullptr) {
@@ -56,7 +54,9 @@ void init_identifier_tables(preproc_reader* reader, identifier_tables& tables,
   }
   tables.hash_table = main_table;
   tables.poison_table = poison_table;
-  if (register_directives_and_pragmas != nullptr) register_directives_and_pragmas(reader, tables);
+}
+
+void name_special_identifiers(identifier_tables& tables) {
   tables.n_defined = special_node(tables, "defined");
   tables.n_true = special_node(tables, "true");
   tables.n_false = special_node(tables, "false");
@@ -64,6 +64,12 @@ void init_identifier_tables(preproc_reader* reader, identifier_tables& tables,
   tables.n_va_args->flags |= symtab::NODE_DIAGNOSTIC;
   tables.n_va_opt = special_node(tables, "__VA_OPT__");
   tables.n_va_opt->flags |= symtab::NODE_DIAGNOSTIC;
+}
+
+void init_identifier_tables(preproc_reader* reader, identifier_tables& tables,
+                            symtab::ident_table* main_table, symtab::ident_table* poison_table) {
+  open_identifier_tables(reader, tables, main_table, poison_table);
+  name_special_identifiers(tables);
 }
 
 void destroy_identifier_tables(identifier_tables& tables) {

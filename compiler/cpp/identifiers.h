@@ -24,11 +24,13 @@ struct identifier_tables {
   symtab::ident_node* n_va_opt;
 };
 
-// Names the directives and registers the library's pragmas in the new
-// tables; installed by the directive and pragma units (none until then).
-using registration_hook = void (*)(preproc_reader* reader, identifier_tables& tables);
-extern registration_hook register_directives_and_pragmas;
-
+// The tables of a reader (made here when MAIN_TABLE or POISON_TABLE is
+// null), then the nodes the reader keeps at hand (defined, true, false,
+// __VA_ARGS__, __VA_OPT__).  A reader names its directives and pragmas
+// between the two steps; init_identifier_tables takes both at once.
+void open_identifier_tables(preproc_reader* reader, identifier_tables& tables,
+                            symtab::ident_table* main_table, symtab::ident_table* poison_table);
+void name_special_identifiers(identifier_tables& tables);
 void init_identifier_tables(preproc_reader* reader, identifier_tables& tables,
                             symtab::ident_table* main_table, symtab::ident_table* poison_table);
 void destroy_identifier_tables(identifier_tables& tables);

@@ -11,7 +11,8 @@ using failure_handler = void (*)(const char* path, unsigned line, const char* op
 // force; never returns (a handler that comes back is followed by abort).
 [[noreturn]] void check_failed(const char* path, unsigned line, const char* operation);
 
-// Installs HANDLER (null puts the default back).
+// Installs HANDLER (null puts the default back): one handler for the
+// process, installed at its start-up before any reader is made.
 void set_failure_handler(failure_handler handler);
 
 }  // namespace internal_error

@@ -8,10 +8,12 @@
 #include "compiler/cpp/charset-ucn.h"
 #include "compiler/cpp/charset.h"
 #include "compiler/cpp/errors.h"
+#include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
+#include "compiler/cpp/symtab.h"
 #include "core/util.h"
 
 namespace lex_literals {
@@ -211,7 +213,7 @@ void lex_raw_string(preproc_reader* reader, preproc_token* token, const unsigned
                                   buffer->next_line_start >= buffer->text_end)) {
         errors::preproc_error_at(reader, errors::level_error, start, "unterminated raw string");
         buffer->position = pos;
-        bidi::reset();
+        bidi::reset(reader->lexer.bidi_contexts);
         token->kind = lex::CPP_OTHER;
         set_text(reader, token, out.data, out.length);
         return;
@@ -225,7 +227,7 @@ void lex_raw_string(preproc_reader* reader, preproc_token* token, const unsigned
         token->kind = lex::CPP_EOF;
         token->flags = lex::BOL;
         token->location = reader->line_maps->top_location;
-        bidi::reset();
+        bidi::reset(reader->lexer.bidi_contexts);
         errors::preproc_error_at(reader, errors::level_error, start, "unterminated raw string");
         buffers::pop_input_buffer(reader);
         return;
@@ -458,7 +460,7 @@ void lex_literal(preproc_reader* reader, preproc_token* token, const unsigned ch
         return;
       }
       kind = lex::CPP_OTHER;
-      if (bidi) bidi::reset();
+      if (bidi) bidi::reset(reader->lexer.bidi_contexts);
       break;
     } else if (c == '\0') {
       saw_nul = true;

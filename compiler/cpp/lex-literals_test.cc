@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/lex.h"
 #include "compiler/cpp/lex_test_support.h"
+#include "compiler/cpp/symtab.h"
 
 namespace lex_literals {
 namespace {

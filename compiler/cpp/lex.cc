@@ -8,6 +8,7 @@
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/lex-literals.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/cpp/symtab.h"
 #include "core/util.h"
 
 namespace lex {
@@ -167,6 +168,7 @@ void release_lexer(preproc_reader* reader) {
   }
   std::free(s.base_run.first);
   s.base_run = {};
+  bidi::release(s.bidi_contexts);
   for (uint32_t i = 0; i < s.comment_count; ++i) std::free(s.comments[i].text);
   std::free(s.comments);
   s.comments = nullptr;
@@ -189,10 +191,6 @@ const saved_comment* saved_comments(preproc_reader* reader, uint32_t* count) {
 namespace {
 
 constexpr int reason_comments = 2;
-
-// Bytes of an undecodable UTF-8 sequence already reported, which the
-// OTHER tokens of the bytes that follow do not report again.
-uint32_t utf8_bytes_reported = 0;
 
 inline bool is_nvspace(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\0';
@@ -534,12 +532,12 @@ void lex_other(preproc_reader* reader, preproc_token* token) {
     } else if (check) {
       buffer->position = const_cast<unsigned char*>(base);
       const unsigned char* next = bidi::warn_invalid_utf8(reader);
-      utf8_bytes_reported = static_cast<uint32_t>(next - base - 1);
+      reader->lexer.utf8_bytes_reported = static_cast<uint32_t>(next - base - 1);
       buffer->position = const_cast<unsigned char*>(base + 1);
     }
   } else if (c >= 0x80 && check) {
-    if (utf8_bytes_reported != 0) {
-      utf8_bytes_reported--;
+    if (reader->lexer.utf8_bytes_reported != 0) {
+      reader->lexer.utf8_bytes_reported--;
     } else {
       buffer->position = const_cast<unsigned char*>(base);
       bidi::warn_invalid_utf8(reader);

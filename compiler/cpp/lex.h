@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "compiler/cpp/bidi.h"
 #include "compiler/cpp/buffers.h"
 #include "compiler/cpp/line-map.h"
 
@@ -226,6 +227,12 @@ struct lexer_state {
   bool seen_fallthrough;
   // Whether a traditional-mode overlay is active (the traditional lexer's).
   bool traditional_overlay;
+  // The bidirectional-control contexts open in the current comment,
+  // literal or identifier.
+  bidi::bidi_state bidi_contexts;
+  // Bytes of an undecodable UTF-8 sequence already reported, which the
+  // OTHER tokens of the bytes that follow do not report again.
+  uint32_t utf8_bytes_reported;
 };
 
 // Creating and releasing the lexer's state with the reader.

@@ -59,8 +59,8 @@ const char* (*builtin_name_text)() = plain_builtin_name;
 
 }  // namespace
 
-uint64_t macros_expanded_count = 0;
-uint64_t macro_tokens_count = 0;
+std::atomic<uint64_t> macros_expanded_count{0};
+std::atomic<uint64_t> macro_tokens_count{0};
 
 const char* builtin_file_name() { return builtin_name_text(); }
 void set_builtin_file_name(const char* (*text)()) {

@@ -12,6 +12,7 @@
 // too and live in line-map-queries.cc.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -230,9 +231,10 @@ struct line_maps_memory {
 line_maps_memory line_maps_memory_usage(const location_maps* set);
 
 // The process-wide counts of macro expansions and of the tokens they
-// produced, which macro expansion raises.
-extern uint64_t macros_expanded_count;
-extern uint64_t macro_tokens_count;
+// produced, which macro expansion raises: one count for every reader of
+// the process, whichever thread it reads on.
+extern std::atomic<uint64_t> macros_expanded_count;
+extern std::atomic<uint64_t> macro_tokens_count;
 
 // Location expansion with a choice of aspect (the caret, the start or the
 // finish of the location's range) and of the macro expansion point or the
@@ -248,7 +250,8 @@ expanded_locus expand_location_with_aspect(const location_maps* set, location_t 
                                            int aspect);
 
 // The file name of the built-in location; the diagnostics machinery
-// installs its translation (null puts the plain text back).
+// installs its translation at the process's start-up (null puts the plain
+// text back), before any reader is made.
 const char* builtin_file_name();
 void set_builtin_file_name(const char* (*text)());
 

@@ -6,11 +6,14 @@
 #include <memory>
 #include <vector>
 
+#include "compiler/cpp/builtins.h"
+#include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
+#include "compiler/cpp/pragmas.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/symtab.h"
@@ -572,11 +575,10 @@ int enter_macro_expansion(preproc_reader* reader, symtab::ident_node* node,
     const location_t end =
         top_function_like && o.macro_expansion_tracking != 0 ? location : e.invocation_location;
     if (node->value.builtin == builtin_pragma_operator) {
-      if (s.in_directive != 0 || e.ignore_pragma || macro::pragma_operator == nullptr) return 0;
-      return macro::pragma_operator(reader, location) ? 1 : 0;
+      if (s.in_directive != 0 || e.ignore_pragma) return 0;
+      return pragmas::run_pragma_operator(reader, location) ? 1 : 0;
     }
-    if (macro_expand::expand_builtin_macro == nullptr) return 0;
-    return macro_expand::expand_builtin_macro(reader, node, location, end);
+    return builtins::expand_builtin_macro(reader, node, location, end);
   }
 
   symtab::macro_definition* definition = node->value.macro;

@@ -20,44 +20,10 @@
 
 namespace macro_expand {
 
-builtin_expander expand_builtin_macro = nullptr;
-bracketed_name_collector collect_bracketed_header_name = nullptr;
-header_unit_finder find_header_unit = nullptr;
-
 namespace {
 
 expansion_state& state(preproc_reader* reader) { return reader->expansion; }
 const expansion_state& state(const preproc_reader* reader) { return reader->expansion; }
-
-const void* context_query(preproc_reader* reader) {
-  const expansion_context* context = state(reader).current;
-  return context->previous == nullptr ? nullptr : context;
-}
-
-// A context that reads from the lexer and stands for the base context
-// while a pragma operator's text is read; the current one is kept.
-void* enter_fresh_context(preproc_reader* reader) {
-  expansion_context* saved = state(reader).current;
-  state(reader).current =
-      static_cast<expansion_context*>(Util::checked_calloc(1, sizeof(expansion_context)));
-  return saved;
-}
-
-void leave_fresh_context(preproc_reader* reader, void* saved) {
-  pop_all_contexts(reader);
-  std::free(state(reader).current);
-  state(reader).current = static_cast<expansion_context*>(saved);
-}
-
-const preproc_token* plain_expanded_token(preproc_reader* reader) {
-  return next_expanded_token(reader, nullptr);
-}
-
-bool function_like_query(const preproc_reader*, const void* node) {
-  const auto* n = static_cast<const symtab::ident_node*>(node);
-  return n->kind == symtab::NODE_USER_MACRO && n->value.macro != nullptr &&
-         (n->value.macro->flags & symtab::MACRO_FUNCTION_LIKE) != 0;
-}
 
 // A new context above the current one, made current.
 expansion_context* push_context(preproc_reader* reader, uint8_t form, buffers::pool_block* buffer) {
@@ -149,6 +115,7 @@ const preproc_token* no_expand_copy(preproc_reader* reader, const preproc_token*
 // unit: a header-name token holding the unit's path.
 const preproc_token* header_unit_name(preproc_reader* reader, const preproc_token* token) {
   lex::lexer_state& s = reader->lexer;
+  const auto find_header_unit = reader->callbacks.find_header_unit;
   if (find_header_unit == nullptr) return token;
   s.angled_headers = false;
   const bool search = (s.module_directive_kind & ~15u) == 0;
@@ -159,11 +126,6 @@ const preproc_token* header_unit_name(preproc_reader* reader, const preproc_toke
       (token->kind == lex::CPP_STRING && token->val.str.text[0] != 'R')) {
     if (token->val.str.length < 2) return token;
     name.assign(reinterpret_cast<const char*>(token->val.str.text) + 1, token->val.str.length - 2);
-  } else if (token->kind == lex::CPP_LESS && collect_bracketed_header_name != nullptr) {
-    char* collected = collect_bracketed_header_name(reader);
-    if (collected == nullptr) return token;
-    name = collected;
-    std::free(collected);
   } else {
     return token;
   }
@@ -190,16 +152,17 @@ const preproc_token* header_unit_name(preproc_reader* reader, const preproc_toke
 
 }  // namespace
 
-void init_macro_expansion() {
-  expr::expanded_token_with_location = expanded_token_with_location;
-  expr::current_macro_context = context_query;
-  spelling::next_expanded_token = plain_expanded_token;
-  token_stream::macro_is_function_like = function_like_query;
-  directives::pop_macro_contexts = pop_all_contexts;
-  pragmas::expansion.push_value_tokens = push_value_tokens;
-  pragmas::expansion.backup_tokens = _cpp_backup_tokens;
-  pragmas::expansion.enter_fresh_context = enter_fresh_context;
-  pragmas::expansion.leave_fresh_context = leave_fresh_context;
+void* enter_fresh_context(preproc_reader* reader) {
+  expansion_context* saved = state(reader).current;
+  state(reader).current =
+      static_cast<expansion_context*>(Util::checked_calloc(1, sizeof(expansion_context)));
+  return saved;
+}
+
+void leave_fresh_context(preproc_reader* reader, void* saved) {
+  pop_all_contexts(reader);
+  std::free(state(reader).current);
+  state(reader).current = static_cast<expansion_context*>(saved);
 }
 
 void init_expansion_state(preproc_reader* reader) {
@@ -563,6 +526,11 @@ const preproc_token* expanded_token(preproc_reader* reader) {
 const preproc_token* expanded_token_with_location(preproc_reader* reader,
                                                   line_map::location_t* location) {
   return next_expanded_token(reader, location);
+}
+
+const expansion_context* current_macro_context(const preproc_reader* reader) {
+  const expansion_context* context = state(reader).current;
+  return context->previous == nullptr ? nullptr : context;
 }
 
 bool macro_defined_in_system_header(preproc_reader* reader) {

@@ -71,32 +71,15 @@ struct expansion_state {
   symtab::ident_node* top_most_macro;
 };
 
-// Library set-up (installs the hooks of the token stream, #if and the
-// spelling unit) and the reader's state.
-void init_macro_expansion();
+// The reader's state.
 void init_expansion_state(preproc_reader* reader);
 void release_expansion_state(preproc_reader* reader);
 
 // Built-in macros other than _Pragma (which goes to the pragma unit's
-// operator, outside directives and argument pre-expansion): pushes the expansion of NODE named
-// at LOCATION (END_LOCATION is where the invocation ends) and answers 1,
-// or 0 when the name stays an ordinary token.  None until the built-in
-// macros are installed.
-using builtin_expander = int (*)(preproc_reader* reader, symtab::ident_node* node,
-                                 line_map::location_t location, line_map::location_t end_location);
-extern builtin_expander expand_builtin_macro;
-
-// Module header units: the name inside '<' and '>' that follows a '<'
-// token, collected as for an angle-bracket include (a new heap string, or
-// null); and the path a header-unit name is found at (null when not
-// found, after the diagnostic).  Both none until the include unit
-// installs them: without the first a '<' stays as it is, without the
-// second the name's token is left as it is.
-using bracketed_name_collector = char* (*)(preproc_reader* reader);
-extern bracketed_name_collector collect_bracketed_header_name;
-using header_unit_finder = const char* (*)(preproc_reader* reader, const char* name, bool angle,
-                                           line_map::location_t location);
-extern header_unit_finder find_header_unit;
+// operator, outside directives and argument pre-expansion) expand through
+// builtins::expand_builtin_macro.  The name of a module header unit is
+// found through the client's find_header_unit callback; without one the
+// name's token is left as it is.
 
 // The next token after macro expansion; LOCATION (when given) receives
 // its virtual location.
@@ -122,6 +105,12 @@ void push_macro_text(preproc_reader* reader, symtab::ident_node* macro, const un
 void _cpp_pop_context(preproc_reader* reader);
 // Pops every macro context down to the base context.
 void pop_all_contexts(preproc_reader* reader);
+// Saves the current context and makes a fresh empty one current, one that
+// reads from the lexer and counts as the base context (while a pragma
+// operator's text is read); the saved context goes back to
+// leave_fresh_context, which pops what is left above the fresh one.
+void* enter_fresh_context(preproc_reader* reader);
+void leave_fresh_context(preproc_reader* reader, void* saved);
 // Steps back COUNT tokens (one only in a macro context).
 void _cpp_backup_tokens(preproc_reader* reader, uint32_t count);
 
@@ -129,6 +118,8 @@ void _cpp_backup_tokens(preproc_reader* reader, uint32_t count);
 // base context and for contexts without macro.
 symtab::ident_node* macro_of_context(const expansion_context* context);
 bool in_macro_expansion(const preproc_reader* reader);
+// The current macro context; none for the base context.
+const expansion_context* current_macro_context(const preproc_reader* reader);
 // Whether the current context carries virtual locations.
 bool current_context_tracked(const preproc_reader* reader);
 

@@ -448,65 +448,38 @@ TEST_F(MacroExpandTest, ClientDefinitionsAndDirectiveLines) {
             std::vector<std::string>{"3 0 1:14 missing binary operator before token \"2\""});
 }
 
-// A built-in macro expands through the hook of the built-in unit, with
-// where the invocation ends.
-std::vector<line_map::location_t>* builtin_ends = nullptr;
-
-TEST_F(MacroExpandTest, BuiltinMacrosThroughTheirHook) {
-  // Installed once a reader exists: the library's set-up installs the
-  // built-in macros' own.
-  make();
-  const builtin_expander saved = expand_builtin_macro;
-  std::vector<line_map::location_t> ends;
-  builtin_ends = &ends;
-  expand_builtin_macro = [](preproc_reader* reader, symtab::ident_node*, line_map::location_t,
-                            line_map::location_t end) {
-    builtin_ends->push_back(end);
-    bool whole = false;
-    const preproc_token* token =
-        lex_token_from_text(reader, reinterpret_cast<const unsigned char*>("42"), 2, &whole);
-    if (!whole) return 0;
-    push_value_tokens(reader, nullptr, token, 1);
-    return 1;
-  };
+// A built-in macro expands with where the invocation ends: __LINE__ gives
+// its line.
+TEST_F(MacroExpandTest, BuiltinMacrosSeeWhereTheInvocationEnds) {
   // The line of each end: inside the arguments of a function-like macro
   // the built-in's own with tracking, the invocation's without.
   const struct {
     uint8_t level;
-    std::vector<int> lines;
-  } cases[] = {{2, {2, 3}}, {0, {2, 2}}};
+    const char* expansion;
+  } cases[] = {{2, "2 3"}, {0, "2 2"}};
   for (const auto& c : cases) {
-    ends.clear();
     make();
     r->options.macro_expansion_tracking = c.level;
     reader::install_special_builtins(r);
-    EXPECT_EQ(expand("#define f(x) x\n__LINE__ f(\n__LINE__)\n"), "42 42");
-    std::vector<int> lines;
-    for (line_map::location_t end : ends)
-      lines.push_back(
-          line_map::expand_location_with_aspect(r->line_maps, end, line_map::ASPECT_CARET).line);
-    EXPECT_EQ(lines, c.lines) << "level " << int{c.level};
+    EXPECT_EQ(expand("#define f(x) x\n__LINE__ f(\n__LINE__)\n"), c.expansion)
+        << "level " << int{c.level};
   }
   // An argument used twice is expanded once.
-  ends.clear();
   make();
   reader::install_special_builtins(r);
-  EXPECT_EQ(expand("#define twice(x) x x #x\ntwice(__LINE__)\n"), "42 42 \"__LINE__\"");
-  EXPECT_EQ(ends.size(), 1u);
-  expand_builtin_macro = saved;
+  EXPECT_EQ(expand("#define twice(x) x x #x\ntwice(__COUNTER__)\n"), "0 0 \"__COUNTER__\"");
 }
 
 // The name after "import" in a module control line becomes a header-name
-// token of the unit's path: found through the include unit's hook, with
+// token of the unit's path: found through the client's callback, with
 // "./" before a relative one.
 TEST_F(MacroExpandTest, HeaderUnitNames) {
-  const header_unit_finder saved = find_header_unit;
-  find_header_unit = [](preproc_reader*, const char* name, bool angle,
-                        line_map::location_t) -> const char* {
+  make(reader::cxx20_extended);
+  r->callbacks.find_header_unit = [](preproc_reader*, const char* name, bool angle,
+                                     line_map::location_t) -> const char* {
     if (std::strcmp(name, "missing.h") == 0) return nullptr;
     return angle ? "/usr/include/x.h" : name;
   };
-  make(reader::cxx20_extended);
   r->options.module_directives = true;
   open("import <x.h>;\nimport \"y.h\";\nimport \"missing.h\";\nexport import \"../z.h\";\n");
   std::vector<std::string> names;
@@ -517,7 +490,6 @@ TEST_F(MacroExpandTest, HeaderUnitNames) {
       names.push_back(
           std::string(reinterpret_cast<const char*>(t->val.str.text), t->val.str.length));
   }
-  find_header_unit = saved;
   EXPECT_EQ(names, (std::vector<std::string>{"/usr/include/x.h", "./y.h", "", "./../z.h"}));
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/cpp/errors.h"
+#include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
@@ -14,8 +15,6 @@
 #include "core/util.h"
 
 namespace macro {
-
-pragma_operator_runner pragma_operator = nullptr;
 
 namespace {
 
@@ -296,8 +295,6 @@ std::string replacement_as_text(preproc_reader* reader, const symtab::macro_defi
   return text;
 }
 
-preproc_reader* comparing_reader = nullptr;
-
 // BODY becomes DEFINITION's replacement tokens: the first without white
 // space before it, the extra '##' tokens behind all others.
 void store_replacement(preproc_reader* reader, symtab::macro_definition* definition,
@@ -456,7 +453,8 @@ bool lex_text_replacement(preproc_reader* reader, symtab::macro_definition* defi
   return ok;
 }
 
-bool macros_differ(const symtab::macro_definition* a, const symtab::macro_definition* b) {
+bool macros_differ(preproc_reader* reader, const symtab::macro_definition* a,
+                   const symtab::macro_definition* b) {
   if (a->parameter_count != b->parameter_count ||
       ((a->flags ^ b->flags) & (symtab::MACRO_FUNCTION_LIKE | symtab::MACRO_VARIADIC)))
     return true;
@@ -466,13 +464,13 @@ bool macros_differ(const symtab::macro_definition* a, const symtab::macro_defini
       b->tokens == nullptr)
     return traditional::traditional_expansions_differ(a, b);
   if ((a->tokens == nullptr) != (b->tokens == nullptr)) {
-    if (comparing_reader == nullptr) return true;
+    if (reader == nullptr) return true;
     // A replacement kept as text is compared as the tokens it lexes to,
     // so that its '#' and '##' operators count.
     auto* text_form = const_cast<symtab::macro_definition*>(a->tokens == nullptr ? a : b);
     if ((text_form->flags & symtab::MACRO_KIND_MASK) != 0)
-      return replacement_as_text(comparing_reader, a) != replacement_as_text(comparing_reader, b);
-    lex_text_replacement(comparing_reader, text_form);
+      return replacement_as_text(reader, a) != replacement_as_text(reader, b);
+    lex_text_replacement(reader, text_form);
   }
   if (a->token_count != b->token_count) return true;
   if (a->tokens == nullptr)
@@ -496,9 +494,7 @@ void install_macro_definition(preproc_reader* reader, symtab::ident_node* node,
     } else if (!(node->flags & symtab::NODE_CONDITIONAL)) {
       const symtab::macro_definition* old =
           complete_macro_definition(reader, node, definition->definition_location);
-      comparing_reader = reader;
-      if (old != nullptr && macros_differ(old, definition)) reason = errors::reason_none;
-      comparing_reader = nullptr;
+      if (old != nullptr && macros_differ(reader, old, definition)) reason = errors::reason_none;
     }
     if (reason >= 0) {
       const bool reported = errors::preproc_pedantic_warning_with_line(

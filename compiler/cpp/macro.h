@@ -71,8 +71,11 @@ void install_macro_definition(preproc_reader* reader, symtab::ident_node* node,
 // dropped.  A plain identifier is left alone.
 void undefine_macro(preproc_reader* reader, symtab::ident_node* node);
 
-// True when the definitions differ in the sense of the redefinition rule.
-bool macros_differ(const symtab::macro_definition* a, const symtab::macro_definition* b);
+// True when the definitions differ in the sense of the redefinition rule;
+// a replacement kept as text is lexed by READER to be compared with one
+// kept as tokens (without a reader the two differ).
+bool macros_differ(preproc_reader* reader, const symtab::macro_definition* a,
+                   const symtab::macro_definition* b);
 
 // Sets the lazy index of NODE's definition to INDEX + 1.
 void mark_macro_lazy(symtab::ident_node* node, unsigned index);
@@ -129,13 +132,5 @@ int report_unused_macro(preproc_reader* reader, symtab::ident_header* entry, voi
 
 // Drops NODE's definition: it becomes a plain identifier.
 void free_macro_definition(symtab::ident_node* node);
-
-// The _Pragma operator, which macro expansion runs when it meets the name
-// _Pragma outside a directive: whether a parenthesized string followed
-// (the tokens it stands for are then pushed as a context).  None until the
-// pragma unit installs it.
-using pragma_operator_runner = bool (*)(preproc_reader* reader,
-                                        line_map::location_t expansion_location);
-extern pragma_operator_runner pragma_operator;
 
 }  // namespace macro

@@ -33,13 +33,6 @@ void free_list(name_list& list) {
   list = name_list{};
 }
 
-// The text escapes are built in, kept for the process and reused by every
-// call.
-std::string& escape_buffer() {
-  static std::string buffer;
-  return buffer;
-}
-
 void escape_into(std::string& out, const char* text, size_t& backslashes) {
   for (; *text; ++text) {
     const char c = *text;
@@ -209,18 +202,18 @@ void add_required_module(deps_record* record, const char* module_name) {
   append_copy(record->required_modules, module_name);
 }
 
-const char* escape_for_make(const char* name, const char* suffix) {
-  std::string& out = escape_buffer();
-  out.clear();
+std::string escape_for_make(const char* name, const char* suffix) {
+  std::string out;
   size_t backslashes = 0;
   escape_into(out, name, backslashes);
   if (suffix) escape_into(out, suffix, backslashes);
-  return out.c_str();
+  return out;
 }
 
 unsigned write_wrapped_name(const char* name, FILE* stream, unsigned column, unsigned limit,
                             bool quote, const char* suffix) {
-  const char* text = quote ? escape_for_make(name, suffix) : name;
+  const std::string escaped = quote ? escape_for_make(name, suffix) : std::string();
+  const char* text = quote ? escaped.c_str() : name;
   const unsigned length = static_cast<unsigned>(strlen(text));
   if (column == 0) {
     fputs(text, stream);
@@ -248,7 +241,7 @@ void write_make_rules(const deps_record* record, const reader::dependency_option
     write_rule(record, stream, limit, module_output, prerequisites, nullptr);
     if (options.phony_rules)
       for (size_t i = 1; i < prerequisites.count; ++i)
-        fprintf(stream, "%s:\n", escape_for_make(prerequisites.names[i], nullptr));
+        fprintf(stream, "%s:\n", escape_for_make(prerequisites.names[i], nullptr).c_str());
   } else if (options.json_layout != 0) {
     return;
   }

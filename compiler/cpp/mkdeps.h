@@ -69,8 +69,8 @@ void add_required_module(deps_record* record, const char* module_name);
 
 // NAME then SUFFIX (null for none) escaped for make: spaces and tabs with a
 // backslash (the backslashes right before them doubled), '#' with a
-// backslash, '$' as "$$".  Valid until the next call.
-const char* escape_for_make(const char* name, const char* suffix);
+// backslash, '$' as "$$".
+std::string escape_for_make(const char* name, const char* suffix);
 // Writes NAME (escaped with SUFFIX when QUOTE) after COLUMN, breaking the
 // line first when it would pass LIMIT (0: never); the new column.
 unsigned write_wrapped_name(const char* name, FILE* stream, unsigned column, unsigned limit,

@@ -66,7 +66,7 @@ TEST(MakeEscaping, SpacesDollarsHashesAndBackslashes) {
       {"M", ".c++m", "M.c++m"},
       {"", nullptr, ""},
   };
-  for (const Case& c : cases) EXPECT_STREQ(escape_for_make(c.name, c.suffix), c.escaped) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(escape_for_make(c.name, c.suffix), c.escaped) << c.name;
 }
 
 TEST(MakeRules, PrerequisitesEscapedAfterTheTarget) {

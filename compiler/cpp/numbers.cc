@@ -9,8 +9,6 @@
 
 namespace numbers {
 
-system_header_query macro_defined_in_system_header = nullptr;
-
 namespace {
 
 using errors::level_error;
@@ -20,10 +18,6 @@ bool is_digit(unsigned char c) { return Util::has_class(c, Util::class_digit); }
 bool is_hex_digit(unsigned char c) { return Util::has_class(c, Util::class_hex_digit); }
 bool is_imaginary_letter(unsigned char c) { return c == 'i' || c == 'I' || c == 'j' || c == 'J'; }
 unsigned digit_value(unsigned char c) { return Util::hex_digit_value_table[c]; }
-
-bool from_system_header_macro(preproc_reader* reader) {
-  return macro_defined_in_system_header != nullptr && macro_defined_in_system_header(reader);
-}
 
 // Reads a number's spelling with 0 past its end, so that the scan never
 // leaves it.
@@ -333,7 +327,7 @@ uint32_t classify_number(preproc_reader* reader, const preproc_token* token,
       if (user_suffix != nullptr) *user_suffix = suffix;
       result = NUM_USERDEF | NUM_LARGE;
     }
-    if (suffix != str.limit && o.warn_traditional_c && !from_system_header_macro(reader))
+    if (suffix != str.limit && o.warn_traditional_c)
       warn(errors::reason_traditional, "traditional C rejects the \"%.*s\" suffix", suffix_length(),
            suffix);
     if (result == NUM_MEDIUM && o.pedantic_warnings)
@@ -360,7 +354,7 @@ uint32_t classify_number(preproc_reader* reader, const preproc_token* token,
       result = NUM_USERDEF | NUM_UNSIGNED | NUM_LARGE;
     }
     const bool large = (result & NUM_WIDTH) == NUM_LARGE;
-    if (o.warn_traditional_c && !from_system_header_macro(reader)) {
+    if (o.warn_traditional_c) {
       const bool long_long = large && o.warn_long_long_constants;
       if ((result & (NUM_UNSIGNED | NUM_IMAGINARY)) || long_long)
         warn(long_long ? errors::reason_long_long : errors::reason_traditional,

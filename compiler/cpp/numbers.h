@@ -78,11 +78,6 @@ preproc_number interpret_integer(preproc_reader* reader, const preproc_token* to
 // A signed NUMBER with bit PRECISION - 1 copied into every higher bit.
 preproc_number sign_extend_number(preproc_number number, size_t precision);
 
-// Whether the macro being expanded was defined in a system header; none
-// until macro expansion installs it (then never).
-using system_header_query = bool (*)(preproc_reader* reader);
-extern system_header_query macro_defined_in_system_header;
-
 // User-defined literal token kinds and their plain kinds.
 int userdef_string_to_plain(int kind);
 int userdef_char_to_plain(int kind);

@@ -10,11 +10,11 @@
 #include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/directives-include.h"
 #include "compiler/cpp/errors.h"
-#include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lex.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
@@ -24,11 +24,7 @@
 
 namespace pragmas {
 
-expansion_interface expansion = {};
-
 namespace {
-
-identifiers::registration_hook register_directive_names_hook = nullptr;
 
 pragma_state& state(preproc_reader* reader) { return reader->pragma; }
 lex::lexer_state& lexer(preproc_reader* reader) { return reader->lexer; }
@@ -45,7 +41,7 @@ symtab::ident_node* node_of(preproc_reader* reader, const char* text) {
 // counter may hold back), with its possibly virtual location.
 const preproc_token* next_token(preproc_reader* reader, line_map::location_t* location) {
   line_map::location_t where = 0;
-  const preproc_token* token = expr::expanded_token_with_location(reader, &where);
+  const preproc_token* token = macro_expand::expanded_token_with_location(reader, &where);
   if (location != nullptr) *location = where;
   return token;
 }
@@ -58,19 +54,15 @@ const preproc_token* next_token_without_padding(preproc_reader* reader) {
 }
 
 void back_up(preproc_reader* reader, uint32_t count) {
-  if (expansion.backup_tokens != nullptr)
-    expansion.backup_tokens(reader, count);
-  else
-    token_stream::_cpp_backup_tokens(reader, count);
+  macro_expand::_cpp_backup_tokens(reader, count);
 }
 
 bool in_macro_context(preproc_reader* reader) {
-  return expr::current_macro_context != nullptr && expr::current_macro_context(reader) != nullptr;
+  return macro_expand::current_macro_context(reader) != nullptr;
 }
 
 void push_tokens(preproc_reader* reader, const preproc_token* first, uint32_t count) {
-  if (expansion.push_value_tokens != nullptr)
-    expansion.push_value_tokens(reader, nullptr, first, count);
+  macro_expand::push_value_tokens(reader, nullptr, first, count);
 }
 
 using directives::in_main_source_file;
@@ -396,11 +388,6 @@ void do_error(preproc_reader* reader) { report_message_pragma(reader, true); }
 
 // The registration with each reader's identifier tables, after the
 // directive names.
-void register_names(preproc_reader* reader, identifiers::identifier_tables& tables) {
-  if (register_directive_names_hook != nullptr) register_directive_names_hook(reader, tables);
-  if (reader != nullptr) register_builtin_pragmas(reader);
-}
-
 // The position of the lexer's token runs COUNT tokens on.
 void step_forward(lex::lexer_state& s, uint32_t count) {
   while (count-- > 0) {
@@ -429,15 +416,6 @@ void restore_names(preproc_reader* reader, pragma_entry* list, char** saved, siz
 }
 
 }  // namespace
-
-void init_pragmas() {
-  directives::install_directive_handler(directives::kind_pragma, process_pragma_directive);
-  if (identifiers::register_directives_and_pragmas != register_names) {
-    register_directive_names_hook = identifiers::register_directives_and_pragmas;
-    identifiers::register_directives_and_pragmas = register_names;
-  }
-  macro::pragma_operator = run_pragma_operator;
-}
 
 void release_pragma_state(preproc_reader* reader) {
   pushed_macro* record = state(reader).pushed;
@@ -554,8 +532,7 @@ bool run_pragma_operator(preproc_reader* reader, line_map::location_t expansion_
   }
   const std::string text = unescape(string);
 
-  void* saved_context =
-      expansion.enter_fresh_context != nullptr ? expansion.enter_fresh_context(reader) : nullptr;
+  void* saved_context = macro_expand::enter_fresh_context(reader);
   lex::token_block* const saved_run = s.current_run;
   preproc_token* const saved_token = s.current_token;
   const uint32_t saved_lookahead = s.lookahead;
@@ -610,8 +587,7 @@ bool run_pragma_operator(preproc_reader* reader, line_map::location_t expansion_
   buffer->source_file = nullptr;
   buffers::pop_input_buffer(reader);
   s.keep_tokens--;
-  if (expansion.leave_fresh_context != nullptr)
-    expansion.leave_fresh_context(reader, saved_context);
+  macro_expand::leave_fresh_context(reader, saved_context);
   s.current_run = saved_run;
   s.current_token = saved_token;
   s.lookahead = saved_lookahead;

@@ -65,9 +65,6 @@ struct pragma_state {
   pushed_macro* pushed;
 };
 
-// Installs the #pragma handler, the registration of the library's pragmas
-// with each new reader and the _Pragma operator.
-void init_pragmas();
 // Frees the saved macro states still pushed.
 void release_pragma_state(preproc_reader* reader);
 
@@ -99,22 +96,5 @@ size_t count_pragma_entries(const pragma_entry* list);
 // 'L' and the opening quote skipped, a backslash before a backslash or a
 // double quote dropped.  A new heap string.
 char* unescape_pragma_string(const unsigned char* spelling, size_t length);
-
-// Where the pragmas meet macro expansion.  Each is null until expansion
-// installs it; until then the tokens come from the token stream.
-struct expansion_interface {
-  // Pushes COUNT tokens from FIRST (kept by the caller) as a context of
-  // MACRO (null: the current context's macro).
-  void (*push_value_tokens)(preproc_reader* reader, symtab::ident_node* macro,
-                            const preproc_token* first, uint32_t count);
-  // Steps back COUNT tokens of the current context.
-  void (*backup_tokens)(preproc_reader* reader, uint32_t count);
-  // Saves the current context and makes a fresh empty one current, one
-  // that reads from the lexer and counts as the base context; the saved
-  // context is given back to leave_fresh_context.
-  void* (*enter_fresh_context)(preproc_reader* reader);
-  void (*leave_fresh_context)(preproc_reader* reader, void* saved);
-};
-extern expansion_interface expansion;
 
 }  // namespace pragmas

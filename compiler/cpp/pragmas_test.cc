@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/lex_test_support.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/token-stream.h"
 #include "tests/support/support.h"
@@ -88,7 +88,7 @@ class PragmaTest : public lex_test::LexFixture {
   // to the end (or a hundred of them).
   void read_expanded() {
     for (int guard = 0; guard < 100; ++guard) {
-      const preproc_token* t = expr::expanded_token_with_location(r, nullptr);
+      const preproc_token* t = macro_expand::expanded_token_with_location(r, nullptr);
       if (t->kind == lex::CPP_PADDING) continue;
       out.push_back(describe(r, t));
       if (t->kind == lex::CPP_EOF) break;
@@ -409,35 +409,24 @@ TEST_F(PragmaTest, UnescapedOperands) {
   }
 }
 
-// The tokens the operator pushes, as macro expansion would receive them.
-std::vector<std::string>* pushed = nullptr;
-
 class PragmaOperatorTest : public PragmaTest {
  protected:
-  void SetUp() override {
-    PragmaTest::SetUp();
-    // The library's set-up, which the first reader runs, installs
-    // expansion's own interface: it is replaced after that.
-    make();
-    saved = expansion;
-    expansion.push_value_tokens = [](preproc_reader* r, symtab::ident_node*,
-                                     const preproc_token* first, uint32_t count) {
-      for (uint32_t i = 0; i < count; ++i) pushed->push_back(describe(r, first + i));
-    };
-    pushed = &tokens;
-  }
-  void TearDown() override {
-    expansion = saved;
-    pushed = nullptr;
-    PragmaTest::TearDown();
-  }
-  // Runs the operator over TEXT, which follows the name _Pragma, then reads
-  // what the token stream gives next.
+  // Runs the operator over TEXT, which follows the name _Pragma, takes the
+  // tokens it pushed as macro expansion's contexts (into TOKENS), then
+  // reads what the token stream gives next.
   bool run(const std::string& text, line_map::location_t* at = nullptr) {
     open(text);
     const preproc_token* name = token_stream::_cpp_lex_token(r);
     if (at != nullptr) *at = name->location;
     const bool result = run_pragma_operator(r, name->location);
+    for (const macro_expand::expansion_context* c = &r->expansion.base;
+         c != r->expansion.current;) {
+      c = c->next;
+      EXPECT_EQ(c->form, macro_expand::value_tokens);
+      for (const preproc_token* t = c->first.token; t != c->last.token; ++t)
+        tokens.push_back(describe(r, t));
+    }
+    macro_expand::pop_all_contexts(r);
     for (;;) {
       const preproc_token* t = token_stream::_cpp_lex_token(r);
       after.push_back(describe(r, t));
@@ -445,7 +434,6 @@ class PragmaOperatorTest : public PragmaTest {
     }
     return result;
   }
-  expansion_interface saved{};
   std::vector<std::string> tokens;
   std::vector<std::string> after;
 };

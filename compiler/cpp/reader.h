@@ -1,7 +1,8 @@
 // The preprocessor's reader: the record a client creates to read one
 // translation unit, with its options, the callbacks it reports through and
-// the built-in tables every reader shares.  The record grows with the units
-// that keep their state in it.
+// the built-in tables every reader shares.  The units' states are the
+// units' own: the record refers to each, and only reader-setup.cc, which makes
+// and destroys readers, knows them all.
 #pragma once
 
 #include <cstdarg>
@@ -9,17 +10,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "compiler/cpp/builtins.h"
-#include "compiler/cpp/charset-conversion.h"
-#include "compiler/cpp/directive-dispatch.h"
-#include "compiler/cpp/expr.h"
-#include "compiler/cpp/files.h"
-#include "compiler/cpp/identifiers.h"
-#include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
-#include "compiler/cpp/macro-expand.h"
-#include "compiler/cpp/pragmas.h"
-#include "compiler/cpp/traditional.h"
 #include "core/util_obstack.h"
 
 namespace line_map {
@@ -27,11 +18,45 @@ class multi_range_location;
 }  // namespace line_map
 
 namespace symtab {
+struct ident_node;
+struct ident_table;
 struct macro_definition;
-}
+}  // namespace symtab
 
 namespace mkdeps {
 struct deps_record;
+}
+
+// The states of the units, each declared in its unit's header.
+namespace charset {
+struct charset_converter;
+}
+namespace builtins {
+struct builtin_state;
+}
+namespace identifiers {
+struct identifier_tables;
+}
+namespace lex {
+struct lexer_state;
+}
+namespace expr {
+struct expression_state;
+}
+namespace directives {
+struct directive_state;
+}
+namespace files {
+struct include_state;
+}
+namespace pragmas {
+struct pragma_state;
+}
+namespace macro_expand {
+struct expansion_state;
+}
+namespace traditional {
+struct traditional_state;
 }
 
 struct preproc_token;
@@ -204,6 +229,12 @@ struct reader_callbacks {
   const char* (*map_file_name)(const char* file_name);
   char* (*replace_include_with_import)(preproc_reader*, line_map::location_maps*,
                                        line_map::location_t, const char* path);
+  // The path of the module header unit NAME (ANGLE: written in '<' and
+  // '>') named at LOCATION, null when not found (after the diagnostic);
+  // files::find_header_unit searches as #include does.  Without it the
+  // name after "import" stays as it is.
+  const char* (*find_header_unit)(preproc_reader*, const char* name, bool angle,
+                                  line_map::location_t location);
 };
 
 // The reader's five converters, in this order.
@@ -240,6 +271,8 @@ inline constexpr int special_builtin_count = 19;
 extern const special_builtin special_builtin_table[special_builtin_count];
 
 // Indexed by the third character of a trigraph: what it stands for, or 0.
+// Filled once for the process when the first reader is made, constant
+// afterwards.
 extern unsigned char trigraph_map[256];
 
 preproc_reader* create_reader(int32_t language, symtab::ident_table* main_table,
@@ -273,45 +306,52 @@ void destroy_reader(preproc_reader* reader);
 
 }  // namespace reader
 
+// The record of one reading.  What a client sets and reads comes first
+// (through the functions above, or directly: the line maps, the options,
+// the callbacks); then the reader's own bookkeeping; then each unit's
+// state, declared in the unit's header and kept beside the record in the
+// block create_reader allocates.
 struct preproc_reader {
-  line_map::location_maps* line_maps;
-  bool keep_comments;
-  bool expansion_prevented;
+  line_map::location_maps* line_maps = nullptr;
+  reader::reader_callbacks callbacks{};
+  reader::reader_options options{};
+  bool keep_comments = false;
+  bool expansion_prevented = false;
   // Where definitions and their parameter lists live; freed with the
   // reader.
-  Util::obstack definition_storage;
+  Util::obstack definition_storage{};
   // The text form of a definition (macro_definition_text).
-  unsigned char* macro_buffer;
-  size_t macro_buffer_length;
+  unsigned char* macro_buffer = nullptr;
+  size_t macro_buffer_length = 0;
   // The main file's name as entered in the line maps.
-  char* main_file_name;
-  charset::charset_converter converters[reader::converter_count];
-  time_t build_time;
-  int build_time_status;
+  char* main_file_name = nullptr;
+  line_map::location_t main_file_location = 0;
+  time_t build_time = 0;
+  int build_time_status = 0;
+  reader::module_keyword_pair module_keyword_nodes[4] = {};
+  // The names dependency output writes; null until first needed.
+  mkdeps::deps_record* deps = nullptr;
+
+  // The reader's converters (converter_index order).
+  charset::charset_converter* converters;
   // The built-in macros' date and time texts and __COUNTER__.
-  builtins::builtin_state builtins;
+  builtins::builtin_state& builtins;
   // What macro expansion puts between tokens that must not paste, and at
   // the end of an argument.
-  preproc_token padding_template;
-  preproc_token end_argument_template;
-  reader::reader_callbacks callbacks;
-  identifiers::identifier_tables tables;
-  reader::reader_options options;
-  reader::module_keyword_pair module_keyword_nodes[4];
-  lex::lexer_state lexer;
+  preproc_token& padding_template;
+  preproc_token& end_argument_template;
+  identifiers::identifier_tables& tables;
+  lex::lexer_state& lexer;
   // The #if evaluator's operator stack and skip-evaluation counter.
-  expr::expression_state expression;
+  expr::expression_state& expression;
   // The directive being run, and include-guard detection.
-  directives::directive_state directive;
-  line_map::location_t main_file_location;
+  directives::directive_state& directive;
   // The include chains and the file cache.
-  files::include_state includes;
+  files::include_state& includes;
   // The pragma registry and the macro states #pragma push_macro saved.
-  pragmas::pragma_state pragma;
+  pragmas::pragma_state& pragma;
   // The stack of macro expansion contexts.
-  macro_expand::expansion_state expansion;
-  // The names dependency output writes; null until first needed.
-  mkdeps::deps_record* deps;
+  macro_expand::expansion_state& expansion;
   // The output buffer, overlay and replacement texts of traditional mode.
-  traditional::traditional_state traditional;
+  traditional::traditional_state& traditional;
 };

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/errors.h"
+#include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/multi-range-location.h"
@@ -100,8 +102,8 @@ TEST_F(ReaderTest, OptionDefaults) {
   EXPECT_FALSE(r->keep_comments);
   EXPECT_EQ(r->build_time, static_cast<time_t>(-1));
   EXPECT_NE(r->tables.n_defined, nullptr);
-  for (const charset::charset_converter& converter : r->converters)
-    EXPECT_EQ(converter.routine, nullptr);  // opened only on request
+  for (int i = 0; i < converter_count; ++i)
+    EXPECT_EQ(r->converters[i].routine, nullptr);  // opened only on request
 }
 
 // The 23 columns of every language kind, as the reader's options read them.
@@ -318,7 +320,7 @@ TEST_F(ReaderTest, TrigraphMapAndCallbacks) {
   set_reader_callbacks(r, &callbacks);
   EXPECT_EQ(get_reader_callbacks(r)->query_attribute, some_attribute);
   EXPECT_EQ(get_reader_callbacks(r)->on_diagnostic, nullptr);
-  EXPECT_EQ(sizeof(reader_callbacks), 27 * sizeof(void*));
+  EXPECT_EQ(sizeof(reader_callbacks), 28 * sizeof(void*));
 
   line_map::location_maps other{};
   set_reader_line_maps(r, &other);

@@ -14,7 +14,21 @@
 
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/line-map_test_support.h"
+// The reader and every unit state its record refers to, which tests read.
+#include "compiler/cpp/buffers.h"
+#include "compiler/cpp/builtins.h"
+#include "compiler/cpp/charset-conversion.h"
+#include "compiler/cpp/directive-dispatch.h"
+#include "compiler/cpp/expr.h"
+#include "compiler/cpp/files.h"
+#include "compiler/cpp/identifiers.h"
+#include "compiler/cpp/lex.h"
+#include "compiler/cpp/macro-expand.h"
+#include "compiler/cpp/macro.h"
+#include "compiler/cpp/pragmas.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/cpp/symtab.h"
+#include "compiler/cpp/traditional.h"
 #include "core/fake_file_system.h"
 
 namespace reader_test {

@@ -6,9 +6,9 @@
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lex.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/symtab.h"
-#include "compiler/cpp/token-stream.h"
 #include "core/util.h"
 
 namespace spelling {
@@ -20,10 +20,6 @@ inline bool is_idchar(unsigned char c) {
 
 lex::token_category category_of(int kind) { return lex::token_kind_table[kind].category; }
 
-const preproc_token* lexed_token(preproc_reader* reader) {
-  return token_stream::_cpp_lex_token(reader);
-}
-
 // The text the token prints or spells as, for the kinds of the operator
 // category.
 const char* operator_text(const preproc_token* token) {
@@ -32,8 +28,6 @@ const char* operator_text(const preproc_token* token) {
 }
 
 }  // namespace
-
-token_source next_expanded_token = lexed_token;
 
 size_t utf8_to_ucn(unsigned char* out, const unsigned char* in) {
   const unsigned char lead = *in;
@@ -248,7 +242,7 @@ void print_token(const preproc_token* token, FILE* stream) {
 void print_token_line(preproc_reader* reader, FILE* stream) {
   bool first = true;
   for (;;) {
-    const preproc_token* token = next_expanded_token(reader);
+    const preproc_token* token = macro_expand::expanded_token(reader);
     if (!first && (token->flags & lex::PREV_WHITE)) std::fputc(' ', stream);
     if (token->kind == lex::CPP_EOF) break;
     print_token(token, stream);
@@ -263,7 +257,7 @@ char* line_as_text(preproc_reader* reader, const char* directive) {
   size_t length = 0;
   if (directive != nullptr)
     length = static_cast<size_t>(std::snprintf(text, capacity, "#%s ", directive));
-  const preproc_token* token = next_expanded_token(reader);
+  const preproc_token* token = macro_expand::expanded_token(reader);
   while (token->kind != lex::CPP_EOF) {
     const size_t need = length + token_spelling_bound(token) + 2 +
                         ((token->flags & lex::NAMED_OP) ? 10 * token->val.ident.node->length : 0);
@@ -274,7 +268,7 @@ char* line_as_text(preproc_reader* reader, const char* directive) {
     unsigned char* out = reinterpret_cast<unsigned char*>(text + length);
     length =
         static_cast<size_t>(reinterpret_cast<char*>(spell_token(reader, token, out, false)) - text);
-    token = next_expanded_token(reader);
+    token = macro_expand::expanded_token(reader);
     if (token->flags & lex::PREV_WHITE) text[length++] = ' ';
   }
   text[length] = '\0';

@@ -41,10 +41,4 @@ void print_token_line(preproc_reader* reader, FILE* stream);
 // frees it), after "#NAME " when DIRECTIVE is given.
 char* line_as_text(preproc_reader* reader, const char* directive);
 
-// Where print_token_line and line_as_text take their tokens from: the
-// token stream until macro expansion installs its reader of expanded
-// tokens.
-using token_source = const preproc_token* (*)(preproc_reader* reader);
-extern token_source next_expanded_token;
-
 }  // namespace spelling

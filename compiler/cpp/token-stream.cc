@@ -1,15 +1,14 @@
 #include "compiler/cpp/token-stream.h"
 
+#include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lex.h"
+#include "compiler/cpp/macro.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/symtab.h"
 
 namespace token_stream {
-
-directive_processor process_directive_line = nullptr;
-macro_query macro_is_function_like = nullptr;
 
 namespace {
 
@@ -110,8 +109,8 @@ const preproc_token* module_control_line(preproc_reader* reader, const preproc_t
     if (symtab::node_is_macro(id) && !(id->flags & symtab::NODE_CONDITIONAL)) {
       id->flags |= symtab::NODE_USED;
       const bool function_like = id->kind == symtab::NODE_USER_MACRO &&
-                                 macro_is_function_like != nullptr &&
-                                 macro_is_function_like(reader, id);
+                                 id->value.macro != nullptr &&
+                                 (id->value.macro->flags & symtab::MACRO_FUNCTION_LIKE) != 0;
       if (!function_like)
         errors::preproc_error_at(reader, errors::level_error, keyword->location,
                                  "module control-line \"%s\" cannot be an object-like macro",
@@ -160,8 +159,7 @@ const preproc_token* _cpp_lex_token(preproc_reader* reader) {
     }
     if (result->flags & lex::BOL) {
       if (result->kind == lex::CPP_HASH && s.collecting_args != lex::collecting_open_paren) {
-        if (process_directive_line != nullptr &&
-            process_directive_line(reader, (result->flags & lex::PREV_WHITE) != 0)) {
+        if (directives::process_directive_line(reader, (result->flags & lex::PREV_WHITE) != 0)) {
           if (s.directive_result.kind == lex::CPP_PADDING) continue;
           result = &s.directive_result;
         }

@@ -12,16 +12,9 @@ struct preproc_token;
 
 namespace token_stream {
 
-// The directive processor: runs the directive whose '#' was just lexed
-// (INDENTED when white space came before it) and answers whether it
-// handled one.  None until the directives are installed.
-using directive_processor = bool (*)(preproc_reader* reader, bool indented);
-extern directive_processor process_directive_line;
-
-// Whether a macro may be used as the keyword of a module control line (a
-// function-like user macro); none until macro definitions say.
-using macro_query = bool (*)(const preproc_reader* reader, const void* node);
-extern macro_query macro_is_function_like;
+// A '#' at the start of a line goes to directives::process_directive_line;
+// the keyword of a module control line may be a function-like user macro
+// only.
 
 const preproc_token* _cpp_lex_token(preproc_reader* reader);
 // Moves the current token back COUNT tokens of the lexer's runs, to be

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/lex.h"
 #include "compiler/cpp/lex_test_support.h"
 
 namespace token_stream {
@@ -14,10 +15,6 @@ using lines = std::vector<std::string>;
 
 class TokenStreamTest : public lex_test::LexFixture {
  protected:
-  void TearDown() override {
-    process_directive_line = nullptr;
-    LexFixture::TearDown();
-  }
   lines stream(const std::string& text) {
     open(text);
     lines out;
@@ -80,29 +77,20 @@ TEST_F(TokenStreamTest, ModuleLineInAnIncludedFile) {
 }
 
 TEST_F(TokenStreamTest, HashAtTheStartOfALine) {
+  // The directive takes its line; a '#' later in a line is a token.
   make();
-  static int calls = 0;
-  calls = 0;
-  process_directive_line = [](preproc_reader* reader, bool) {
-    ++calls;
-    // Reads the rest of the line as the directive's.
-    reader->lexer.in_directive = 1;
-    while (lex::lex_one_token(reader)->kind != lex::CPP_EOF) {
-    }
-    reader->lexer.in_directive = 0;
-    reader->lexer.directive_result.kind = lex::CPP_PADDING;
-    return true;
-  };
   EXPECT_EQ(stream("# define x\ny # z\n"),
             (lines{"NAME y B 2:1", "# # W 2:3", "NAME z W 2:5", "EOF B 3:0"}));
-  EXPECT_EQ(calls, 1);
+  const auto* x = reinterpret_cast<const unsigned char*>("x");
+  EXPECT_EQ(identifiers::lookup_identifier(r->tables, x, 1)->kind, symtab::NODE_USER_MACRO);
 
   // While a macro's name waits for its '(' the '#' is a token.
   make();
-  open("#\n");
+  open("#define y\n");
   r->lexer.collecting_args = lex::collecting_open_paren;
   EXPECT_EQ(_cpp_lex_token(r)->kind, lex::CPP_HASH);
-  EXPECT_EQ(calls, 1);
+  const auto* y = reinterpret_cast<const unsigned char*>("y");
+  EXPECT_NE(identifiers::lookup_identifier(r->tables, y, 1)->kind, symtab::NODE_USER_MACRO);
 }
 
 TEST_F(TokenStreamTest, LookaheadAndBackedUpTokens) {

@@ -19,7 +19,6 @@
 
 namespace traditional {
 
-builtin_text_hook builtin_macro_text = nullptr;
 uint32_t expansion_limit = 1u << 22;
 size_t expansion_byte_limit = size_t{1} << 30;
 
@@ -263,8 +262,9 @@ const unsigned char* foreign_replacement(preproc_reader* reader, symtab::ident_n
 
 void push_text_replacement(preproc_reader* reader, symtab::ident_node* node) {
   if (node->kind == symtab::NODE_BUILTIN_MACRO) {
-    push_builtin_text(reader, node,
-                      builtin_macro_text(reader, node, reader->line_maps->top_line_location));
+    push_builtin_text(
+        reader, node,
+        state(reader).builtin_macro_text(reader, node, reader->line_maps->top_line_location));
     return;
   }
   symtab::macro_definition* m = node->value.macro;
@@ -619,7 +619,7 @@ void expand_builtin_invocation(preproc_reader* reader, const pending_invocation&
   buffer->next_line_start = s.out_cursor;
   buffer->line_exhausted = 0;
   l.prevent_expansion++;
-  const unsigned char* result = builtin_macro_text(reader, f.node, f.line);
+  const unsigned char* result = state(reader).builtin_macro_text(reader, f.node, f.line);
   l.prevent_expansion--;
 
   buffer->position = saved_position;
@@ -851,7 +851,8 @@ bool scan_logical_line(preproc_reader* reader, definition_builder* macro, bool b
               macro::complete_macro_definition(reader, node,
                                                reader->line_maps->top_line_location) == nullptr)
             is_macro = false;
-          if (is_macro && node->kind == symtab::NODE_BUILTIN_MACRO && builtin_macro_text == nullptr)
+          if (is_macro && node->kind == symtab::NODE_BUILTIN_MACRO &&
+              state(reader).builtin_macro_text == nullptr)
             is_macro = false;
           const bool prevented = l.prevent_expansion != 0 || reader->expansion_prevented;
           if (is_macro && (lex_state == state_none || lex_state == state_after_name) &&
@@ -970,7 +971,9 @@ bool scan_parameters(preproc_reader* reader, const unsigned char* p,
   return ok;
 }
 
-void directive_prepare(preproc_reader* reader) {
+}  // namespace
+
+void scan_traditional_directive(preproc_reader* reader) {
   traditional_state& s = state(reader);
   lex::lexer_state& l = lexer(reader);
   const directives::directive_entry* d = reader->directive.current;
@@ -989,7 +992,7 @@ void directive_prepare(preproc_reader* reader) {
   l.prevent_expansion++;
 }
 
-void directive_finish(preproc_reader* reader) {
+void finish_traditional_directive(preproc_reader* reader) {
   traditional_state& s = state(reader);
   s.in_expression = false;
   if (reader->directive.current != &directives::directive_row(directives::kind_define)) {
@@ -1001,12 +1004,8 @@ void directive_finish(preproc_reader* reader) {
   if (buffer != nullptr && !buffer->line_exhausted) scan_logical_line(reader, nullptr, false);
 }
 
-}  // namespace
-
-void init_traditional_mode() {
-  builtin_macro_text = builtins::_cpp_builtin_macro_text;
-  directives::scan_traditional_directive = directive_prepare;
-  directives::finish_traditional_directive = directive_finish;
+void init_traditional_state(preproc_reader* reader) {
+  state(reader).builtin_macro_text = builtins::_cpp_builtin_macro_text;
 }
 
 void release_traditional_state(preproc_reader* reader) {

@@ -40,6 +40,11 @@ struct text_context {
 };
 
 // What the reader keeps of traditional mode.
+// The text of a built-in macro at LOCATION; the function-like ones read
+// their operand from the top buffer.
+using builtin_text_hook = const unsigned char* (*)(preproc_reader* reader, symtab::ident_node* node,
+                                                   line_map::location_t location);
+
 struct traditional_state {
   // The output of the logical line, and the line it began on.
   unsigned char* out_start;
@@ -67,24 +72,27 @@ struct traditional_state {
   // Built-in invocations whose arguments are being scanned, each inside
   // the one before.
   uint32_t builtin_depth;
+  // Where built-in macros get their text: the library's built-ins, or a
+  // test's stand-in; with none built-ins stay as they are.
+  builtin_text_hook builtin_macro_text;
 };
 
 // How many replacement texts, and how many bytes of them, one logical
 // line may push: past either, macro names are left as they are (an error
 // says so once).  Recursion that branches, or arguments used many times
-// over, otherwise take time exponential in their depth.
+// over, otherwise take time exponential in their depth.  Limits of the
+// process, as the other limits are; tests and fuzz targets lower them
+// before they read.
 extern uint32_t expansion_limit;
 extern size_t expansion_byte_limit;
 
-// The text of a built-in macro at LOCATION (the library's built-ins by
-// default); the function-like ones read their operand from the top
-// buffer.  Without it built-ins stay as they are.
-using builtin_text_hook = const unsigned char* (*)(preproc_reader* reader, symtab::ident_node* node,
-                                                   line_map::location_t location);
-extern builtin_text_hook builtin_macro_text;
-
-// Installs the directive hooks; run once by the library's initialisation.
-void init_traditional_mode();
+// A new reader's state: the library's built-ins.
+void init_traditional_state(preproc_reader* reader);
+// The preparation of a directive's line before its handler runs (its
+// operands scanned and, when it expands them, expanded), and what follows
+// when the directive ends (the overlay removed).
+void scan_traditional_directive(preproc_reader* reader);
+void finish_traditional_directive(preproc_reader* reader);
 // Frees what a reader's traditional mode allocated.
 void release_traditional_state(preproc_reader* reader);
 

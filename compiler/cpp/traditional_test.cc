@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "compiler/cpp/builtins.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/lex_test_support.h"
 #include "compiler/cpp/macro-expand.h"
@@ -30,7 +29,6 @@ struct trad_case {
 class TraditionalTest : public lex_test::LexFixture {
  protected:
   void TearDown() override {
-    traditional::builtin_macro_text = builtins::_cpp_builtin_macro_text;
     traditional::expansion_limit = 1u << 22;
     traditional::expansion_byte_limit = size_t{1} << 30;
     LexFixture::TearDown();
@@ -310,7 +308,7 @@ const unsigned char* fake_builtin_text(preproc_reader* r, symtab::ident_node* no
 TEST_F(TraditionalTest, BuiltinsThroughTheirUnit) {
   make_traditional();
   reader::install_special_builtins(r);
-  traditional::builtin_macro_text = fake_builtin_text;
+  r->traditional.builtin_macro_text = fake_builtin_text;
   EXPECT_EQ(read_lines("#define H <stdio.h>\n__LINE__ __has_include(H) x\n"
                        "#if __has_include(\"q.h\")\nyes\n#endif\n"),
             (std::vector<std::string>{"2:42 1 x", "4:yes"}));
@@ -321,7 +319,7 @@ TEST_F(TraditionalTest, BuiltinsThroughTheirUnit) {
 TEST_F(TraditionalTest, WithoutTheBuiltinsUnitBuiltinsStayText) {
   make_traditional();
   reader::install_special_builtins(r);
-  traditional::builtin_macro_text = nullptr;
+  r->traditional.builtin_macro_text = nullptr;
   EXPECT_EQ(read_lines("__LINE__ __has_include(<a.h>)\n"),
             std::vector<std::string>{"1:__LINE__ __has_include(<a.h>)"});
 }

@@ -1,8 +1,5 @@
 #include "compiler/diagnostics/start-up.h"
 
-#include <cstdlib>
-
-#include "compiler/cpp/bidi.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/line-map.h"
 #include "compiler/diagnostics/diagnostic-format-json.h"
@@ -28,9 +25,6 @@ void initialize() {
   // The vectors' allocation statistics, released at exit.
   mem_stats::create_vector_statistics();
   memory_block::block_pool_clear();
-  // The lexer's bidirectional-control contexts, released at exit.
-  bidi::reset_at_start_up();
-  std::atexit(bidi::release_at_exit);
   // The machine-readable output formats of the diagnostic engine.
   diagnostic_format_json::install_output_formats();
   diagnostic_format_sarif::install_output_formats();

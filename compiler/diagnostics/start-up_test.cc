@@ -4,7 +4,6 @@
 
 #include <csignal>
 
-#include "compiler/cpp/bidi.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/line-map.h"
 #include "compiler/diagnostics/mem-stats.h"
@@ -18,8 +17,6 @@ TEST(StartUpDeathTest, ThePreprocessorsChecksReachTheHandler) {
   initialize();  // only the first call does anything
   EXPECT_NE(mem_stats::vector_statistics, nullptr);
   EXPECT_EQ(memory_block::pool.free_list, nullptr);
-  EXPECT_EQ(bidi::context_stack.count, 0u);
-  EXPECT_EQ(bidi::context_stack.heap, nullptr);
   // Untranslated while no catalogue is set up.
   EXPECT_STREQ(line_map::builtin_file_name(), "<built-in>");
   EXPECT_EXIT(internal_error::check_failed("compiler/cpp/line-map.cc", 158, "start_line"),

@@ -23,7 +23,8 @@
 #include "compiler/cpp/directives-only.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/errors.h"
-#include "compiler/cpp/expr.h"
+#include "compiler/cpp/files.h"
+#include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/line-map_test_support.h"
@@ -513,7 +514,7 @@ int answer_query(preproc_reader* r) {
   auto next = [r] {
     line_map::location_t location = 0;
     const preproc_token* token;
-    do token = expr::expanded_token_with_location(r, &location);
+    do token = macro_expand::expanded_token_with_location(r, &location);
     while (token->kind == lex::CPP_PADDING);
     return token;
   };
@@ -543,7 +544,7 @@ int query_feature(preproc_reader* r, int) { return answer_query(r); }
 void read_without_output(preproc_reader* r) {
   for (;;) {
     line_map::location_t location = 0;
-    if (expr::expanded_token_with_location(r, &location)->kind == lex::CPP_EOF) break;
+    if (macro_expand::expanded_token_with_location(r, &location)->kind == lex::CPP_EOF) break;
   }
 }
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "compiler/cpp/expr.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 
@@ -209,7 +209,7 @@ void text_printer::print_deferred_pragma() {
   buffer_ += "#pragma";
   for (;;) {
     line_map::location_t location = 0;
-    const preproc_token* token = expr::expanded_token_with_location(reader_, &location);
+    const preproc_token* token = macro_expand::expanded_token_with_location(reader_, &location);
     if (token->kind == lex::CPP_PRAGMA_EOL || token->kind == lex::CPP_EOF) break;
     if (token->kind == lex::CPP_PADDING) continue;
     buffer_ += ' ';
@@ -260,7 +260,7 @@ void text_printer::print_token_spaced(const preproc_token* token) {
 void text_printer::print_all() {
   for (;;) {
     line_map::location_t location = 0;
-    const preproc_token* token = expr::expanded_token_with_location(reader_, &location);
+    const preproc_token* token = macro_expand::expanded_token_with_location(reader_, &location);
     if (token->kind == lex::CPP_EOF) break;
     if (token->kind == lex::CPP_PADDING) {
       // The first padding with a source decides the white space, unless

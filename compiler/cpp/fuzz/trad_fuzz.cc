@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "compiler/cpp/buffers.h"
-#include "compiler/cpp/builtins.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/fuzz/fuzz_reader.h"
@@ -51,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   o.warn_comment_nesting = bits & 8;
   o.dollars_in_identifiers = !(bits & 16);
   o.warn_unused_macros = bits & 32;
-  traditional::builtin_macro_text = (bits & 64) ? builtins::_cpp_builtin_macro_text : nullptr;
+  if (!(bits & 64)) r->traditional.builtin_macro_text = nullptr;
   // Lines that expand without end stop early.
   traditional::expansion_limit = 1u << 12;
   traditional::expansion_byte_limit = size_t{1} << 20;
@@ -75,6 +74,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader::finish_reader(r, nullptr, nullptr);
   reader::destroy_reader(r);
   line_map::release_test_maps(&maps);
-  traditional::builtin_macro_text = builtins::_cpp_builtin_macro_text;
   return total == static_cast<size_t>(-1) ? 1 : 0;
 }
