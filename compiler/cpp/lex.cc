@@ -13,98 +13,19 @@
 namespace lex {
 
 const token_kind_info token_kind_table[token_kind_count] = {
-    {category_operator, "="},
-    {category_operator, "!"},
-    {category_operator, ">"},
-    {category_operator, "<"},
-    {category_operator, "+"},
-    {category_operator, "-"},
-    {category_operator, "*"},
-    {category_operator, "/"},
-    {category_operator, "%"},
-    {category_operator, "&"},
-    {category_operator, "|"},
-    {category_operator, "^"},
-    {category_operator, ">>"},
-    {category_operator, "<<"},
-    {category_operator, "~"},
-    {category_operator, "&&"},
-    {category_operator, "||"},
-    {category_operator, "?"},
-    {category_operator, ":"},
-    {category_operator, ","},
-    {category_operator, "("},
-    {category_operator, ")"},
-    {category_none, "EOF"},
-    {category_operator, "=="},
-    {category_operator, "!="},
-    {category_operator, ">="},
-    {category_operator, "<="},
-    {category_operator, "<=>"},
-    {category_operator, "+="},
-    {category_operator, "-="},
-    {category_operator, "*="},
-    {category_operator, "/="},
-    {category_operator, "%="},
-    {category_operator, "&="},
-    {category_operator, "|="},
-    {category_operator, "^="},
-    {category_operator, ">>="},
-    {category_operator, "<<="},
-    {category_operator, "#"},
-    {category_operator, "##"},
-    {category_operator, "["},
-    {category_operator, "]"},
-    {category_operator, "{"},
-    {category_operator, "}"},
-    {category_operator, ";"},
-    {category_operator, "..."},
-    {category_operator, "++"},
-    {category_operator, "--"},
-    {category_operator, "->"},
-    {category_operator, "."},
-    {category_operator, "::"},
-    {category_operator, "->*"},
-    {category_operator, ".*"},
-    {category_operator, "@"},
-    {category_identifier, "NAME"},
-    {category_identifier, "AT_NAME"},
-    {category_literal, "NUMBER"},
-    {category_literal, "CHAR"},
-    {category_literal, "WCHAR"},
-    {category_literal, "CHAR16"},
-    {category_literal, "CHAR32"},
-    {category_literal, "UTF8CHAR"},
-    {category_literal, "OTHER"},
-    {category_literal, "STRING"},
-    {category_literal, "WSTRING"},
-    {category_literal, "STRING16"},
-    {category_literal, "STRING32"},
-    {category_literal, "UTF8STRING"},
-    {category_literal, "OBJC_STRING"},
-    {category_literal, "HEADER_NAME"},
-    {category_literal, "UNEVAL_STRING"},
-    {category_literal, "CHAR_USERDEF"},
-    {category_literal, "WCHAR_USERDEF"},
-    {category_literal, "CHAR16_USERDEF"},
-    {category_literal, "CHAR32_USERDEF"},
-    {category_literal, "UTF8CHAR_USERDEF"},
-    {category_literal, "STRING_USERDEF"},
-    {category_literal, "WSTRING_USERDEF"},
-    {category_literal, "STRING16_USERDEF"},
-    {category_literal, "STRING32_USERDEF"},
-    {category_literal, "UTF8STRING_USERDEF"},
-    {category_literal, "COMMENT"},
-    {category_none, "MACRO_ARG"},
-    {category_none, "PRAGMA"},
-    {category_none, "PRAGMA_EOL"},
-    {category_none, "PADDING"},
+#define TOKEN_KIND(kind, category, text) {category, text},
+#include "compiler/cpp/token-kinds.def"
 };
 
 const char* digraph_spelling(int kind) {
-  static const char* const spellings[] = {"%:", "%:%:", "<:", ":>", "<%", "%>"};
-  if (kind < CPP_HASH || kind > CPP_CLOSE_BRACE) return nullptr;
-  return spellings[kind - CPP_HASH];
+  switch (kind) {
+#define TOKEN_KIND_DIGRAPH(kind, text, digraph) \
+  case kind:                                    \
+    return digraph;
+#include "compiler/cpp/token-kinds.def"
+    default:
+      return nullptr;
+  }
 }
 
 int token_payload_kind(const preproc_token* token) {
