@@ -29,6 +29,80 @@ const language_row language_table[language_kind_count] = {
 #include "compiler/cpp/language-kinds.def"
 };
 
+namespace {
+
+struct std_name {
+  const char* name;
+  language_kind kind;
+};
+
+// The values of -std= and the language kinds they choose.
+const std_name std_names[] = {
+    {"c89", c89_iso},
+    {"c90", c89_iso},
+    {"iso9899:1990", c89_iso},
+    {"gnu89", c89_extended},
+    {"gnu90", c89_extended},
+    {"iso9899:199409", c94_iso},
+    {"c99", c99_iso},
+    {"c9x", c99_iso},
+    {"iso9899:1999", c99_iso},
+    {"gnu99", c99_extended},
+    {"gnu9x", c99_extended},
+    {"c11", c11_iso},
+    {"c1x", c11_iso},
+    {"iso9899:2011", c11_iso},
+    {"gnu11", c11_extended},
+    {"gnu1x", c11_extended},
+    {"c17", c17_iso},
+    {"c18", c17_iso},
+    {"iso9899:2017", c17_iso},
+    {"iso9899:2018", c17_iso},
+    {"gnu17", c17_extended},
+    {"gnu18", c17_extended},
+    {"c2x", c23_iso},
+    {"c23", c23_iso},
+    {"gnu2x", c23_extended},
+    {"gnu23", c23_extended},
+    {"c++98", cxx98_iso},
+    {"c++03", cxx98_iso},
+    {"gnu++98", cxx98_extended},
+    {"gnu++03", cxx98_extended},
+    {"c++11", cxx11_iso},
+    {"c++0x", cxx11_iso},
+    {"gnu++11", cxx11_extended},
+    {"gnu++0x", cxx11_extended},
+    {"c++14", cxx14_iso},
+    {"c++1y", cxx14_iso},
+    {"gnu++14", cxx14_extended},
+    {"gnu++1y", cxx14_extended},
+    {"c++17", cxx17_iso},
+    {"c++1z", cxx17_iso},
+    {"gnu++17", cxx17_extended},
+    {"gnu++1z", cxx17_extended},
+    {"c++20", cxx20_iso},
+    {"c++2a", cxx20_iso},
+    {"gnu++20", cxx20_extended},
+    {"gnu++2a", cxx20_extended},
+    {"c++23", cxx23_iso},
+    {"c++2b", cxx23_iso},
+    {"gnu++23", cxx23_extended},
+    {"gnu++2b", cxx23_extended},
+    {"c++26", cxx26_iso},
+    {"c++2c", cxx26_iso},
+    {"gnu++26", cxx26_extended},
+    {"gnu++2c", cxx26_extended},
+    {"assembler-with-cpp", assembler},
+};
+
+}  // namespace
+
+int32_t language_for_std_name(const char* name) {
+  for (const std_name& row : std_names)
+    if (std::strcmp(name, row.name) == 0) return row.kind;
+  return -1;
+}
+
 const named_operator named_operator_table[named_operator_count] = {
 #define NAMED_OPERATOR(spelling, kind) {spelling, sizeof spelling - 1, lex::kind},
 #include "compiler/cpp/named-operators.def"

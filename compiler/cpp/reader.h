@@ -62,6 +62,11 @@ static_assert(language_columns == 23 && sizeof(language_row) == language_columns
 // One row per language kind, in kind order.
 extern const language_row language_table[language_kind_count];
 
+// The language kind that NAME stands for as the value of a driver's -std=
+// switch ("c99", "gnu++17", ...; "assembler-with-cpp" for assembler
+// source), or -1 when it names none.
+int32_t language_for_std_name(const char* name);
+
 struct dependency_options {
   int32_t rule_level;
   int32_t json_layout;
