@@ -14,98 +14,19 @@
 namespace lex {
 
 const token_kind_info token_kind_table[token_kind_count] = {
-    {category_operator, "="},
-    {category_operator, "!"},
-    {category_operator, ">"},
-    {category_operator, "<"},
-    {category_operator, "+"},
-    {category_operator, "-"},
-    {category_operator, "*"},
-    {category_operator, "/"},
-    {category_operator, "%"},
-    {category_operator, "&"},
-    {category_operator, "|"},
-    {category_operator, "^"},
-    {category_operator, ">>"},
-    {category_operator, "<<"},
-    {category_operator, "~"},
-    {category_operator, "&&"},
-    {category_operator, "||"},
-    {category_operator, "?"},
-    {category_operator, ":"},
-    {category_operator, ","},
-    {category_operator, "("},
-    {category_operator, ")"},
-    {category_none, "EOF"},
-    {category_operator, "=="},
-    {category_operator, "!="},
-    {category_operator, ">="},
-    {category_operator, "<="},
-    {category_operator, "<=>"},
-    {category_operator, "+="},
-    {category_operator, "-="},
-    {category_operator, "*="},
-    {category_operator, "/="},
-    {category_operator, "%="},
-    {category_operator, "&="},
-    {category_operator, "|="},
-    {category_operator, "^="},
-    {category_operator, ">>="},
-    {category_operator, "<<="},
-    {category_operator, "#"},
-    {category_operator, "##"},
-    {category_operator, "["},
-    {category_operator, "]"},
-    {category_operator, "{"},
-    {category_operator, "}"},
-    {category_operator, ";"},
-    {category_operator, "..."},
-    {category_operator, "++"},
-    {category_operator, "--"},
-    {category_operator, "->"},
-    {category_operator, "."},
-    {category_operator, "::"},
-    {category_operator, "->*"},
-    {category_operator, ".*"},
-    {category_operator, "@"},
-    {category_identifier, "NAME"},
-    {category_identifier, "AT_NAME"},
-    {category_literal, "NUMBER"},
-    {category_literal, "CHAR"},
-    {category_literal, "WCHAR"},
-    {category_literal, "CHAR16"},
-    {category_literal, "CHAR32"},
-    {category_literal, "UTF8CHAR"},
-    {category_literal, "OTHER"},
-    {category_literal, "STRING"},
-    {category_literal, "WSTRING"},
-    {category_literal, "STRING16"},
-    {category_literal, "STRING32"},
-    {category_literal, "UTF8STRING"},
-    {category_literal, "OBJC_STRING"},
-    {category_literal, "HEADER_NAME"},
-    {category_literal, "UNEVAL_STRING"},
-    {category_literal, "CHAR_USERDEF"},
-    {category_literal, "WCHAR_USERDEF"},
-    {category_literal, "CHAR16_USERDEF"},
-    {category_literal, "CHAR32_USERDEF"},
-    {category_literal, "UTF8CHAR_USERDEF"},
-    {category_literal, "STRING_USERDEF"},
-    {category_literal, "WSTRING_USERDEF"},
-    {category_literal, "STRING16_USERDEF"},
-    {category_literal, "STRING32_USERDEF"},
-    {category_literal, "UTF8STRING_USERDEF"},
-    {category_literal, "COMMENT"},
-    {category_none, "MACRO_ARG"},
-    {category_none, "PRAGMA"},
-    {category_none, "PRAGMA_EOL"},
-    {category_none, "PADDING"},
+#define TOKEN_KIND(kind, category, text) {category, text},
+#include "compiler/cpp/token-kinds.def"
 };
 
 const char* digraph_spelling(int kind) {
-  static const char* const spellings[] = {"%:", "%:%:", "<:", ":>", "<%", "%>"};
-  if (kind < CPP_HASH || kind > CPP_CLOSE_BRACE) return nullptr;
-  return spellings[kind - CPP_HASH];
+  switch (kind) {
+#define TOKEN_KIND_DIGRAPH(kind, text, digraph) \
+  case kind:                                    \
+    return digraph;
+#include "compiler/cpp/token-kinds.def"
+    default:
+      return nullptr;
+  }
 }
 
 int token_payload_kind(const preproc_token* token) {
@@ -592,90 +513,357 @@ void lex_identifier_token(preproc_reader* reader, preproc_token* token, const un
   if (fallthrough) token->flags |= PREV_FALLTHROUGH;
 }
 
-}  // namespace
+// What a step of lex_one_token leaves to do.
+enum class lex_step : uint8_t {
+  token_read,   // the token is complete but for its range
+  token_final,  // the token is complete as it stands
+  skipped,      // white space or a comment was skipped: read on in the line
+  line_ended,   // the line has ended: go on at the next one
+};
 
-preproc_token* lex_one_token(preproc_reader* reader) {
-  lexer_state& s = reader->lexer;
-  line_map::location_maps* maps = reader->line_maps;
+// The token lex_one_token fills and what it learns on the way.
+struct token_scan {
+  preproc_token* token;
+  buffers::input_buffer* buffer;
+  bool fallthrough = false;  // a fallthrough comment came before the token
+  bool read_any = false;     // a character was read for the token
+};
+
+// The next slot of the current run, with its flags cleared.
+preproc_token* take_token_slot(lexer_state& s) {
   if (s.current_token == s.current_run->end) {
     s.current_run = next_token_run(s.current_run);
     s.current_token = s.current_run->first;
   }
-  preproc_token* result = s.current_token++;
-  result->flags = 0;
-  bool fallthrough = false;
-  bool read_any = false;
-  buffers::input_buffer* buffer = s.buffers.top;
-  if (buffer == nullptr) {
-    result->kind = CPP_EOF;
-    result->location = maps->top_location;
-    return result;
-  }
+  preproc_token* token = s.current_token++;
+  token->flags = 0;
+  return token;
+}
 
-fresh_line:
-  if (buffer->line_exhausted) {
-    if (s.in_deferred_pragma) {
-      result->kind = CPP_PRAGMA_EOL;
-      s.in_deferred_pragma = false;
-      if (!s.pragma_allows_expansion) s.prevent_expansion--;
-      result->location = maps->top_location;
-      return result;
-    }
-    if (!buffers::fetch_next_line(reader)) {
-      result->kind = CPP_EOF;
-      if (s.in_directive == 0 && s.collecting_args == collecting_none) {
-        result->flags = BOL;
-        result->location = maps->top_location;
-        if (s.buffers.top != nullptr) buffers::pop_input_buffer(reader);
-      } else if (!read_any) {
-        result->location = maps->top_location;
-      }
-      return result;
-    }
-    if (buffer != s.buffers.top) fallthrough = false;
-    buffer = s.buffers.top;
-    if (s.keep_tokens == 0) {
-      s.current_run = &s.base_run;
-      result = s.base_run.first;
-      s.current_token = result + 1;
-    }
-    result->flags = BOL;
-    if (s.collecting_args == collecting_arguments) result->flags |= PREV_WHITE;
-  }
+// TOKEN becomes the end of a deferred pragma's line.
+void end_deferred_pragma(lexer_state& s, preproc_token* token) {
+  token->kind = CPP_PRAGMA_EOL;
+  s.in_deferred_pragma = false;
+  if (!s.pragma_allows_expansion) s.prevent_expansion--;
+}
 
-skip : {
-  if (notes_pending(buffer) && !s.traditional_overlay)
+// The input has ended: outside a directive and argument collection the
+// end of file takes the buffer with it.
+void lex_end_of_file(preproc_reader* reader, const token_scan& scan) {
+  lexer_state& s = reader->lexer;
+  preproc_token* token = scan.token;
+  token->kind = CPP_EOF;
+  if (s.in_directive == 0 && s.collecting_args == collecting_none) {
+    token->flags = BOL;
+    token->location = reader->line_maps->top_location;
+    if (s.buffers.top != nullptr) buffers::pop_input_buffer(reader);
+  } else if (!scan.read_any) {
+    token->location = reader->line_maps->top_location;
+  }
+}
+
+// The line is used up: the end of a deferred pragma, or the next line,
+// where the token moves to the start of the base run unless tokens are
+// kept.  True when the token ends here (a PRAGMA_EOL or the end of file).
+bool token_ends_with_line(preproc_reader* reader, token_scan& scan) {
+  lexer_state& s = reader->lexer;
+  if (s.in_deferred_pragma) {
+    end_deferred_pragma(s, scan.token);
+    scan.token->location = reader->line_maps->top_location;
+    return true;
+  }
+  if (!buffers::fetch_next_line(reader)) {
+    lex_end_of_file(reader, scan);
+    return true;
+  }
+  if (scan.buffer != s.buffers.top) scan.fallthrough = false;
+  scan.buffer = s.buffers.top;
+  if (s.keep_tokens == 0) {
+    s.current_run = &s.base_run;
+    scan.token = s.base_run.first;
+    s.current_token = scan.token + 1;
+  }
+  scan.token->flags = BOL;
+  if (s.collecting_args == collecting_arguments) scan.token->flags |= PREV_WHITE;
+  return false;
+}
+
+// Reads the token's first character, after the line notes the position
+// has reached, and gives the token the location of that character.
+unsigned char read_first_char(preproc_reader* reader, token_scan& scan) {
+  buffers::input_buffer* buffer = scan.buffer;
+  if (notes_pending(buffer) && !reader->lexer.traditional_overlay)
     buffers::_cpp_process_line_notes(reader, false);
   const unsigned char c = *buffer->position++;
-  read_any = true;
-  result->location = s.forced_token_location != 0
-                         ? s.forced_token_location
-                         : line_map::location_for_column(maps, column_of(buffer, buffer->position));
+  scan.read_any = true;
+  const line_map::location_t forced = reader->lexer.forced_token_location;
+  scan.token->location = forced != 0 ? forced
+                                     : line_map::location_for_column(
+                                           reader->line_maps, column_of(buffer, buffer->position));
+  return c;
+}
+
+// The newline at the end of the line: in a deferred pragma the token is
+// the pragma's PRAGMA_EOL.
+lex_step lex_newline(preproc_reader* reader, token_scan& scan) {
+  lexer_state& s = reader->lexer;
+  buffers::input_buffer* buffer = scan.buffer;
+  if (buffer->position < buffer->text_end ||
+      (s.in_directive > 1 && !reader->options.traditional_mode))
+    buffers::start_next_line(reader, 0);
+  buffer->line_exhausted = 1;
+  if (!s.in_deferred_pragma) return lex_step::line_ended;
+  end_deferred_pragma(s, scan.token);
+  scan.token->flags &= static_cast<uint16_t>(~PREV_WHITE);
+  return lex_step::token_final;
+}
+
+// A preprocessing number from the character just read.
+void lex_number(preproc_reader* reader, preproc_token* token) {
+  lex_literals::normalization_state state{};
+  lex_literals::scan_number(reader, token, &state);
+  if (reader->options.normalization_warning_level < state.level && !reader->lexer.skipping)
+    lex_literals::warn_normalization(reader, token, &state, false);
+}
+
+// An identifier or, with the prefixes the language has, a literal from
+// BASE, the L, u, U or R just read.
+lex_step lex_prefix_or_identifier(preproc_reader* reader, const token_scan& scan,
+                                  const unsigned char* base) {
+  if (!starts_literal(reader, base)) {
+    lex_identifier_token(reader, scan.token, base, false, scan.fallthrough);
+    return lex_step::token_read;
+  }
+  lex_literals::lex_literal(reader, scan.token, base);
+  return scan.token->kind == CPP_EOF ? lex_step::token_final : lex_step::token_read;
+}
+
+// An identifier that begins with a character no other case takes ('$', a
+// universal character name, an extended character), else an OTHER token
+// of that character.
+void lex_extended_start(preproc_reader* reader, const token_scan& scan, unsigned char* base) {
+  lex_literals::normalization_state state{};
+  scan.buffer->position = base;
+  if (lex_literals::identifier_continues(reader, true, &state)) {
+    lex_identifier_token(reader, scan.token, base, true, scan.fallthrough);
+    return;
+  }
+  scan.buffer->position = base + 1;
+  lex_other(reader, scan.token);
+}
+
+// A comment from BASE, its first '/', to the position is skipped: it may
+// be a fallthrough comment and goes to the client's callback; when
+// comments are saved it is the token, else white space before the token.
+lex_step finish_comment(preproc_reader* reader, token_scan& scan, const unsigned char* base) {
+  preproc_token* token = scan.token;
+  if (fallthrough_comment_p(reader, base)) scan.fallthrough = true;
+  if (reader->callbacks.on_comment != nullptr)
+    reader->callbacks.on_comment(reader, token->location, base,
+                                 static_cast<size_t>(scan.buffer->position - base));
+  if (!reader->lexer.save_comments) {
+    token->flags |= PREV_WHITE;
+    return lex_step::skipped;
+  }
+  if (scan.fallthrough) token->flags |= PREV_FALLTHROUGH;
+  save_comment(reader, token, base, base[1] == '/');
+  return lex_step::token_read;
+}
+
+// '/' and what begins with it: a block or line comment, '/=' or '/'.
+lex_step lex_slash(preproc_reader* reader, token_scan& scan) {
+  buffers::input_buffer* buffer = scan.buffer;
+  preproc_token* token = scan.token;
+  const unsigned char* const base = buffer->position - 1;
+  const unsigned char next = *buffer->position;
+  if (next == '*') {
+    if (pass_block_comment(reader))
+      errors::preproc_error_with_line(reader, errors::level_error, token->location, 0,
+                                      "unterminated comment");
+  } else if (next == '/' && !reader->options.traditional_mode) {
+    if (line_comment_is_division(reader)) {
+      token->kind = CPP_DIV;
+      return lex_step::token_read;
+    }
+    if (skip_line_comment(reader) && reader->options.warn_comment_nesting)
+      errors::preproc_warning_with_line(reader, reason_comments, token->location, 0,
+                                        "multi-line comment");
+  } else if (next == '=') {
+    buffer->position++;
+    token->kind = CPP_DIV_EQ;
+    return lex_step::token_read;
+  } else {
+    token->kind = CPP_DIV;
+    return lex_step::token_read;
+  }
+  return finish_comment(reader, scan, base);
+}
+
+// The operator PLAIN, or ASSIGNED when '=' follows.
+void lex_plain_or_assignment(buffers::input_buffer* buffer, preproc_token* token, token_kind plain,
+                             token_kind assigned) {
+  if (*buffer->position == '=') {
+    buffer->position++;
+    token->kind = assigned;
+  } else {
+    token->kind = plain;
+  }
+}
+
+// The operator PLAIN, DOUBLED when it is repeated ("++", "&&", "||") or
+// ASSIGNED when '=' follows.
+void lex_doubled_or_assignment(buffers::input_buffer* buffer, preproc_token* token, unsigned char c,
+                               token_kind plain, token_kind doubled, token_kind assigned) {
+  token->kind = plain;
+  if (*buffer->position == c) {
+    buffer->position++;
+    token->kind = doubled;
+  } else if (*buffer->position == '=') {
+    buffer->position++;
+    token->kind = assigned;
+  }
+}
+
+// A digraph of KIND, whose second character is at the position.
+void lex_digraph(buffers::input_buffer* buffer, preproc_token* token, token_kind kind) {
+  buffer->position++;
+  token->flags |= DIGRAPH;
+  token->kind = kind;
+}
+
+// From C, the '<' or '>' just read: the operator PLAIN, its form PLAIN_EQ
+// with '=', the shift SHIFT when C is repeated, or SHIFT_EQ with '=' after
+// the shift.
+void lex_comparison_or_shift(buffers::input_buffer* buffer, preproc_token* token, unsigned char c,
+                             token_kind plain, token_kind plain_eq, token_kind shift,
+                             token_kind shift_eq) {
+  token->kind = plain;
+  if (*buffer->position == '=') {
+    buffer->position++;
+    token->kind = plain_eq;
+  } else if (*buffer->position == c) {
+    buffer->position++;
+    token->kind = shift;
+    if (*buffer->position == '=') {
+      buffer->position++;
+      token->kind = shift_eq;
+    }
+  }
+}
+
+// '<' and what begins with it: a header name where one is expected,
+// '<=', in C++20 and later '<=>', '<<', '<<=', and the digraphs '<:' and
+// '<%'.
+void lex_less(preproc_reader* reader, buffers::input_buffer* buffer, preproc_token* token) {
+  const unsigned char* const cur = buffer->position;
+  const reader::reader_options& o = reader->options;
+  if (reader->lexer.angled_headers) {
+    lex_literals::lex_literal(reader, token, cur - 1);
+    if (token->kind != CPP_LESS) return;
+  }
+  lex_comparison_or_shift(buffer, token, '<', CPP_LESS, CPP_LESS_EQ, CPP_LSHIFT, CPP_LSHIFT_EQ);
+  if (token->kind == CPP_LESS_EQ) {
+    if (*buffer->position == '>' && o.cxx_mode && o.language >= reader::cxx20_extended) {
+      buffer->position++;
+      token->kind = CPP_SPACESHIP;
+    }
+  } else if (token->kind == CPP_LESS && o.digraph_spellings) {
+    if (*cur == ':') {
+      // From C++11 on, <:: before anything but ':' and '>' is '<' '::'.
+      if (o.cxx_mode && o.language != reader::cxx98_extended && o.language != reader::cxx98_iso &&
+          cur[1] == ':' && cur[2] != ':' && cur[2] != '>')
+        return;
+      lex_digraph(buffer, token, CPP_OPEN_SQUARE);
+    } else if (*cur == '%') {
+      lex_digraph(buffer, token, CPP_OPEN_BRACE);
+    }
+  }
+}
+
+// '%' and what begins with it: '%=' and the digraphs '%:', '%:%:', '%>'.
+void lex_percent(preproc_reader* reader, buffers::input_buffer* buffer, preproc_token* token) {
+  const unsigned char* const cur = buffer->position;
+  token->kind = CPP_MOD;
+  if (*cur == '=') {
+    buffer->position++;
+    token->kind = CPP_MOD_EQ;
+  } else if (reader->options.digraph_spellings) {
+    if (*cur == ':') {
+      lex_digraph(buffer, token, CPP_HASH);
+      if (cur[1] == '%' && cur[2] == ':') {
+        buffer->position += 2;
+        token->kind = CPP_PASTE;
+        token->val.token_number = 0;
+      }
+    } else if (*cur == '>') {
+      lex_digraph(buffer, token, CPP_CLOSE_BRACE);
+    }
+  }
+}
+
+// '.' and what begins with it: a number, '...' and, in C++, '.*'.
+void lex_dot(preproc_reader* reader, buffers::input_buffer* buffer, preproc_token* token) {
+  const unsigned char* const cur = buffer->position;
+  token->kind = CPP_DOT;
+  if (is_digit(*cur)) {
+    lex_number(reader, token);
+  } else if (cur[0] == '.' && cur[1] == '.') {
+    buffer->position += 2;
+    token->kind = CPP_ELLIPSIS;
+  } else if (*cur == '*' && reader->options.cxx_mode) {
+    buffer->position++;
+    token->kind = CPP_DOT_STAR;
+  }
+}
+
+// '-' and what begins with it: '->', in C++ '->*', '--' and '-='.
+void lex_minus(preproc_reader* reader, buffers::input_buffer* buffer, preproc_token* token) {
+  if (*buffer->position != '>') {
+    lex_doubled_or_assignment(buffer, token, '-', CPP_MINUS, CPP_MINUS_MINUS, CPP_MINUS_EQ);
+    return;
+  }
+  buffer->position++;
+  token->kind = CPP_DEREF;
+  if (*buffer->position == '*' && reader->options.cxx_mode) {
+    buffer->position++;
+    token->kind = CPP_DEREF_STAR;
+  }
+}
+
+// ':' and what begins with it: '::' where it is one token (else the ':'
+// is marked as followed by another), and the digraph ':>'.
+void lex_colon(preproc_reader* reader, buffers::input_buffer* buffer, preproc_token* token) {
+  const unsigned char next = *buffer->position;
+  token->kind = CPP_COLON;
+  if (next == ':' && reader->options.scope_token) {
+    buffer->position++;
+    token->kind = CPP_SCOPE;
+  } else if (next == ':') {
+    token->flags |= COLON_SCOPE;
+  } else if (next == '>' && reader->options.digraph_spellings) {
+    lex_digraph(buffer, token, CPP_CLOSE_SQUARE);
+  }
+}
+
+// The token that begins with C, the character just read, by the kind of
+// character: white space, the end of the line, numbers, identifiers and
+// literals, comments and operators.
+lex_step lex_from_char(preproc_reader* reader, token_scan& scan, unsigned char c) {
+  buffers::input_buffer* buffer = scan.buffer;
+  preproc_token* token = scan.token;
   unsigned char* const base = buffer->position - 1;
-  unsigned char* const cur = buffer->position;
   switch (c) {
     case ' ':
     case '\t':
     case '\f':
     case '\v':
     case '\0':
-      result->flags |= PREV_WHITE;
-      skip_whitespace(reader, c, result->location);
-      goto skip;
+      token->flags |= PREV_WHITE;
+      skip_whitespace(reader, c, token->location);
+      return lex_step::skipped;
 
     case '\n':
-      if (buffer->position < buffer->text_end ||
-          (s.in_directive > 1 && !reader->options.traditional_mode))
-        buffers::start_next_line(reader, 0);
-      buffer->line_exhausted = 1;
-      if (s.in_deferred_pragma) {
-        result->kind = CPP_PRAGMA_EOL;
-        result->flags &= static_cast<uint16_t>(~PREV_WHITE);
-        s.in_deferred_pragma = false;
-        if (!s.pragma_allows_expansion) s.prevent_expansion--;
-        return result;
-      }
-      goto fresh_line;
+      return lex_newline(reader, scan);
 
     case '0':
     case '1':
@@ -686,25 +874,15 @@ skip : {
     case '6':
     case '7':
     case '8':
-    case '9': {
-      lex_literals::normalization_state state{};
-      lex_literals::scan_number(reader, result, &state);
-      if (reader->options.normalization_warning_level < state.level && !s.skipping)
-        lex_literals::warn_normalization(reader, result, &state, false);
-      break;
-    }
+    case '9':
+      lex_number(reader, token);
+      return lex_step::token_read;
 
     case 'L':
     case 'u':
     case 'U':
     case 'R':
-      if (starts_literal(reader, base)) {
-        lex_literals::lex_literal(reader, result, base);
-        if (result->kind == CPP_EOF) return result;
-        break;
-      }
-      lex_identifier_token(reader, result, base, false, fallthrough);
-      break;
+      return lex_prefix_or_identifier(reader, scan, base);
 
     case '_':
     case 'a':
@@ -755,280 +933,140 @@ skip : {
     case 'X':
     case 'Y':
     case 'Z':
-      lex_identifier_token(reader, result, base, false, fallthrough);
-      break;
+      lex_identifier_token(reader, token, base, false, scan.fallthrough);
+      return lex_step::token_read;
 
     case '\'':
     case '"':
-      lex_literals::lex_literal(reader, result, base);
-      break;
+      lex_literals::lex_literal(reader, token, base);
+      return lex_step::token_read;
 
     case '/':
-      if (*cur == '*') {
-        if (pass_block_comment(reader))
-          errors::preproc_error_with_line(reader, errors::level_error, result->location, 0,
-                                          "unterminated comment");
-      } else if (*cur == '/' && !reader->options.traditional_mode) {
-        if (line_comment_is_division(reader)) {
-          result->kind = CPP_DIV;
-          break;
-        }
-        if (skip_line_comment(reader) && reader->options.warn_comment_nesting)
-          errors::preproc_warning_with_line(reader, reason_comments, result->location, 0,
-                                            "multi-line comment");
-      } else if (*cur == '=') {
-        buffer->position++;
-        result->kind = CPP_DIV_EQ;
-        break;
-      } else {
-        result->kind = CPP_DIV;
-        break;
-      }
-      if (fallthrough_comment_p(reader, base)) fallthrough = true;
-      if (reader->callbacks.on_comment != nullptr)
-        reader->callbacks.on_comment(reader, result->location, base,
-                                     static_cast<size_t>(buffer->position - base));
-      if (!s.save_comments) {
-        result->flags |= PREV_WHITE;
-        goto skip;
-      }
-      if (fallthrough) result->flags |= PREV_FALLTHROUGH;
-      save_comment(reader, result, base, base[1] == '/');
-      break;
+      return lex_slash(reader, scan);
 
     case '<':
-      if (s.angled_headers) {
-        lex_literals::lex_literal(reader, result, base);
-        if (result->kind != CPP_LESS) break;
-      }
-      result->kind = CPP_LESS;
-      if (*cur == '=') {
-        buffer->position++;
-        result->kind = CPP_LESS_EQ;
-        if (buffer->position[0] == '>' && reader->options.cxx_mode &&
-            reader->options.language >= reader::cxx20_extended) {
-          buffer->position++;
-          result->kind = CPP_SPACESHIP;
-        }
-      } else if (*cur == '<') {
-        buffer->position++;
-        result->kind = CPP_LSHIFT;
-        if (buffer->position[0] == '=') {
-          buffer->position++;
-          result->kind = CPP_LSHIFT_EQ;
-        }
-      } else if (reader->options.digraph_spellings) {
-        if (*cur == ':') {
-          const int language = reader->options.language;
-          if (reader->options.cxx_mode && language != reader::cxx98_extended &&
-              language != reader::cxx98_iso && cur[1] == ':' && cur[2] != ':' && cur[2] != '>')
-            break;
-          buffer->position++;
-          result->flags |= DIGRAPH;
-          result->kind = CPP_OPEN_SQUARE;
-        } else if (*cur == '%') {
-          buffer->position++;
-          result->flags |= DIGRAPH;
-          result->kind = CPP_OPEN_BRACE;
-        }
-      }
+      lex_less(reader, buffer, token);
       break;
-
     case '>':
-      result->kind = CPP_GREATER;
-      if (*cur == '=') {
-        buffer->position++;
-        result->kind = CPP_GREATER_EQ;
-      } else if (*cur == '>') {
-        buffer->position++;
-        result->kind = CPP_RSHIFT;
-        if (buffer->position[0] == '=') {
-          buffer->position++;
-          result->kind = CPP_RSHIFT_EQ;
-        }
-      }
+      lex_comparison_or_shift(buffer, token, '>', CPP_GREATER, CPP_GREATER_EQ, CPP_RSHIFT,
+                              CPP_RSHIFT_EQ);
       break;
-
     case '%':
-      result->kind = CPP_MOD;
-      if (*cur == '=') {
-        buffer->position++;
-        result->kind = CPP_MOD_EQ;
-      } else if (reader->options.digraph_spellings) {
-        if (*cur == ':') {
-          buffer->position++;
-          result->flags |= DIGRAPH;
-          result->kind = CPP_HASH;
-          if (cur[1] == '%' && cur[2] == ':') {
-            buffer->position += 2;
-            result->kind = CPP_PASTE;
-            result->val.token_number = 0;
-          }
-        } else if (*cur == '>') {
-          buffer->position++;
-          result->flags |= DIGRAPH;
-          result->kind = CPP_CLOSE_BRACE;
-        }
-      }
+      lex_percent(reader, buffer, token);
       break;
-
     case '.':
-      result->kind = CPP_DOT;
-      if (is_digit(*cur)) {
-        lex_literals::normalization_state state{};
-        lex_literals::scan_number(reader, result, &state);
-        if (reader->options.normalization_warning_level < state.level && !s.skipping)
-          lex_literals::warn_normalization(reader, result, &state, false);
-      } else if (cur[0] == '.' && cur[1] == '.') {
-        buffer->position += 2;
-        result->kind = CPP_ELLIPSIS;
-      } else if (*cur == '*' && reader->options.cxx_mode) {
-        buffer->position++;
-        result->kind = CPP_DOT_STAR;
-      }
+      lex_dot(reader, buffer, token);
       break;
-
-    case '+':
-      result->kind = CPP_PLUS;
-      if (*cur == '+') {
-        buffer->position++;
-        result->kind = CPP_PLUS_PLUS;
-      } else if (*cur == '=') {
-        buffer->position++;
-        result->kind = CPP_PLUS_EQ;
-      }
-      break;
-
     case '-':
-      result->kind = CPP_MINUS;
-      if (*cur == '>') {
-        buffer->position++;
-        result->kind = CPP_DEREF;
-        if (buffer->position[0] == '*' && reader->options.cxx_mode) {
-          buffer->position++;
-          result->kind = CPP_DEREF_STAR;
-        }
-      } else if (*cur == '-') {
-        buffer->position++;
-        result->kind = CPP_MINUS_MINUS;
-      } else if (*cur == '=') {
-        buffer->position++;
-        result->kind = CPP_MINUS_EQ;
-      }
+      lex_minus(reader, buffer, token);
       break;
-
-    case '&':
-      result->kind = CPP_AND;
-      if (*cur == '&') {
-        buffer->position++;
-        result->kind = CPP_AND_AND;
-      } else if (*cur == '=') {
-        buffer->position++;
-        result->kind = CPP_AND_EQ;
-      }
-      break;
-
-    case '|':
-      result->kind = CPP_OR;
-      if (*cur == '|') {
-        buffer->position++;
-        result->kind = CPP_OR_OR;
-      } else if (*cur == '=') {
-        buffer->position++;
-        result->kind = CPP_OR_EQ;
-      }
-      break;
-
     case ':':
-      result->kind = CPP_COLON;
-      if (*cur == ':' && reader->options.scope_token) {
-        buffer->position++;
-        result->kind = CPP_SCOPE;
-      } else if (*cur == ':') {
-        result->flags |= COLON_SCOPE;
-      } else if (*cur == '>' && reader->options.digraph_spellings) {
-        buffer->position++;
-        result->flags |= DIGRAPH;
-        result->kind = CPP_CLOSE_SQUARE;
-      }
+      lex_colon(reader, buffer, token);
       break;
-
+    case '+':
+      lex_doubled_or_assignment(buffer, token, '+', CPP_PLUS, CPP_PLUS_PLUS, CPP_PLUS_EQ);
+      break;
+    case '&':
+      lex_doubled_or_assignment(buffer, token, '&', CPP_AND, CPP_AND_AND, CPP_AND_EQ);
+      break;
+    case '|':
+      lex_doubled_or_assignment(buffer, token, '|', CPP_OR, CPP_OR_OR, CPP_OR_EQ);
+      break;
     case '*':
-      result->kind = *cur == '=' ? (buffer->position++, CPP_MULT_EQ) : CPP_MULT;
+      lex_plain_or_assignment(buffer, token, CPP_MULT, CPP_MULT_EQ);
       break;
     case '=':
-      result->kind = *cur == '=' ? (buffer->position++, CPP_EQ_EQ) : CPP_EQ;
+      lex_plain_or_assignment(buffer, token, CPP_EQ, CPP_EQ_EQ);
       break;
     case '!':
-      result->kind = *cur == '=' ? (buffer->position++, CPP_NOT_EQ) : CPP_NOT;
+      lex_plain_or_assignment(buffer, token, CPP_NOT, CPP_NOT_EQ);
       break;
     case '^':
-      result->kind = *cur == '=' ? (buffer->position++, CPP_XOR_EQ) : CPP_XOR;
+      lex_plain_or_assignment(buffer, token, CPP_XOR, CPP_XOR_EQ);
       break;
     case '#':
-      result->kind = *cur == '#' ? (buffer->position++, CPP_PASTE) : CPP_HASH;
-      result->val.token_number = 0;
+      token->kind = *buffer->position == '#' ? (buffer->position++, CPP_PASTE) : CPP_HASH;
+      token->val.token_number = 0;
       break;
 
     case '?':
-      result->kind = CPP_QUERY;
+      token->kind = CPP_QUERY;
       break;
     case '~':
-      result->kind = CPP_COMPL;
+      token->kind = CPP_COMPL;
       break;
     case ',':
-      result->kind = CPP_COMMA;
+      token->kind = CPP_COMMA;
       break;
     case '(':
-      result->kind = CPP_OPEN_PAREN;
+      token->kind = CPP_OPEN_PAREN;
       break;
     case ')':
-      result->kind = CPP_CLOSE_PAREN;
+      token->kind = CPP_CLOSE_PAREN;
       break;
     case '[':
-      result->kind = CPP_OPEN_SQUARE;
+      token->kind = CPP_OPEN_SQUARE;
       break;
     case ']':
-      result->kind = CPP_CLOSE_SQUARE;
+      token->kind = CPP_CLOSE_SQUARE;
       break;
     case '{':
-      result->kind = CPP_OPEN_BRACE;
+      token->kind = CPP_OPEN_BRACE;
       break;
     case '}':
-      result->kind = CPP_CLOSE_BRACE;
+      token->kind = CPP_CLOSE_BRACE;
       break;
     case ';':
-      result->kind = CPP_SEMICOLON;
+      token->kind = CPP_SEMICOLON;
       break;
     case '@':
-      result->kind = CPP_ATSIGN;
+      token->kind = CPP_ATSIGN;
       break;
 
-    default: {
-      lex_literals::normalization_state state{};
-      buffer->position = base;
-      if (lex_literals::identifier_continues(reader, true, &state)) {
-        lex_identifier_token(reader, result, base, true, fallthrough);
-        break;
-      }
-      buffer->position = base + 1;
-      lex_other(reader, result);
+    default:
+      lex_extended_start(reader, scan, base);
       break;
-    }
   }
+  return lex_step::token_read;
 }
 
-  // The token's range, from its first to its last character.
-  buffer = s.buffers.top;
-  if (result->location >= line_map::reserved_location_count && result->kind != CPP_EOF &&
-      buffer != nullptr) {
-    if (notes_pending(buffer)) buffers::_cpp_process_line_notes(reader, false);
-    const line_map::location_t finish =
-        line_map::location_for_column(maps, column_of(buffer, buffer->position));
-    result->location = line_map::combine_location_with_range(
-        maps, result->location, {result->location, finish}, nullptr, 0);
+// Gives the token the range from its first to its last character.
+void set_token_range(preproc_reader* reader, preproc_token* token) {
+  buffers::input_buffer* buffer = reader->lexer.buffers.top;
+  if (token->location < line_map::reserved_location_count || token->kind == CPP_EOF ||
+      buffer == nullptr)
+    return;
+  if (notes_pending(buffer)) buffers::_cpp_process_line_notes(reader, false);
+  line_map::location_maps* maps = reader->line_maps;
+  const line_map::location_t finish =
+      line_map::location_for_column(maps, column_of(buffer, buffer->position));
+  token->location = line_map::combine_location_with_range(maps, token->location,
+                                                          {token->location, finish}, nullptr, 0);
+}
+
+}  // namespace
+
+// Takes a slot for the token; then, line by line, skips white space and
+// comments up to the token's first character, reads the token that
+// character begins, and gives it its range.
+preproc_token* lex_one_token(preproc_reader* reader) {
+  token_scan scan{take_token_slot(reader->lexer), reader->lexer.buffers.top};
+  if (scan.buffer == nullptr) {
+    scan.token->kind = CPP_EOF;
+    scan.token->location = reader->line_maps->top_location;
+    return scan.token;
   }
-  return result;
+  for (;;) {
+    if (scan.buffer->line_exhausted && token_ends_with_line(reader, scan)) return scan.token;
+    lex_step step;
+    do {
+      step = lex_from_char(reader, scan, read_first_char(reader, scan));
+    } while (step == lex_step::skipped);
+    if (step == lex_step::token_final) return scan.token;
+    if (step == lex_step::token_read) break;
+  }
+  set_token_range(reader, scan.token);
+  return scan.token;
 }
 
 }  // namespace lex

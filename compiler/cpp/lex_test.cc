@@ -110,6 +110,28 @@ TEST_F(LexTest, PunctuatorsWhiteSpaceAndLines) {
   for (const golden& g : cases) run_golden(g);
 }
 
+// The kinds' table: the fixed numbering, and the digraph spellings of the
+// six kinds that have one and of no other.
+TEST(TokenKinds, TextCategoryAndDigraphs) {
+  EXPECT_STREQ(token_kind_table[0].text, "=");
+  EXPECT_STREQ(token_kind_table[CPP_EOF].text, "EOF");
+  EXPECT_EQ(token_kind_table[CPP_EOF].category, category_none);
+  EXPECT_STREQ(token_kind_table[53].text, "@");
+  EXPECT_EQ(token_kind_table[CPP_AT_NAME].category, category_identifier);
+  EXPECT_STREQ(token_kind_table[81].text, "COMMENT");
+  EXPECT_EQ(token_kind_table[CPP_COMMENT].category, category_literal);
+  EXPECT_STREQ(token_kind_table[token_kind_count - 1].text, "PADDING");
+  const char* const digraphs[] = {"%:", "%:%:", "<:", ":>", "<%", "%>"};
+  for (int kind = 0; kind < token_kind_count; ++kind) {
+    const char* spelling = digraph_spelling(kind);
+    if (kind >= CPP_HASH && kind <= CPP_CLOSE_BRACE) {
+      EXPECT_STREQ(spelling, digraphs[kind - CPP_HASH]) << kind;
+    } else {
+      EXPECT_EQ(spelling, nullptr) << kind;
+    }
+  }
+}
+
 TEST_F(LexTest, NullCharactersAreIgnoredWithOneWarning) {
   make();
   EXPECT_EQ(lex_all(std::string("a \0\0 b", 6)),

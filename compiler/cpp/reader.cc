@@ -2,39 +2,88 @@
 
 namespace reader {
 
-const uint8_t language_table[language_kind_count][language_columns] = {
-    {0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0},  // c89_extended
-    {1, 0, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0},  // c99_extended
-    {1, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0},  // c11_extended
-    {1, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0},  // c17_extended
-    {1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 0, 1},  // c23_extended
-    {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // c89_iso
-    {0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // c94_iso
-    {1, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // c99_iso
-    {1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // c11_iso
-    {1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // c17_iso
-    {1, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 0, 1},  // c23_iso
-    {0, 1, 1, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1},  // cxx98_extended
-    {0, 1, 0, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1},  // cxx98_iso
-    {1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1},  // cxx11_extended
-    {1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1},  // cxx11_iso
-    {1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1},  // cxx14_extended
-    {1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1},  // cxx14_iso
-    {1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1},  // cxx17_extended
-    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1},  // cxx17_iso
-    {1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1},  // cxx20_extended
-    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1},  // cxx20_iso
-    {1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1},  // cxx23_extended
-    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1},  // cxx23_iso
-    {1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1},  // cxx26_extended
-    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1},  // cxx26_iso
-    {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // assembler
+const language_row language_table[language_kind_count] = {
+#define LANGUAGE_KIND(kind, ...) {__VA_ARGS__},
+#include "compiler/cpp/language-kinds.def"
 };
 
+namespace {
+
+struct std_name {
+  const char* name;
+  language_kind kind;
+};
+
+// The values of -std= and the language kinds they choose.
+const std_name std_names[] = {
+    {"c89", c89_iso},
+    {"c90", c89_iso},
+    {"iso9899:1990", c89_iso},
+    {"gnu89", c89_extended},
+    {"gnu90", c89_extended},
+    {"iso9899:199409", c94_iso},
+    {"c99", c99_iso},
+    {"c9x", c99_iso},
+    {"iso9899:1999", c99_iso},
+    {"gnu99", c99_extended},
+    {"gnu9x", c99_extended},
+    {"c11", c11_iso},
+    {"c1x", c11_iso},
+    {"iso9899:2011", c11_iso},
+    {"gnu11", c11_extended},
+    {"gnu1x", c11_extended},
+    {"c17", c17_iso},
+    {"c18", c17_iso},
+    {"iso9899:2017", c17_iso},
+    {"iso9899:2018", c17_iso},
+    {"gnu17", c17_extended},
+    {"gnu18", c17_extended},
+    {"c2x", c23_iso},
+    {"c23", c23_iso},
+    {"gnu2x", c23_extended},
+    {"gnu23", c23_extended},
+    {"c++98", cxx98_iso},
+    {"c++03", cxx98_iso},
+    {"gnu++98", cxx98_extended},
+    {"gnu++03", cxx98_extended},
+    {"c++11", cxx11_iso},
+    {"c++0x", cxx11_iso},
+    {"gnu++11", cxx11_extended},
+    {"gnu++0x", cxx11_extended},
+    {"c++14", cxx14_iso},
+    {"c++1y", cxx14_iso},
+    {"gnu++14", cxx14_extended},
+    {"gnu++1y", cxx14_extended},
+    {"c++17", cxx17_iso},
+    {"c++1z", cxx17_iso},
+    {"gnu++17", cxx17_extended},
+    {"gnu++1z", cxx17_extended},
+    {"c++20", cxx20_iso},
+    {"c++2a", cxx20_iso},
+    {"gnu++20", cxx20_extended},
+    {"gnu++2a", cxx20_extended},
+    {"c++23", cxx23_iso},
+    {"c++2b", cxx23_iso},
+    {"gnu++23", cxx23_extended},
+    {"gnu++2b", cxx23_extended},
+    {"c++26", cxx26_iso},
+    {"c++2c", cxx26_iso},
+    {"gnu++26", cxx26_extended},
+    {"gnu++2c", cxx26_extended},
+    {"assembler-with-cpp", assembler},
+};
+
+}  // namespace
+
+int32_t language_for_std_name(const char* name) {
+  for (const std_name& row : std_names)
+    if (std::strcmp(name, row.name) == 0) return row.kind;
+  return -1;
+}
+
 const named_operator named_operator_table[named_operator_count] = {
-    {"and", 3, 15},   {"and_eq", 6, 33}, {"bitand", 6, 9},  {"bitor", 5, 10},
-    {"compl", 5, 14}, {"not", 3, 1},     {"not_eq", 6, 24}, {"or", 2, 16},
-    {"or_eq", 5, 34}, {"xor", 3, 11},    {"xor_eq", 6, 35},
+#define NAMED_OPERATOR(spelling, kind) {spelling, sizeof spelling - 1, lex::kind},
+#include "compiler/cpp/named-operators.def"
 };
 
 const special_builtin special_builtin_table[special_builtin_count] = {
@@ -64,30 +113,9 @@ unsigned char trigraph_map[256];
 void set_reader_language(preproc_reader* reader, int32_t language) {
   reader_options& o = reader->options;
   o.language = language;
-  const uint8_t* row = language_table[language];
-  o.c99_semantics = row[0];
-  o.cxx_mode = row[1];
-  o.extended_pp_numbers = row[2];
-  o.ucn_in_identifiers = row[3];
-  o.c11_ucn_ranges = row[4];
-  o.xid_ucn_ranges = row[5];
-  o.strict_iso = row[6];
-  o.digraph_spellings = row[7];
-  o.unicode_string_prefixes = row[8];
-  o.raw_string_prefixes = row[9];
-  o.user_literal_suffixes = row[10];
-  o.binary_literals = row[11];
-  o.digit_separator_quotes = row[12];
-  o.trigraph_replacement = row[13];
-  o.utf8_char_prefix = row[14];
-  o.va_opt_support = row[15];
-  o.scope_token = row[16];
-  o.decimal_float_literals = row[17];
-  o.size_t_literal_suffixes = row[18];
-  o.elifdef_directives = row[19];
-  o.warning_directive = row[20];
-  o.delimited_escape_sequences = row[21];
-  o.true_false_in_if = row[22];
+  const language_row& row = language_table[language];
+#define LANGUAGE_COLUMN(option) o.option = row.option;
+#include "compiler/cpp/language-kinds.def"
 }
 
 void set_reader_line_maps(preproc_reader* reader, line_map::location_maps* maps) {

@@ -64,40 +64,33 @@ struct preproc_reader;
 
 namespace reader {
 
+// The language kinds, in their fixed order (language-kinds.def).
 enum language_kind : int32_t {
-  c89_extended,
-  c99_extended,
-  c11_extended,
-  c17_extended,
-  c23_extended,
-  c89_iso,
-  c94_iso,
-  c99_iso,
-  c11_iso,
-  c17_iso,
-  c23_iso,
-  cxx98_extended,
-  cxx98_iso,
-  cxx11_extended,
-  cxx11_iso,
-  cxx14_extended,
-  cxx14_iso,
-  cxx17_extended,
-  cxx17_iso,
-  cxx20_extended,
-  cxx20_iso,
-  cxx23_extended,
-  cxx23_iso,
-  cxx26_extended,
-  cxx26_iso,
-  assembler,
+#define LANGUAGE_KIND(kind, ...) kind,
+#include "compiler/cpp/language-kinds.def"
   language_kind_count
 };
+static_assert(language_kind_count == 26 && assembler == 25);
 
-inline constexpr int language_columns = 23;
+// One row of language_table: the value of each option the language sets,
+// one byte each, named after the option.
+struct language_row {
+#define LANGUAGE_COLUMN(option) uint8_t option = 0;
+#include "compiler/cpp/language-kinds.def"
+};
+inline constexpr int language_columns = 0
+#define LANGUAGE_COLUMN(option) +1
+#include "compiler/cpp/language-kinds.def"
+    ;
+static_assert(language_columns == 23 && sizeof(language_row) == language_columns);
 
-// One row of 23 option values per language kind, in kind order.
-extern const uint8_t language_table[language_kind_count][language_columns];
+// One row per language kind, in kind order.
+extern const language_row language_table[language_kind_count];
+
+// The language kind that NAME stands for as the value of a driver's -std=
+// switch ("c99", "gnu++17", ...; "assembler-with-cpp" for assembler
+// source), or -1 when it names none.
+int32_t language_for_std_name(const char* name);
 
 struct dependency_options {
   int32_t rule_level;
@@ -258,7 +251,12 @@ struct named_operator {
   uint32_t length;
   int token_kind;
 };
-inline constexpr int named_operator_count = 11;
+// The C++ named operators (named-operators.def), in their order.
+inline constexpr int named_operator_count = 0
+#define NAMED_OPERATOR(spelling, kind) +1
+#include "compiler/cpp/named-operators.def"
+    ;
+static_assert(named_operator_count == 11);
 extern const named_operator named_operator_table[named_operator_count];
 
 struct special_builtin {

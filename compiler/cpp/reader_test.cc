@@ -181,6 +181,58 @@ TEST_F(ReaderTest, LanguageTableRows) {
   EXPECT_EQ(sizeof language_table, 26u * 23u);
 }
 
+TEST(LanguageForStdName, NamesOfEveryKindAndNoOthers) {
+  const struct {
+    const char* name;
+    int32_t kind;
+  } cases[] = {
+      {"c89", c89_iso},
+      {"c90", c89_iso},
+      {"iso9899:1990", c89_iso},
+      {"gnu89", c89_extended},
+      {"iso9899:199409", c94_iso},
+      {"c9x", c99_iso},
+      {"gnu99", c99_extended},
+      {"c1x", c11_iso},
+      {"gnu11", c11_extended},
+      {"iso9899:2018", c17_iso},
+      {"gnu18", c17_extended},
+      {"c2x", c23_iso},
+      {"gnu23", c23_extended},
+      {"c++03", cxx98_iso},
+      {"gnu++98", cxx98_extended},
+      {"c++0x", cxx11_iso},
+      {"gnu++11", cxx11_extended},
+      {"c++1y", cxx14_iso},
+      {"gnu++14", cxx14_extended},
+      {"c++17", cxx17_iso},
+      {"gnu++1z", cxx17_extended},
+      {"c++2a", cxx20_iso},
+      {"gnu++20", cxx20_extended},
+      {"c++2b", cxx23_iso},
+      {"gnu++23", cxx23_extended},
+      {"c++26", cxx26_iso},
+      {"gnu++2c", cxx26_extended},
+      {"assembler-with-cpp", assembler},
+      // Not values of -std=.
+      {"", -1},
+      {"c", -1},
+      {"C99", -1},
+      {"c99 ", -1},
+      {"gnu", -1},
+      {"c++99", -1},
+      {"gnu++", -1},
+      {"iso9899:1994", -1},
+      {"assembler", -1},
+  };
+  bool named[language_kind_count] = {};
+  for (const auto& c : cases) {
+    EXPECT_EQ(language_for_std_name(c.name), c.kind) << '"' << c.name << '"';
+    if (c.kind >= 0) named[c.kind] = true;
+  }
+  for (int kind = 0; kind < language_kind_count; ++kind) EXPECT_TRUE(named[kind]) << kind;
+}
+
 TEST_F(ReaderTest, FinishReaderOptions) {
   struct Case {
     const char* what;

@@ -48,70 +48,6 @@ namespace {
 
 constexpr const char* program = "pp_probe";
 
-struct language_name {
-  const char* name;
-  reader::language_kind kind;
-};
-
-// The -std= values, as the reference preprocessor spells them.
-const language_name language_names[] = {
-    {"c89", reader::c89_iso},
-    {"c90", reader::c89_iso},
-    {"iso9899:1990", reader::c89_iso},
-    {"gnu89", reader::c89_extended},
-    {"gnu90", reader::c89_extended},
-    {"iso9899:199409", reader::c94_iso},
-    {"c99", reader::c99_iso},
-    {"c9x", reader::c99_iso},
-    {"iso9899:1999", reader::c99_iso},
-    {"gnu99", reader::c99_extended},
-    {"gnu9x", reader::c99_extended},
-    {"c11", reader::c11_iso},
-    {"c1x", reader::c11_iso},
-    {"iso9899:2011", reader::c11_iso},
-    {"gnu11", reader::c11_extended},
-    {"gnu1x", reader::c11_extended},
-    {"c17", reader::c17_iso},
-    {"c18", reader::c17_iso},
-    {"iso9899:2017", reader::c17_iso},
-    {"iso9899:2018", reader::c17_iso},
-    {"gnu17", reader::c17_extended},
-    {"gnu18", reader::c17_extended},
-    {"c2x", reader::c23_iso},
-    {"c23", reader::c23_iso},
-    {"gnu2x", reader::c23_extended},
-    {"gnu23", reader::c23_extended},
-    {"c++98", reader::cxx98_iso},
-    {"c++03", reader::cxx98_iso},
-    {"gnu++98", reader::cxx98_extended},
-    {"gnu++03", reader::cxx98_extended},
-    {"c++11", reader::cxx11_iso},
-    {"c++0x", reader::cxx11_iso},
-    {"gnu++11", reader::cxx11_extended},
-    {"gnu++0x", reader::cxx11_extended},
-    {"c++14", reader::cxx14_iso},
-    {"c++1y", reader::cxx14_iso},
-    {"gnu++14", reader::cxx14_extended},
-    {"gnu++1y", reader::cxx14_extended},
-    {"c++17", reader::cxx17_iso},
-    {"c++1z", reader::cxx17_iso},
-    {"gnu++17", reader::cxx17_extended},
-    {"gnu++1z", reader::cxx17_extended},
-    {"c++20", reader::cxx20_iso},
-    {"c++2a", reader::cxx20_iso},
-    {"gnu++20", reader::cxx20_extended},
-    {"gnu++2a", reader::cxx20_extended},
-    {"c++23", reader::cxx23_iso},
-    {"c++2b", reader::cxx23_iso},
-    {"gnu++23", reader::cxx23_extended},
-    {"gnu++2b", reader::cxx23_extended},
-    {"c++26", reader::cxx26_iso},
-    {"c++2c", reader::cxx26_iso},
-    {"gnu++26", reader::cxx26_extended},
-    {"gnu++2c", reader::cxx26_extended},
-    {"assembler-with-cpp", reader::assembler},
-};
-
 // What the switches ask for beyond the reader's options.
 struct probe_settings {
   reader::language_kind language = reader::c17_extended;
@@ -255,16 +191,14 @@ bool parse_switches(int argc, char** argv, probe_settings& s) {
       s.file = argv[i];
       have_file = true;
     } else if (starts("-std=")) {
-      const std::string_view name = arg.substr(5);
-      const language_name* found = nullptr;
-      for (const language_name& row : language_names)
-        if (name == row.name) found = &row;
-      if (found == nullptr) {
-        std::fprintf(stderr, "%s: error: invalid value '%s' in '%s'\n", program,
-                     std::string(name).c_str(), argv[i]);
+      const std::string name(arg.substr(5));
+      const int32_t found = reader::language_for_std_name(name.c_str());
+      if (found < 0) {
+        std::fprintf(stderr, "%s: error: invalid value '%s' in '%s'\n", program, name.c_str(),
+                     argv[i]);
         return false;
       }
-      s.language = found->kind;
+      s.language = static_cast<reader::language_kind>(found);
     } else if (starts("-D") || starts("-U") || starts("-A")) {
       if (!value_of(arg.substr(0, 2), value)) return false;
       s.definitions.emplace_back(arg[1], value);
