@@ -1,5 +1,9 @@
 #include "compiler/cpp/reader.h"
 
+#include <cstring>
+
+#include "compiler/cpp/lex.h"
+
 namespace reader {
 
 const language_row language_table[language_kind_count] = {
