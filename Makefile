@@ -11,7 +11,7 @@ WERROR    ?= ON
 # SETUP=true leaves that out.
 SETUP     ?= sh scripts/setup.sh
 
-.PHONY: all setup build test demo bench sanitize clang clean fuzz
+.PHONY: all setup build test demo bench sanitize tsan clang clean fuzz
 
 all: build
 
@@ -49,6 +49,17 @@ sanitize: setup $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1; \
 	  $(call run_tests,$(ASAN_BUILD))
+	$(MAKE) tsan
+
+# The preprocessor's test of readers on two threads, alone, under
+# ThreadSanitizer, in a build of its own.
+TSAN_BUILD ?= build-tsan
+$(TSAN_BUILD)/CMakeCache.txt: | setup
+	cmake -S . -B $(TSAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_TSAN=ON -DVORN_WERROR=$(WERROR)
+
+tsan: setup $(TSAN_BUILD)/CMakeCache.txt
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target vorn_cpp_threads_tests
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/vorn_cpp_threads_tests
 
 # The same tree built and tested with clang.  Its debugging information is
 # of version 4, which the memory checker the start-up test runs reads.
@@ -77,4 +88,4 @@ fuzz: setup $(FUZZ_BUILD)/CMakeCache.txt
 	@sh scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) compile_commands.json
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) compile_commands.json
