@@ -52,9 +52,11 @@ std::string run_in(const std::string& dir, const std::string& program,
   return r.Stdout;
 }
 
-E2e::Run_Result probe(const std::string& dir, std::vector<std::string> args) {
+// trace_probe symbolize ARGS in DIR, with ENV added to its environment.
+E2e::Run_Result probe(const std::string& dir, std::vector<std::string> args,
+                      const std::vector<std::string>& env = {}) {
   args.insert(args.begin(), "symbolize");
-  return E2e::Run_Tool("trace_probe", {.Args = args, .Work_Dir = dir});
+  return E2e::Run_Tool("trace_probe", {.Args = args, .Env = env, .Work_Dir = dir});
 }
 
 // The line table's rows: the line of the last row at each address, end
@@ -460,10 +462,15 @@ TEST(TraceProbeSymbolize, CompressedSectionsOfEveryKind) {
     EXPECT_EQ(sections.count(".debug_info"), file == std::string("legacy") ? 0u : 1u);
     std::vector<std::string> args = {file};
     args.insert(args.end(), addresses.begin(), addresses.end());
-    const E2e::Run_Result r = probe(d, args);
-    EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Stderr, "");
-    EXPECT_EQ(without_columns(r.Stdout), expected);
+    // The plain path maps each section in a window of its own, as very
+    // large objects whose sections lie far apart have them.
+    for (const char* plain : {"VORN_PLAIN_PATH=0", "VORN_PLAIN_PATH=1"}) {
+      SCOPED_TRACE(plain);
+      const E2e::Run_Result r = probe(d, args, {plain});
+      EXPECT_EQ(r.Status, 0);
+      EXPECT_EQ(r.Stderr, "");
+      EXPECT_EQ(without_columns(r.Stdout), expected);
+    }
   }
   EXPECT_EQ(elf_sections(Test_Support::Read_File(dir / "legacy")).count(".zdebug_info"), 1u);
 }
@@ -576,6 +583,52 @@ TEST(TraceProbeSymbolize, FilesThatAreNotRead) {
     EXPECT_EQ(r.Stderr,
               "trace_probe: usage: trace_probe symbolize [--debug-root=DIR] FILE ADDR...\n");
   }
+}
+
+// Writes VALUE as a little-endian number of BYTES bytes at AT of IMAGE.
+void put_little_endian(std::string& image, size_t at, int bytes, uint64_t value) {
+  for (int i = 0; i < bytes; ++i)
+    image.at(at + static_cast<size_t>(i)) = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+TEST(TraceProbeSymbolize, ShortAndDamagedFilesAreNotValidObjects) {
+  Test_Support::Temp_Dir dir("damaged");
+  const std::string& d = dir.Path();
+  Test_Support::Write_File(dir / "fixture.c", C_Source);
+  run_in(d, "/usr/bin/clang", {"-O2", "-g", "-gz=zlib", "fixture.c", "-o", "fixture"});
+  const std::string whole = Test_Support::Read_File(dir / "fixture");
+  const std::map<std::string, elf_section> sections = elf_sections(whole);
+  std::vector<std::pair<std::string, std::string>> files = {{"empty", ""},
+                                                            {"header", whole.substr(0, 64)}};
+  // Cut at every 61st byte, and just before the end.
+  for (size_t size = 1; size < whole.size(); size += 61)
+    files.emplace_back("cut-" + std::to_string(size), whole.substr(0, size));
+  files.emplace_back("cut-last", whole.substr(0, whole.size() - 1));
+  // Offsets past the end: the section header table's, a DWARF section's,
+  // and one that ends past the end.
+  std::string table_past = whole;
+  put_little_endian(table_past, 0x28, 8, whole.size() + 4096);
+  files.emplace_back("table-past-end", table_past);
+  std::string section_past = whole;
+  put_little_endian(section_past, sections.at(".debug_info").header + 0x18, 8,
+                    whole.size() + (uint64_t{1} << 32));
+  files.emplace_back("section-past-end", section_past);
+  std::string section_over = whole;
+  put_little_endian(section_over, sections.at(".debug_line").header + 0x20, 8, whole.size());
+  files.emplace_back("section-over-end", section_over);
+  for (const auto& [name, contents] : files) {
+    SCOPED_TRACE(name);
+    Test_Support::Write_File(dir / name, contents);
+    const E2e::Run_Result r = probe(d, {name, "10"});
+    EXPECT_EQ(r.Signal, 0);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Stdout, "??\n??:0:0\n\n");
+    EXPECT_EQ(r.Stderr, "trace_probe: executable file is not a valid object\n");
+  }
+  // The bytes of a file too short for a header that are not those of an
+  // ELF file say so.
+  Test_Support::Write_File(dir / "short-text", "ab");
+  EXPECT_EQ(probe(d, {"short-text", "10"}).Stderr, "trace_probe: executable file is not ELF\n");
 }
 
 TEST(TraceProbeWalk, NamesItsOwnCallChain) {

@@ -31,6 +31,10 @@ constexpr const char* Alternate_Link_Section = ".qob_debugaltlink";
 constexpr const char* Mini_Debug_Section = ".qob_debugdata";
 constexpr uint64_t Section_Compressed = 0x800;
 constexpr size_t Separate_Window_Span = 536870911;
+constexpr const char* Not_Valid_Object = "executable file is not a valid object";
+
+// The plain path of the DWARF mapping: a window for each section.
+bool plain_section_windows = false;
 constexpr size_t Link_Buffer_Start = 128;
 constexpr int Symbolic_Link_Limit = 40;
 
@@ -173,7 +177,7 @@ uint32_t file_crc(pellory_state* state, int descriptor, error_handler on_error, 
 
 // The symbol-table loader of load_elf_object: 1, or 0 after a message.
 int read_symbols(pellory_state* state, int descriptor, const unsigned char* image,
-                 size_t image_size, uint64_t load_bias, const void* sections,
+                 uint64_t object_size, uint64_t load_bias, const void* sections,
                  unsigned section_count, const Elf64_Shdr& table, const opd_data* opd,
                  error_handler on_error, void* data, int* found_symbols) {
   if (table.sh_link == 0 || table.sh_link >= section_count) {
@@ -185,10 +189,10 @@ int read_symbols(pellory_state* state, int descriptor, const unsigned char* imag
   object_window string_window{};
   const size_t symbol_count = table.sh_size / sizeof(Elf64_Sym);
   if (symbol_count != 0 &&
-      !take_object_window(state, descriptor, image, image_size, table.sh_offset,
+      !take_object_window(state, descriptor, image, object_size, table.sh_offset,
                           symbol_count * sizeof(Elf64_Sym), on_error, data, &symbol_window))
     return 0;
-  if (!take_object_window(state, descriptor, image, image_size, strings.sh_offset, strings.sh_size,
+  if (!take_object_window(state, descriptor, image, object_size, strings.sh_offset, strings.sh_size,
                           on_error, data, &string_window)) {
     release_window(state, &symbol_window, on_error, data);
     return 0;
@@ -310,13 +314,15 @@ void install_symbol_lookup(pellory_state* state, int found_symbols) {
 }  // namespace
 
 int take_object_window(pellory_state* state, int descriptor, const unsigned char* image,
-                       size_t image_size, uint64_t offset, uint64_t size, error_handler on_error,
+                       uint64_t object_size, uint64_t offset, uint64_t size, error_handler on_error,
                        void* data, object_window* out) {
+  // No window reaches past the object: a mapping past the end of a file
+  // would end the process when read.
+  if (offset > object_size || size > object_size - offset) {
+    on_error(data, descriptor < 0 ? "out of range for in-memory file" : Not_Valid_Object, 0);
+    return 0;
+  }
   if (descriptor < 0) {
-    if (offset > image_size || size > image_size - offset) {
-      on_error(data, "out of range for in-memory file", 0);
-      return 0;
-    }
     out->window.data = image + offset;
     out->window.base = nullptr;
     out->window.length = 0;
@@ -329,6 +335,8 @@ int take_object_window(pellory_state* state, int descriptor, const unsigned char
   out->release = 1;
   return 1;
 }
+
+void set_plain_section_windows(bool plain) { plain_section_windows = plain; }
 
 int open_joined_path(pellory_state* state, const char* first, size_t first_length,
                      const char* second, size_t second_length, const char* third,
@@ -417,7 +425,7 @@ struct object_reading {
   const char* file_name;
   int descriptor;
   const unsigned char* image;
-  size_t image_size;
+  uint64_t object_size;  // of the image, or of the file open on the descriptor
   uint64_t load_bias;
   const opd_data* opd_in;  // passed on from the object that led to this one
   error_handler on_error;
@@ -473,7 +481,7 @@ struct object_reading {
 };
 
 bool take_window(object_reading& r, uint64_t offset, uint64_t size, object_window* out) {
-  return take_object_window(r.state, r.descriptor, r.image, r.image_size, offset, size, r.on_error,
+  return take_object_window(r.state, r.descriptor, r.image, r.object_size, offset, size, r.on_error,
                             r.data, out) != 0;
 }
 
@@ -511,19 +519,32 @@ int fail(object_reading& r) {
   return 0;
 }
 
-// Step 1: the ELF identification, checked in order.
+// Step 1: the ELF identification, checked in order.  A file too short for
+// the header is not ELF when the bytes it has differ from the magic, else
+// not a valid object.
 bool check_elf_header(object_reading& r) {
-  if (r.descriptor < 0 && r.image_size < sizeof(Elf64_Ehdr)) {
+  if (r.descriptor < 0 && r.object_size < sizeof(Elf64_Ehdr)) {
     r.on_error(r.data, "out of range for in-memory file", 0);
     return false;
   }
-  object_window header_window{};
-  if (!take_window(r, 0, sizeof(Elf64_Ehdr), &header_window)) return false;
-  std::memcpy(&r.header, header_window.window.data, sizeof r.header);
-  release(r, &header_window);
+  if (r.descriptor >= 0) {
+    int64_t file_size = 0;
+    if (!pellory_file_size(r.descriptor, r.on_error, r.data, &file_size)) return false;
+    r.object_size = static_cast<uint64_t>(file_size);
+  }
+  const size_t present =
+      r.object_size < sizeof(Elf64_Ehdr) ? static_cast<size_t>(r.object_size) : sizeof(Elf64_Ehdr);
+  if (present > 0) {
+    object_window header_window{};
+    if (!take_window(r, 0, present, &header_window)) return false;
+    std::memcpy(&r.header, header_window.window.data, present);
+    release(r, &header_window);
+  }
   const char* problem = nullptr;
-  if (std::memcmp(r.header.e_ident, ELFMAG, SELFMAG) != 0)
+  if (std::memcmp(r.header.e_ident, ELFMAG, present < SELFMAG ? present : SELFMAG) != 0)
     problem = "executable file is not ELF";
+  else if (present < sizeof(Elf64_Ehdr))
+    problem = Not_Valid_Object;
   else if (r.header.e_ident[EI_VERSION] != EV_CURRENT)
     problem = "executable file is unrecognized ELF version";
   else if (r.header.e_ident[EI_CLASS] != ELFCLASS64)
@@ -690,7 +711,7 @@ bool scan_sections(object_reading& r) {
 bool read_symbol_table(object_reading& r) {
   const int table = r.symbol_index != 0 ? r.symbol_index : r.dynamic_index;
   return table == 0 ||
-         read_symbols(r.state, r.descriptor, r.image, r.image_size, r.load_bias, r.sections,
+         read_symbols(r.state, r.descriptor, r.image, r.object_size, r.load_bias, r.sections,
                       r.section_count, section_header(r, static_cast<unsigned>(table)), r.opd,
                       r.on_error, r.data, r.found_symbols) != 0;
 }
@@ -822,8 +843,8 @@ dwarf_mapping map_dwarf_sections(object_reading& r) {
     }
   }
   if (lowest == ~uint64_t{0}) return dwarf_mapping::none;
-  const bool separate =
-      highest - lowest > Separate_Window_Span && highest - lowest > total + 0xFFFF;
+  const bool separate = plain_section_windows || (highest - lowest > Separate_Window_Span &&
+                                                  highest - lowest > total + 0xFFFF);
   for (int k = 0; k < debug_section_count; ++k) {
     const section_slot* slot = dwarf_slot(r, k);
     if (slot == nullptr) continue;
@@ -882,51 +903,60 @@ bool uncompress_legacy_sections(object_reading& r, int* replaced) {
   return ok;
 }
 
+// One section flagged compressed, behind its compression header: its
+// decoded data in *OUT, or null when the header is short or of an unknown
+// type or the data does not decode.  *TABLE is the work table, allocated
+// on first need.  False when no memory was left.
+bool decode_flagged_section(object_reading& r, const unsigned char* section, uint64_t size,
+                            uint16_t** table, unsigned char** out, uint64_t* out_size) {
+  *out = nullptr;
+  if (size < sizeof(Elf64_Chdr)) return true;
+  Elf64_Chdr compression;
+  std::memcpy(&compression, section, sizeof compression);
+  if (compression.ch_type != ELFCOMPRESS_ZLIB && compression.ch_type != 2) return true;
+  if (*table == nullptr) {
+    *table =
+        static_cast<uint16_t*>(pellory_allocate(r.state, inflate_table_bytes, r.on_error, r.data));
+    if (*table == nullptr) return false;
+  }
+  const size_t length = compression.ch_size;
+  const size_t allocated = length == 0 ? 1 : length;
+  unsigned char* buffer =
+      static_cast<unsigned char*>(pellory_allocate(r.state, allocated, r.on_error, r.data));
+  if (buffer == nullptr) return false;
+  const unsigned char* body = section + sizeof(Elf64_Chdr);
+  const size_t body_size = size - sizeof(Elf64_Chdr);
+  bool decoded;
+  if (compression.ch_type == ELFCOMPRESS_ZLIB)
+    decoded = inflate_zlib(body, body_size, *table, inflate_table_bytes, buffer, length) &&
+              body_size >= 4 && adler32_matches(section + size - 4, buffer, length);
+  else
+    decoded = decode_zstd_frame(body, body_size, *table, buffer, length) != 0;
+  if (!decoded) {
+    pellory_release(r.state, buffer, allocated, r.on_error, r.data);
+    return true;
+  }
+  *out = buffer;
+  *out_size = length;
+  return true;
+}
+
 // Step 13, sections flagged compressed: each is replaced by its decoded
-// data, or left out when its header is short or of an unknown type or its
-// data does not decode.  *REPLACED counts them.  False when no memory was
-// left.
+// data, or left out when it does not decode; its own window, if it has
+// one, goes once it has been read.  *REPLACED counts them.  False when no
+// memory was left.
 bool uncompress_flagged_sections(object_reading& r, int* replaced) {
   uint16_t* table = nullptr;
   bool ok = true;
-  for (int k = 0; k < debug_section_count; ++k) {
+  for (int k = 0; k < debug_section_count && ok; ++k) {
     if (r.pieces[k] == nullptr || r.from_legacy[k] || !r.slots[k].compressed) continue;
     ++*replaced;
+    unsigned char* out = nullptr;
+    uint64_t out_size = 0;
+    ok = decode_flagged_section(r, r.pieces[k], r.piece_sizes[k], &table, &out, &out_size);
     release(r, &r.own_windows[k]);
-    const unsigned char* section = r.pieces[k];
-    const uint64_t size = r.piece_sizes[k];
-    r.pieces[k] = nullptr;
-    r.piece_sizes[k] = 0;
-    if (size < sizeof(Elf64_Chdr)) continue;
-    Elf64_Chdr compression;
-    std::memcpy(&compression, section, sizeof compression);
-    if (compression.ch_type != ELFCOMPRESS_ZLIB && compression.ch_type != 2) continue;
-    if (table == nullptr) {
-      table = static_cast<uint16_t*>(
-          pellory_allocate(r.state, inflate_table_bytes, r.on_error, r.data));
-      if (table == nullptr) return false;
-    }
-    const size_t out_size = compression.ch_size;
-    unsigned char* out = static_cast<unsigned char*>(
-        pellory_allocate(r.state, out_size == 0 ? 1 : out_size, r.on_error, r.data));
-    if (out == nullptr) {
-      ok = false;
-      break;
-    }
-    const unsigned char* body = section + sizeof(Elf64_Chdr);
-    const size_t body_size = size - sizeof(Elf64_Chdr);
-    bool decoded;
-    if (compression.ch_type == ELFCOMPRESS_ZLIB)
-      decoded = inflate_zlib(body, body_size, table, inflate_table_bytes, out, out_size) &&
-                body_size >= 4 && adler32_matches(section + size - 4, out, out_size);
-    else
-      decoded = decode_zstd_frame(body, body_size, table, out, out_size) != 0;
-    if (!decoded) {
-      pellory_release(r.state, out, out_size == 0 ? 1 : out_size, r.on_error, r.data);
-      continue;
-    }
     r.pieces[k] = out;
-    r.piece_sizes[k] = out_size;
+    r.piece_sizes[k] = out == nullptr ? 0 : out_size;
   }
   if (table != nullptr) pellory_release(r.state, table, inflate_table_bytes, r.on_error, r.data);
   return ok;
