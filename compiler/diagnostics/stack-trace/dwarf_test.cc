@@ -456,6 +456,30 @@ TEST(DwarfRanges, BaseSelectionAndMerging) {
   EXPECT_EQ(r.module->unit_ranges[1].high, 0x5008u);
 }
 
+TEST(DwarfRanges, EmptyRangesCoverNothing) {
+  // Two version 4 units with ranges.  The second's list holds an empty
+  // range inside the first unit's, which would sort after it and hide it,
+  // and an empty range a byte before one of its own, which would extend
+  // that one back over an address it does not cover.
+  bytes a;
+  a.uleb(1).uleb(0x11).u8(0).uleb(0x55).uleb(0x17).uleb(0x11).uleb(0x01).uleb(0).uleb(0).uleb(0);
+  object o;
+  o.abbrev = a.s;
+  o.info = unit_v4(bytes().uleb(1).u32(0).u64(0).s) + unit_v4(bytes().uleb(1).u32(32).u64(0).s);
+  bytes ranges;
+  ranges.u64(0x100).u64(0x200).u64(0).u64(0);
+  for (uint64_t bound : {0x150, 0x150, 0x300, 0x300, 0x301, 0x310, 0, 0}) ranges.u64(bound);
+  o.ranges = ranges.s;
+  reader r;
+  ASSERT_TRUE(r.read(o));
+  ASSERT_EQ(r.module->unit_range_count, 2u);
+  EXPECT_EQ(r.module->unit_ranges[0].low, 0x100u);
+  EXPECT_EQ(r.module->unit_ranges[0].high, 0x200u);
+  EXPECT_EQ(r.module->unit_ranges[0].unit, r.module->units[0]);
+  EXPECT_EQ(r.module->unit_ranges[1].low, 0x301u);
+  EXPECT_EQ(r.module->unit_ranges[1].high, 0x310u);
+}
+
 TEST(DwarfUnits, MalformedBytesNeverCrash) {
   bytes children;
   children.uleb(4).str("mid").str("_Z3midv");
