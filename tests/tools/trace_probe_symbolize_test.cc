@@ -1,9 +1,8 @@
 // trace_probe symbolize against the reference tools on fixtures built here
-// with clang: the frames of every line-table address equal those of the
-// reference symbolizer (function, file and line; our column is always 0),
-// the innermost line equals the line table's row, symbols equal the symbol
-// table, and the separate debug files of this system's section names are
-// found.  trace_probe walk names its own call chain.
+// with clang, and on this system's own code built with GCC: the frames of every line-table address
+// equal those of the reference symbolizer (function, file and line; our column is always 0), the
+// innermost line equals the line table's row, symbols equal the symbol table, and the separate
+// debug files of this system's section names are found.  trace_probe walk names its own call chain.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -180,6 +179,130 @@ TEST(TraceProbeSymbolize, FramesEqualTheReferenceSymbolizer) {
     }
   }
 }
+
+// The blocks of a symbolizer's output, one for each address: its lines
+// without the empty one that ends it.
+std::vector<std::vector<std::string>> address_blocks(const std::string& output) {
+  std::vector<std::vector<std::string>> blocks(1);
+  std::istringstream in(without_columns(output));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty())
+      blocks.emplace_back();
+    else
+      blocks.back().push_back(line);
+  }
+  if (blocks.back().empty()) blocks.pop_back();
+  return blocks;
+}
+
+// A build of some of this system's own code by GCC: the stack-trace
+// library's units in one shared object.
+struct gcc_build {
+  const char* name;
+  std::vector<std::string> flags;
+};
+
+class TraceProbeGccBuilds : public ::testing::TestWithParam<gcc_build> {};
+
+TEST_P(TraceProbeGccBuilds, FramesEqualTheReferenceSymbolizer) {
+  const gcc_build& build = GetParam();
+  Test_Support::Temp_Dir dir("gcc-build");
+  const std::string library = std::string(VORN_SOURCE_DIR) + "/compiler/diagnostics/stack-trace/";
+  std::vector<std::string> args = build.flags;
+  args.insert(args.end(),
+              {"-std=c++20", "-fPIC", "-shared", "-I", VORN_SOURCE_DIR, "-o", "lib.so"});
+  // Absolute source paths: the line tables then name no relative directory.
+  for (const char* unit : {"dwarf.cc", "dwarf-lines.cc", "zstd_decode.cc", "inflate.cc",
+                           "xz_decode.cc", "memory.cc", "decompress.cc"})
+    args.push_back(library + unit);
+  const E2e::Run_Result compiled =
+      E2e::Run("/usr/bin/g++", {.Args = args, .Work_Dir = dir.Path(), .Timeout_Seconds = 600});
+  ASSERT_EQ(compiled.Status, 0) << compiled.Stderr;
+
+  // The sample: every function's first address and the address just past
+  // its end, and every seventh row of the line table (most of them in
+  // inlined code at these levels).
+  std::vector<std::string> addresses;
+  const std::string symbols = run_in(dir.Path(), "/usr/bin/llvm-readelf-14", {"-sW", "lib.so"});
+  const std::regex function("^ *[0-9]+: ([0-9a-f]+) +([0-9]+) FUNC .*$");
+  std::istringstream lines(symbols);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, function) || std::stoull(m[2]) == 0) continue;
+    const uint64_t start = std::stoull(m[1], nullptr, 16);
+    for (uint64_t address : {start, start + uint64_t{std::stoull(m[2])}}) {
+      std::ostringstream text;
+      text << "0x" << std::hex << address;
+      addresses.push_back(text.str());
+    }
+  }
+  const std::vector<std::string> rows = hex_addresses(
+      line_rows(run_in(dir.Path(), "/usr/bin/llvm-dwarfdump-14", {"--debug-line", "lib.so"})));
+  for (size_t i = 6; i < rows.size(); i += 7) addresses.push_back(rows[i]);
+  ASSERT_GT(addresses.size(), 1000u);
+
+  // The reference's frames of each address moved by SHIFT bytes.
+  auto reference = [&](const char* names, int shift) {
+    std::vector<std::string> reference_args = {"--obj=lib.so", "--inlining", names};
+    for (const std::string& address : addresses) {
+      std::ostringstream text;
+      text << "0x" << std::hex << std::stoull(address, nullptr, 16) + shift;
+      reference_args.push_back(text.str());
+    }
+    return address_blocks(run_in(dir.Path(), "/usr/bin/llvm-symbolizer-14", reference_args));
+  };
+  const auto expected = reference("--no-demangle", 0);
+  const auto short_names = reference("--functions=short", 0);
+  const auto before = reference("--no-demangle", -1);
+  const auto after = reference("--no-demangle", 1);
+  std::vector<std::string> probe_args = {"lib.so"};
+  probe_args.insert(probe_args.end(), addresses.begin(), addresses.end());
+  const E2e::Run_Result ours = probe(dir.Path(), probe_args);
+  EXPECT_EQ(ours.Status, 0);
+  EXPECT_EQ(ours.Stderr, "");
+  const auto got = address_blocks(ours.Stdout);
+  ASSERT_EQ(got.size(), addresses.size());
+  ASSERT_EQ(expected.size(), addresses.size());
+  ASSERT_EQ(short_names.size(), addresses.size());
+  ASSERT_EQ(before.size(), addresses.size());
+  ASSERT_EQ(after.size(), addresses.size());
+  size_t inlined = 0;
+  size_t differing = 0;
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    if (expected[i].size() > 2) ++inlined;
+    if (got[i] == expected[i]) continue;
+    // The reference names the outermost frame after the symbol table; we
+    // name it as the debugging information does, by its short name where
+    // GCC gives a function of internal linkage no linkage name.
+    std::vector<std::string> adjusted = expected[i];
+    if (adjusted.size() >= 2 && short_names[i].size() == adjusted.size())
+      adjusted[adjusted.size() - 2] = short_names[i][adjusted.size() - 2];
+    if (got[i] == adjusted) continue;
+    // Two ranges of one function with a one-byte hole between them are one
+    // range here: the byte between gets the frames of the bytes around it.
+    if (before[i].size() > expected[i].size() && after[i].size() > expected[i].size() &&
+        got[i].size() > expected[i].size())
+      continue;
+    if (++differing <= 5) {
+      std::string want, have;
+      for (const std::string& line : expected[i]) want += line + "\n";
+      for (const std::string& line : got[i]) have += line + "\n";
+      ADD_FAILURE() << addresses[i] << ":\nreference:\n" << want << "ours:\n" << have;
+    }
+  }
+  EXPECT_EQ(differing, 0u) << "of " << addresses.size() << " addresses";
+  EXPECT_GT(inlined, addresses.size() / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OwnCode, TraceProbeGccBuilds,
+    ::testing::Values(gcc_build{"O2_dwarf4", {"-O2", "-gdwarf-4"}},
+                      gcc_build{"O2_dwarf5", {"-O2", "-gdwarf-5"}},
+                      gcc_build{"O2_dwarf64", {"-O2", "-gdwarf-5", "-gdwarf64"}},
+                      gcc_build{"O3_dwarf4", {"-O3", "-gdwarf-4"}},
+                      gcc_build{"O3_dwarf5", {"-O3", "-gdwarf-5"}},
+                      gcc_build{"O3_dwarf64", {"-O3", "-gdwarf-5", "-gdwarf64"}}),
+    [](const ::testing::TestParamInfo<gcc_build>& info) { return std::string(info.param.name); });
 
 TEST(TraceProbeSymbolize, SymbolsEqualTheSymbolTable) {
   Test_Support::Temp_Dir dir("symbols");
