@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/tools/trace_probe_test_support.h"
 
 namespace {
 
@@ -758,12 +759,15 @@ TEST(TraceProbeWalk, NamesItsOwnCallChain) {
   const E2e::Run_Result r = E2e::Run_Tool("trace_probe", {.Args = {"walk"}});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Stderr, "");
+  // With debugging information each frame has its file and line; without,
+  // the names come from the symbol table and the locations are unknown.
+  const bool with_lines = trace_probe_tests::Has_Debug_Info(E2e::Stage_Program("trace_probe"));
+  const std::string here =
+      with_lines ? "[^\n]*tests/tools/trace_probe_symbolize\\.cc:[0-9]+:0\n\n" : "\\?\\?:0:0\n\n";
   const std::regex chain(
-      "trace_probe_walk_inner\n[^\n]*tests/tools/trace_probe_symbolize\\.cc:[0-9]+:0\n\n"
-      "trace_probe_walk_middle\n[^\n]*tests/tools/trace_probe_symbolize\\.cc:[0-9]+:0\n\n"
-      "trace_probe_walk_outer\n[^\n]*tests/tools/trace_probe_symbolize\\.cc:[0-9]+:0\n\n"
-      "(main|_ZN11trace_probe12walk_commandEiPPc)\n[^\n]*tests/tools/trace_probe_[a-z]+\\.cc:"
-      "[0-9]+:0\n\n");
+      "trace_probe_walk_inner\n" + here + "trace_probe_walk_middle\n" + here +
+      "trace_probe_walk_outer\n" + here + "(main|_ZN11trace_probe12walk_commandEiPPc)\n" +
+      (with_lines ? "[^\n]*tests/tools/trace_probe_[a-z]+\\.cc:[0-9]+:0\n\n" : "\\?\\?:0:0\n\n"));
   EXPECT_TRUE(std::regex_match(r.Stdout, chain)) << r.Stdout;
 }
 
