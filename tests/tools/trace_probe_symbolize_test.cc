@@ -43,11 +43,17 @@ __attribute__((noinline)) int measure(int side) { return twice(box{side}) + 1; }
 int main(int argc, char**) { return shapes::measure(argc); }
 )";
 
+// The time a compiler, a reference tool or the probe over thousands of
+// addresses is given before it counts as hung: generous, since a machine
+// busy with other builds may run them many times slower than an idle one.
+constexpr int Slow_Child_Seconds = 900;
+
 // Runs a tool of the system in DIR: its standard output, the test failing
 // when it fails.
 std::string run_in(const std::string& dir, const std::string& program,
                    const std::vector<std::string>& args) {
-  const E2e::Run_Result r = E2e::Run(program, {.Args = args, .Work_Dir = dir});
+  const E2e::Run_Result r =
+      E2e::Run(program, {.Args = args, .Work_Dir = dir, .Timeout_Seconds = Slow_Child_Seconds});
   EXPECT_EQ(r.Status, 0) << program << " " << (args.empty() ? "" : args[0]) << ": " << r.Stderr;
   return r.Stdout;
 }
@@ -56,7 +62,9 @@ std::string run_in(const std::string& dir, const std::string& program,
 E2e::Run_Result probe(const std::string& dir, std::vector<std::string> args,
                       const std::vector<std::string>& env = {}) {
   args.insert(args.begin(), "symbolize");
-  return E2e::Run_Tool("trace_probe", {.Args = args, .Env = env, .Work_Dir = dir});
+  return E2e::Run_Tool(
+      "trace_probe",
+      {.Args = args, .Env = env, .Work_Dir = dir, .Timeout_Seconds = Slow_Child_Seconds});
 }
 
 // The line table's rows: the line of the last row at each address, end
@@ -203,6 +211,8 @@ struct gcc_build {
   std::vector<std::string> flags;
 };
 
+void PrintTo(const gcc_build& build, std::ostream* out) { *out << build.name; }
+
 class TraceProbeGccBuilds : public ::testing::TestWithParam<gcc_build> {};
 
 TEST_P(TraceProbeGccBuilds, FramesEqualTheReferenceSymbolizer) {
@@ -217,7 +227,8 @@ TEST_P(TraceProbeGccBuilds, FramesEqualTheReferenceSymbolizer) {
                            "xz_decode.cc", "memory.cc", "decompress.cc"})
     args.push_back(library + unit);
   const E2e::Run_Result compiled =
-      E2e::Run("/usr/bin/g++", {.Args = args, .Work_Dir = dir.Path(), .Timeout_Seconds = 600});
+      E2e::Run("/usr/bin/g++",
+               {.Args = args, .Work_Dir = dir.Path(), .Timeout_Seconds = Slow_Child_Seconds});
   ASSERT_EQ(compiled.Status, 0) << compiled.Stderr;
 
   // The sample: every function's first address and the address just past
