@@ -32,11 +32,12 @@ constexpr const char* Mini_Debug_Section = ".qob_debugdata";
 constexpr uint64_t Section_Compressed = 0x800;
 constexpr size_t Separate_Window_Span = 536870911;
 constexpr const char* Not_Valid_Object = "executable file is not a valid object";
-
-// The plain path of the DWARF mapping: a window for each section.
-bool plain_section_windows = false;
 constexpr size_t Link_Buffer_Start = 128;
 constexpr int Symbolic_Link_Limit = 40;
+
+// The plain path of the DWARF mapping: a window for each section.  Set by
+// a tool before any object is read.
+bool plain_section_windows = false;
 
 struct section_slot {
   uint64_t offset;
@@ -852,9 +853,10 @@ dwarf_mapping map_dwarf_sections(object_reading& r) {
     r.piece_sizes[k] = slot->size;
   }
   if (separate) {
+    // An empty section needs no window (and no mapping can be empty).
     for (int k = 0; k < debug_section_count; ++k) {
       const section_slot* slot = dwarf_slot(r, k);
-      if (slot == nullptr) continue;
+      if (slot == nullptr || slot->size == 0) continue;
       if (!take_window(r, slot->offset, slot->size, &r.own_windows[k]))
         return dwarf_mapping::failed;
       r.pieces[k] = static_cast<const unsigned char*>(r.own_windows[k].window.data);
