@@ -2,7 +2,7 @@
 """Writes the malformed objects of the stack-trace reader's corpus into
 compiler/diagnostics/stack-trace/fuzz/elf_seeds/ (or the directory given):
 small 64-bit ELF images, each with one damaged DWARF unit, line table or
-section of a distinct kind.  The reader's tests read each of them and the
+section of a distinct kind, or cut short or naming bytes past its end.  The reader's tests read each of them and the
 ELF fuzz target starts from them.
     python3 scripts/gen_dwarf_corpus.py [DIRECTORY]
 
