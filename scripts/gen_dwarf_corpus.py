@@ -2,7 +2,7 @@
 """Writes the malformed objects of the stack-trace reader's corpus into
 compiler/diagnostics/stack-trace/fuzz/elf_seeds/ (or the directory given):
 small 64-bit ELF images, each with one damaged DWARF unit, line table or
-section of a distinct kind.  The reader's tests read each of them and the
+section of a distinct kind, or cut short or naming bytes past its end.  The reader's tests read each of them and the
 ELF fuzz target starts from them.
     python3 scripts/gen_dwarf_corpus.py [DIRECTORY]
 
@@ -185,6 +185,23 @@ def corpus():
                 (".symtab", 2, 0, 0, table, 3),
                 (".strtab", 3, 0, 0, strings, 0)]
     out["bad-opd"] = elf(sections, machine=21, flags=1, data_byte=2)
+    # Objects whose bytes end before what their headers name: the header
+    # alone; one cut inside its section header table (which comes last);
+    # one whose section header table lies past its end; one whose line
+    # table starts past its end; and one whose .debug_info ends past it.
+    healthy = dwarf_object(healthy_info)
+    table_offset = struct.unpack_from("<Q", healthy, 0x28)[0]
+    out["header-only"] = healthy[:64]
+    out["cut-in-section-table"] = healthy[:len(healthy) - 100]
+    table_past = bytearray(healthy)
+    struct.pack_into("<Q", table_past, 0x28, len(healthy) + 4096)
+    out["section-table-past-end"] = bytes(table_past)
+    line_past = bytearray(healthy)
+    struct.pack_into("<Q", line_past, table_offset + 3 * 64 + 0x18, len(healthy) + 16)
+    out["section-past-end"] = bytes(line_past)
+    info_over = bytearray(healthy)
+    struct.pack_into("<Q", info_over, table_offset + 1 * 64 + 0x20, len(healthy))
+    out["section-over-end"] = bytes(info_over)
     return out
 
 

@@ -16,6 +16,7 @@
 #include "compiler/diagnostics/text-art/theme.h"
 #include "core/util.h"
 #include "tests/support/support.h"
+#include "tests/tools/trace_probe_test_support.h"
 
 namespace diagnostic {
 namespace {
@@ -436,12 +437,20 @@ TEST_F(Engine, FinishingLeavesNothingBehind) {
 }
 
 TEST_F(Engine, InternalErrorsEndTheProcess) {
-  // The backtrace, then the notices.
+  // The backtrace, then the notices.  Its last frame is the test's, with
+  // its file and line; a build without debugging information names the
+  // test's frame and those after it from the symbol table, with none.
+  const std::string last_frames =
+      trace_probe_tests::Has_Debug_Info("/proc/self/exe")
+          ? "\t[^\n]*diagnostic-engine_test.cc:[0-9]+\n"
+          : "Engine_InternalErrorsEndTheProcess_Test::TestBody\\(\\)\n\t\\?\\?\\?:0\n"
+            "(0x[0-9a-f]+ [^\n]+\n\t\\?\\?\\?:0\n)*";
   EXPECT_EXIT(ICE_FAIL("get_idx"), testing::ExitedWithCode(4),
-              "\t[^\n]*diagnostic-engine_test.cc:[0-9]+\nPlease submit a full bug report, with "
-              "preprocessed source \\(by using "
-              "-freport-bug\\)\\.\nPlease include the complete backtrace with any bug "
-              "report\\.\nSee <[^>]+> for instructions\\.\n$");
+              last_frames +
+                  "Please submit a full bug report, with "
+                  "preprocessed source \\(by using "
+                  "-freport-bug\\)\\.\nPlease include the complete backtrace with any bug "
+                  "report\\.\nSee <[^>]+> for instructions\\.\n$");
   EXPECT_EXIT(internal_error_no_backtrace("no trace"), testing::ExitedWithCode(4),
               "^Please submit a full bug report, with preprocessed source \\(by using "
               "-freport-bug\\)\\.\nSee <[^>]+> for instructions\\.\n$");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/util_text.h"
+#include "tests/tools/trace_probe_test_support.h"
 
 namespace diagnostic {
 namespace {
@@ -158,11 +159,19 @@ TEST(PrintNotice, FormatsUnlessStandardErrorIsMachineReadable) {
 }
 
 TEST(InternalAssertionFailedDeathTest, PrintsTheNoticeAndAborts) {
-  EXPECT_DEATH(ICE_FAIL("get_idx"),
-               "^internal compiler error: in get_idx, at diagnostic_test\\.cc:[0-9]+\n$");
+  // The walk finds no frame with a file or function of its own in the test
+  // binary's debugging information; a build without it names the frames
+  // from the symbol table, with no file and line.
+  const std::string frames = trace_probe_tests::Has_Debug_Info("/proc/self/exe")
+                                 ? ""
+                                 : "(0x[0-9a-f]+ [^\n]+\n\t\\?\\?\\?:0\n)*";
+  EXPECT_DEATH(
+      ICE_FAIL("get_idx"),
+      "^internal compiler error: in get_idx, at diagnostic_test\\.cc:[0-9]+\n" + frames + "$");
   const char* path = "../../src/zql/text-art/types.h";
-  EXPECT_EXIT(internal_assertion_failed(path, 77, "get_idx"), testing::KilledBySignal(SIGABRT),
-              "^internal compiler error: in get_idx, at src/zql/text-art/types\\.h:77\n$");
+  EXPECT_EXIT(
+      internal_assertion_failed(path, 77, "get_idx"), testing::KilledBySignal(SIGABRT),
+      "^internal compiler error: in get_idx, at src/zql/text-art/types\\.h:77\n" + frames + "$");
 }
 
 }  // namespace

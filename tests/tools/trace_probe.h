@@ -27,7 +27,9 @@ int decompress_command(int argc, char** argv);
 // hexadecimal address of the ELF file FILE, innermost first, as function
 // name and FILE:LINE:COLUMN lines with an empty line after each address;
 // separate debug files are looked for under DIR in place of the system's
-// directory.
+// directory.  Status 1 (and empty frames) when FILE cannot be read.  On
+// the plain path (VORN_PLAIN_PATH=1) each DWARF section is mapped in a
+// window of its own, as in very large objects.
 int symbolize_command(int argc, char** argv);
 
 // "walk": the program's own stack through a known call chain, in the same

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "compiler/diagnostics/stack-trace/decompress.h"
 #include "compiler/diagnostics/stack-trace/object-reader.h"
 #include "compiler/diagnostics/stack-trace/pellory.h"
+#include "core/debug.h"
 #include "tests/tools/trace_probe.h"
 
 namespace trace_probe {
@@ -96,6 +98,11 @@ int symbolize_command(int argc, char** argv) {
       return usage_error(Usage);
     addresses.push_back(static_cast<uintptr_t>(value));
   }
+  // VORN_PLAIN_PATH maps each DWARF section apart, as very large objects
+  // have them, and turns the decoders' shortcuts off.
+  Debug::Initialize();
+  pellory::set_plain_decoding(Debug::Plain_Path());
+  pellory::set_plain_section_windows(Debug::Plain_Path());
   pellory::pellory_state* state = pellory::pellory_new_state(argv[1], 0, report_error, nullptr);
   if (state == nullptr) return 2;
   const bool read = pellory::pellory_read_object_file(state, argv[1], report_error, nullptr) != 0;

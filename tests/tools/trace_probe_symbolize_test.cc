@@ -1,9 +1,8 @@
 // trace_probe symbolize against the reference tools on fixtures built here
-// with clang: the frames of every line-table address equal those of the
-// reference symbolizer (function, file and line; our column is always 0),
-// the innermost line equals the line table's row, symbols equal the symbol
-// table, and the separate debug files of this system's section names are
-// found.  trace_probe walk names its own call chain.
+// with clang, and on this system's own code built with GCC: the frames of every line-table address
+// equal those of the reference symbolizer (function, file and line; our column is always 0), the
+// innermost line equals the line table's row, symbols equal the symbol table, and the separate
+// debug files of this system's section names are found.  trace_probe walk names its own call chain.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/tools/trace_probe_test_support.h"
 
 namespace {
 
@@ -43,18 +43,28 @@ __attribute__((noinline)) int measure(int side) { return twice(box{side}) + 1; }
 int main(int argc, char**) { return shapes::measure(argc); }
 )";
 
+// The time a compiler, a reference tool or the probe over thousands of
+// addresses is given before it counts as hung: generous, since a machine
+// busy with other builds may run them many times slower than an idle one.
+constexpr int Slow_Child_Seconds = 900;
+
 // Runs a tool of the system in DIR: its standard output, the test failing
 // when it fails.
 std::string run_in(const std::string& dir, const std::string& program,
                    const std::vector<std::string>& args) {
-  const E2e::Run_Result r = E2e::Run(program, {.Args = args, .Work_Dir = dir});
+  const E2e::Run_Result r =
+      E2e::Run(program, {.Args = args, .Work_Dir = dir, .Timeout_Seconds = Slow_Child_Seconds});
   EXPECT_EQ(r.Status, 0) << program << " " << (args.empty() ? "" : args[0]) << ": " << r.Stderr;
   return r.Stdout;
 }
 
-E2e::Run_Result probe(const std::string& dir, std::vector<std::string> args) {
+// trace_probe symbolize ARGS in DIR, with ENV added to its environment.
+E2e::Run_Result probe(const std::string& dir, std::vector<std::string> args,
+                      const std::vector<std::string>& env = {}) {
   args.insert(args.begin(), "symbolize");
-  return E2e::Run_Tool("trace_probe", {.Args = args, .Work_Dir = dir});
+  return E2e::Run_Tool(
+      "trace_probe",
+      {.Args = args, .Env = env, .Work_Dir = dir, .Timeout_Seconds = Slow_Child_Seconds});
 }
 
 // The line table's rows: the line of the last row at each address, end
@@ -178,6 +188,133 @@ TEST(TraceProbeSymbolize, FramesEqualTheReferenceSymbolizer) {
     }
   }
 }
+
+// The blocks of a symbolizer's output, one for each address: its lines
+// without the empty one that ends it.
+std::vector<std::vector<std::string>> address_blocks(const std::string& output) {
+  std::vector<std::vector<std::string>> blocks(1);
+  std::istringstream in(without_columns(output));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty())
+      blocks.emplace_back();
+    else
+      blocks.back().push_back(line);
+  }
+  if (blocks.back().empty()) blocks.pop_back();
+  return blocks;
+}
+
+// A build of some of this system's own code by GCC: the stack-trace
+// library's units in one shared object.
+struct gcc_build {
+  const char* name;
+  std::vector<std::string> flags;
+};
+
+void PrintTo(const gcc_build& build, std::ostream* out) { *out << build.name; }
+
+class TraceProbeGccBuilds : public ::testing::TestWithParam<gcc_build> {};
+
+TEST_P(TraceProbeGccBuilds, FramesEqualTheReferenceSymbolizer) {
+  const gcc_build& build = GetParam();
+  Test_Support::Temp_Dir dir("gcc-build");
+  const std::string library = std::string(VORN_SOURCE_DIR) + "/compiler/diagnostics/stack-trace/";
+  std::vector<std::string> args = build.flags;
+  args.insert(args.end(),
+              {"-std=c++20", "-fPIC", "-shared", "-I", VORN_SOURCE_DIR, "-o", "lib.so"});
+  // Absolute source paths: the line tables then name no relative directory.
+  for (const char* unit : {"dwarf.cc", "dwarf-lines.cc", "zstd_decode.cc", "inflate.cc",
+                           "xz_decode.cc", "memory.cc", "decompress.cc"})
+    args.push_back(library + unit);
+  const E2e::Run_Result compiled =
+      E2e::Run("/usr/bin/g++",
+               {.Args = args, .Work_Dir = dir.Path(), .Timeout_Seconds = Slow_Child_Seconds});
+  ASSERT_EQ(compiled.Status, 0) << compiled.Stderr;
+
+  // The sample: every function's first address and the address just past
+  // its end, and every seventh row of the line table (most of them in
+  // inlined code at these levels).
+  std::vector<std::string> addresses;
+  const std::string symbols = run_in(dir.Path(), "/usr/bin/llvm-readelf-14", {"-sW", "lib.so"});
+  const std::regex function("^ *[0-9]+: ([0-9a-f]+) +([0-9]+) FUNC .*$");
+  std::istringstream lines(symbols);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, function) || std::stoull(m[2]) == 0) continue;
+    const uint64_t start = std::stoull(m[1], nullptr, 16);
+    for (uint64_t address : {start, start + uint64_t{std::stoull(m[2])}}) {
+      std::ostringstream text;
+      text << "0x" << std::hex << address;
+      addresses.push_back(text.str());
+    }
+  }
+  const std::vector<std::string> rows = hex_addresses(
+      line_rows(run_in(dir.Path(), "/usr/bin/llvm-dwarfdump-14", {"--debug-line", "lib.so"})));
+  for (size_t i = 6; i < rows.size(); i += 7) addresses.push_back(rows[i]);
+  ASSERT_GT(addresses.size(), 1000u);
+
+  // The reference's frames of each address moved by SHIFT bytes.
+  auto reference = [&](const char* names, int shift) {
+    std::vector<std::string> reference_args = {"--obj=lib.so", "--inlining", names};
+    for (const std::string& address : addresses) {
+      std::ostringstream text;
+      text << "0x" << std::hex << std::stoull(address, nullptr, 16) + shift;
+      reference_args.push_back(text.str());
+    }
+    return address_blocks(run_in(dir.Path(), "/usr/bin/llvm-symbolizer-14", reference_args));
+  };
+  const auto expected = reference("--no-demangle", 0);
+  const auto short_names = reference("--functions=short", 0);
+  const auto before = reference("--no-demangle", -1);
+  const auto after = reference("--no-demangle", 1);
+  std::vector<std::string> probe_args = {"lib.so"};
+  probe_args.insert(probe_args.end(), addresses.begin(), addresses.end());
+  const E2e::Run_Result ours = probe(dir.Path(), probe_args);
+  EXPECT_EQ(ours.Status, 0);
+  EXPECT_EQ(ours.Stderr, "");
+  const auto got = address_blocks(ours.Stdout);
+  ASSERT_EQ(got.size(), addresses.size());
+  ASSERT_EQ(expected.size(), addresses.size());
+  ASSERT_EQ(short_names.size(), addresses.size());
+  ASSERT_EQ(before.size(), addresses.size());
+  ASSERT_EQ(after.size(), addresses.size());
+  size_t inlined = 0;
+  size_t differing = 0;
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    if (expected[i].size() > 2) ++inlined;
+    if (got[i] == expected[i]) continue;
+    // The reference names the outermost frame after the symbol table; we
+    // name it as the debugging information does, by its short name where
+    // GCC gives a function of internal linkage no linkage name.
+    std::vector<std::string> adjusted = expected[i];
+    if (adjusted.size() >= 2 && short_names[i].size() == adjusted.size())
+      adjusted[adjusted.size() - 2] = short_names[i][adjusted.size() - 2];
+    if (got[i] == adjusted) continue;
+    // Two ranges of one function with a one-byte hole between them are one
+    // range here: the byte between gets the frames of the bytes around it.
+    if (before[i].size() > expected[i].size() && after[i].size() > expected[i].size() &&
+        got[i].size() > expected[i].size())
+      continue;
+    if (++differing <= 5) {
+      std::string want, have;
+      for (const std::string& line : expected[i]) want += line + "\n";
+      for (const std::string& line : got[i]) have += line + "\n";
+      ADD_FAILURE() << addresses[i] << ":\nreference:\n" << want << "ours:\n" << have;
+    }
+  }
+  EXPECT_EQ(differing, 0u) << "of " << addresses.size() << " addresses";
+  EXPECT_GT(inlined, addresses.size() / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OwnCode, TraceProbeGccBuilds,
+    ::testing::Values(gcc_build{"O2_dwarf4", {"-O2", "-gdwarf-4"}},
+                      gcc_build{"O2_dwarf5", {"-O2", "-gdwarf-5"}},
+                      gcc_build{"O2_dwarf64", {"-O2", "-gdwarf-5", "-gdwarf64"}},
+                      gcc_build{"O3_dwarf4", {"-O3", "-gdwarf-4"}},
+                      gcc_build{"O3_dwarf5", {"-O3", "-gdwarf-5"}},
+                      gcc_build{"O3_dwarf64", {"-O3", "-gdwarf-5", "-gdwarf64"}}),
+    [](const ::testing::TestParamInfo<gcc_build>& info) { return std::string(info.param.name); });
 
 TEST(TraceProbeSymbolize, SymbolsEqualTheSymbolTable) {
   Test_Support::Temp_Dir dir("symbols");
@@ -460,10 +597,15 @@ TEST(TraceProbeSymbolize, CompressedSectionsOfEveryKind) {
     EXPECT_EQ(sections.count(".debug_info"), file == std::string("legacy") ? 0u : 1u);
     std::vector<std::string> args = {file};
     args.insert(args.end(), addresses.begin(), addresses.end());
-    const E2e::Run_Result r = probe(d, args);
-    EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Stderr, "");
-    EXPECT_EQ(without_columns(r.Stdout), expected);
+    // The plain path maps each section in a window of its own, as very
+    // large objects whose sections lie far apart have them.
+    for (const char* plain : {"VORN_PLAIN_PATH=0", "VORN_PLAIN_PATH=1"}) {
+      SCOPED_TRACE(plain);
+      const E2e::Run_Result r = probe(d, args, {plain});
+      EXPECT_EQ(r.Status, 0);
+      EXPECT_EQ(r.Stderr, "");
+      EXPECT_EQ(without_columns(r.Stdout), expected);
+    }
   }
   EXPECT_EQ(elf_sections(Test_Support::Read_File(dir / "legacy")).count(".zdebug_info"), 1u);
 }
@@ -578,16 +720,65 @@ TEST(TraceProbeSymbolize, FilesThatAreNotRead) {
   }
 }
 
+// Writes VALUE as a little-endian number of BYTES bytes at AT of IMAGE.
+void put_little_endian(std::string& image, size_t at, int bytes, uint64_t value) {
+  for (int i = 0; i < bytes; ++i)
+    image.at(at + static_cast<size_t>(i)) = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+TEST(TraceProbeSymbolize, ShortAndDamagedFilesAreNotValidObjects) {
+  Test_Support::Temp_Dir dir("damaged");
+  const std::string& d = dir.Path();
+  Test_Support::Write_File(dir / "fixture.c", C_Source);
+  run_in(d, "/usr/bin/clang", {"-O2", "-g", "-gz=zlib", "fixture.c", "-o", "fixture"});
+  const std::string whole = Test_Support::Read_File(dir / "fixture");
+  const std::map<std::string, elf_section> sections = elf_sections(whole);
+  std::vector<std::pair<std::string, std::string>> files = {{"empty", ""},
+                                                            {"header", whole.substr(0, 64)}};
+  // Cut at every 61st byte, and just before the end.
+  for (size_t size = 1; size < whole.size(); size += 61)
+    files.emplace_back("cut-" + std::to_string(size), whole.substr(0, size));
+  files.emplace_back("cut-last", whole.substr(0, whole.size() - 1));
+  // Offsets past the end: the section header table's, a DWARF section's,
+  // and one that ends past the end.
+  std::string table_past = whole;
+  put_little_endian(table_past, 0x28, 8, whole.size() + 4096);
+  files.emplace_back("table-past-end", table_past);
+  std::string section_past = whole;
+  put_little_endian(section_past, sections.at(".debug_info").header + 0x18, 8,
+                    whole.size() + (uint64_t{1} << 32));
+  files.emplace_back("section-past-end", section_past);
+  std::string section_over = whole;
+  put_little_endian(section_over, sections.at(".debug_line").header + 0x20, 8, whole.size());
+  files.emplace_back("section-over-end", section_over);
+  for (const auto& [name, contents] : files) {
+    SCOPED_TRACE(name);
+    Test_Support::Write_File(dir / name, contents);
+    const E2e::Run_Result r = probe(d, {name, "10"});
+    EXPECT_EQ(r.Signal, 0);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Stdout, "??\n??:0:0\n\n");
+    EXPECT_EQ(r.Stderr, "trace_probe: executable file is not a valid object\n");
+  }
+  // The bytes of a file too short for a header that are not those of an
+  // ELF file say so.
+  Test_Support::Write_File(dir / "short-text", "ab");
+  EXPECT_EQ(probe(d, {"short-text", "10"}).Stderr, "trace_probe: executable file is not ELF\n");
+}
+
 TEST(TraceProbeWalk, NamesItsOwnCallChain) {
   const E2e::Run_Result r = E2e::Run_Tool("trace_probe", {.Args = {"walk"}});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Stderr, "");
+  // With debugging information each frame has its file and line; without,
+  // the names come from the symbol table and the locations are unknown.
+  const bool with_lines = trace_probe_tests::Has_Debug_Info(E2e::Stage_Program("trace_probe"));
+  const std::string here =
+      with_lines ? "[^\n]*tests/tools/trace_probe_symbolize\\.cc:[0-9]+:0\n\n" : "\\?\\?:0:0\n\n";
   const std::regex chain(
-      "trace_probe_walk_inner\n[^\n]*tests/tools/trace_probe_symbolize\\.cc:[0-9]+:0\n\n"
-      "trace_probe_walk_middle\n[^\n]*tests/tools/trace_probe_symbolize\\.cc:[0-9]+:0\n\n"
-      "trace_probe_walk_outer\n[^\n]*tests/tools/trace_probe_symbolize\\.cc:[0-9]+:0\n\n"
-      "(main|_ZN11trace_probe12walk_commandEiPPc)\n[^\n]*tests/tools/trace_probe_[a-z]+\\.cc:"
-      "[0-9]+:0\n\n");
+      "trace_probe_walk_inner\n" + here + "trace_probe_walk_middle\n" + here +
+      "trace_probe_walk_outer\n" + here + "(main|_ZN11trace_probe12walk_commandEiPPc)\n" +
+      (with_lines ? "[^\n]*tests/tools/trace_probe_[a-z]+\\.cc:[0-9]+:0\n\n" : "\\?\\?:0:0\n\n"));
   EXPECT_TRUE(std::regex_match(r.Stdout, chain)) << r.Stdout;
 }
 

@@ -6,11 +6,13 @@
 #include <regex>
 
 #include "tests/e2e/harness.h"
+#include "tests/tools/trace_probe_test_support.h"
 
 namespace {
 
 // The frames of an internal-error backtrace: the address and the function,
-// then a tab and FILE:LINE.
+// then a tab and FILE:LINE ("???:0" in a build without debugging
+// information).
 const char* const Backtrace = "(0x[0-9a-f]+ [^\n]+\n\t[^\n]+:[0-9]+\n)*";
 
 TEST(TraceProbeIce, AFailedCheckPrintsTheNoticeAndAborts) {
@@ -26,6 +28,14 @@ TEST(TraceProbeIce, AFailedCheckPrintsTheNoticeAndAborts) {
       {"hook_int_rtx_insn_unreachable", "hooks\\.cc"},
       {"range_at", "cpp/multi-range-location\\.cc"},
   };
+  // The backtrace names the functions of the probe, with their files and
+  // lines where the build has debugging information, else from the symbol
+  // table alone.
+  const std::string probe_frame =
+      "\n0x[0-9a-f]+ trace_probe::ice_command\\(int, char\\*\\*\\)\n\t" +
+      std::string(trace_probe_tests::Has_Debug_Info(E2e::Stage_Program("trace_probe"))
+                      ? "[^\n]*tests/tools/trace_probe_ice\\.cc:[0-9]+\n"
+                      : "\\?\\?\\?:0\n");
   for (const auto& c : cases) {
     const E2e::Run_Result r = E2e::Run_Tool("trace_probe", {.Args = {"ice", c.operation}});
     EXPECT_EQ(r.Signal, SIGABRT) << c.operation;
@@ -33,13 +43,7 @@ TEST(TraceProbeIce, AFailedCheckPrintsTheNoticeAndAborts) {
     const std::regex notice(std::string("internal compiler error: in ") + c.operation + ", at " +
                             c.unit + ":[0-9]+\n" + Backtrace);
     EXPECT_TRUE(std::regex_match(r.Stderr, notice)) << r.Stderr;
-    // The backtrace names the functions of the probe with their files and
-    // lines.
-    EXPECT_TRUE(
-        std::regex_search(r.Stderr, std::regex("\n0x[0-9a-f]+ trace_probe::ice_command\\("
-                                               "int, char\\*\\*\\)\n\t[^\n]*"
-                                               "tests/tools/trace_probe_ice\\.cc:[0-9]+\n")))
-        << r.Stderr;
+    EXPECT_TRUE(std::regex_search(r.Stderr, std::regex(probe_frame))) << r.Stderr;
   }
 }
 

@@ -26,9 +26,15 @@ int inflate_zlib(const unsigned char* input, size_t input_length, uint16_t* work
 int adler32_matches(const unsigned char* check, const unsigned char* data, size_t length);
 
 // Decodes one Zstandard frame into OUTPUT, whose length the frame must
-// record; 1 or 0.  WORK_TABLE holds zstd_table_bytes.
+// record; 1 or 0.  A frame whose header says it carries a content checksum
+// fails unless the checksum is the content's.  WORK_TABLE holds
+// zstd_table_bytes.
 int decode_zstd_frame(const unsigned char* input, size_t input_length, uint16_t* work_table,
                       unsigned char* output, size_t output_length);
+
+// The 64-bit XXH64 hash of DATA with SEED, whose low 32 bits a Zstandard
+// frame's content checksum holds.
+uint64_t xxh64(const unsigned char* data, size_t length, uint64_t seed);
 
 // The content size a Zstandard frame records: 1 and SIZE set, or 0 when the
 // frame header is not one decode_zstd_frame accepts.

@@ -143,6 +143,7 @@ Bytes from_hex(const char* hex) {
 }
 
 TEST(Checks, StandardVectors) {
+  EXPECT_EQ(pellory::xxh64(nullptr, 0, 0), 0xEF46DB3751D8E999u);
   const Bytes nine = "123456789";
   EXPECT_EQ(pellory::crc32_update(0, bytes_of(nine), 9), 0xCBF43926u);
   EXPECT_EQ(
@@ -298,6 +299,16 @@ TEST(Zstd, SmallInputsAndHandMadeFrames) {
     EXPECT_TRUE(d.ok);
     EXPECT_EQ(d.data, s);
   }
+  // Contents of every length about the hash's 32-byte stripes and 8- and
+  // 4-byte tails, each with its content checksum.
+  for (size_t n : {0, 1, 3, 4, 5, 8, 12, 31, 32, 33, 63, 64, 65, 100, 1000}) {
+    const Bytes s = shared_corpus().substr(0, n);
+    w.write("small", s);
+    run(w.dir.Path(), "zstd", {"-q", "-f", "--check", "small", "-o", "small.zst"});
+    decoded d = zstd_decode(w.read("small.zst"));
+    EXPECT_TRUE(d.ok) << n;
+    EXPECT_EQ(d.data, s) << n;
+  }
   // A raw block, then a compressed block of literals given as one byte
   // repeated and one sequence whose three codes are each one repeated symbol.
   decoded rle =
@@ -337,12 +348,14 @@ TEST(Zstd, Refusals) {
   run(w.dir.Path(), "zstd", {"-q", "--zstd=wlog=10", "long", "-o", "windowed.zst"});
   Bytes checked = w.read("checked.zst");
   ASSERT_TRUE(zstd_decode(checked).ok);
-  // A wrong content checksum is not looked at.
+  // A content checksum that is not the content's, or damaged content under
+  // a right one.
   Bytes wrong_checksum = checked;
   wrong_checksum.back() ^= 0x55;
-  decoded d = zstd_decode(wrong_checksum);
-  EXPECT_TRUE(d.ok);
-  EXPECT_EQ(d.data, text);
+  Bytes damaged_content = checked;
+  const size_t literal = damaged_content.find("frame");
+  ASSERT_NE(literal, Bytes::npos);
+  damaged_content[literal] = 'F';
   // The frame header with a one-byte dictionary id.
   Bytes dictionary = checked;
   dictionary[4] = char(dictionary[4] | 1);
@@ -360,6 +373,8 @@ TEST(Zstd, Refusals) {
       {"one byte over", checked + '\0'},
       {"skippable frame", skippable},
       {"reserved block type", reserved_block},
+      {"wrong content checksum", wrong_checksum},
+      {"damaged content", damaged_content},
   };
   for (const auto& c : cases) {
     decoded r = zstd_decode(c.in);

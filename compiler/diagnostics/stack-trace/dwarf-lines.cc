@@ -12,6 +12,9 @@ namespace {
 // A line-program header, as far as the program needs it.
 struct line_header {
   int version;
+  // The table's own format, which need not be its unit's: an assembler may
+  // write a 32-bit table under 64-bit units.
+  int is_dwarf64;
   int address_size;
   int minimum_instruction_length;
   int maximum_operations;
@@ -146,7 +149,7 @@ int read_format_entries(pellory_state* state, dwarf_module* module, line_header*
     const char* directory = nullptr;
     for (int i = 0; i < format_count; ++i) {
       attribute_value value;
-      if (!decode_attribute(static_cast<uint32_t>(forms[i]), 0, cursor, unit->is_dwarf64,
+      if (!decode_attribute(static_cast<uint32_t>(forms[i]), 0, cursor, header->is_dwarf64,
                             unit->version, header->address_size, &module->sections,
                             module->alternate, &value))
         goto failed;
@@ -603,6 +606,7 @@ int read_line_table(pellory_state* state, dwarf_module* module, dwarf_unit* unit
   }
   cursor.left = static_cast<size_t>(length);
   line_header header{};
+  header.is_dwarf64 = is_dwarf64;
   header.version = read_two(&cursor);
   if (cursor.underflow_reported) return 0;
   if (header.version < 2 || header.version > 5) {

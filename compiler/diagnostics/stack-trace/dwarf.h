@@ -187,10 +187,13 @@ struct function_range {
 
 // Appends [LOW, HIGH) of OWNER to a vector of records {low, high, owner}:
 // a range that starts where the last record of the same owner ends, or one
-// byte after, extends that record.  1, or 0 when memory runs out.
+// byte after, extends that record.  An empty range covers no address and is
+// left out, so that it neither extends a record nor hides the ranges that
+// cover its address.  1, or 0 when memory runs out.
 template <typename Range, typename Owner>
 int merge_range(pellory_state* state, record_vector* vector, Owner* Range::*owner_field,
                 Owner* owner, uint64_t low, uint64_t high, error_handler on_error, void* data) {
+  if (high <= low) return 1;
   if (vector->count > 0) {
     Range* last = static_cast<Range*>(vector->vector.base) + (vector->count - 1);
     if (last->*owner_field == owner && (low == last->high || low == last->high + 1)) {

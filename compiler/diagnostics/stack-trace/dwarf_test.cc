@@ -298,6 +298,40 @@ TEST(DwarfUnits, UnitVersionsAndFormats) {
   EXPECT_EQ(r.module->unit_ranges[0].high, 0x1040u);
 }
 
+TEST(DwarfUnits, ALineTableIsReadInItsOwnFormat) {
+  // A unit in the 64-bit format over a version 5 line table in the 32-bit
+  // format, whose directory and file names are 4-byte .debug_line_str
+  // offsets: "/src" at 0 and "a.c" at 5 (file entries 0 and 1).
+  bytes header;
+  header.u8(1).u8(1).u8(1).u8(static_cast<unsigned>(-5) & 0xff).u8(14).u8(13);
+  for (int n : {0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1}) header.u8(n);
+  header.u8(1).uleb(1).uleb(0x1f).uleb(1).u32(0);
+  header.u8(2).uleb(1).uleb(0x1f).uleb(2).uleb(0x0f).uleb(2).u32(5).uleb(0).u32(5).uleb(0);
+  bytes program;
+  program.u8(0).uleb(9).u8(2).u64(0x1000).u8(1);  // set_address, copy
+  program.u8(2).uleb(0x10).u8(3).sleb(1).u8(1);   // line 2 at 0x1010
+  program.u8(2).uleb(0x30).u8(0).uleb(1).u8(1);   // end_sequence at 0x1040
+  bytes table;
+  table.u16(5).u8(8).u8(0).u32(static_cast<uint32_t>(header.s.size())).raw(header.s).raw(program.s);
+  object o;
+  o.abbrev = abbreviations();
+  o.line = bytes().u32(static_cast<uint32_t>(table.s.size())).raw(table.s).s;
+  o.line_str = std::string("/src\0a.c\0", 9);
+  bytes compile;
+  compile.u16(5).u8(1).u8(8).u64(0);
+  compile.uleb(1).str("a.c").u64(0).u64(0x1000).u32(0x40).u8(0);
+  o.info = bytes().u32(0xffffffff).u64(compile.s.size()).raw(compile.s).s;
+  reader r;
+  ASSERT_TRUE(r.read(o)) << (r.log.errors.empty() ? "" : r.log.errors[0].first);
+  for (const auto& [pc, line] : {std::pair<uintptr_t, int>{0x1004, 1}, {0x1012, 2}}) {
+    const seen s = r.lookup(pc);
+    ASSERT_EQ(s.frames.size(), 1u) << pc;
+    EXPECT_EQ(s.frames[0].file, "/src/a.c");
+    EXPECT_EQ(s.frames[0].line, line);
+  }
+  EXPECT_TRUE(r.log.errors.empty()) << r.log.errors[0].first;
+}
+
 TEST(DwarfUnits, BadLineTablesFailOnceAndLeaveEmptyFrames) {
   const struct {
     const char* name;
@@ -454,6 +488,30 @@ TEST(DwarfRanges, BaseSelectionAndMerging) {
   EXPECT_EQ(r.module->unit_ranges[0].high, 0x120u);
   EXPECT_EQ(r.module->unit_ranges[1].low, 0x5000u);
   EXPECT_EQ(r.module->unit_ranges[1].high, 0x5008u);
+}
+
+TEST(DwarfRanges, EmptyRangesCoverNothing) {
+  // Two version 4 units with ranges.  The second's list holds an empty
+  // range inside the first unit's, which would sort after it and hide it,
+  // and an empty range a byte before one of its own, which would extend
+  // that one back over an address it does not cover.
+  bytes a;
+  a.uleb(1).uleb(0x11).u8(0).uleb(0x55).uleb(0x17).uleb(0x11).uleb(0x01).uleb(0).uleb(0).uleb(0);
+  object o;
+  o.abbrev = a.s;
+  o.info = unit_v4(bytes().uleb(1).u32(0).u64(0).s) + unit_v4(bytes().uleb(1).u32(32).u64(0).s);
+  bytes ranges;
+  ranges.u64(0x100).u64(0x200).u64(0).u64(0);
+  for (uint64_t bound : {0x150, 0x150, 0x300, 0x300, 0x301, 0x310, 0, 0}) ranges.u64(bound);
+  o.ranges = ranges.s;
+  reader r;
+  ASSERT_TRUE(r.read(o));
+  ASSERT_EQ(r.module->unit_range_count, 2u);
+  EXPECT_EQ(r.module->unit_ranges[0].low, 0x100u);
+  EXPECT_EQ(r.module->unit_ranges[0].high, 0x200u);
+  EXPECT_EQ(r.module->unit_ranges[0].unit, r.module->units[0]);
+  EXPECT_EQ(r.module->unit_ranges[1].low, 0x301u);
+  EXPECT_EQ(r.module->unit_ranges[1].high, 0x310u);
 }
 
 TEST(DwarfUnits, MalformedBytesNeverCrash) {

@@ -1,7 +1,8 @@
 // The malformed objects of the ELF fuzz target's seeds (written by
-// scripts/gen_dwarf_corpus.py), read as the fuzz target reads them: each
-// reports what is wrong with it, or nothing where the damage is only left
-// out, and no lookup in what was read crashes or loops.
+// scripts/gen_dwarf_corpus.py), read as the fuzz target reads them, from
+// memory, and from a file as a program's objects are read: each reports
+// what is wrong with it, or nothing where the damage is only left out, and
+// no read or lookup in what was read crashes or loops.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "compiler/diagnostics/stack-trace/dwarf.h"
 #include "compiler/diagnostics/stack-trace/object-reader.h"
+#include "tests/support/support.h"
 
 namespace pellory {
 namespace {
@@ -44,10 +46,11 @@ std::string read_seed(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Reads the seed NAME from a heap block of its exact size, as a debug
-// file, then looks up each unit's low and middle address and the symbols at
-// PCS.
-seen read_object(const std::string& name, const std::vector<uintptr_t>& pcs = {}) {
+// Reads the seed NAME as a debug file, from a heap block of its exact size
+// or, with FROM_FILE, from a file holding it, then looks up each unit's low
+// and middle address and the symbols at PCS.
+seen read_object(const std::string& name, const std::vector<uintptr_t>& pcs = {},
+                 bool from_file = false) {
   static pellory_state* state = pellory_new_state(nullptr, 0, nullptr, nullptr);
   state->location_data = nullptr;
   state->symbol_data = nullptr;
@@ -61,8 +64,17 @@ seen read_object(const std::string& name, const std::vector<uintptr_t>& pcs = {}
   location_lookup_function lookup = nullptr;
   int found_symbols = 0;
   int found_dwarf = 0;
-  load_elf_object(state, nullptr, -1, image.get(), bytes.size(), 0, nullptr, on_error, &s, &lookup,
-                  &found_symbols, &found_dwarf, nullptr, 0, 1, nullptr, 0);
+  Test_Support::Temp_Dir dir("malformed");
+  if (from_file) {
+    const std::string path = Test_Support::Write_File(dir / name, bytes);
+    const int descriptor = pellory_open_file(path.c_str(), on_error, &s, nullptr);
+    EXPECT_GE(descriptor, 0);
+    load_elf_object(state, nullptr, descriptor, nullptr, 0, 0, nullptr, on_error, &s, &lookup,
+                    &found_symbols, &found_dwarf, nullptr, 0, 1, nullptr, 0);
+  } else {
+    load_elf_object(state, nullptr, -1, image.get(), bytes.size(), 0, nullptr, on_error, &s,
+                    &lookup, &found_symbols, &found_dwarf, nullptr, 0, 1, nullptr, 0);
+  }
   if (found_dwarf)
     for (auto* module = static_cast<dwarf_module*>(state->location_data); module != nullptr;
          module = module->next)
@@ -84,6 +96,8 @@ TEST(MalformedObjects, EachReportsItsFaultAndNoLookupCrashes) {
   const struct {
     const char* seed;
     const char* first_error;  // the start of the first message, "" for none
+    // Read from a file, where it differs.
+    const char* first_error_from_file = nullptr;
   } cases[] = {
       {"truncated-unit-header", "DWARF underflow in .debug_info at 4"},
       {"bad-abbreviation", "invalid abbreviation code"},
@@ -97,15 +111,29 @@ TEST(MalformedObjects, EachReportsItsFaultAndNoLookupCrashes) {
        "invalid line range or maximum operations in line number program header"},
       // Compressed sections of an unknown type or too short are left out.
       {"unknown-compression", ""},
+      // Headers and sections that reach past the end of the bytes.
+      {"header-only", "out of range for in-memory file", "executable file is not a valid object"},
+      {"cut-in-section-table", "out of range for in-memory file",
+       "executable file is not a valid object"},
+      {"section-table-past-end", "out of range for in-memory file",
+       "executable file is not a valid object"},
+      {"section-past-end", "out of range for in-memory file",
+       "executable file is not a valid object"},
+      {"section-over-end", "out of range for in-memory file",
+       "executable file is not a valid object"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.seed);
-    const seen s = read_object(c.seed);
-    if (*c.first_error == '\0') {
-      EXPECT_EQ(s.errors, std::vector<std::string>{});
-    } else {
-      ASSERT_FALSE(s.errors.empty());
-      EXPECT_EQ(s.errors[0].rfind(c.first_error, 0), 0u) << s.errors[0];
+    for (bool from_file : {false, true}) {
+      SCOPED_TRACE(std::string(c.seed) + (from_file ? " from a file" : " from memory"));
+      const seen s = read_object(c.seed, {}, from_file);
+      const char* want =
+          from_file && c.first_error_from_file != nullptr ? c.first_error_from_file : c.first_error;
+      if (*want == '\0') {
+        EXPECT_EQ(s.errors, std::vector<std::string>{});
+      } else {
+        ASSERT_FALSE(s.errors.empty());
+        EXPECT_EQ(s.errors[0].rfind(want, 0), 0u) << s.errors[0];
+      }
     }
   }
 }

@@ -32,8 +32,12 @@ struct opd_data {
   object_window window;
 };
 
+// A window over SIZE bytes at OFFSET of the object: the image, or the file
+// open on DESCRIPTOR; OBJECT_SIZE is the size of either.  1, or 0 after a
+// message ("out of range for in-memory file", "executable file is not a
+// valid object") when the bytes do not all lie inside the object.
 int take_object_window(pellory_state* state, int descriptor, const unsigned char* image,
-                       size_t image_size, uint64_t offset, uint64_t size, error_handler on_error,
+                       uint64_t object_size, uint64_t offset, uint64_t size, error_handler on_error,
                        void* data, object_window* out);
 
 // Reads one object, named by DESCRIPTOR (>= 0, closed on every path but a
@@ -50,6 +54,11 @@ int load_elf_object(pellory_state* state, const char* file_name, int descriptor,
 // "/usr/lib/debug/", which tools that are tested may replace before any
 // object is read.
 extern const char* debug_file_root;
+
+// The plain path of the DWARF mapping: each section of an object in a
+// window of its own, as very large objects whose sections lie far apart
+// have them, in place of one window over them all.
+void set_plain_section_windows(bool plain);
 
 int locate_linked_debug_file(pellory_state* state, const char* object_path, const char* link_name,
                              error_handler on_error, void* data);

@@ -644,6 +644,66 @@ bool read_frame_header(const unsigned char* in, size_t length, frame_header& hea
 
 }  // namespace
 
+namespace {
+
+constexpr uint64_t Xxh_Prime_1 = 0x9E3779B185EBCA87u;
+constexpr uint64_t Xxh_Prime_2 = 0xC2B2AE3D27D4EB4Fu;
+constexpr uint64_t Xxh_Prime_3 = 0x165667B19E3779F9u;
+constexpr uint64_t Xxh_Prime_4 = 0x85EBCA77C2B2AE63u;
+constexpr uint64_t Xxh_Prime_5 = 0x27D4EB2F165667C5u;
+
+uint64_t rotate_left(uint64_t value, int bits) { return (value << bits) | (value >> (64 - bits)); }
+
+uint64_t xxh64_round(uint64_t accumulator, uint64_t lane) {
+  accumulator += lane * Xxh_Prime_2;
+  return rotate_left(accumulator, 31) * Xxh_Prime_1;
+}
+
+uint64_t xxh64_merge(uint64_t hash, uint64_t accumulator) {
+  hash ^= xxh64_round(0, accumulator);
+  return hash * Xxh_Prime_1 + Xxh_Prime_4;
+}
+
+}  // namespace
+
+uint64_t xxh64(const unsigned char* data, size_t length, uint64_t seed) {
+  const unsigned char* p = data;
+  const unsigned char* const end = data + length;
+  uint64_t hash;
+  if (length >= 32) {
+    // Four lanes over each stripe of 32 bytes.
+    uint64_t lanes[4] = {seed + Xxh_Prime_1 + Xxh_Prime_2, seed + Xxh_Prime_2, seed,
+                         seed - Xxh_Prime_1};
+    for (; end - p >= 32; p += 32)
+      for (int i = 0; i < 4; ++i) lanes[i] = xxh64_round(lanes[i], load_le64(p + 8 * i));
+    hash = rotate_left(lanes[0], 1) + rotate_left(lanes[1], 7) + rotate_left(lanes[2], 12) +
+           rotate_left(lanes[3], 18);
+    for (uint64_t lane : lanes) hash = xxh64_merge(hash, lane);
+  } else {
+    hash = seed + Xxh_Prime_5;
+  }
+  hash += length;
+  for (; end - p >= 8; p += 8) {
+    hash ^= xxh64_round(0, load_le64(p));
+    hash = rotate_left(hash, 27) * Xxh_Prime_1 + Xxh_Prime_4;
+  }
+  if (end - p >= 4) {
+    hash ^= uint64_t{load_le32(p)} * Xxh_Prime_1;
+    hash = rotate_left(hash, 23) * Xxh_Prime_2 + Xxh_Prime_3;
+    p += 4;
+  }
+  for (; p < end; ++p) {
+    hash ^= *p * Xxh_Prime_5;
+    hash = rotate_left(hash, 11) * Xxh_Prime_1;
+  }
+  hash ^= hash >> 33;
+  hash *= Xxh_Prime_2;
+  hash ^= hash >> 29;
+  hash *= Xxh_Prime_3;
+  hash ^= hash >> 32;
+  return hash;
+}
+
 int zstd_frame_content_size(const unsigned char* input, size_t input_length, uint64_t* size) {
   frame_header header;
   if (!read_frame_header(input, input_length, header)) return 0;
@@ -700,12 +760,11 @@ int decode_zstd_frame(const unsigned char* input, size_t input_length, uint16_t*
     }
     if (last) break;
   }
-  // The content checksum is not verified.
-  if (header.checksum) {
-    if (end - p < 4) return 0;
-    p += 4;
-  }
-  return p == end && d.out == d.out_end ? 1 : 0;
+  if (end - p != (header.checksum ? 4 : 0) || d.out != d.out_end) return 0;
+  // The content checksum: the low 32 bits of the content's XXH64.
+  if (header.checksum && load_le32(p) != static_cast<uint32_t>(xxh64(output, output_length, 0)))
+    return 0;
+  return 1;
 }
 
 }  // namespace pellory

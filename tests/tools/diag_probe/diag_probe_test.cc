@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/tools/trace_probe_test_support.h"
 
 namespace {
 
@@ -193,11 +194,18 @@ TEST(DiagProbe, InternalErrors) {
     EXPECT_EQ(r.Status, 4) << c.name;
     EXPECT_EQ(r.Stdout, "") << c.name;
   }
-  // The backtrace starts outside the engine, in the probe.
+  // With debugging information the backtrace starts outside the engine,
+  // in the probe, whose frames have their files and lines.  Without it the
+  // engine's own frames cannot be told apart and come first; the probe's
+  // follow, named from the symbol table, with no file and line.
   const E2e::Run_Result r = probe("ice 1:1 \"boom\"\n");
-  EXPECT_TRUE(std::regex_search(r.Stderr, std::regex("boom\n0x[0-9a-f]+ [^\n]+\n\t[^\n]*"
-                                                     "diag_probe\\.cc:[0-9]+\n")))
-      << r.Stderr;
+  const std::regex start =
+      trace_probe_tests::Has_Debug_Info(E2e::Stage_Program("diag_probe"))
+          ? std::regex("boom\n0x[0-9a-f]+ [^\n]+\n\t[^\n]*diag_probe\\.cc:[0-9]+\n")
+          : std::regex(
+                "boom\n(0x[0-9a-f]+ [^\n]+\n\t\\?\\?\\?:0\n)*"
+                "0x[0-9a-f]+ diag_probe::run\\(int, char\\*\\*\\)\n\t\\?\\?\\?:0\n");
+  EXPECT_TRUE(std::regex_search(r.Stderr, start)) << r.Stderr;
 }
 
 TEST(DiagProbe, FixIts) {
