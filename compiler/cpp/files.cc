@@ -18,6 +18,7 @@
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/mkdeps.h"
 #include "compiler/cpp/reader.h"
+#include "core/osint_files.h"
 #include "core/util.h"
 
 namespace files {
@@ -351,8 +352,7 @@ include_dir* directory_for(preproc_reader* reader, const char* name, uint8_t sys
 
 const char* file_dir_name(include_file* file) {
   if (file->dir_name == nullptr) {
-    const char* slash = std::strrchr(file->path, '/');
-    const size_t length = slash == nullptr ? 0 : static_cast<size_t>(slash - file->path) + 1;
+    const size_t length = Osint::Directory_Of_Text(file->path).size();
     file->dir_name = static_cast<char*>(Util::checked_malloc(length + 1));
     std::memcpy(file->dir_name, file->path, length);
     file->dir_name[length] = '\0';

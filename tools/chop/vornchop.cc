@@ -68,8 +68,7 @@ namespace {
 enum class Scan_Result { Go_On, End_Success, End_Failure };
 
 std::string Simple_Command_Name(std::string_view command) {
-  size_t slash = command.rfind('/');
-  return std::string(slash == std::string_view::npos ? command : command.substr(slash + 1));
+  return std::string(Osint::Without_Directory_Text(command));
 }
 
 bool Has_Wildcard(std::string_view a) { return a.find_first_of("*?[") != std::string_view::npos; }

@@ -28,14 +28,10 @@ std::string File_Name;    // its last component, from its own directory
 void Prepare_Output_Path() {
   Output_Path = Vornname::Pragmas_File_Path;
   if (!Osint::Case_Sensitive_File_Names) Osint::Fold_File_Name_Case(Output_Path);
-  size_t slash = Output_Path.rfind('/');
-  if (slash == std::string::npos) {
-    File_Name = Output_Path;
-    return;
-  }
-  std::string dir = Output_Path.substr(0, slash + 1);
+  const std::string dir(Osint::Directory_Of_Text(Output_Path));
+  File_Name = Osint::Without_Directory_Text(Output_Path);
+  if (dir.empty()) return;
   if (::chdir(dir.c_str()) != 0) Fail("unknown directory \"" + dir + "\"");
-  File_Name = Output_Path.substr(slash + 1);
 }
 
 std::string Ada_String_Literal(std::string_view text) {
