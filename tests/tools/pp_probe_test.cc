@@ -197,6 +197,8 @@ TEST(PpProbeSwitches, EverySwitchIsAccepted) {
                                    "-fdirectives-only",
                                    "-fpreprocessed",
                                    "-trigraphs",
+                                   "-funsigned-char",
+                                   "-fshort-wchar",
                                    "-fmax-include-depth=20",
                                    "-fdiagnostics-format=json",
                                    "-fdiagnostics-color=always",
@@ -405,6 +407,32 @@ TEST(PpProbeText, CompilerQueriesAnswerZero) {
   EXPECT_EQ(r.Stdout, "ok\nx 0 z\n");
   EXPECT_EQ(r.Stderr, "");
   EXPECT_EQ(r.Status, 0);
+}
+
+// The target is this host's: char is signed, wchar_t a signed 32-bit int,
+// until -funsigned-char or -fshort-wchar (an unsigned 16-bit wchar_t)
+// says otherwise: the reference agrees on every line.
+TEST(PpProbeText, TargetTypesAreTheHosts) {
+  const std::string source =
+      "#if L'\\0' - 1 > 0\nwchar_t unsigned\n#endif\n"
+      "#if '\\377' < 0\nchar signed\n#endif\n";
+  const struct {
+    std::vector<std::string> switches;
+    const char* expected;
+  } cases[] = {
+      {{}, "char signed\n"},
+      {{"-funsigned-char"}, ""},
+      {{"-funsigned-char", "-fsigned-char"}, "char signed\n"},
+      {{"-fshort-wchar"}, "wchar_t unsigned\nchar signed\n"},
+      {{"-fshort-wchar", "-fno-short-wchar"}, "char signed\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.switches;
+    args.push_back("-P");
+    const E2e::Run_Result r = probe(args, source);
+    EXPECT_EQ(r.Stdout, c.expected) << ::testing::PrintToString(c.switches);
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+  }
 }
 
 // Entering and leaving included files: flag 1 and 2, and 3 for the
