@@ -71,6 +71,7 @@ expansion_context* push_context(preproc_reader* reader, uint8_t form, buffers::p
   e.current = context;
   context->form = form;
   context->buffer = buffer;
+  context->argument_end = 0;
   return context;
 }
 
@@ -129,6 +130,10 @@ const preproc_token* peek_token(preproc_reader* reader, uint32_t index) {
     if (index < remaining)
       return c->form == value_tokens ? c->first.token + index : c->first.pointer[index];
     index -= remaining;
+    if (c->argument_end == 1) {
+      if (index == 0) return &reader->end_argument_template;
+      --index;
+    }
   }
   return token_stream::peek_token_ahead(reader, index);
 }
@@ -206,6 +211,7 @@ void init_expansion_state(preproc_reader* reader) {
   expansion_state& e = state(reader);
   e = expansion_state{};
   e.current = &e.base;
+  e.max_pre_expansion_depth = default_max_pre_expansion_depth;
 }
 
 void release_expansion_state(preproc_reader* reader) {
@@ -309,6 +315,10 @@ void _cpp_backup_tokens(preproc_reader* reader, uint32_t count) {
     return;
   }
   CPP_CHECK(count == 1, "_cpp_backup_tokens");
+  if (context->argument_end == 2) {
+    context->argument_end = 1;
+    return;
+  }
   switch (context->form) {
     case value_tokens:
       context->first.token--;
@@ -487,6 +497,10 @@ const preproc_token* next_expanded_token(preproc_reader* reader, line_map::locat
         result = make_padding(reader, result);
         break;
       }
+    } else if (context->argument_end == 1) {
+      context->argument_end = 2;
+      result = &reader->end_argument_template;
+      virtual_location = context->argument_end_location;
     } else {
       if (macro_of_context(context) != nullptr) ++line_map::macros_expanded_count;
       _cpp_pop_context(reader);

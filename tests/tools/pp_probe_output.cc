@@ -89,7 +89,7 @@ void text_printer::new_line_state() {
   indentation_ = 0;
   indent_as_next_ = false;
   have_previous_ = false;
-  white_source_ = nullptr;
+  white_source_ = white_unset;
   padding_seen_ = false;
 }
 
@@ -144,6 +144,7 @@ void text_printer::line_changed(preproc_reader*, const preproc_token* token, int
       self->reader_->line_maps, token->location, line_map::ASPECT_CARET);
   self->indentation_ = at.column > 1 ? static_cast<uint32_t>(at.column - 1) : 0;
   self->line_first_ = token;
+  self->line_first_location_ = token->location;
   // A line resumed after a _Pragma that ran in its middle: the next token
   // keeps the column it stands at in the source.
   self->indent_as_next_ = token->kind == lex::CPP_PADDING;
@@ -236,15 +237,17 @@ void text_printer::print_token_spaced(const preproc_token* token) {
     }
     // A '#' that starts a line would read as a directive.
     buffer_.append(indentation_, ' ');
-    if (token->kind == lex::CPP_HASH && token != line_first_ && indentation_ == 0) buffer_ += ' ';
+    if (token->kind == lex::CPP_HASH &&
+        (token != line_first_ || token->location != line_first_location_) && indentation_ == 0)
+      buffer_ += ' ';
   } else {
     // The white space before a token is the first padding's when padding
     // came before it: an expansion starts with the white space before the
     // macro's name.
-    const preproc_token* source = white_source_ != nullptr ? white_source_ : token;
-    if ((source->flags & lex::PREV_WHITE) ||
-        (padding_seen_ && have_previous_ &&
-         spelling::tokens_need_space(reader_, &previous_, token)))
+    const bool white = white_source_ != white_unset ? white_source_ == white_present
+                                                    : (token->flags & lex::PREV_WHITE) != 0;
+    if (white || (padding_seen_ && have_previous_ &&
+                  spelling::tokens_need_space(reader_, &previous_, token)))
       buffer_ += ' ';
   }
   append_token(token);
@@ -253,7 +256,7 @@ void text_printer::print_token_spaced(const preproc_token* token) {
   // is compared with it.
   previous_ = *token;
   have_previous_ = true;
-  white_source_ = nullptr;
+  white_source_ = white_unset;
   padding_seen_ = false;
 }
 
@@ -266,9 +269,11 @@ void text_printer::print_all() {
       // The first padding with a source decides the white space, unless
       // that source had none and a padding that ends an expansion
       // follows: the next token's own white space then counts.
-      if (white_source_ == nullptr ||
-          (!(white_source_->flags & lex::PREV_WHITE) && token->val.source == nullptr))
-        white_source_ = token->val.source;
+      if (white_source_ == white_unset ||
+          (white_source_ == white_absent && token->val.source == nullptr))
+        white_source_ = token->val.source == nullptr                   ? white_unset
+                        : (token->val.source->flags & lex::PREV_WHITE) ? white_present
+                                                                       : white_absent;
       padding_seen_ = true;
       continue;
     }

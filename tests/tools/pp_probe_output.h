@@ -78,14 +78,20 @@ class text_printer {
   // that go out with the line's first token printed (a line whose tokens
   // all vanish stays empty); its own preceding white space is not printed.
   const preproc_token* line_first_ = nullptr;
+  // Its location: on a long line the lexer may give its slot to a later
+  // token.
+  uint32_t line_first_location_ = 0;
   uint32_t indentation_ = 0;
   // The indentation is the column of the line's first printed token.
   bool indent_as_next_ = false;
   // The last token printed, and the spacing the padding since then asks
-  // for: the padding's source token and whether there was any.
+  // for: whether the padding's source token had white space before it (or
+  // there was no source), and whether there was any padding.  The source's
+  // flag is kept rather than the token, whose slot the lexer may reuse.
   preproc_token previous_{};
   bool have_previous_ = false;
-  const preproc_token* white_source_ = nullptr;
+  enum white_state : uint8_t { white_unset, white_present, white_absent };
+  white_state white_source_ = white_unset;
   bool padding_seen_ = false;
 };
 

@@ -435,6 +435,31 @@ TEST(PpProbeText, TargetTypesAreTheHosts) {
   }
 }
 
+// Macro invocations nested in one another's arguments: 10,000 levels
+// expand (quickly, in little memory: the benchmark's business), one more
+// than the limit gives its error, once, and the status 1, never a crash.
+// A sanitizer's larger stack frames would not fit the deepest nesting.
+TEST(PpProbeText, DeeplyNestedArgumentsEndCleanly) {
+#ifdef VORN_SANITIZE_BUILD
+  GTEST_SKIP() << "the sanitizer's stack frames are larger";
+#endif
+  auto nest = [](int depth) {
+    std::string text = "#define I(x) x\n";
+    for (int i = 0; i < depth; ++i) text += "I(";
+    return text + "z" + std::string(depth, ')') + " end\n";
+  };
+  const E2e::Run_Result deep = probe({"-P"}, nest(10000));
+  EXPECT_EQ(deep.Stdout, "z end\n");
+  EXPECT_EQ(deep.Stderr, "");
+  EXPECT_EQ(deep.Status, 0);
+  const E2e::Run_Result deeper = probe({"-P"}, nest(12001));
+  EXPECT_EQ(deeper.Stdout, "end\n");
+  EXPECT_EQ(
+      deeper.Stderr,
+      "in.c:2: error: macro argument expansion nested depth 12001 exceeds maximum of 12000\n");
+  EXPECT_EQ(deeper.Status, 1);
+}
+
 // Entering and leaving included files: flag 1 and 2, and 3 for the
 // headers of a system directory, on every marker inside them.
 TEST(PpProbeText, MarkersOfIncludedFiles) {
