@@ -66,6 +66,10 @@ struct macro_argument {
     view_count = 0;
   }
   void add(const preproc_reader* reader, const preproc_token* token, location_t location) {
+    if (tokens.capacity() == 0) {
+      tokens.reserve(50);
+      locations.reserve(50);
+    }
     copy_view(reader);
     tokens.push_back(token);
     locations.push_back(location);

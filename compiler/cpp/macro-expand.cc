@@ -27,6 +27,17 @@ header_unit_finder find_header_unit = nullptr;
 namespace {
 
 expansion_state& state(preproc_reader* reader) { return reader->expansion; }
+
+// Frees the popped contexts kept above CONTEXT.
+void free_contexts_above(expansion_context* context) {
+  expansion_context* above = context->next;
+  context->next = nullptr;
+  while (above != nullptr) {
+    expansion_context* next = above->next;
+    std::free(above);
+    above = next;
+  }
+}
 const expansion_state& state(const preproc_reader* reader) { return reader->expansion; }
 
 const void* context_query(preproc_reader* reader) {
@@ -45,6 +56,7 @@ void* enter_fresh_context(preproc_reader* reader) {
 
 void leave_fresh_context(preproc_reader* reader, void* saved) {
   pop_all_contexts(reader);
+  free_contexts_above(state(reader).current);
   std::free(state(reader).current);
   state(reader).current = static_cast<expansion_context*>(saved);
 }
@@ -218,6 +230,7 @@ void release_expansion_state(preproc_reader* reader) {
   expansion_state& e = state(reader);
   if (e.current == nullptr) return;
   pop_all_contexts(reader);
+  free_contexts_above(e.current);
   e.current = nullptr;
 }
 
@@ -299,9 +312,16 @@ void _cpp_pop_context(preproc_reader* reader) {
   if (macro != nullptr && macro == e.top_most_macro && context->previous->previous == nullptr)
     e.top_most_macro = nullptr;
   buffers::release_pool_blocks(reader, context->buffer);
+  context->buffer = nullptr;
   e.current = context->previous;
-  e.current->next = nullptr;
-  std::free(context);
+  // The popped context stays linked above the new current one, for the
+  // next push (one allocation less for each expansion); free_contexts_above
+  // frees such contexts when the stack is let go.
+  if (e.plain_paths) {
+    e.current->next = nullptr;
+    free_contexts_above(context);
+    std::free(context);
+  }
 }
 
 void pop_all_contexts(preproc_reader* reader) {

@@ -1,5 +1,7 @@
 #include "tests/tools/pp_probe_output.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "compiler/cpp/expr.h"
@@ -39,9 +41,31 @@ void append_quoted_name(std::string& out, const char* name) {
 
 }  // namespace
 
+unsigned char* text_printer::text_buffer::room(size_t count) {
+  if (fill_ + count > capacity_) {
+    const size_t capacity = std::max(fill_ + count, 2 * capacity_ + 4096);
+    std::unique_ptr<unsigned char[]> bytes(new unsigned char[capacity]);
+    if (fill_ != 0) std::memcpy(bytes.get(), bytes_.get(), fill_);
+    bytes_ = std::move(bytes);
+    capacity_ = capacity;
+  }
+  return bytes_.get() + fill_;
+}
+
+text_printer::text_buffer& text_printer::text_buffer::operator+=(std::string_view text) {
+  std::memcpy(room(text.size()), text.data(), text.size());
+  fill_ += text.size();
+  return *this;
+}
+
+void text_printer::text_buffer::append(size_t count, char c) {
+  std::memset(room(count), c, count);
+  fill_ += count;
+}
+
 text_printer::text_printer(preproc_reader* reader, FILE* out, bool line_markers)
     : reader_(reader), out_(out), line_markers_(line_markers) {
-  buffer_.reserve(flush_size + 4096);
+  buffer_.room(flush_size + 4096);
   active = this;
   reader::reader_callbacks& callbacks = *reader::get_reader_callbacks(reader);
   callbacks.on_line_change = line_changed;
@@ -63,14 +87,11 @@ void text_printer::flush() {
 void text_printer::append_token(const preproc_token* token) {
   // The spelling a token prints as: a header name between double quotes.
   const bool header = token->kind == lex::CPP_HEADER_NAME;
-  const size_t start = buffer_.size();
-  buffer_.resize(start + spelling::token_spelling_bound(token) + 2);
-  unsigned char* const first = reinterpret_cast<unsigned char*>(buffer_.data() + start);
-  unsigned char* out = first;
+  unsigned char* out = buffer_.room(spelling::token_spelling_bound(token) + 2);
   if (header) *out++ = '"';
   out = spelling::spell_token(reader_, token, out, false);
   if (header) *out++ = '"';
-  buffer_.resize(start + static_cast<size_t>(out - first));
+  buffer_.commit(out);
   if (buffer_.size() >= flush_size) flush();
 }
 
@@ -106,7 +127,9 @@ void text_printer::print_marker(uint32_t line, const char* flags) {
   buffer_ += "# ";
   buffer_ += std::to_string(line);
   buffer_ += ' ';
-  append_quoted_name(buffer_, file_ != nullptr ? file_ : "");
+  std::string name;
+  append_quoted_name(name, file_ != nullptr ? file_ : "");
+  buffer_ += name;
   buffer_ += flags;
   buffer_ += '\n';
   line_ = line;

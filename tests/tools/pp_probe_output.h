@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "compiler/cpp/lex.h"
 
@@ -66,7 +68,31 @@ class text_printer {
   FILE* out_;
   bool line_markers_;
   static constexpr size_t flush_size = 1 << 16;
-  std::string buffer_;
+  // The bytes not yet written: a plain array, filled without the clearing
+  // and bookkeeping of a string.
+  class text_buffer {
+   public:
+    bool empty() const { return fill_ == 0; }
+    size_t size() const { return fill_; }
+    const unsigned char* data() const { return bytes_.get(); }
+    void clear() { fill_ = 0; }
+    // Room for COUNT more bytes at the end; commit() says where they end.
+    unsigned char* room(size_t count);
+    void commit(const unsigned char* end) { fill_ = static_cast<size_t>(end - bytes_.get()); }
+    text_buffer& operator+=(char c) {
+      *room(1) = static_cast<unsigned char>(c);
+      ++fill_;
+      return *this;
+    }
+    text_buffer& operator+=(std::string_view text);
+    void append(size_t count, char c);
+
+   private:
+    std::unique_ptr<unsigned char[]> bytes_;
+    size_t fill_ = 0;
+    size_t capacity_ = 0;
+  };
+  text_buffer buffer_;
   const char* file_ = nullptr;
   // The flags of the current file's markers after the first.
   const char* system_flags_ = "";
