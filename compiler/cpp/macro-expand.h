@@ -84,8 +84,9 @@ struct expansion_state {
   uint32_t max_pre_expansion_depth;
   bool nesting_limit_reported;
   // Set by tests: argument collection reads every token through
-  // next_expanded_token and copies it, and the lexer's token runs are
-  // never reused in the middle of a line, so that the shortcuts can be
+  // next_expanded_token and copies it, popped contexts are freed, the
+  // lexer's token runs are never reused in the middle of a line and block
+  // comments are passed byte by byte, so that the shortcuts can be
   // compared with the plain way.
   bool plain_paths;
 };

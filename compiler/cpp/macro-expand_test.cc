@@ -424,7 +424,8 @@ TEST_F(MacroExpandTest, VirtualLocations) {
 
 // The shortcuts (arguments taken straight from the context they lie in,
 // paddings that change nothing left out of expanded arguments, the lexer's
-// runs reused on a long line) give the tokens, their spacing and their
+// runs reused on a long line, block comments passed by blocks of bytes)
+// give the tokens, their spacing and their
 // virtual locations of the plain way, at every tracking level.
 TEST_F(MacroExpandTest, ShortcutsMatchThePlainPaths) {
   std::string nested = "#define I(x) x\n#define J(x) [ x ]\n";
@@ -458,6 +459,11 @@ TEST_F(MacroExpandTest, ShortcutsMatchThePlainPaths) {
       "#define self self + 1\n#define m(x) x self m\nm(m(self)) m (m) (m)(1)\n",
       "#define f(x) <x>\n#define e\nf(\n#define q 5\nq e e\n) f( e ) f(f(e))\n",
       "#define L __LINE__\n#define p(x) x __LINE__ L\np(p(\nL\n)) p(\n)\n",
+      // Block comments: short and long, with '/' and '*' inside, across
+      // lines and a continued line, with UTF-8 text.
+      "a /**/ b /* x */ c /*/ d */ e /* 0123456789abcdef0123456789 / * ** */ f\n"
+      "g /* \xc3\xa9t\xc3\xa9 \xe2\x80\x94 0123456789abcdef0123456789abcdef\n"
+      " line two / still // inside \\\n continued */ h /***/ i /* */* j\n",
   };
   auto at = [this](line_map::location_t location, line_map::resolution_kind kind) {
     const line_map::location_t resolved =

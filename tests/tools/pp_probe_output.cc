@@ -41,14 +41,12 @@ void append_quoted_name(std::string& out, const char* name) {
 
 }  // namespace
 
-unsigned char* text_printer::text_buffer::room(size_t count) {
-  if (fill_ + count > capacity_) {
-    const size_t capacity = std::max(fill_ + count, 2 * capacity_ + 4096);
-    std::unique_ptr<unsigned char[]> bytes(new unsigned char[capacity]);
-    if (fill_ != 0) std::memcpy(bytes.get(), bytes_.get(), fill_);
-    bytes_ = std::move(bytes);
-    capacity_ = capacity;
-  }
+unsigned char* text_printer::text_buffer::grow(size_t count) {
+  const size_t capacity = std::max(fill_ + count, 2 * capacity_ + 4096);
+  std::unique_ptr<unsigned char[]> bytes(new unsigned char[capacity]);
+  if (fill_ != 0) std::memcpy(bytes.get(), bytes_.get(), fill_);
+  bytes_ = std::move(bytes);
+  capacity_ = capacity;
   return bytes_.get() + fill_;
 }
 

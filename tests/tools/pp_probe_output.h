@@ -77,7 +77,9 @@ class text_printer {
     const unsigned char* data() const { return bytes_.get(); }
     void clear() { fill_ = 0; }
     // Room for COUNT more bytes at the end; commit() says where they end.
-    unsigned char* room(size_t count);
+    unsigned char* room(size_t count) {
+      return fill_ + count <= capacity_ ? bytes_.get() + fill_ : grow(count);
+    }
     void commit(const unsigned char* end) { fill_ = static_cast<size_t>(end - bytes_.get()); }
     text_buffer& operator+=(char c) {
       *room(1) = static_cast<unsigned char>(c);
@@ -88,6 +90,7 @@ class text_printer {
     void append(size_t count, char c);
 
    private:
+    unsigned char* grow(size_t count);
     std::unique_ptr<unsigned char[]> bytes_;
     size_t fill_ = 0;
     size_t capacity_ = 0;
