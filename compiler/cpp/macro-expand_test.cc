@@ -78,6 +78,14 @@ class MacroExpandTest : public lex_test::LexFixture {
     return out;
   }
   std::vector<std::string> tokens_of(const std::string& text) override { return {expand(text)}; }
+  // The line and column LOCATION resolves to under KIND.
+  std::string at(line_map::location_t location, line_map::resolution_kind kind) {
+    const line_map::location_t resolved =
+        line_map::linemap_resolve_location(r->line_maps, location, kind, nullptr);
+    const line_map::expanded_locus l =
+        line_map::expand_location_with_aspect(r->line_maps, resolved, line_map::ASPECT_CARET);
+    return std::to_string(l.line) + ":" + std::to_string(l.column);
+  }
   symtab::ident_node* identifier(const char* name) {
     return identifiers::lookup_identifier(r->tables, reinterpret_cast<const unsigned char*>(name),
                                           static_cast<uint32_t>(std::strlen(name)));
@@ -376,13 +384,6 @@ TEST_F(MacroExpandTest, VirtualLocations) {
        {"2 3:6 3:3", "+ 3:7 3:3", "1 2:13 3:3", "* 1:17 3:3", "2 3:6 3:3", "+ 3:7 3:3",
         "1 2:13 3:3", "1 2:13 3:13"}},
   };
-  auto at = [this](line_map::location_t location, line_map::resolution_kind kind) {
-    const line_map::location_t resolved =
-        line_map::linemap_resolve_location(r->line_maps, location, kind, nullptr);
-    const line_map::expanded_locus l =
-        line_map::expand_location_with_aspect(r->line_maps, resolved, line_map::ASPECT_CARET);
-    return std::to_string(l.line) + ":" + std::to_string(l.column);
-  };
   for (const auto& c : cases) {
     make();
     r->options.macro_expansion_tracking = c.level;
@@ -464,13 +465,6 @@ TEST_F(MacroExpandTest, ShortcutsMatchThePlainPaths) {
       "a /**/ b /* x */ c /*/ d */ e /* 0123456789abcdef0123456789 / * ** */ f\n"
       "g /* \xc3\xa9t\xc3\xa9 \xe2\x80\x94 0123456789abcdef0123456789abcdef\n"
       " line two / still // inside \\\n continued */ h /***/ i /* */* j\n",
-  };
-  auto at = [this](line_map::location_t location, line_map::resolution_kind kind) {
-    const line_map::location_t resolved =
-        line_map::linemap_resolve_location(r->line_maps, location, kind, nullptr);
-    const line_map::expanded_locus l =
-        line_map::expand_location_with_aspect(r->line_maps, resolved, line_map::ASPECT_CARET);
-    return std::to_string(l.line) + ":" + std::to_string(l.column);
   };
   for (const std::string& text : texts) {
     for (uint8_t level = 0; level <= 2; ++level) {
