@@ -65,6 +65,22 @@ struct macro_argument {
                                                     : reader->expansion.invocation_location);
     view_count = 0;
   }
+  // Before CONTEXT can be popped (which frees its arrays), the tokens that
+  // lie there go to the vectors: those collected so far, or those of a
+  // finished argument with the end-of-argument token.
+  void settle(const preproc_reader* reader, const macro_expand::expansion_context* context) {
+    if (view_count == 0 || view_context != context) return;
+    if (first == nullptr) {
+      copy_view(reader);
+      return;
+    }
+    view_count = count;
+    copy_view(reader);
+    tokens.push_back(&reader->end_argument_template);
+    locations.push_back(end_location);
+    first = tokens.data();
+    first_locations = locations.data();
+  }
   void add(const preproc_reader* reader, const preproc_token* token, location_t location) {
     if (tokens.capacity() == 0) {
       tokens.reserve(50);
@@ -201,9 +217,9 @@ bool check_argument_count(preproc_reader* reader, const symtab::macro_definition
 // them instead of copying them.  True when a ')' or ',' ended the
 // argument (*TOKEN and *LOCATION are that token and its location); false
 // when the next token needs the plain way (or the context is at its end).
-bool collect_from_context(preproc_reader* reader, macro_argument& argument, unsigned& depth,
-                          bool comma_continues, const preproc_token** ended,
-                          location_t* ended_location) {
+bool collect_from_context(preproc_reader* reader, std::vector<macro_argument>& arguments,
+                          macro_argument& argument, unsigned& depth, bool comma_continues,
+                          const preproc_token** ended, location_t* ended_location) {
   macro_expand::expansion_context* c = reader->expansion.current;
   if (c->previous == nullptr) return false;
   const bool tracking = reader->options.macro_expansion_tracking != 0;
@@ -279,6 +295,8 @@ bool collect_from_context(preproc_reader* reader, macro_argument& argument, unsi
   }
   c->first.pointer = p;
   if (locations != nullptr) c->owner.tracked->current = locations + (p - start);
+  if (!done && p == end)
+    for (macro_argument& each : arguments) each.settle(reader, c);
   return done;
 }
 
@@ -302,10 +320,12 @@ std::unique_ptr<collected_arguments> collect_macro_arguments(
     argument.tokens.clear();
     argument.locations.clear();
     argument.view_count = 0;
+    argument.first = nullptr;
     unsigned depth = 0;
     const bool comma_continues = variadic && count == records;
     for (;;) {
-      if (fast && collect_from_context(reader, argument, depth, comma_continues, &token, &location))
+      if (fast && collect_from_context(reader, collected->arguments, argument, depth,
+                                       comma_continues, &token, &location))
         break;
       token = macro_expand::next_expanded_token(reader, &location);
       if (token->kind == lex::CPP_PADDING) {

@@ -460,6 +460,9 @@ TEST_F(MacroExpandTest, ShortcutsMatchThePlainPaths) {
       "#define self self + 1\n#define m(x) x self m\nm(m(self)) m (m) (m)(1)\n",
       "#define f(x) <x>\n#define e\nf(\n#define q 5\nq e e\n) f( e ) f(f(e))\n",
       "#define L __LINE__\n#define p(x) x __LINE__ L\np(p(\nL\n)) p(\n)\n",
+      // Arguments that start in a context that ends before the ')'.
+      "#define f(x, y) <x|y>\n#define G f(a b, c d\n#define H(z) f(z z, z\n"
+      "G e) H(1 2) 3) f(H(4), 5) 6) end\n",
       // Block comments: short and long, with '/' and '*' inside, across
       // lines and a continued line, with UTF-8 text.
       "a /**/ b /* x */ c /*/ d */ e /* 0123456789abcdef0123456789 / * ** */ f\n"
