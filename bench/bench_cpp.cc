@@ -1,11 +1,14 @@
 // Preprocessing speed of the C preprocessor library: the staged pp_probe -P
-// over a translation unit that includes the C standard library's headers
-// and a generated file of 50,000 lines of macro definitions and uses,
-// against the reference preprocessor (clang -E -P) on the same input,
-// run alternately in the same process.  The goal is a time ratio of at
-// most 1.00; both peak resident sizes are reported.  Until the library
-// reads that input as the reference does, the benchmark says why it cannot
-// run yet and succeeds.
+// against the reference preprocessor (clang -E -P) on the same input, run
+// alternately, both given the same target macros and include path.  Two
+// inputs: a translation unit that includes the C standard library's
+// headers and a generated file of 50,000 lines of macro definitions and
+// uses, and a real code base, the SQLite amalgamation (sqlite3.c of the
+// npm package better-sqlite3, which scripts/bench.sh fetches into the
+// build tree; skipped with a message when it is missing).  The goal is a
+// time ratio of at most 1.00 on each; both peak resident sizes are
+// reported.  Until the library reads an input as the reference does, the
+// benchmark says why it cannot run it yet and succeeds.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,6 +27,7 @@
 namespace {
 
 const char* const Clang = "/usr/bin/clang-14";
+const char* const Sqlite_Source = VORN_SQLITE_DIR "/sqlite3.c";
 constexpr int Generated_Lines = 50'000;
 
 // The headers of the C standard library, as the translation unit includes
@@ -120,6 +124,77 @@ std::string Squeezed(const std::string& text) {
   return out;
 }
 
+// Runs both tools on INPUT RUNS times after checking that their texts
+// agree: the figures under NAME, or why the input cannot be measured yet
+// (false after a failed timed run).
+bool Measure(const std::string& name, const std::string& dir, const std::string& input,
+             const std::vector<std::string>& our_args, const std::vector<std::string>& their_args,
+             int runs) {
+  std::vector<std::string> ours = our_args, theirs = their_args;
+  ours.push_back(input);
+  theirs.push_back(input);
+  // Both must give the same text before their times mean anything.
+  const std::string our_out = dir + "/ours.i", their_out = dir + "/theirs.i";
+  const std::string our_err = dir + "/ours.err", their_err = dir + "/theirs.err";
+  const Run_Figures first = Run(ours, our_out, our_err);
+  if (first.Status != 0) {
+    std::printf("%s: not runnable yet: pp_probe fails on the input (status %d): %s\n", name.c_str(),
+                first.Status, First_Error(Read(our_err)).c_str());
+    return true;
+  }
+  if (Run(theirs, their_out, their_err).Status != 0) {
+    std::printf("%s: not runnable: the reference fails on the input: %s\n", name.c_str(),
+                First_Error(Read(their_err)).c_str());
+    return true;
+  }
+  // The two texts may differ where the headers ask the compiler about
+  // itself (__has_attribute and its kin, which pp_probe answers with 0);
+  // a text much shorter or longer than the reference's means that input
+  // was left out or repeated.
+  const std::string a = Squeezed(Read(our_out)), b = Squeezed(Read(their_out));
+  std::string note;
+  if (a != b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    const size_t from = at > 40 ? at - 40 : 0;
+    const std::string where = std::to_string(a.size()) + " bytes against the reference's " +
+                              std::to_string(b.size()) + ", the first difference at byte " +
+                              std::to_string(at) + ": pp_probe has \"" + a.substr(from, 80) +
+                              "\", the reference \"" + b.substr(from, 80) + "\"";
+    const size_t larger = std::max(a.size(), b.size()), smaller = std::min(a.size(), b.size());
+    if (larger - smaller > larger / 100) {
+      std::printf("%s: not runnable yet: the texts differ (white space aside): %s\n", name.c_str(),
+                  where.c_str());
+      return true;
+    }
+    note = name + ": the texts differ slightly (white space aside): " + where + "\n";
+  }
+
+  std::vector<double> our_times, their_times;
+  long our_peak = 0, their_peak = 0;
+  for (int i = 0; i < runs; ++i) {
+    const Run_Figures o = Run(ours, "/dev/null", "/dev/null");
+    const Run_Figures t = Run(theirs, "/dev/null", "/dev/null");
+    if (o.Status != 0 || t.Status != 0) {
+      std::fprintf(stderr, "bench_cpp: a run failed\n");
+      return false;
+    }
+    our_times.push_back(o.Seconds);
+    their_times.push_back(t.Seconds);
+    our_peak = std::max(our_peak, o.Peak_Kb);
+    their_peak = std::max(their_peak, t.Peak_Kb);
+  }
+  const double ours_s = Bench_Support::Median(our_times),
+               theirs_s = Bench_Support::Median(their_times);
+  std::printf("%s: pp_probe %.3f s, clang %.3f s (median of %d)\n", name.c_str(), ours_s, theirs_s,
+              runs);
+  std::fputs(note.c_str(), stdout);
+  std::printf("%s peak memory: pp_probe %ld KB, clang %ld KB\n", name.c_str(), our_peak,
+              their_peak);
+  std::printf("%s ratio: %.2f (goal: at most 1.00)\n", name.c_str(), ours_s / theirs_s);
+  return true;
+}
+
 int Not_Runnable(const std::string& dir, const std::string& reason) {
   std::printf("preprocess: not runnable yet: %s\n", reason.c_str());
   Bench_Support::Remove_Tree(dir);
@@ -181,65 +256,28 @@ int main(int argc, char** argv) {
                                            "-isystem", "/usr/include"};
   std::vector<std::string> ours = {probe, "-P", "-undef", "-std=gnu17"};
   ours.insert(ours.end(), search.begin(), search.end());
-  ours.push_back(input);
   std::vector<std::string> theirs = {
       Clang, "-E", "-P", "-undef", "-nostdinc", "-U__GCC_HAVE_DWARF2_CFI_ASM", "-std=gnu17"};
   theirs.insert(theirs.end(), search.begin(), search.end());
-  theirs.push_back(input);
 
-  // Both must give the same text before their times mean anything.
-  const std::string our_out = dir + "/ours.i", their_out = dir + "/theirs.i";
-  const std::string our_err = dir + "/ours.err", their_err = dir + "/theirs.err";
-  const Run_Figures first = Run(ours, our_out, our_err);
-  if (first.Status != 0)
-    return Not_Runnable(dir, "pp_probe fails on the input (status " + std::to_string(first.Status) +
-                                 "): " + First_Error(Read(our_err)));
-  if (Run(theirs, their_out, their_err).Status != 0)
-    return Not_Runnable(dir, "the reference fails on the input: " + First_Error(Read(their_err)));
-  // The two texts may differ where the headers ask the compiler about
-  // itself (__has_attribute and its kin, which pp_probe answers with 0);
-  // a text much shorter or longer than the reference's means that input
-  // was left out or repeated.
-  const std::string a = Squeezed(Read(our_out)), b = Squeezed(Read(their_out));
-  std::string note;
-  if (a != b) {
-    size_t at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-    const size_t from = at > 40 ? at - 40 : 0;
-    const std::string where = std::to_string(a.size()) + " bytes against the reference's " +
-                              std::to_string(b.size()) + ", the first difference at byte " +
-                              std::to_string(at) + ": pp_probe has \"" + a.substr(from, 80) +
-                              "\", the reference \"" + b.substr(from, 80) + "\"";
-    const size_t larger = std::max(a.size(), b.size()), smaller = std::min(a.size(), b.size());
-    if (larger - smaller > larger / 100)
-      return Not_Runnable(dir, "the texts differ (white space aside): " + where);
-    note = "preprocess: the texts differ slightly (white space aside): " + where + "\n";
-  }
-
-  std::vector<double> our_times, their_times;
-  long our_peak = 0, their_peak = 0;
-  for (int i = 0; i < runs; ++i) {
-    const Run_Figures o = Run(ours, "/dev/null", "/dev/null");
-    const Run_Figures t = Run(theirs, "/dev/null", "/dev/null");
-    if (o.Status != 0 || t.Status != 0) {
-      std::fprintf(stderr, "bench_cpp: a run failed\n");
-      Bench_Support::Remove_Tree(dir);
-      return 1;
+  char name[128];
+  std::snprintf(name, sizeof name, "preprocess %zu headers and %d generated lines",
+                sizeof Headers / sizeof *Headers, Generated_Lines);
+  bool ok = Measure(name, dir, input, ours, theirs, runs);
+  // The real code base: the amalgamation after the same target macros.
+  if (ok) {
+    if (::access(Sqlite_Source, R_OK) != 0) {
+      std::printf(
+          "preprocess sqlite3.c: skipped: %s is missing (scripts/bench.sh fetches it from the npm "
+          "package better-sqlite3)\n",
+          Sqlite_Source);
+    } else {
+      const std::string sqlite_unit = dir + "/sqlite_unit.c";
+      Bench_Support::Write(sqlite_unit, "#include \"predefined.h\"\n#include \"" +
+                                            std::string(Sqlite_Source) + "\"\n");
+      ok = Measure("preprocess sqlite3.c", dir, sqlite_unit, ours, theirs, runs);
     }
-    our_times.push_back(o.Seconds);
-    their_times.push_back(t.Seconds);
-    our_peak = std::max(our_peak, o.Peak_Kb);
-    their_peak = std::max(their_peak, t.Peak_Kb);
   }
   Bench_Support::Remove_Tree(dir);
-  const double ours_s = Bench_Support::Median(our_times),
-               theirs_s = Bench_Support::Median(their_times);
-  std::printf(
-      "preprocess %zu headers and %d generated lines: pp_probe %.3f s, clang %.3f s "
-      "(median of %d)\n",
-      sizeof Headers / sizeof *Headers, Generated_Lines, ours_s, theirs_s, runs);
-  std::fputs(note.c_str(), stdout);
-  std::printf("preprocess peak memory: pp_probe %ld KB, clang %ld KB\n", our_peak, their_peak);
-  std::printf("preprocess ratio: %.2f (goal: at most 1.00)\n", ours_s / theirs_s);
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -2,6 +2,18 @@
 
 #include <cstdlib>
 #include <cstring>
+// Block comments are passed 16 bytes at a time, except under the address
+// sanitizer, whose checks the reads past a short text's end would trip.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORN_COMMENT_SCAN_SCALAR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORN_COMMENT_SCAN_SCALAR 1
+#endif
+#endif
+#if !defined(VORN_COMMENT_SCAN_SCALAR)
+#include <emmintrin.h>
+#endif
 
 #include "compiler/cpp/bidi.h"
 #include "compiler/cpp/charset.h"
@@ -162,7 +174,30 @@ bool pass_block_comment(preproc_reader* reader) {
   const bool checks = comment_checks(reader);
   unsigned char* cur = buffer->position + 1;
   if (*cur == '/') ++cur;
+#if !defined(VORN_COMMENT_SCAN_SCALAR)
+  // The bytes that need nothing are passed 16 at a time: the loads stay
+  // within the 15 readable bytes after the text's sentinel newline.
+  const bool skip_blocks = !reader->plain_paths;
+  const __m128i slash = _mm_set1_epi8('/');
+  const __m128i newline = _mm_set1_epi8('\n');
+#endif
   for (;;) {
+#if !defined(VORN_COMMENT_SCAN_SCALAR)
+    if (skip_blocks) {
+      for (;;) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(block, slash), _mm_cmpeq_epi8(block, newline))));
+        // The bytes from 0x80 up have their high bit set.
+        if (checks) mask |= static_cast<unsigned>(_mm_movemask_epi8(block));
+        if (mask != 0) {
+          cur += __builtin_ctz(mask);
+          break;
+        }
+        cur += 16;
+      }
+    }
+#endif
     const unsigned char c = *cur++;
     if (c == '/') {
       if (cur[-2] == '*') {

@@ -32,9 +32,17 @@ constexpr uint32_t builtin_pragma_operator = 8;
 // One collected argument.
 struct macro_argument {
   // Its tokens, ended by the reader's end-of-argument token, with their
-  // virtual locations.
+  // virtual locations: copied here, unless they lie together in the
+  // context they were read from (see first).
   std::vector<const preproc_token*> tokens;
   std::vector<location_t> locations;
+  // The count tokens and their virtual locations (none without tracking):
+  // in the vectors above, or a stretch of a context's arrays, which live
+  // while the macro's replacement is made.  The end-of-argument token
+  // follows only in the vectors; end_location is its location.
+  const preproc_token** first = nullptr;
+  location_t* first_locations = nullptr;
+  location_t end_location = 0;
   // The tokens after macro expansion, made once when first needed.
   std::vector<const preproc_token*> expanded;
   std::vector<location_t> expanded_locations;
@@ -43,6 +51,48 @@ struct macro_argument {
   uint32_t count = 0;
   // A variadic argument left out altogether (the ", ## __VA_ARGS__" rule).
   bool omitted = false;
+  // Where the tokens lie while collection takes them straight from a
+  // context: the first of them and of their locations, and the context.
+  const preproc_token** view = nullptr;
+  location_t* view_locations = nullptr;
+  const macro_expand::expansion_context* view_context = nullptr;
+  uint32_t view_count = 0;
+
+  bool empty() const { return view_count == 0 && tokens.empty(); }
+  // The tokens collected so far go to the vectors.
+  void copy_view(const preproc_reader* reader) {
+    if (view_count == 0) return;
+    tokens.assign(view, view + view_count);
+    for (uint32_t i = 0; i < view_count; ++i)
+      locations.push_back(view_locations != nullptr ? view_locations[i]
+                                                    : reader->expansion.invocation_location);
+    view_count = 0;
+  }
+  // Before CONTEXT can be popped (which frees its arrays), the tokens that
+  // lie there go to the vectors: those collected so far, or those of a
+  // finished argument with the end-of-argument token.
+  void settle(const preproc_reader* reader, const macro_expand::expansion_context* context) {
+    if (view_count == 0 || view_context != context) return;
+    if (first == nullptr) {
+      copy_view(reader);
+      return;
+    }
+    view_count = count;
+    copy_view(reader);
+    tokens.push_back(&reader->end_argument_template);
+    locations.push_back(end_location);
+    first = tokens.data();
+    first_locations = locations.data();
+  }
+  void add(const preproc_reader* reader, const preproc_token* token, location_t location) {
+    if (tokens.capacity() == 0) {
+      tokens.reserve(50);
+      locations.reserve(50);
+    }
+    copy_view(reader);
+    tokens.push_back(token);
+    locations.push_back(location);
+  }
 };
 
 struct collected_arguments {
@@ -70,28 +120,57 @@ void pre_expand_argument(preproc_reader* reader, macro_argument& argument) {
   if (argument.count == 0 || argument.expanded_made) return;
   argument.expanded_made = true;
   macro_expand::expansion_state& e = reader->expansion;
+  if (e.pre_expansion_depth >= e.max_pre_expansion_depth) {
+    // Too deep: the argument expands to nothing (and the expansions
+    // around it carry nothing of it outwards).
+    if (!e.nesting_limit_reported)
+      errors::preproc_error(reader, errors::level_error,
+                            "macro argument expansion nested depth %u exceeds maximum of %u",
+                            e.pre_expansion_depth + 1, e.max_pre_expansion_depth);
+    e.nesting_limit_reported = true;
+    return;
+  }
+  ++e.pre_expansion_depth;
   bool& traditional_warning = reader->options.warn_traditional_c;
   const bool saved_traditional_warning = traditional_warning;
   const bool saved_ignore_pragma = e.ignore_pragma;
   traditional_warning = false;
   e.ignore_pragma = true;
-  argument.expanded.reserve(256);
+  argument.expanded.reserve(std::min<uint32_t>(argument.count + 2, 256));
+  // Only the vectors hold the end-of-argument token.
+  const bool in_vectors = argument.first == argument.tokens.data();
+  const uint32_t pushed = in_vectors ? argument.count + 1 : argument.count;
   if (reader->options.macro_expansion_tracking != 0)
-    macro_expand::push_tracked_tokens(reader, nullptr, nullptr, argument.locations.data(),
-                                      argument.tokens.data(), argument.count + 1);
+    macro_expand::push_tracked_tokens(reader, nullptr, nullptr, argument.first_locations,
+                                      argument.first, pushed);
   else
-    macro_expand::push_pointer_tokens(reader, nullptr, nullptr, argument.tokens.data(),
-                                      argument.count + 1);
+    macro_expand::push_pointer_tokens(reader, nullptr, nullptr, argument.first, pushed);
+  if (!in_vectors) {
+    e.current->argument_end = 1;
+    e.current->argument_end_location =
+        reader->options.macro_expansion_tracking != 0 ? argument.end_location : 0;
+  }
+  const bool merge_padding = !reader->plain_paths;
   for (;;) {
     location_t location = 0;
     const preproc_token* token = macro_expand::next_expanded_token(reader, &location);
     if (token->kind == lex::CPP_EOF) break;
+    // A padding after a padding that both have a source, or that both
+    // have none, changes nothing of the white space they stand for (the
+    // first one with a source decides, and one without makes way for a
+    // later source only after a source without white space): it is left
+    // out, so that the paddings of nested expansions do not pile up.
+    if (merge_padding && token->kind == lex::CPP_PADDING && !argument.expanded.empty() &&
+        argument.expanded.back()->kind == lex::CPP_PADDING &&
+        (argument.expanded.back()->val.source == nullptr) == (token->val.source == nullptr))
+      continue;
     argument.expanded.push_back(token);
     argument.expanded_locations.push_back(location);
   }
   macro_expand::_cpp_pop_context(reader);
   traditional_warning = saved_traditional_warning;
   e.ignore_pragma = saved_ignore_pragma;
+  if (--e.pre_expansion_depth == 0) e.nesting_limit_reported = false;
 }
 
 // Whether the variadic argument, expanded, has a token other than padding.
@@ -134,6 +213,96 @@ bool check_argument_count(preproc_reader* reader, const symtab::macro_definition
   return false;
 }
 
+// The shortcut of argument collection: the tokens of the current context
+// that next_expanded_token would hand out unchanged (a pointer context
+// without tracking or a tracked one with it) are taken straight from its
+// arrays, and while they follow one another there the argument refers to
+// them instead of copying them.  True when a ')' or ',' ended the
+// argument (*TOKEN and *LOCATION are that token and its location); false
+// when the next token needs the plain way (or the context is at its end).
+bool collect_from_context(preproc_reader* reader, std::vector<macro_argument>& arguments,
+                          macro_argument& argument, unsigned& depth, bool comma_continues,
+                          const preproc_token** ended, location_t* ended_location) {
+  macro_expand::expansion_context* c = reader->expansion.current;
+  if (c->previous == nullptr) return false;
+  const bool tracking = reader->options.macro_expansion_tracking != 0;
+  location_t* locations = nullptr;
+  if (c->form == macro_expand::tracked_tokens) {
+    if (!tracking || c->owner.tracked == nullptr) return false;
+    locations = c->owner.tracked->current;
+  } else if (c->form != macro_expand::pointer_tokens || tracking) {
+    return false;
+  }
+  const preproc_token** const start = c->first.pointer;
+  const preproc_token** const end = c->last.pointer;
+  const preproc_token** p = start;
+  // Leading padding is dropped.
+  if (argument.empty())
+    while (p != end && (*p)->kind == lex::CPP_PADDING && !((*p)->flags & lex::PASTE_LEFT)) ++p;
+  // The tokens from here on are stored as they come: as a view when the
+  // argument is empty or its view ends here, else copied one by one.
+  const preproc_token** const first_stored = p;
+  const bool as_view =
+      argument.empty() || (argument.view_count != 0 && argument.view_context == c &&
+                           argument.view + argument.view_count == p);
+  bool done = false;
+  for (; p != end; ++p) {
+    const preproc_token* token = *p;
+    if (token->flags & lex::PASTE_LEFT) break;
+    const int kind = token->kind;
+    if (kind == lex::CPP_NAME) {
+      // A disabled macro's name comes out as a copy, a deferred one is
+      // loaded first: both the plain way.
+      const symtab::ident_node* node = token->val.ident.node;
+      if (!(token->flags & lex::NO_EXPAND) && symtab::node_is_macro(node) &&
+          ((node->flags & symtab::NODE_DISABLED) ||
+           (node->kind == symtab::NODE_USER_MACRO && node->value.macro == nullptr &&
+            !(node->flags & symtab::NODE_USED))))
+        break;
+    } else if (kind == lex::CPP_OPEN_PAREN) {
+      ++depth;
+    } else if (kind == lex::CPP_CLOSE_PAREN) {
+      if (depth == 0) {
+        done = true;
+        break;
+      }
+      --depth;
+    } else if (kind == lex::CPP_COMMA) {
+      if (depth == 0 && !comma_continues) {
+        done = true;
+        break;
+      }
+    } else if (kind == lex::CPP_EOF || kind == lex::CPP_PRAGMA || kind == lex::CPP_HASH) {
+      break;
+    }
+    // next_expanded_token gives a token without virtual location its own.
+    if (locations != nullptr && locations[p - start] == 0) break;
+    if (!as_view)
+      argument.add(
+          reader, token,
+          locations != nullptr ? locations[p - start] : reader->expansion.invocation_location);
+  }
+  if (as_view && p != first_stored) {
+    if (argument.view_count == 0) {
+      argument.view = first_stored;
+      argument.view_locations = locations != nullptr ? locations + (first_stored - start) : nullptr;
+      argument.view_context = c;
+    }
+    argument.view_count += static_cast<uint32_t>(p - first_stored);
+  }
+  if (done) {
+    *ended = *p;
+    const location_t at = locations != nullptr ? locations[p - start] : 0;
+    *ended_location = at != 0 ? at : (*p)->location;
+    ++p;
+  }
+  c->first.pointer = p;
+  if (locations != nullptr) c->owner.tracked->current = locations + (p - start);
+  if (!done && p == end)
+    for (macro_argument& each : arguments) each.settle(reader, c);
+  return done;
+}
+
 // After the '(': the arguments up to the matching ')', or none after an
 // error.
 std::unique_ptr<collected_arguments> collect_macro_arguments(
@@ -143,6 +312,7 @@ std::unique_ptr<collected_arguments> collect_macro_arguments(
   const unsigned records = std::max<unsigned>(1, definition->parameter_count);
   collected->arguments.resize(records);
   const bool variadic = (definition->flags & symtab::MACRO_VARIADIC) != 0;
+  const bool fast = !reader->plain_paths && s.in_directive == 0;
   unsigned count = 0;
   const preproc_token* token = nullptr;
   location_t location = 0;
@@ -152,20 +322,24 @@ std::unique_ptr<collected_arguments> collect_macro_arguments(
     macro_argument& argument = collected->arguments[std::min(count, records) - 1];
     argument.tokens.clear();
     argument.locations.clear();
-    argument.tokens.reserve(50);
-    argument.locations.reserve(50);
+    argument.view_count = 0;
+    argument.first = nullptr;
     unsigned depth = 0;
+    const bool comma_continues = variadic && count == records;
     for (;;) {
+      if (fast && collect_from_context(reader, collected->arguments, argument, depth,
+                                       comma_continues, &token, &location))
+        break;
       token = macro_expand::next_expanded_token(reader, &location);
       if (token->kind == lex::CPP_PADDING) {
-        if (argument.tokens.empty()) continue;
+        if (argument.empty()) continue;
       } else if (token->kind == lex::CPP_OPEN_PAREN) {
         ++depth;
       } else if (token->kind == lex::CPP_CLOSE_PAREN) {
         if (depth == 0) break;
         --depth;
       } else if (token->kind == lex::CPP_COMMA) {
-        if (depth == 0 && !(variadic && count == records)) break;
+        if (depth == 0 && !comma_continues) break;
       } else if (token->kind == lex::CPP_EOF ||
                  (token->kind == lex::CPP_HASH && (token->flags & lex::BOL))) {
         break;
@@ -186,8 +360,18 @@ std::unique_ptr<collected_arguments> collect_macro_arguments(
         if (token->kind == lex::CPP_EOF) break;
         continue;
       }
-      argument.tokens.push_back(token);
-      argument.locations.push_back(location);
+      argument.add(reader, token, location);
+    }
+    argument.end_location = location;
+    if (argument.view_count != 0) {
+      // The tokens stay where they are.
+      while (argument.view_count != 0 &&
+             argument.view[argument.view_count - 1]->kind == lex::CPP_PADDING)
+        --argument.view_count;
+      argument.count = argument.view_count;
+      argument.first = argument.view;
+      argument.first_locations = argument.view_locations;
+      if (argument.count != 0) continue;
     }
     while (!argument.tokens.empty() && argument.tokens.back()->kind == lex::CPP_PADDING) {
       argument.tokens.pop_back();
@@ -196,6 +380,8 @@ std::unique_ptr<collected_arguments> collect_macro_arguments(
     argument.count = static_cast<uint32_t>(argument.tokens.size());
     argument.tokens.push_back(&reader->end_argument_template);
     argument.locations.push_back(location);
+    argument.first = argument.tokens.data();
+    argument.first_locations = argument.locations.data();
   } while (token->kind != lex::CPP_CLOSE_PAREN && token->kind != lex::CPP_EOF);
 
   if (token->kind == lex::CPP_EOF) {
@@ -216,7 +402,7 @@ std::unique_ptr<collected_arguments> collect_macro_arguments(
 }
 
 // Looks for the '(' after a function-like macro's name.
-std::unique_ptr<collected_arguments> funlike_invocation_p(
+[[gnu::noinline]] std::unique_ptr<collected_arguments> funlike_invocation_p(
     preproc_reader* reader, symtab::ident_node* node, const symtab::macro_definition* definition) {
   const preproc_token* padding = nullptr;
   const preproc_token* token;
@@ -265,21 +451,21 @@ void warn_empty_argument(preproc_reader* reader, const symtab::macro_definition*
   }
 }
 
-// The replacement of a function-like macro with parameters, its arguments
-// substituted, pushed as a context of NODE.
-void replace_args(preproc_reader* reader, symtab::ident_node* node,
-                  const symtab::macro_definition* definition, collected_arguments& collected,
-                  location_t expansion_point) {
-  const reader::reader_options& o = reader->options;
-  const lex::lexer_state& s = reader->lexer;
-  macro_expand::expansion_state& e = reader->expansion;
-  const unsigned tracking = o.macro_expansion_tracking;
-  const bool variadic = (definition->flags & symtab::MACRO_VARIADIC) != 0;
+// The room the replacement takes (the expansion count) and the definition
+// size, with the arguments stringified and pre-expanded as it asks.  Kept
+// apart from replace_args so that the nesting of pre-expansion, one
+// argument's macros inside another's, holds only small frames on the
+// stack.
+struct replacement_size {
+  int64_t total;
+  uint32_t definition_size;
+};
+[[gnu::noinline]] replacement_size prepare_arguments(preproc_reader* reader,
+                                                     const symtab::macro_definition* definition,
+                                                     std::vector<macro_argument>& arguments) {
   const preproc_token* const tokens = definition->tokens;
   const uint32_t real_count = macro::real_token_count(definition);
   const preproc_token* const limit = tokens + real_count;
-  std::vector<macro_argument>& arguments = collected.arguments;
-
   int64_t total = real_count;
   uint32_t definition_size = real_count;
   for (const preproc_token* src = tokens; src < limit; ++src) {
@@ -289,8 +475,7 @@ void replace_args(preproc_reader* reader, symtab::ident_node* node,
     macro_argument& argument = arguments[src->val.macro_arg.index - 1];
     if (src->flags & lex::STRINGIFY_ARG) {
       if (argument.stringified == nullptr)
-        argument.stringified =
-            make_string_of_tokens(reader, argument.tokens.data(), argument.count);
+        argument.stringified = make_string_of_tokens(reader, argument.first, argument.count);
     } else if ((src->flags & lex::PASTE_LEFT) ||
                (src != tokens && (src[-1].flags & lex::PASTE_LEFT))) {
       total += static_cast<int64_t>(argument.count) - 1;
@@ -299,6 +484,27 @@ void replace_args(preproc_reader* reader, symtab::ident_node* node,
       total += static_cast<int64_t>(argument.expanded.size()) - 1;
     }
   }
+  return {total, definition_size};
+}
+
+// The replacement of a function-like macro with parameters, its arguments
+// substituted (prepare_arguments made them ready), pushed as a context of
+// NODE.
+[[gnu::noinline]] void replace_args(preproc_reader* reader, symtab::ident_node* node,
+                                    const symtab::macro_definition* definition,
+                                    collected_arguments& collected, location_t expansion_point,
+                                    const replacement_size size) {
+  const reader::reader_options& o = reader->options;
+  const lex::lexer_state& s = reader->lexer;
+  macro_expand::expansion_state& e = reader->expansion;
+  const unsigned tracking = o.macro_expansion_tracking;
+  const bool variadic = (definition->flags & symtab::MACRO_VARIADIC) != 0;
+  const preproc_token* const tokens = definition->tokens;
+  const uint32_t real_count = macro::real_token_count(definition);
+  const preproc_token* const limit = tokens + real_count;
+  std::vector<macro_argument>& arguments = collected.arguments;
+  const int64_t total = size.total;
+  const uint32_t definition_size = size.definition_size;
 
   // The '(' and ')' of a __VA_OPT__ make room for its padding tokens.
   const uint32_t room = static_cast<uint32_t>(std::max<int64_t>(total, 0)) + 2;
@@ -409,12 +615,12 @@ void replace_args(preproc_reader* reader, symtab::ident_node* node,
       from = &argument.stringified;
       count = 1;
     } else if (src->flags & lex::PASTE_LEFT) {
-      from = argument.tokens.data();
-      from_locations = argument.locations.data();
+      from = argument.first;
+      from_locations = argument.first_locations;
       count = argument.count;
     } else if (src != tokens && (src[-1].flags & lex::PASTE_LEFT)) {
-      from = argument.tokens.data();
-      from_locations = argument.locations.data();
+      from = argument.first;
+      from_locations = argument.first_locations;
       count = argument.count;
       const uint32_t have = fill();
       if (have != 0) {
@@ -603,7 +809,8 @@ int enter_macro_expansion(preproc_reader* reader, symtab::ident_node* node,
       return 0;
     }
     if (definition->parameter_count > 0)
-      replace_args(reader, node, definition, *arguments, location);
+      replace_args(reader, node, definition, *arguments, location,
+                   prepare_arguments(reader, definition, arguments->arguments));
     pragma_tokens.swap(arguments->pragma_tokens);
   }
 

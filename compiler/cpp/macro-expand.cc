@@ -23,6 +23,17 @@ namespace macro_expand {
 namespace {
 
 expansion_state& state(preproc_reader* reader) { return reader->expansion; }
+
+// Frees the popped contexts kept above CONTEXT.
+void free_contexts_above(expansion_context* context) {
+  expansion_context* above = context->next;
+  context->next = nullptr;
+  while (above != nullptr) {
+    expansion_context* next = above->next;
+    std::free(above);
+    above = next;
+  }
+}
 const expansion_state& state(const preproc_reader* reader) { return reader->expansion; }
 
 // A new context above the current one, made current.
@@ -37,6 +48,7 @@ expansion_context* push_context(preproc_reader* reader, uint8_t form, buffers::p
   e.current = context;
   context->form = form;
   context->buffer = buffer;
+  context->argument_end = 0;
   return context;
 }
 
@@ -95,6 +107,10 @@ const preproc_token* peek_token(preproc_reader* reader, uint32_t index) {
     if (index < remaining)
       return c->form == value_tokens ? c->first.token + index : c->first.pointer[index];
     index -= remaining;
+    if (c->argument_end == 1) {
+      if (index == 0) return &reader->end_argument_template;
+      --index;
+    }
   }
   return token_stream::peek_token_ahead(reader, index);
 }
@@ -161,6 +177,7 @@ void* enter_fresh_context(preproc_reader* reader) {
 
 void leave_fresh_context(preproc_reader* reader, void* saved) {
   pop_all_contexts(reader);
+  free_contexts_above(state(reader).current);
   std::free(state(reader).current);
   state(reader).current = static_cast<expansion_context*>(saved);
 }
@@ -169,12 +186,14 @@ void init_expansion_state(preproc_reader* reader) {
   expansion_state& e = state(reader);
   e = expansion_state{};
   e.current = &e.base;
+  e.max_pre_expansion_depth = default_max_pre_expansion_depth;
 }
 
 void release_expansion_state(preproc_reader* reader) {
   expansion_state& e = state(reader);
   if (e.current == nullptr) return;
   pop_all_contexts(reader);
+  free_contexts_above(e.current);
   e.current = nullptr;
 }
 
@@ -256,9 +275,16 @@ void _cpp_pop_context(preproc_reader* reader) {
   if (macro != nullptr && macro == e.top_most_macro && context->previous->previous == nullptr)
     e.top_most_macro = nullptr;
   buffers::release_pool_blocks(reader, context->buffer);
+  context->buffer = nullptr;
   e.current = context->previous;
-  e.current->next = nullptr;
-  std::free(context);
+  // The popped context stays linked above the new current one, for the
+  // next push (one allocation less for each expansion); free_contexts_above
+  // frees such contexts when the stack is let go.
+  if (reader->plain_paths) {
+    e.current->next = nullptr;
+    free_contexts_above(context);
+    std::free(context);
+  }
 }
 
 void pop_all_contexts(preproc_reader* reader) {
@@ -272,6 +298,10 @@ void _cpp_backup_tokens(preproc_reader* reader, uint32_t count) {
     return;
   }
   CPP_CHECK(count == 1, "_cpp_backup_tokens");
+  if (context->argument_end == 2) {
+    context->argument_end = 1;
+    return;
+  }
   switch (context->form) {
     case value_tokens:
       context->first.token--;
@@ -450,6 +480,10 @@ const preproc_token* next_expanded_token(preproc_reader* reader, line_map::locat
         result = make_padding(reader, result);
         break;
       }
+    } else if (context->argument_end == 1) {
+      context->argument_end = 2;
+      result = &reader->end_argument_template;
+      virtual_location = context->argument_end_location;
     } else {
       if (macro_of_context(context) != nullptr) ++line_map::macros_expanded_count;
       _cpp_pop_context(reader);

@@ -52,6 +52,13 @@ struct expansion_context {
     tracked_token_locations* tracked;  // tracked_tokens
   } owner;
   uint8_t form;
+  // An argument pushed for pre-expansion where it was collected, inside
+  // another context's tokens: the end-of-argument token, at
+  // argument_end_location, follows the last token without being stored
+  // there (argument_end 1 while it is still to come, 2 once handed out,
+  // 0 for every other context).
+  uint8_t argument_end;
+  line_map::location_t argument_end_location;
 };
 
 // The expansion's state in the reader.
@@ -69,7 +76,20 @@ struct expansion_state {
   // Where the outermost expansion under way started, and its macro.
   line_map::location_t invocation_location;
   symtab::ident_node* top_most_macro;
+  // How many arguments are being pre-expanded, one inside another's
+  // expansion; the most that may be (default_max_pre_expansion_depth,
+  // lowered by tests); and whether the limit was reported for the
+  // outermost one under way.
+  uint32_t pre_expansion_depth;
+  uint32_t max_pre_expansion_depth;
+  bool nesting_limit_reported;
 };
+
+// The deepest nesting of argument pre-expansion: one argument's
+// expansion inside another's, each in the expansion of a macro invocation
+// in the argument around it.  Each level takes about half a kilobyte of
+// the stack.
+inline constexpr uint32_t default_max_pre_expansion_depth = 12000;
 
 // The reader's state.
 void init_expansion_state(preproc_reader* reader);

@@ -78,6 +78,14 @@ class MacroExpandTest : public lex_test::LexFixture {
     return out;
   }
   std::vector<std::string> tokens_of(const std::string& text) override { return {expand(text)}; }
+  // The line and column LOCATION resolves to under KIND.
+  std::string at(line_map::location_t location, line_map::resolution_kind kind) {
+    const line_map::location_t resolved =
+        line_map::linemap_resolve_location(r->line_maps, location, kind, nullptr);
+    const line_map::expanded_locus l =
+        line_map::expand_location_with_aspect(r->line_maps, resolved, line_map::ASPECT_CARET);
+    return std::to_string(l.line) + ":" + std::to_string(l.column);
+  }
   symtab::ident_node* identifier(const char* name) {
     return identifiers::lookup_identifier(r->tables, reinterpret_cast<const unsigned char*>(name),
                                           static_cast<uint32_t>(std::strlen(name)));
@@ -376,13 +384,6 @@ TEST_F(MacroExpandTest, VirtualLocations) {
        {"2 3:6 3:3", "+ 3:7 3:3", "1 2:13 3:3", "* 1:17 3:3", "2 3:6 3:3", "+ 3:7 3:3",
         "1 2:13 3:3", "1 2:13 3:13"}},
   };
-  auto at = [this](line_map::location_t location, line_map::resolution_kind kind) {
-    const line_map::location_t resolved =
-        line_map::linemap_resolve_location(r->line_maps, location, kind, nullptr);
-    const line_map::expanded_locus l =
-        line_map::expand_location_with_aspect(r->line_maps, resolved, line_map::ASPECT_CARET);
-    return std::to_string(l.line) + ":" + std::to_string(l.column);
-  };
   for (const auto& c : cases) {
     make();
     r->options.macro_expansion_tracking = c.level;
@@ -420,6 +421,109 @@ TEST_F(MacroExpandTest, VirtualLocations) {
   EXPECT_EQ(at(locations[3], line_map::RESOLVE_TO_SPELLING), "1:17");
   EXPECT_EQ(locations[4], locations[6]);
   EXPECT_NE(locations[0], locations[4]);
+}
+
+// The shortcuts (arguments taken straight from the context they lie in,
+// paddings that change nothing left out of expanded arguments, the lexer's
+// runs reused on a long line, block comments passed by blocks of bytes)
+// give the tokens, their spacing and their
+// virtual locations of the plain way, at every tracking level.
+TEST_F(MacroExpandTest, ShortcutsMatchThePlainPaths) {
+  std::string nested = "#define I(x) x\n#define J(x) [ x ]\n";
+  for (int i = 0; i < 30; ++i) nested += i % 3 == 0 ? "J(" : "I( ";
+  nested += "z";
+  for (int i = 0; i < 30; ++i) nested += i % 2 == 0 ? ")" : " )";
+  nested += "\n";
+  std::string long_line = "#define E\n#define P(a, b) a ## b\n#define F(x) (x) E\n";
+  for (int i = 0; i < 1500; ++i)
+    long_line += i % 7 == 0 ? "E " : i % 5 == 0 ? "F( E x ) F t " : i % 3 == 0 ? "P(a, b)" : "t ";
+  long_line += "\n";
+  // Arguments longer than a run of the lexer's tokens, on a long line.
+  std::string long_arguments = "#define F(x, y) [x] y\n";
+  for (int i = 0; i < 300; ++i) long_arguments += "t ";
+  for (int i = 0; i < 3; ++i) {
+    long_arguments += "F(";
+    for (int j = 0; j < 600; ++j)
+      long_arguments += "a" + std::to_string(j) + (j % 100 == 0 ? "(b) " : j == 350 ? ", " : " ");
+    long_arguments += ") ";
+  }
+  long_arguments += "\n";
+  const std::string texts[] = {
+      nested,
+      long_line,
+      long_arguments,
+      "#define f(x, y) x + y\n#define g(x) f(x, x) f\n#define h(x) g(x)(x)\nh(h(1))(2) g(g)(g)\n",
+      "#define str(x) #x\n#define xstr(x) str(x)\n#define c(a, b) a ## b\n"
+      "xstr(c(x, y) c(,) str( a  \"b\\n\" )) str(c(1, 2))\n",
+      "#define v(a, ...) a __VA_OPT__(<__VA_ARGS__>) , ## __VA_ARGS__\n"
+      "#define w(...) v(__VA_ARGS__)\nw() w(1) w(1, 2) v(v(1, 2), v(3)) v(,)\n",
+      "#define self self + 1\n#define m(x) x self m\nm(m(self)) m (m) (m)(1)\n",
+      "#define f(x) <x>\n#define e\nf(\n#define q 5\nq e e\n) f( e ) f(f(e))\n",
+      "#define L __LINE__\n#define p(x) x __LINE__ L\np(p(\nL\n)) p(\n)\n",
+      // Arguments that start in a context that ends before the ')'.
+      "#define f(x, y) <x|y>\n#define G f(a b, c d\n#define H(z) f(z z, z\n"
+      "G e) H(1 2) 3) f(H(4), 5) 6) end\n",
+      // Block comments: short and long, with '/' and '*' inside, across
+      // lines and a continued line, with UTF-8 text.
+      "a /**/ b /* x */ c /*/ d */ e /* 0123456789abcdef0123456789 / * ** */ f\n"
+      "g /* \xc3\xa9t\xc3\xa9 \xe2\x80\x94 0123456789abcdef0123456789abcdef\n"
+      " line two / still // inside \\\n continued */ h /***/ i /* */* j\n",
+  };
+  for (const std::string& text : texts) {
+    for (uint8_t level = 0; level <= 2; ++level) {
+      std::string printed[2];
+      std::vector<std::string> located[2];
+      for (int plain = 0; plain < 2; ++plain) {
+        make();
+        r->options.macro_expansion_tracking = level;
+        r->plain_paths = plain != 0;
+        printed[plain] = print(text);
+        make();
+        r->options.macro_expansion_tracking = level;
+        r->plain_paths = plain != 0;
+        open(text);
+        for (int guard = 0; guard < 100000; ++guard) {
+          line_map::location_t location = 0;
+          const preproc_token* t = expanded_token_with_location(r, &location);
+          if (t->kind == lex::CPP_EOF) break;
+          if (t->kind == lex::CPP_PADDING) continue;
+          located[plain].push_back(spell(t) + " " + at(location, line_map::RESOLVE_TO_SPELLING) +
+                                   " " + at(location, line_map::RESOLVE_TO_EXPANSION));
+        }
+      }
+      EXPECT_EQ(printed[0], printed[1]) << text << "level " << int{level};
+      EXPECT_EQ(located[0], located[1]) << text << "level " << int{level};
+      EXPECT_FALSE(printed[0].empty()) << text;
+    }
+  }
+}
+
+// Argument pre-expansion nests one level for each invocation inside an
+// argument: up to the limit the innermost argument comes out; beyond it
+// the error is given once, for the outermost expansion, and the argument
+// at the limit expands to nothing.
+TEST_F(MacroExpandTest, NestingLimitOfPreExpansion) {
+  auto nest = [](int depth, const char* inner) {
+    std::string text = "#define I(x) x\n";
+    for (int i = 0; i < depth; ++i) text += "I(";
+    text += inner;
+    text += std::string(depth, ')');
+    return text + " after\n";
+  };
+  make();
+  r->expansion.max_pre_expansion_depth = 40;
+  diagnostics.clear();
+  EXPECT_EQ(expand(nest(40, "z")), "z after");
+  EXPECT_EQ(diagnostics, std::vector<std::string>{});
+  make();
+  r->expansion.max_pre_expansion_depth = 40;
+  EXPECT_EQ(expand(nest(41, "z") + nest(45, "y I(w)")), "after after");
+  EXPECT_EQ(diagnostics,
+            (std::vector<std::string>{
+                "3 0 2:124 macro argument expansion nested depth 41 exceeds maximum of 40",
+                "3 0 4:141 macro argument expansion nested depth 41 exceeds maximum of 40"}));
+  EXPECT_EQ(r->expansion.pre_expansion_depth, 0u);
+  EXPECT_EQ(default_max_pre_expansion_depth, 12000u);
 }
 
 TEST_F(MacroExpandTest, ClientDefinitionsAndDirectiveLines) {

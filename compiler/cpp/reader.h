@@ -315,6 +315,12 @@ struct preproc_reader {
   reader::reader_options options{};
   bool keep_comments = false;
   bool expansion_prevented = false;
+  // Set by tests: argument collection reads every token through
+  // next_expanded_token and copies it, popped contexts are freed, the
+  // lexer's token runs are never reused in the middle of a line and block
+  // comments are passed byte by byte, so that the shortcuts can be
+  // compared with the plain way.
+  bool plain_paths = false;
   // Where definitions and their parameter lists live; freed with the
   // reader.
   Util::obstack definition_storage{};

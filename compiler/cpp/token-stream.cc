@@ -4,6 +4,7 @@
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lex.h"
+#include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/symtab.h"
@@ -147,6 +148,18 @@ void _cpp_backup_tokens(preproc_reader* reader, uint32_t count) {
 const preproc_token* _cpp_lex_token(preproc_reader* reader) {
   lex::lexer_state& s = state(reader);
   for (;;) {
+    // A line's tokens are kept until the next line starts; on a long line
+    // whose earlier tokens nothing can read again (no lookahead, nothing
+    // kept, no directive, no arguments being collected, no expansion under
+    // way) the lexer goes back to its first run once a second one is full,
+    // so that it holds at most two runs of the line however long it is.
+    if (s.current_token == s.current_run->end && s.current_run != &s.base_run &&
+        s.current_run->chain_prev == &s.base_run && s.lookahead == 0 && s.keep_tokens == 0 &&
+        s.in_directive == 0 && !s.in_deferred_pragma && s.collecting_args == lex::collecting_none &&
+        reader->expansion.current->previous == nullptr && !reader->plain_paths) {
+      s.current_run = &s.base_run;
+      s.current_token = s.base_run.first;
+    }
     next_slot(reader);
     CPP_CHECK(s.current_token >= s.current_run->first && s.current_token < s.current_run->end,
               "_cpp_lex_token");

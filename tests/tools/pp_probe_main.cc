@@ -70,6 +70,8 @@ struct probe_settings {
   int dependency_rule_level = 0;
   bool phony_rules = false, missing_headers_generated = false;
   long max_include_depth = -1;
+  // -funsigned-char / -fsigned-char and -fshort-wchar / -fno-short-wchar.
+  bool unsigned_char = false, short_wchar = false;
 };
 
 void report_usage_error(const char* format, const char* argument) {
@@ -240,6 +242,10 @@ bool parse_switches(int argc, char** argv, probe_settings& s) {
       s.traditional = true;
     } else if (arg == "-fpreprocessed") {
       s.preprocessed = true;
+    } else if (arg == "-funsigned-char" || arg == "-fsigned-char") {
+      s.unsigned_char = arg == "-funsigned-char";
+    } else if (arg == "-fshort-wchar" || arg == "-fno-short-wchar") {
+      s.short_wchar = arg == "-fshort-wchar";
     } else if (arg == "-trigraphs") {
       s.trigraphs = true;
     } else if (starts("-fmax-include-depth=")) {
@@ -285,8 +291,23 @@ bool parse_switches(int argc, char** argv, probe_settings& s) {
   return true;
 }
 
+// The target of this client is the host, x86-64 Linux: little-endian,
+// 8-bit signed char, 32-bit int, 64-bit long and intmax_t, and wchar_t a
+// signed 32-bit int (an unsigned 16-bit one under -fshort-wchar).
+void set_target_parameters(reader::reader_options& o, const probe_settings& s) {
+  o.target_big_endian = false;
+  o.target_char_bits = 8;
+  o.target_int_bits = 32;
+  o.target_intmax_bits = 64;
+  o.target_char_unsigned = s.unsigned_char;
+  o.target_char8_unsigned = true;
+  o.target_wchar_bits = s.short_wchar ? 16 : 32;
+  o.target_wchar_unsigned = s.short_wchar;
+}
+
 void apply_options(preproc_reader* r, const probe_settings& s) {
   reader::reader_options& o = *reader::get_reader_options(r);
+  set_target_parameters(o, s);
   o.pedantic_warnings = s.pedantic;
   o.report_include_names = s.report_includes;
   o.directives_only = s.directives_only;

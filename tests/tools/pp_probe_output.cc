@@ -1,5 +1,7 @@
 #include "tests/tools/pp_probe_output.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "compiler/cpp/lex.h"
@@ -39,9 +41,29 @@ void append_quoted_name(std::string& out, const char* name) {
 
 }  // namespace
 
+unsigned char* text_printer::text_buffer::grow(size_t count) {
+  const size_t capacity = std::max(fill_ + count, 2 * capacity_ + 4096);
+  std::unique_ptr<unsigned char[]> bytes(new unsigned char[capacity]);
+  if (fill_ != 0) std::memcpy(bytes.get(), bytes_.get(), fill_);
+  bytes_ = std::move(bytes);
+  capacity_ = capacity;
+  return bytes_.get() + fill_;
+}
+
+text_printer::text_buffer& text_printer::text_buffer::operator+=(std::string_view text) {
+  std::memcpy(room(text.size()), text.data(), text.size());
+  fill_ += text.size();
+  return *this;
+}
+
+void text_printer::text_buffer::append(size_t count, char c) {
+  std::memset(room(count), c, count);
+  fill_ += count;
+}
+
 text_printer::text_printer(preproc_reader* reader, FILE* out, bool line_markers)
     : reader_(reader), out_(out), line_markers_(line_markers) {
-  buffer_.reserve(flush_size + 4096);
+  buffer_.room(flush_size + 4096);
   active = this;
   reader::reader_callbacks& callbacks = *reader::get_reader_callbacks(reader);
   callbacks.on_line_change = line_changed;
@@ -63,14 +85,11 @@ void text_printer::flush() {
 void text_printer::append_token(const preproc_token* token) {
   // The spelling a token prints as: a header name between double quotes.
   const bool header = token->kind == lex::CPP_HEADER_NAME;
-  const size_t start = buffer_.size();
-  buffer_.resize(start + spelling::token_spelling_bound(token) + 2);
-  unsigned char* const first = reinterpret_cast<unsigned char*>(buffer_.data() + start);
-  unsigned char* out = first;
+  unsigned char* out = buffer_.room(spelling::token_spelling_bound(token) + 2);
   if (header) *out++ = '"';
   out = spelling::spell_token(reader_, token, out, false);
   if (header) *out++ = '"';
-  buffer_.resize(start + static_cast<size_t>(out - first));
+  buffer_.commit(out);
   if (buffer_.size() >= flush_size) flush();
 }
 
@@ -89,7 +108,7 @@ void text_printer::new_line_state() {
   indentation_ = 0;
   indent_as_next_ = false;
   have_previous_ = false;
-  white_source_ = nullptr;
+  white_source_ = white_unset;
   padding_seen_ = false;
 }
 
@@ -106,7 +125,9 @@ void text_printer::print_marker(uint32_t line, const char* flags) {
   buffer_ += "# ";
   buffer_ += std::to_string(line);
   buffer_ += ' ';
-  append_quoted_name(buffer_, file_ != nullptr ? file_ : "");
+  std::string name;
+  append_quoted_name(name, file_ != nullptr ? file_ : "");
+  buffer_ += name;
   buffer_ += flags;
   buffer_ += '\n';
   line_ = line;
@@ -144,6 +165,7 @@ void text_printer::line_changed(preproc_reader*, const preproc_token* token, int
       self->reader_->line_maps, token->location, line_map::ASPECT_CARET);
   self->indentation_ = at.column > 1 ? static_cast<uint32_t>(at.column - 1) : 0;
   self->line_first_ = token;
+  self->line_first_location_ = token->location;
   // A line resumed after a _Pragma that ran in its middle: the next token
   // keeps the column it stands at in the source.
   self->indent_as_next_ = token->kind == lex::CPP_PADDING;
@@ -236,15 +258,17 @@ void text_printer::print_token_spaced(const preproc_token* token) {
     }
     // A '#' that starts a line would read as a directive.
     buffer_.append(indentation_, ' ');
-    if (token->kind == lex::CPP_HASH && token != line_first_ && indentation_ == 0) buffer_ += ' ';
+    if (token->kind == lex::CPP_HASH &&
+        (token != line_first_ || token->location != line_first_location_) && indentation_ == 0)
+      buffer_ += ' ';
   } else {
     // The white space before a token is the first padding's when padding
     // came before it: an expansion starts with the white space before the
     // macro's name.
-    const preproc_token* source = white_source_ != nullptr ? white_source_ : token;
-    if ((source->flags & lex::PREV_WHITE) ||
-        (padding_seen_ && have_previous_ &&
-         spelling::tokens_need_space(reader_, &previous_, token)))
+    const bool white = white_source_ != white_unset ? white_source_ == white_present
+                                                    : (token->flags & lex::PREV_WHITE) != 0;
+    if (white || (padding_seen_ && have_previous_ &&
+                  spelling::tokens_need_space(reader_, &previous_, token)))
       buffer_ += ' ';
   }
   append_token(token);
@@ -253,7 +277,7 @@ void text_printer::print_token_spaced(const preproc_token* token) {
   // is compared with it.
   previous_ = *token;
   have_previous_ = true;
-  white_source_ = nullptr;
+  white_source_ = white_unset;
   padding_seen_ = false;
 }
 
@@ -266,9 +290,11 @@ void text_printer::print_all() {
       // The first padding with a source decides the white space, unless
       // that source had none and a padding that ends an expansion
       // follows: the next token's own white space then counts.
-      if (white_source_ == nullptr ||
-          (!(white_source_->flags & lex::PREV_WHITE) && token->val.source == nullptr))
-        white_source_ = token->val.source;
+      if (white_source_ == white_unset ||
+          (white_source_ == white_absent && token->val.source == nullptr))
+        white_source_ = token->val.source == nullptr                   ? white_unset
+                        : (token->val.source->flags & lex::PREV_WHITE) ? white_present
+                                                                       : white_absent;
       padding_seen_ = true;
       continue;
     }

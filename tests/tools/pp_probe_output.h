@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "compiler/cpp/lex.h"
 
@@ -66,7 +68,34 @@ class text_printer {
   FILE* out_;
   bool line_markers_;
   static constexpr size_t flush_size = 1 << 16;
-  std::string buffer_;
+  // The bytes not yet written: a plain array, filled without the clearing
+  // and bookkeeping of a string.
+  class text_buffer {
+   public:
+    bool empty() const { return fill_ == 0; }
+    size_t size() const { return fill_; }
+    const unsigned char* data() const { return bytes_.get(); }
+    void clear() { fill_ = 0; }
+    // Room for COUNT more bytes at the end; commit() says where they end.
+    unsigned char* room(size_t count) {
+      return fill_ + count <= capacity_ ? bytes_.get() + fill_ : grow(count);
+    }
+    void commit(const unsigned char* end) { fill_ = static_cast<size_t>(end - bytes_.get()); }
+    text_buffer& operator+=(char c) {
+      *room(1) = static_cast<unsigned char>(c);
+      ++fill_;
+      return *this;
+    }
+    text_buffer& operator+=(std::string_view text);
+    void append(size_t count, char c);
+
+   private:
+    unsigned char* grow(size_t count);
+    std::unique_ptr<unsigned char[]> bytes_;
+    size_t fill_ = 0;
+    size_t capacity_ = 0;
+  };
+  text_buffer buffer_;
   const char* file_ = nullptr;
   // The flags of the current file's markers after the first.
   const char* system_flags_ = "";
@@ -78,14 +107,20 @@ class text_printer {
   // that go out with the line's first token printed (a line whose tokens
   // all vanish stays empty); its own preceding white space is not printed.
   const preproc_token* line_first_ = nullptr;
+  // Its location: on a long line the lexer may give its slot to a later
+  // token.
+  uint32_t line_first_location_ = 0;
   uint32_t indentation_ = 0;
   // The indentation is the column of the line's first printed token.
   bool indent_as_next_ = false;
   // The last token printed, and the spacing the padding since then asks
-  // for: the padding's source token and whether there was any.
+  // for: whether the padding's source token had white space before it (or
+  // there was no source), and whether there was any padding.  The source's
+  // flag is kept rather than the token, whose slot the lexer may reuse.
   preproc_token previous_{};
   bool have_previous_ = false;
-  const preproc_token* white_source_ = nullptr;
+  enum white_state : uint8_t { white_unset, white_present, white_absent };
+  white_state white_source_ = white_unset;
   bool padding_seen_ = false;
 };
 

@@ -197,6 +197,8 @@ TEST(PpProbeSwitches, EverySwitchIsAccepted) {
                                    "-fdirectives-only",
                                    "-fpreprocessed",
                                    "-trigraphs",
+                                   "-funsigned-char",
+                                   "-fshort-wchar",
                                    "-fmax-include-depth=20",
                                    "-fdiagnostics-format=json",
                                    "-fdiagnostics-color=always",
@@ -405,6 +407,57 @@ TEST(PpProbeText, CompilerQueriesAnswerZero) {
   EXPECT_EQ(r.Stdout, "ok\nx 0 z\n");
   EXPECT_EQ(r.Stderr, "");
   EXPECT_EQ(r.Status, 0);
+}
+
+// The target is this host's: char is signed, wchar_t a signed 32-bit int,
+// until -funsigned-char or -fshort-wchar (an unsigned 16-bit wchar_t)
+// says otherwise: the reference agrees on every line.
+TEST(PpProbeText, TargetTypesAreTheHosts) {
+  const std::string source =
+      "#if L'\\0' - 1 > 0\nwchar_t unsigned\n#endif\n"
+      "#if '\\377' < 0\nchar signed\n#endif\n";
+  const struct {
+    std::vector<std::string> switches;
+    const char* expected;
+  } cases[] = {
+      {{}, "char signed\n"},
+      {{"-funsigned-char"}, ""},
+      {{"-funsigned-char", "-fsigned-char"}, "char signed\n"},
+      {{"-fshort-wchar"}, "wchar_t unsigned\nchar signed\n"},
+      {{"-fshort-wchar", "-fno-short-wchar"}, "char signed\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.switches;
+    args.push_back("-P");
+    const E2e::Run_Result r = probe(args, source);
+    EXPECT_EQ(r.Stdout, c.expected) << ::testing::PrintToString(c.switches);
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+  }
+}
+
+// Macro invocations nested in one another's arguments: 10,000 levels
+// expand (quickly, in little memory: the benchmark's business), one more
+// than the limit gives its error, once, and the status 1, never a crash.
+// A sanitizer's larger stack frames would not fit the deepest nesting.
+TEST(PpProbeText, DeeplyNestedArgumentsEndCleanly) {
+#ifdef VORN_SANITIZE_BUILD
+  GTEST_SKIP() << "the sanitizer's stack frames are larger";
+#endif
+  auto nest = [](int depth) {
+    std::string text = "#define I(x) x\n";
+    for (int i = 0; i < depth; ++i) text += "I(";
+    return text + "z" + std::string(depth, ')') + " end\n";
+  };
+  const E2e::Run_Result deep = probe({"-P"}, nest(10000));
+  EXPECT_EQ(deep.Stdout, "z end\n");
+  EXPECT_EQ(deep.Stderr, "");
+  EXPECT_EQ(deep.Status, 0);
+  const E2e::Run_Result deeper = probe({"-P"}, nest(12001));
+  EXPECT_EQ(deeper.Stdout, "end\n");
+  EXPECT_EQ(
+      deeper.Stderr,
+      "in.c:2: error: macro argument expansion nested depth 12001 exceeds maximum of 12000\n");
+  EXPECT_EQ(deeper.Status, 1);
 }
 
 // Entering and leaving included files: flag 1 and 2, and 3 for the
