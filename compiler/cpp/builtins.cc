@@ -13,7 +13,7 @@
 #include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/internal-error.h"
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/pragmas.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "compiler/cpp/assertions.h"
+#include "compiler/cpp/buffers.h"
 #include "compiler/cpp/builtins.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directive-dispatch.h"

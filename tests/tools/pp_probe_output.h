@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/token.h"
 
 struct preproc_reader;
 
