@@ -15,7 +15,6 @@
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/macro-expand.h"
-#include "compiler/cpp/macro.h"
 #include "compiler/cpp/pragmas.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"

@@ -12,7 +12,6 @@
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/symtab.h"
-#include "compiler/cpp/token-stream.h"
 #include "core/util.h"
 
 namespace expr {

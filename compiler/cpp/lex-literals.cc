@@ -6,7 +6,6 @@
 #include "compiler/cpp/bidi.h"
 #include "compiler/cpp/buffers.h"
 #include "compiler/cpp/charset-ucn.h"
-#include "compiler/cpp/charset.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/internal-error.h"
