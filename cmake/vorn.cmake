@@ -11,25 +11,37 @@ if(VORN_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 #
-# vorn_library(<name> [RECURSE] [DEPS <lib>...])
+# vorn_library(<name> [RECURSE] [SOURCES <file>...] [EXCLUDE <file>...]
+#              [DEPS <lib>...] [TEST_DEPS <lib>...])
 #   One static library from every *.cc of the calling folder that is neither a
 #   test (*_test.cc) nor a program entry (*_main.cc); with RECURSE, of its
 #   subfolders too.  Its tests (*_test.cc) form one GoogleTest executable
-#   <name>_tests.
+#   <name>_tests.  A folder that makes two libraries names the files of the
+#   smaller one with SOURCES (it then has no tests of its own: the folder's
+#   other library, which links it, runs them) and leaves them out of the
+#   other one with EXCLUDE.
 function(vorn_library name)
-  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "" "SOURCES;EXCLUDE;DEPS;TEST_DEPS" ${ARGN})
   set(glob GLOB)
   if(ARG_RECURSE)
     set(glob GLOB_RECURSE)
   endif()
-  file(${glob} srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
-  list(FILTER srcs EXCLUDE REGEX "(_test|_main)\\.cc$")
-  # Fuzz targets' harnesses (fuzz/ folders) are programs of their own.
-  list(FILTER srcs EXCLUDE REGEX "/fuzz/[^/]*\\.cc$")
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" OUTPUT_VARIABLE srcs)
+  else()
+    file(${glob} srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
+    list(FILTER srcs EXCLUDE REGEX "(_test|_main)\\.cc$")
+    # Fuzz targets' harnesses (fuzz/ folders) are programs of their own.
+    list(FILTER srcs EXCLUDE REGEX "/fuzz/[^/]*\\.cc$")
+    if(ARG_EXCLUDE)
+      list(TRANSFORM ARG_EXCLUDE PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+      list(REMOVE_ITEM srcs ${ARG_EXCLUDE})
+    endif()
+  endif()
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY VORN_LIBRARIES ${name})
-  if(VORN_BUILD_TESTS)
+  if(VORN_BUILD_TESTS AND NOT ARG_SOURCES)
     file(${glob} tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc")
     if(tests)
       add_executable(${name}_tests ${tests})

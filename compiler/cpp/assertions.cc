@@ -10,6 +10,7 @@
 #include "compiler/cpp/directives-line.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/identifiers.h"
+#include "compiler/cpp/lex.h"
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/reader.h"

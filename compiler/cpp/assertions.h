@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/token.h"
 
 struct preproc_reader;
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/cpp/buffers.h"
+#include "compiler/cpp/buffers-state.h"
 #include "compiler/cpp/charset.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/internal-error.h"
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
 #include "core/util.h"

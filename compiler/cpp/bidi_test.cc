@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/cpp/lex.h"
 #include "compiler/cpp/lex_test_support.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/multi-range-location.h"
 
 namespace bidi {

@@ -13,7 +13,7 @@
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/internal-error.h"
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/symtab.h"
 #include "core/util.h"

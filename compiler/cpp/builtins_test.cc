@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/buffers.h"
 #include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"

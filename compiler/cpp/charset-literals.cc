@@ -6,9 +6,9 @@
 
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/internal-error.h"
-#include "compiler/cpp/lex.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/cpp/token.h"
 #include "core/util.h"
 
 namespace charset {

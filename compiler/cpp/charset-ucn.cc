@@ -8,7 +8,7 @@
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/internal-error.h"
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/reader.h"
 #include "core/util.h"
 #include "core/util_ctype.h"

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "compiler/cpp/assertions.h"
-#include "compiler/cpp/buffers.h"
+#include "compiler/cpp/buffers-state.h"
 #include "compiler/cpp/directives-include.h"
 #include "compiler/cpp/directives-line.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/expr.h"
 #include "compiler/cpp/identifiers.h"
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/multi-range-location.h"

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/cpp/buffers.h"
+#include "compiler/cpp/buffers-state.h"
 #include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/directives-line.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/files.h"
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "compiler/cpp/directive-dispatch.h"
-#include "compiler/cpp/lex.h"
 #include "compiler/cpp/lex_test_support.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/pragmas.h"
 #include "compiler/cpp/symtab.h"
 #include "compiler/cpp/token-stream.h"

@@ -6,13 +6,12 @@
 #include "compiler/cpp/assertions.h"
 #include "compiler/cpp/charset-literals.h"
 #include "compiler/cpp/errors.h"
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/symtab.h"
-#include "compiler/cpp/token-stream.h"
 #include "core/util.h"
 
 namespace expr {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/cpp/assertions.h"
+#include "compiler/cpp/buffers.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/lex_test_support.h"

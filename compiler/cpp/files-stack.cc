@@ -15,7 +15,7 @@
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/internal-error.h"
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/mkdeps.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/symtab.h"

@@ -17,7 +17,7 @@
 #include "compiler/cpp/directives-include.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/files.h"
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/mkdeps.h"
 #include "compiler/cpp/multi-range-location.h"

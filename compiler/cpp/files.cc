@@ -12,10 +12,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "compiler/cpp/buffers.h"
+#include "compiler/cpp/buffers-state.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/errors.h"
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/mkdeps.h"
 #include "compiler/cpp/reader.h"
 #include "core/osint_files.h"

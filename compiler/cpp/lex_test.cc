@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/buffers.h"
 #include "compiler/cpp/lex_test_support.h"
 
 namespace lex {

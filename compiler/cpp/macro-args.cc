@@ -6,11 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "compiler/cpp/buffers.h"
 #include "compiler/cpp/builtins.h"
 #include "compiler/cpp/directive-dispatch.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/internal-error.h"
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/pragmas.h"

@@ -4,13 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "compiler/cpp/directive-dispatch.h"
+#include "compiler/cpp/buffers.h"
 #include "compiler/cpp/errors.h"
-#include "compiler/cpp/expr.h"
 #include "compiler/cpp/internal-error.h"
+#include "compiler/cpp/lex.h"
 #include "compiler/cpp/macro-args.h"
 #include "compiler/cpp/macro.h"
-#include "compiler/cpp/pragmas.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/symtab.h"

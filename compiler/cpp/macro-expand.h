@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "compiler/cpp/buffers.h"
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/buffers-state.h"
 #include "compiler/cpp/line-map.h"
+#include "compiler/cpp/token.h"
 
 struct preproc_reader;
 

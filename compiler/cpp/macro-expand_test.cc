@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/buffers.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/lex_test_support.h"
 #include "compiler/cpp/macro-args.h"

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/buffers.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/internal-error.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/token-stream.h"

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/symtab.h"
+#include "compiler/cpp/token.h"
 
 struct preproc_reader;
 

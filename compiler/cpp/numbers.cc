@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "compiler/cpp/errors.h"
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/reader.h"
 #include "core/util_ctype.h"
 

@@ -11,11 +11,10 @@
 #include <new>
 #include <string>
 
-#include "compiler/cpp/assertions.h"
+#include "compiler/cpp/buffers.h"
 #include "compiler/cpp/builtins.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directive-dispatch.h"
-#include "compiler/cpp/directives-include.h"
 #include "compiler/cpp/directives-line.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/errors.h"

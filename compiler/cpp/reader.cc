@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/token.h"
 
 namespace reader {
 

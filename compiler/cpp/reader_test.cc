@@ -13,6 +13,7 @@
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/identifiers.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/multi-range-location.h"

@@ -3,12 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compiler/cpp/buffers.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/internal-error.h"
-#include "compiler/cpp/lex.h"
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/symtab.h"
+#include "compiler/cpp/token.h"
 #include "core/util.h"
 
 namespace spelling {

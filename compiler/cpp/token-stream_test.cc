@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/buffers.h"
 #include "compiler/cpp/lex_test_support.h"
+#include "compiler/cpp/lexer-state.h"
 
 namespace token_stream {
 namespace {

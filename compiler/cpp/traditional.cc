@@ -11,7 +11,7 @@
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/internal-error.h"
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/symtab.h"

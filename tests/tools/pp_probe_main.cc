@@ -25,7 +25,7 @@
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/identifiers.h"
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/macro-expand.h"

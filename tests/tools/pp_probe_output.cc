@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"
+#include "compiler/cpp/token.h"
 
 namespace probe_output {
 namespace {

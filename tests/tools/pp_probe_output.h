@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/token.h"
 
 struct preproc_reader;
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "compiler/cpp/buffers.h"
+#include "compiler/cpp/buffers-state.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directives-only.h"
 #include "compiler/cpp/fuzz/fuzz_reader.h"
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/spelling.h"

@@ -19,13 +19,13 @@
 #include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/identifiers.h"
-#include "compiler/cpp/lex.h"
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/pragmas.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/symtab.h"
+#include "compiler/cpp/token.h"
 #include "compiler/cpp/traditional.h"
 
 namespace fuzz_reader {

@@ -22,7 +22,7 @@
 #include "compiler/cpp/buffers.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/fuzz/fuzz_reader.h"
-#include "compiler/cpp/lex.h"
+#include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/line-map_test_support.h"
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/reader.h"
