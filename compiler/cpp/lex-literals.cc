@@ -341,7 +341,11 @@ symtab::ident_node* scan_identifier(preproc_reader* reader, const unsigned char*
     buffer->position = const_cast<unsigned char*>(cur);
     state->previous = cur[-1];
     state->previous_class = 0;
-    if (!identifier_continues(reader, false, state)) {
+    // Only '$', a backslash or a byte of a multi-byte character can
+    // continue the identifier; anything else ends it without the check.
+    const unsigned char next = *cur;
+    const bool may_continue = next == '$' || next == '\\' || next >= 0xC0 || reader->plain_paths;
+    if (!may_continue || !identifier_continues(reader, false, state)) {
       symtab::ident_node* node =
           static_cast<symtab::ident_node*>(symtab::ident_table_lookup_with_hash(
               reader->tables.hash_table, base, length, symtab::hash_finish(hash, length), true));

@@ -102,6 +102,39 @@ uint32_t column_of(const buffers::input_buffer* buffer, const unsigned char* p) 
   return static_cast<uint32_t>(p - buffer->line_start);
 }
 
+// The location of COLUMN on the current line: the line maps' own answer,
+// without the call while the column fits the line's encoding (the
+// shortcut that plain_paths turns off).
+[[gnu::always_inline]] inline line_map::location_t column_location(preproc_reader* reader,
+                                                                   uint32_t column) {
+  line_map::location_maps* maps = reader->line_maps;
+  // Without a map the hint is 0 and every column takes the call.
+  if (reader->plain_paths || column >= maps->column_hint)
+    return line_map::location_for_column(maps, column);
+  const line_map::ordinary_map& map = maps->ordinary.maps[maps->ordinary.used - 1];
+  const line_map::location_t r = maps->top_line_location + (column << map.range_bits);
+  if (r >= maps->top_location) maps->top_location = r;
+  return r;
+}
+
+// START with the range to FINISH packed into it, as the line maps pack a
+// range of the last map's locations below the macro locations; 0 where
+// the line maps must decide (an ad-hoc entry, another map).
+line_map::location_t packed_token_range(const line_map::location_maps* maps,
+                                        line_map::location_t start, line_map::location_t finish) {
+  if (maps->ordinary.used == 0 || finish <= start || start < line_map::reserved_location_count ||
+      start >= line_map::packed_range_limit)
+    return 0;
+  const line_map::ordinary_map& map = maps->ordinary.maps[maps->ordinary.used - 1];
+  const line_map::location_t lowest = maps->macro.used == 0
+                                          ? line_map::adhoc_bit
+                                          : maps->macro.maps[maps->macro.used - 1].first_location;
+  if (start < map.first_location || finish >= lowest) return 0;
+  const unsigned bits = map.range_bits;
+  const line_map::location_t difference = (finish - start) >> bits;
+  return difference < (1u << bits) ? start | difference : 0;
+}
+
 bool notes_pending(const buffers::input_buffer* buffer) {
   return buffer->line_notes[buffer->next_note].where <= buffer->position;
 }
@@ -597,9 +630,8 @@ unsigned char read_first_char(preproc_reader* reader, token_scan& scan) {
   const unsigned char c = *buffer->position++;
   scan.read_any = true;
   const line_map::location_t forced = reader->lexer.forced_token_location;
-  scan.token->location = forced != 0 ? forced
-                                     : line_map::location_for_column(
-                                           reader->line_maps, column_of(buffer, buffer->position));
+  scan.token->location =
+      forced != 0 ? forced : column_location(reader, column_of(buffer, buffer->position));
   return c;
 }
 
@@ -1038,8 +1070,17 @@ void set_token_range(preproc_reader* reader, preproc_token* token) {
     return;
   if (notes_pending(buffer)) buffers::_cpp_process_line_notes(reader, false);
   line_map::location_maps* maps = reader->line_maps;
-  const line_map::location_t finish =
-      line_map::location_for_column(maps, column_of(buffer, buffer->position));
+  const line_map::location_t finish = column_location(reader, column_of(buffer, buffer->position));
+  if (!reader->plain_paths && !line_map::is_adhoc_location(token->location)) {
+    // A token of one character keeps its bare location.
+    if (finish == token->location) return;
+    const line_map::location_t packed = packed_token_range(maps, token->location, finish);
+    if (packed != 0) {
+      maps->packed_count++;
+      token->location = packed;
+      return;
+    }
+  }
   token->location = line_map::combine_location_with_range(maps, token->location,
                                                           {token->location, finish}, nullptr, 0);
 }

@@ -79,9 +79,9 @@ unsigned char* spell_token(preproc_reader* reader, const preproc_token* token, u
     case lex::category_operator:
       if (!(token->flags & lex::NAMED_OP) || token->flags & lex::DIGRAPH) {
         const char* text = operator_text(token);
-        const size_t length = std::strlen(text);
-        std::memcpy(out, text, length);
-        return out + length;
+        // A few characters: copied as they are scanned.
+        while (*text != '\0') *out++ = static_cast<unsigned char>(*text++);
+        return out;
       }
       [[fallthrough]];
     case lex::category_identifier:

@@ -41,6 +41,7 @@
 #include "compiler/diagnostics/input.h"
 #include "compiler/diagnostics/intl.h"
 #include "compiler/diagnostics/start-up.h"
+#include "core/debug.h"
 #include "core/util_text.h"
 #include "tests/tools/pp_probe_output.h"
 
@@ -308,6 +309,8 @@ void set_target_parameters(reader::reader_options& o, const probe_settings& s) {
 void apply_options(preproc_reader* r, const probe_settings& s) {
   reader::reader_options& o = *reader::get_reader_options(r);
   set_target_parameters(o, s);
+  // VORN_PLAIN_PATH turns the reader's and the printer's shortcuts off.
+  r->plain_paths = Debug::Plain_Path();
   o.pedantic_warnings = s.pedantic;
   o.report_include_names = s.report_includes;
   o.directives_only = s.directives_only;
@@ -629,6 +632,7 @@ void flush_live_printer() {
 
 int main(int argc, char** argv) {
   compiler_support::initialize();
+  Debug::Initialize();
   probe_settings settings;
   if (!parse_switches(argc, argv, settings)) return 1;
 

@@ -20,6 +20,22 @@ text_printer* active = nullptr;
 // forward gets a line marker.
 constexpr uint32_t max_newline_step = 8;
 
+// The last ordinary map when LOCATION (its locus) lies in it: where a token
+// read from the current line stands, without the line maps' queries, which
+// give the same line and column (nullptr: ask them, as plain_paths does).
+const line_map::ordinary_map* current_map_of(const preproc_reader* reader,
+                                             line_map::location_t* location) {
+  const line_map::location_maps* maps = reader->line_maps;
+  if (reader->plain_paths || maps->ordinary.used == 0) return nullptr;
+  const line_map::location_t locus = line_map::location_locus(maps, *location);
+  const line_map::ordinary_map* map = &maps->ordinary.maps[maps->ordinary.used - 1];
+  if (locus < line_map::reserved_location_count || map->first_location == 0 ||
+      locus < map->first_location || locus >= line_map::lowest_macro_location(maps))
+    return nullptr;
+  *location = locus;
+  return map;
+}
+
 // A file name in a line marker: backslash and double quote escaped, other
 // characters that do not print as three octal digits.
 void append_quoted_name(std::string& out, const char* name) {
@@ -96,6 +112,8 @@ void text_printer::append_token(const preproc_token* token) {
 uint32_t text_printer::line_of(uint32_t location) const {
   const line_map::location_maps* maps = reader_->line_maps;
   if (location < line_map::reserved_location_count) return line_;
+  if (const line_map::ordinary_map* current = current_map_of(reader_, &location))
+    return line_map::line_in_map(current, location);
   const line_map::ordinary_map* map = nullptr;
   const line_map::location_t at =
       line_map::linemap_resolve_location(maps, location, line_map::RESOLVE_TO_EXPANSION, &map);
@@ -161,9 +179,19 @@ void text_printer::line_changed(preproc_reader*, const preproc_token* token, int
   self->line_ = line;
   // The first token keeps its column: as many blanks as it had columns
   // before it.
-  const line_map::expanded_locus at = line_map::expand_location_with_aspect(
-      self->reader_->line_maps, token->location, line_map::ASPECT_CARET);
-  self->indentation_ = at.column > 1 ? static_cast<uint32_t>(at.column - 1) : 0;
+  line_map::location_t locus = token->location;
+  int32_t column = 0;
+  if (const line_map::ordinary_map* current = current_map_of(self->reader_, &locus)) {
+    const uint32_t bits = current->location_bits;
+    const uint32_t mask = bits >= 32 ? ~0u : (1u << bits) - 1;
+    column =
+        static_cast<int32_t>(((locus - current->first_location) & mask) >> current->range_bits);
+  } else {
+    column = line_map::expand_location_with_aspect(self->reader_->line_maps, token->location,
+                                                   line_map::ASPECT_CARET)
+                 .column;
+  }
+  self->indentation_ = column > 1 ? static_cast<uint32_t>(column - 1) : 0;
   self->line_first_ = token;
   self->line_first_location_ = token->location;
   // A line resumed after a _Pragma that ran in its middle: the next token

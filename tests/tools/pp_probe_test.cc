@@ -385,6 +385,45 @@ TEST(PpProbeText, LinesMarkersAndSpacing) {
   }
 }
 
+// The reader's and the printer's shortcuts (token locations and ranges
+// worked out on the current line, identifiers ended without the check for
+// what could continue them) print what their plain paths print: text,
+// markers, every token's line and column, and the ranges under a caret.
+TEST(PpProbeText, ThePlainPathPrintsTheSame) {
+  std::string source =
+      "#if 1\n#else junk_token_here\n#endif\n"
+      "#define F(a, b) a##_tail b\n#define G(x) F(x, [x])\n"
+      "  G(first) $dollar caf\xc3\xa9 \\u00e9t\\\nc /* a comment\n over lines */ 12.5e+3 'c'\n"
+      "\"a string\" <<= ... :: ->* x\n#line 40 \"renamed.c\"\nafter_the_line_directive +\n";
+  // Lines wider than the maps' first columns, and one wider than columns
+  // are tracked for.
+  for (const int width : {100, 300, 5000}) {
+    for (int i = 0; i < 3; ++i) {
+      std::string line;
+      while (line.size() < static_cast<size_t>(width)) line += "G(t" + std::to_string(i) + ") ";
+      source += line + "#\n";
+    }
+  }
+  for (int i = 0; i < 2000; ++i) source += "a" + std::to_string(i) + " = G(b) ;\n";
+  source += "#warning at the end\n";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"-fdiagnostics-show-caret", "-std=gnu17"}, {"-P"}, {"--lex"}}) {
+    E2e::Run_Result r[2];
+    for (int plain = 0; plain < 2; ++plain) {
+      std::vector<std::string> with = args;
+      with.push_back("in.c");
+      r[plain] = E2e::Run_Tool("pp_probe",
+                               {.Args = with,
+                                .Env = {plain != 0 ? "VORN_PLAIN_PATH=1" : "VORN_PLAIN_PATH=0"},
+                                .Files = {{"in.c", source}}});
+    }
+    EXPECT_EQ(r[0].Stdout, r[1].Stdout) << args[0];
+    EXPECT_EQ(r[0].Stderr, r[1].Stderr) << args[0];
+    EXPECT_EQ(r[0].Status, r[1].Status) << args[0];
+    EXPECT_NE(r[0].Stdout, "") << args[0];
+  }
+}
+
 TEST(PpProbeText, MarkerFileNamesAreEscaped) {
   const E2e::Run_Result r =
       E2e::Run_Tool("pp_probe", {.Args = {"a\"b\\c.c"}, .Files = {{"a\"b\\c.c", "x\n"}}});
