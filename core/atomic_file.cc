@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/file_services.h"
 #include "core/process_services.h"
@@ -14,11 +16,19 @@ namespace Atomic_File {
 namespace {
 
 // The names to remove on the way out, in storage of their own that a
-// signal handler may read: a slot is filled and emptied with interrupts
-// blocked.  More files than slots open at once are still removed on every
-// failure the program sees, only not on an interrupt.
-constexpr int Slot_Count = 64;
-constinit char* volatile Slots[Slot_Count] = {};
+// signal handler may read: a list of chunks of slots, which only grows.  A
+// slot is filled and emptied, and a chunk linked in, with interrupts
+// blocked; the handler reads published pointers alone, so that however
+// many names the program holds (a mapping file for each of a hundred
+// parallel compilations) each is removed on an interrupt too.
+constexpr int Chunk_Slots = 64;
+struct Chunk {
+  std::atomic<char*> Names[Chunk_Slots];
+  std::atomic<Chunk*> Next;
+};
+static_assert(std::atomic<char*>::is_always_lock_free && std::atomic<Chunk*>::is_always_lock_free,
+              "the interrupt handler reads the table without locks");
+constinit Chunk First_Chunk = {};
 constinit bool Handler_Checked = false;
 
 constexpr size_t Block_Size = 64 * 1024;
@@ -37,28 +47,53 @@ void Watch_Interrupts() {
   Process_Services::Install_Interrupt_Handler(On_Interrupt, true);
 }
 
+// The slot numbered SLOT (counted across the chunks), or null when the
+// table has none so numbered.
+std::atomic<char*>* Slot_At(int slot) {
+  Chunk* chunk = &First_Chunk;
+  for (; chunk != nullptr && slot >= Chunk_Slots; slot -= Chunk_Slots)
+    chunk = chunk->Next.load(std::memory_order_acquire);
+  return chunk == nullptr || slot < 0 ? nullptr : &chunk->Names[slot];
+}
+
+// Enters NAME in a free slot, a new chunk when every one is taken; the
+// slot's number, or -1 when no memory was left for it.
 int Hold(const std::string& name) {
   Watch_Interrupts();
   char* copy = ::strdup(name.c_str());
   if (copy == nullptr) return -1;
   Process_Services::Interrupts_Blocked blocked;
-  for (int i = 0; i < Slot_Count; ++i) {
-    if (Slots[i] == nullptr) {
-      Slots[i] = copy;
-      return i;
+  int slot = 0;
+  for (Chunk* chunk = &First_Chunk;; chunk = chunk->Next.load(std::memory_order_acquire)) {
+    for (std::atomic<char*>& entry : chunk->Names) {
+      if (entry.load(std::memory_order_relaxed) == nullptr) {
+        entry.store(copy, std::memory_order_release);
+        return slot;
+      }
+      ++slot;
+    }
+    if (chunk->Next.load(std::memory_order_acquire) == nullptr) {
+      // Every slot empty, and the first filled, before the chunk is linked
+      // in; never freed, as the table lives as long as the program.
+      Chunk* added = new (std::nothrow) Chunk{};
+      if (added == nullptr) {
+        std::free(copy);
+        return -1;
+      }
+      added->Names[0].store(copy, std::memory_order_relaxed);
+      chunk->Next.store(added, std::memory_order_release);
+      return slot;
     }
   }
-  std::free(copy);
-  return -1;
 }
 
 void Release(int slot) {
-  if (slot < 0) return;
+  std::atomic<char*>* entry = Slot_At(slot);
+  if (entry == nullptr) return;
   char* name;
   {
     Process_Services::Interrupts_Blocked blocked;
-    name = Slots[slot];
-    Slots[slot] = nullptr;
+    name = entry->exchange(nullptr, std::memory_order_acq_rel);
   }
   std::free(name);
 }
@@ -196,19 +231,28 @@ void File::Abandon() {
 }
 
 void Remove_Temporaries() {
-  for (int i = 0; i < Slot_Count; ++i) {
-    char* name = Slots[i];
-    if (name != nullptr) ::unlink(name);
+  for (Chunk* chunk = &First_Chunk; chunk != nullptr;
+       chunk = chunk->Next.load(std::memory_order_acquire)) {
+    for (std::atomic<char*>& entry : chunk->Names) {
+      char* name = entry.load(std::memory_order_acquire);
+      if (name != nullptr) ::unlink(name);
+    }
   }
 }
 
 void Remove_On_Exit(const std::string& name) { Hold(name); }
 
 void Forget_On_Exit(const std::string& name) {
-  for (int i = 0; i < Slot_Count; ++i) {
-    if (Slots[i] != nullptr && name == Slots[i]) {
-      Release(i);
-      return;
+  int slot = 0;
+  for (Chunk* chunk = &First_Chunk; chunk != nullptr;
+       chunk = chunk->Next.load(std::memory_order_acquire)) {
+    for (std::atomic<char*>& entry : chunk->Names) {
+      char* held = entry.load(std::memory_order_acquire);
+      if (held != nullptr && name == held) {
+        Release(slot);
+        return;
+      }
+      ++slot;
     }
   }
 }

@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "core/fake_file_system.h"
 #include "core/file_services.h"
@@ -191,6 +193,33 @@ TEST_F(AtomicFileTest, WaysOutRemoveTheTemporaries) {
         ::testing::KilledBySignal(sig), "");
     EXPECT_EQ(Names(), std::vector<std::string>{"VORN-RESPONSE"});
   }
+}
+
+// However many temporaries a program holds (a mapping file for each of a
+// hundred parallel compilations), an interrupt removes every one; a slot
+// given back is taken again, and a file committed or a name forgotten in
+// any part of the table is left alone.
+TEST_F(AtomicFileTest, AnInterruptRemovesEveryTemporary) {
+  constexpr int Count = 200;
+  EXPECT_EXIT(
+      {
+        static auto* files = new std::vector<std::unique_ptr<Atomic_File::File>>;
+        for (int i = 0; i < Count; ++i) {
+          auto& file = files->emplace_back(std::make_unique<Atomic_File::File>());
+          if (!file->Open(dir + "/u" + std::to_string(i) + ".adb") || !file->Write("partial"))
+            std::_Exit(9);
+          const std::string held = dir + "/VORN-TEMP-" + std::to_string(i);
+          Write_File(held, "x\n");
+          Atomic_File::Remove_On_Exit(held);
+        }
+        (*files)[3]->Abandon();
+        if (!(*files)[3]->Open(dir + "/again.adb") || !(*files)[150]->Commit()) std::_Exit(9);
+        Atomic_File::Forget_On_Exit(dir + "/VORN-TEMP-180");
+        ::raise(SIGTERM);
+        std::_Exit(8);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"VORN-TEMP-180", "u150.adb"}));
 }
 
 TEST_F(AtomicFileTest, DirectoriesTimesAndNamesThroughTheSeam) {

@@ -1007,6 +1007,52 @@ TEST(VornmakeBuild, RepeatedInterruptsLeaveNoTemporary) {
   ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0), 0);
 }
 
+// SIGTERM to a build of seventy compilations at once, each with its
+// mapping file under TMPDIR: the build ends by the signal, and no mapping
+// file is left.
+TEST(VornmakeBuild, InterruptRemovesEveryMappingFile) {
+  constexpr int Units = 70;
+  E2e::Temp_Dir dir;
+  ASSERT_EQ(::mkdir((dir / "tmp").c_str(), 0755), 0);
+  std::string withs;
+  for (int i = 1; i <= Units; ++i) {
+    const std::string p = "P" + std::to_string(i);
+    E2e::Write_File(dir / ("p" + std::to_string(i) + ".ads"),
+                    "package " + p + " is\nend " + p + ";\n");
+    withs += "with " + p + ";\n";
+  }
+  E2e::Write_File(dir / "main.adb", withs + "procedure Main is\nbegin\n   null;\nend Main;\n");
+  // The compilations that the build tool leaves behind are handed to this
+  // process when it ends, so that they can be waited for.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0);
+  Process_Services::Spawn_Options options;
+  options.Working_Directory = dir.Path();
+  options.Stderr_File = dir / "stderr";
+  options.Stdout_File = dir / "stdout";
+  options.Environment_Changes = {"PATH=" + E2e::Stage_Dir() + "/bin:/usr/bin:/bin",
+                                 "TMPDIR=" + (dir / "tmp"), "ZQL_STANDIN_DELAY_MS=2000",
+                                 "ZQL_STANDIN_OBJECTS=empty"};
+  Process_Services::Process_Id pid = Process_Services::Spawn_No_Wait(
+      E2e::Stage_Program("vornmake"), {"-q", "-c", "-C", "-j80", "main"}, options);
+  ASSERT_NE(pid, Process_Services::Invalid_Pid);
+  auto mapping_files = [&] {
+    return std::distance(std::filesystem::directory_iterator(dir / "tmp"),
+                         std::filesystem::directory_iterator());
+  };
+  // Until every package's compilation has started.
+  EXPECT_TRUE(Test_Support::Wait_Until([&] { return mapping_files() >= Units; }));
+  ::kill(pid, SIGTERM);
+  int status = -1;
+  for (;;) {
+    Process_Services::Wait_Result r = Process_Services::Wait_Any_Child();
+    if (r.Outcome != Process_Services::Wait_Result::Child_Ended) break;
+    if (r.Pid == pid) status = r.Status;
+  }
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0), 0);
+  EXPECT_EQ(status, 128 + SIGTERM);
+  EXPECT_EQ(mapping_files(), 0);
+}
+
 // A terminal's interrupt while the link writes the executable (a linker
 // that writes part of it and blocks): no executable is left, once the
 // link driver has ended too, and the next build links again.

@@ -2,7 +2,9 @@
 // the table of units.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/atomic_file.h"
 #include "core/file_services.h"
@@ -180,6 +182,18 @@ class Listing_Reader {
   }
 };
 
+// The error (ENOSPC when the disk gave none) of a byte written at the end
+// of the listing file FD, 0 when it could be written (or its end not be
+// reached): a compiler that failed may have failed to write its listing,
+// where a full disk takes no byte more.
+int Listing_Write_Error(int fd) {
+  std::string listing;
+  if (!File_Services::Read_Rest(fd, listing)) return 0;
+  errno = 0;
+  if (File_Services::Write(fd, "\n", 1)) return 0;
+  return errno != 0 ? errno : ENOSPC;
+}
+
 }  // namespace
 
 Word Next_Listing_Word(std::string_view buffer, size_t position) {
@@ -250,23 +264,38 @@ bool Parse_File(int32_t f) {
     // diagnostics reach the user on the shared standard error.
     Process_Services::Spawn_Options options;
     options.Stdout_File = temp;
-    int status = Process_Services::Spawn_And_Wait(State.Compiler_Path, args, options);
-    if (status != 0) {
+    const bool compiler_failed =
+        Process_Services::Spawn_And_Wait(State.Compiler_Path, args, options) != 0;
+    // A failing compiler's listing is read all the same, after the two
+    // errors that say so; unless it was the listing that could not be
+    // written (a full disk), which is no listing and no parse error.
+    auto report_compiler_failure = [&]() {
+      if (!compiler_failed) return;
       Report_Chop_Error(path + ": parse errors detected");
       Report_Chop_Error(path + ": chop may not be successful");
-    }
-    File_Services::Close(fd);
-    fd = -1;
+    };
     listing = File_Services::Open_For_Reading(temp, File_Services::Read_Kind::No_Links);
     if (listing < 0) {
+      report_compiler_failure();
       Report_Chop_Error("vornchop: cannot access offset info");
       throw Failure{};
     }
     Loaded_File text = Load_Whole_File(listing);
     if (!text.Success) {
+      report_compiler_failure();
       Report_Chop_Error("vornchop: error reading offset info");
       throw Failure{};
     }
+    // The test byte goes at the end of the file read already, which is
+    // removed anyway.
+    if (const int error = compiler_failed ? Listing_Write_Error(fd) : 0; error != 0) {
+      Report_Chop_Error("vornchop: could not write temporary file " + temp + ": " +
+                        std::strerror(error));
+      throw Failure{};
+    }
+    report_compiler_failure();
+    File_Services::Close(fd);
+    fd = -1;
     File_Services::File_Status st;
     int64_t input_length = File_Services::Status_Of(path, st) ? st.Length : 0;
     Parse_Listing(text.Contents, f, input_length);

@@ -365,6 +365,35 @@ TEST(Vornchop, Full_Disk_Leaves_No_File) {
   EXPECT_EQ(run.Read("vorn.adc"), "pragma Ada_2012;\n");
 }
 
+// A compiler that cannot write its unit listing (the disk full): an error
+// that names the listing's temporary file and the cause, in place of the
+// parse errors, with status 1; no unit is written or replaced, under -x
+// too, and no temporary stays.
+TEST(Vornchop, Listing_On_A_Full_Disk) {
+  for (bool stop_on_error : {false, true}) {
+    SCOPED_TRACE(stop_on_error ? "-x" : "");
+    Chop_Run run;
+    E2e::Write_File(run.Dir / "f.ada", Two_Units);
+    E2e::Write_File(run.Dir / "alpha.ads", "old\n");
+    const std::vector<std::string> before = Listing(run.Dir.Path());
+    std::vector<std::string> args = {"-w", "f.ada"};
+    if (stop_on_error) args.insert(args.begin(), "-x");
+    Chop(run, args, {}, {Fake_Disk({{"stdout-full", ""}, {"disk-full", ""}})});
+    const std::string prefix =
+        "zql: cannot write the unit listing\n"
+        "vornchop: could not write temporary file VORN-";
+    const std::string suffix = ": No space left on device\nno source files written\n";
+    const std::string& err = run.Result.Stderr;
+    ASSERT_EQ(err.size(), prefix.size() + 6 + suffix.size()) << err;
+    EXPECT_EQ(err.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(err.substr(prefix.size() + 6), suffix);
+    EXPECT_EQ(run.Result.Stdout, "");
+    EXPECT_EQ(run.Result.Status, 1);
+    EXPECT_EQ(Listing(run.Dir.Path()), before);
+    EXPECT_EQ(run.Read("alpha.ads"), "old\n");
+  }
+}
+
 TEST(Vornchop, Byte_Order_Mark) {
   const std::string mark = "\xEF\xBB\xBF";
   // The first unit's text holds the mark; every other file gets it in front.
