@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "compiler/cpp/buffers.h"
-#include "compiler/cpp/directive-dispatch.h"
-#include "compiler/cpp/directives-line.h"
+#include "compiler/cpp/directive-core.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/identifiers.h"
 #include "compiler/cpp/lex.h"

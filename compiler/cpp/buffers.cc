@@ -7,8 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "compiler/cpp/directive-dispatch.h"
-#include "compiler/cpp/directives-line.h"
+#include "compiler/cpp/directive-core.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/identifiers.h"

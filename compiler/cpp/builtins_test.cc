@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "compiler/cpp/buffers.h"
-#include "compiler/cpp/directive-dispatch.h"
+#include "compiler/cpp/directive-core.h"
 #include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/identifiers.h"

@@ -1,10 +1,9 @@
-#include "compiler/cpp/directive-dispatch.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "compiler/cpp/directive-core.h"
 #include "compiler/cpp/lex_test_support.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/token-stream.h"

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "compiler/cpp/buffers-state.h"
-#include "compiler/cpp/directive-dispatch.h"
-#include "compiler/cpp/directives-line.h"
+#include "compiler/cpp/directive-core.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/lexer-state.h"

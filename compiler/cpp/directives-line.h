@@ -7,10 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "compiler/cpp/line-map.h"
-
 struct preproc_reader;
-struct preproc_token;
 
 namespace directives {
 
@@ -26,14 +23,5 @@ void do_ident(preproc_reader* reader);
 // a "'" followed by another character skipped.  True for any other
 // character.  A value past 32 bits sets *WRAPPED and goes on modulo 2^32.
 bool parse_line_number(const unsigned char* digits, size_t length, uint32_t* value, bool* wrapped);
-
-// Records a change of file (REASON, NAME, LINE, the system-header KIND) as
-// a new ordinary map, or reuses the map of a file's start, and tells the
-// client's on_file_change.
-void signal_file_change(preproc_reader* reader, int reason, const char* name, uint32_t line,
-                        unsigned kind);
-
-// The next token of the directive after macro expansion, padding skipped.
-const preproc_token* next_directive_token(preproc_reader* reader);
 
 }  // namespace directives

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "compiler/cpp/buffers.h"
-#include "compiler/cpp/directive-dispatch.h"
+#include "compiler/cpp/directive-core.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lexer-state.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/cpp/directive-dispatch.h"
+#include "compiler/cpp/directive-core.h"
 #include "compiler/cpp/lex_test_support.h"
 #include "compiler/cpp/lexer-state.h"
 #include "compiler/cpp/pragmas.h"

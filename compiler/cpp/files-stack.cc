@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "compiler/cpp/buffers.h"
-#include "compiler/cpp/directive-dispatch.h"
-#include "compiler/cpp/directives-line.h"
+#include "compiler/cpp/directive-core.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/internal-error.h"

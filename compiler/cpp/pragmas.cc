@@ -7,7 +7,7 @@
 
 #include "compiler/cpp/buffers.h"
 #include "compiler/cpp/charset-literals.h"
-#include "compiler/cpp/directive-dispatch.h"
+#include "compiler/cpp/directive-core.h"
 #include "compiler/cpp/directives-include.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/files.h"
@@ -17,6 +17,7 @@
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/cpp/spelling-lines.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/symtab.h"
 #include "compiler/cpp/token-stream.h"

@@ -12,6 +12,7 @@
 #include "compiler/cpp/lex_test_support.h"
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/macro.h"
+#include "compiler/cpp/spelling-lines.h"
 #include "compiler/cpp/token-stream.h"
 #include "tests/support/support.h"
 

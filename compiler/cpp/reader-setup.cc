@@ -15,7 +15,6 @@
 #include "compiler/cpp/builtins.h"
 #include "compiler/cpp/charset-conversion.h"
 #include "compiler/cpp/directive-dispatch.h"
-#include "compiler/cpp/directives-line.h"
 #include "compiler/cpp/directives.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/expr.h"

@@ -18,7 +18,7 @@
 #include "compiler/cpp/buffers-state.h"
 #include "compiler/cpp/builtins.h"
 #include "compiler/cpp/charset-conversion.h"
-#include "compiler/cpp/directive-dispatch.h"
+#include "compiler/cpp/directive-core.h"
 #include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/identifiers.h"

@@ -35,10 +35,5 @@ bool tokens_equivalent(const preproc_token* a, const preproc_token* b);
 bool tokens_need_space(preproc_reader* reader, const preproc_token* first,
                        const preproc_token* second);
 void print_token(const preproc_token* token, FILE* stream);
-// Prints the tokens up to the end of input on one line.
-void print_token_line(preproc_reader* reader, FILE* stream);
-// The rest of the current line's tokens as a new heap string (the caller
-// frees it), after "#NAME " when DIRECTIVE is given.
-char* line_as_text(preproc_reader* reader, const char* directive);
 
 }  // namespace spelling

@@ -10,6 +10,7 @@
 #include "compiler/cpp/buffers.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/lex_test_support.h"
+#include "compiler/cpp/spelling-lines.h"
 
 namespace spelling {
 namespace {

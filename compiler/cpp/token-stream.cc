@@ -1,11 +1,11 @@
 #include "compiler/cpp/token-stream.h"
 
-#include "compiler/cpp/directive-dispatch.h"
+#include "compiler/cpp/directive-core.h"
 #include "compiler/cpp/errors.h"
 #include "compiler/cpp/internal-error.h"
 #include "compiler/cpp/lex.h"
 #include "compiler/cpp/macro-expand.h"
-#include "compiler/cpp/macro.h"
+#include "compiler/cpp/macro-record.h"
 #include "compiler/cpp/reader.h"
 #include "compiler/cpp/symtab.h"
 

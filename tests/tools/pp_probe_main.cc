@@ -33,6 +33,7 @@
 #include "compiler/cpp/mkdeps.h"
 #include "compiler/cpp/multi-range-location.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/cpp/spelling-lines.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/token-stream.h"
 #include "compiler/cpp/traditional.h"

@@ -7,6 +7,7 @@
 #include "compiler/cpp/line-map.h"
 #include "compiler/cpp/macro-expand.h"
 #include "compiler/cpp/reader.h"
+#include "compiler/cpp/spelling-lines.h"
 #include "compiler/cpp/spelling.h"
 #include "compiler/cpp/token.h"
 

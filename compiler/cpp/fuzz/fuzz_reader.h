@@ -15,7 +15,7 @@
 // The reader and every unit state its record refers to, which tests read.
 #include "compiler/cpp/builtins.h"
 #include "compiler/cpp/charset-conversion.h"
-#include "compiler/cpp/directive-dispatch.h"
+#include "compiler/cpp/directive-core.h"
 #include "compiler/cpp/expr.h"
 #include "compiler/cpp/files.h"
 #include "compiler/cpp/identifiers.h"
