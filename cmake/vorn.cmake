@@ -74,12 +74,12 @@ function(vorn_program name entry)
   endif()
   vorn_install_program(${name})
   vorn_stage_alias(${name} "${VORN_TOOL_PREFIX}${name}${VORN_TOOL_SUFFIX}")
-  vorn_demo_needs(${name})
 endfunction()
 
 # vorn_demo_needs(<target>...): targets that `make demo` builds (target
-# demo_programs: the programs, the stand-in and its run time), none of the
-# tests or benchmarks.
+# demo_programs: what the demo runs, that is vornmake with the binder and
+# the link driver it starts, the stand-in and its run time), none of the
+# other programs, tests or benchmarks.
 function(vorn_demo_needs)
   set_property(GLOBAL APPEND PROPERTY VORN_DEMO_TARGETS ${ARGN})
 endfunction()
