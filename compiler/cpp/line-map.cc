@@ -239,27 +239,51 @@ location_t location_for_line_and_column(location_maps* set, const ordinary_map* 
   return r;
 }
 
-const macro_map* add_macro_map(location_maps* set, symtab::ident_node* macro,
-                               location_t expansion_point, uint32_t token_count) {
+namespace {
+
+macro_map* new_macro_map(location_maps* set, symtab::ident_node* macro, location_t expansion_point,
+                         uint32_t token_count) {
   const int64_t first = static_cast<int64_t>(lowest_macro_location(set)) - token_count;
   if (first < ordinary_limit) return nullptr;
   macro_map* map = new_map_slot(set, set->macro);
   map->macro = macro;
   map->first_location = static_cast<location_t>(first);
   map->token_count = token_count;
-  const size_t bytes = 2 * static_cast<size_t>(token_count) * sizeof(location_t);
-  reallocation_hook reallocate =
-      set->reallocate != nullptr ? set->reallocate : checked_reallocation;
-  map->token_locations = static_cast<location_t*>(reallocate(nullptr, bytes));
-  std::memset(map->token_locations, 0, bytes);
   map->expansion_point = expansion_point;
   set->macro.cache = set->macro.used - 1;
   return map;
 }
 
+}  // namespace
+
+const macro_map* add_macro_map(location_maps* set, symtab::ident_node* macro,
+                               location_t expansion_point, uint32_t token_count) {
+  macro_map* map = new_macro_map(set, macro, expansion_point, token_count);
+  if (map == nullptr) return nullptr;
+  const size_t bytes = 2 * static_cast<size_t>(token_count) * sizeof(location_t);
+  reallocation_hook reallocate =
+      set->reallocate != nullptr ? set->reallocate : checked_reallocation;
+  map->token_locations = static_cast<location_t*>(reallocate(nullptr, bytes));
+  std::memset(map->token_locations, 0, bytes);
+  return map;
+}
+
+const macro_map* add_macro_map_sharing(location_maps* set, symtab::ident_node* macro,
+                                       location_t expansion_point, uint32_t token_count,
+                                       const location_t* shared) {
+  if (shared == nullptr) return add_macro_map(set, macro, expansion_point, token_count);
+  macro_map* map = new_macro_map(set, macro, expansion_point, token_count);
+  if (map == nullptr) return nullptr;
+  // Only set_macro_token_locations writes through the pointer, and it
+  // refuses a shared map.
+  map->token_locations = const_cast<location_t*>(shared);
+  map->shares_locations = true;
+  return map;
+}
+
 location_t set_macro_token_locations(location_maps*, const macro_map* map, uint32_t index,
                                      location_t spelling, location_t definition) {
-  CPP_CHECK(index < map->token_count, "set_macro_token_locations");
+  CPP_CHECK(index < map->token_count && !map->shares_locations, "set_macro_token_locations");
   map->token_locations[2 * index] = spelling;
   map->token_locations[2 * index + 1] = definition;
   return map->first_location + index;

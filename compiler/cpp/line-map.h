@@ -75,6 +75,8 @@ struct macro_map : line_map_header {
   // each token.
   location_t* token_locations;
   location_t expansion_point;
+  // Whether token_locations is another map's (which owns it).
+  bool shares_locations;
 };
 
 struct source_span {
@@ -142,6 +144,13 @@ location_t location_for_line_and_column(location_maps* set, const ordinary_map* 
                                         uint32_t column);
 const macro_map* add_macro_map(location_maps* set, symtab::ident_node* macro,
                                location_t expansion_point, uint32_t token_count);
+// A macro map whose token locations are SHARED, another map's (2 x
+// token_count, already set), when SHARED is not null: the expansions of
+// one definition without parameters all locate their tokens alike.  With
+// a null SHARED it is add_macro_map.
+const macro_map* add_macro_map_sharing(location_maps* set, symtab::ident_node* macro,
+                                       location_t expansion_point, uint32_t token_count,
+                                       const location_t* shared);
 location_t set_macro_token_locations(location_maps* set, const macro_map* map, uint32_t index,
                                      location_t spelling, location_t definition);
 

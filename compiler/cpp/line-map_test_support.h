@@ -10,7 +10,8 @@ namespace line_map {
 
 inline void release_test_maps(location_maps* set) {
   destroy_location_maps(set);
-  for (uint32_t i = 0; i < set->macro.used; ++i) std::free(set->macro.maps[i].token_locations);
+  for (uint32_t i = 0; i < set->macro.used; ++i)
+    if (!set->macro.maps[i].shares_locations) std::free(set->macro.maps[i].token_locations);
   std::free(set->ordinary.maps);
   std::free(set->macro.maps);
   std::free(set->adhoc_entries);

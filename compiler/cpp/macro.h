@@ -37,6 +37,10 @@ struct macro_definition {
   // The replacement tokens (token_count of them) of a lexed definition;
   // null for a text replacement.
   preproc_token* tokens;
+  // Without parameters: the token locations of the macro map of its first
+  // expansion that tracks locations (that map owns them), shared by the
+  // macro maps of the expansions after it.
+  line_map::location_t* expansion_locations;
 };
 
 }  // namespace symtab
