@@ -41,6 +41,9 @@ struct macro_definition {
   // expansion that tracks locations (that map owns them), shared by the
   // macro maps of the expansions after it.
   line_map::location_t* expansion_locations;
+  // A padding for each replacement token, standing for its white space
+  // before each expansion that the token starts (made at the first).
+  preproc_token* paddings;
 };
 
 }  // namespace symtab
