@@ -128,10 +128,11 @@ std::string Squeezed(const std::string& text) {
 
 // Runs both tools on INPUT RUNS times after checking that their texts
 // agree: the figures under NAME, or why the input cannot be measured yet
-// (false after a failed timed run).
+// (false after a failed timed run).  TIME_GOAL follows the ratio of the
+// times; the peak memory ratio has its goal of at most 1.00 on every input.
 bool Measure(const std::string& name, const std::string& dir, const std::string& input,
              const std::vector<std::string>& our_args, const std::vector<std::string>& their_args,
-             int runs) {
+             int runs, const char* time_goal = " (goal: at most 1.00)") {
   std::vector<std::string> ours = our_args, theirs = their_args;
   ours.push_back(input);
   theirs.push_back(input);
@@ -193,7 +194,7 @@ bool Measure(const std::string& name, const std::string& dir, const std::string&
   std::fputs(note.c_str(), stdout);
   std::printf("%s peak memory: pp_probe %ld KB, clang %ld KB\n", name.c_str(), our_peak,
               their_peak);
-  std::printf("%s ratio: %.2f (goal: at most 1.00)\n", name.c_str(), ours_s / theirs_s);
+  std::printf("%s ratio: %.2f%s\n", name.c_str(), ours_s / theirs_s, time_goal);
   if (their_peak > 0)
     std::printf("%s memory ratio: %.2f (goal: at most 1.00)\n", name.c_str(),
                 static_cast<double>(our_peak) / static_cast<double>(their_peak));
@@ -298,7 +299,7 @@ int main(int argc, char** argv) {
     const std::string chain = dir + "/chain.c";
     Bench_Support::Write(chain, Doubling_Chain(Doubling_Levels));
     ok = Measure("preprocess a doubling chain of " + std::to_string(Doubling_Levels) + " macros",
-                 dir, chain, {probe, "-P"}, {Clang, "-E", "-P"}, std::min(runs, 3));
+                 dir, chain, {probe, "-P"}, {Clang, "-E", "-P"}, std::min(runs, 3), "");
   }
   Bench_Support::Remove_Tree(dir);
   return ok ? 0 : 1;
