@@ -692,10 +692,11 @@ void push_replacement(preproc_reader* reader, symtab::ident_node* node,
     // Every expansion of the definition maps its tokens to the same
     // places: the first one's location array serves the macro maps of all
     // (the plain way gives each its own).
-    const line_map::macro_map* map = line_map::add_macro_map_sharing(
-        reader->line_maps, node, location, count,
-        reader->plain_paths ? nullptr : definition->expansion_locations);
-    const bool owns = map != nullptr && !map->shares_locations;
+    const uint32_t shared =
+        reader->plain_paths ? line_map::no_token_locations : definition->expansion_locations;
+    const line_map::macro_map* map =
+        line_map::add_macro_map_sharing(reader->line_maps, node, location, count, shared);
+    const bool owns = map != nullptr && shared == line_map::no_token_locations;
     for (uint32_t i = 0; i < count; ++i) {
       const preproc_token* token = &definition->tokens[i];
       location_t virtual_location = token->location;
@@ -707,7 +708,7 @@ void push_replacement(preproc_reader* reader, symtab::ident_node* node,
       macro_expand::tokens_buff_add_token(reader, buffer, locations, token, virtual_location, 0,
                                           nullptr, 0);
     }
-    if (owns && definition->expansion_locations == nullptr)
+    if (owns && definition->expansion_locations == line_map::no_token_locations)
       definition->expansion_locations = map->token_locations;
     macro_expand::push_tracked_tokens(reader, node, buffer, locations, token_buffer_tokens(buffer),
                                       count);
