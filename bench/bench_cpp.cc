@@ -29,6 +29,8 @@ namespace {
 const char* const Clang = "/usr/bin/clang-14";
 const char* const Sqlite_Source = VORN_SQLITE_DIR "/sqlite3.c";
 constexpr int Generated_Lines = 50'000;
+// The doubling chain: 2^22 tokens.
+constexpr int Doubling_Levels = 22;
 
 // The headers of the C standard library, as the translation unit includes
 // them.
@@ -126,10 +128,11 @@ std::string Squeezed(const std::string& text) {
 
 // Runs both tools on INPUT RUNS times after checking that their texts
 // agree: the figures under NAME, or why the input cannot be measured yet
-// (false after a failed timed run).
+// (false after a failed timed run).  TIME_GOAL follows the ratio of the
+// times; the peak memory ratio has its goal of at most 1.00 on every input.
 bool Measure(const std::string& name, const std::string& dir, const std::string& input,
              const std::vector<std::string>& our_args, const std::vector<std::string>& their_args,
-             int runs) {
+             int runs, const char* time_goal = " (goal: at most 1.00)") {
   std::vector<std::string> ours = our_args, theirs = their_args;
   ours.push_back(input);
   theirs.push_back(input);
@@ -191,8 +194,21 @@ bool Measure(const std::string& name, const std::string& dir, const std::string&
   std::fputs(note.c_str(), stdout);
   std::printf("%s peak memory: pp_probe %ld KB, clang %ld KB\n", name.c_str(), our_peak,
               their_peak);
-  std::printf("%s ratio: %.2f (goal: at most 1.00)\n", name.c_str(), ours_s / theirs_s);
+  std::printf("%s ratio: %.2f%s\n", name.c_str(), ours_s / theirs_s, time_goal);
+  if (their_peak > 0)
+    std::printf("%s memory ratio: %.2f (goal: at most 1.00)\n", name.c_str(),
+                static_cast<double>(our_peak) / static_cast<double>(their_peak));
   return true;
+}
+
+// A chain of macros each expanding to its predecessor twice, used once:
+// 2^LEVELS tokens on one line, from as many expansions.
+std::string Doubling_Chain(int levels) {
+  std::string text = "#define A0 x\n";
+  for (int i = 1; i <= levels; ++i)
+    text += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + " A" +
+            std::to_string(i - 1) + "\n";
+  return text + "A" + std::to_string(levels) + "\n";
 }
 
 int Not_Runnable(const std::string& dir, const std::string& reason) {
@@ -277,6 +293,13 @@ int main(int argc, char** argv) {
                                             std::string(Sqlite_Source) + "\"\n");
       ok = Measure("preprocess sqlite3.c", dir, sqlite_unit, ours, theirs, runs);
     }
+  }
+  // What one long expansion costs in memory.
+  if (ok) {
+    const std::string chain = dir + "/chain.c";
+    Bench_Support::Write(chain, Doubling_Chain(Doubling_Levels));
+    ok = Measure("preprocess a doubling chain of " + std::to_string(Doubling_Levels) + " macros",
+                 dir, chain, {probe, "-P"}, {Clang, "-E", "-P"}, std::min(runs, 3), "");
   }
   Bench_Support::Remove_Tree(dir);
   return ok ? 0 : 1;

@@ -25,8 +25,9 @@ const ordinary_map* as_ordinary(const line_map_header* map) {
   return map != nullptr && !map_is_macro_map(map) ? static_cast<const ordinary_map*>(map) : nullptr;
 }
 
-location_t token_entry(const macro_map* map, location_t location, unsigned side) {
-  return map->token_locations[2 * (location - map->first_location) + side];
+location_t token_entry(const location_maps* set, const macro_map* map, location_t location,
+                       unsigned side) {
+  return macro_token_locations(set, map)[2 * (location - map->first_location) + side];
 }
 
 // Follows the spelling-side (SIDE 0) or definition-side (1) locations
@@ -40,7 +41,7 @@ location_t resolve_through_tokens(const location_maps* set, location_t location,
       if (map != nullptr) *map = as_ordinary(header);
       return location;
     }
-    location = token_entry(macro, location_locus(set, location), side);
+    location = token_entry(set, macro, location_locus(set, location), side);
   }
 }
 
@@ -88,7 +89,7 @@ location_t step_out_of_macro(const location_maps* set, location_t location,
   location = location_locus(set, location);
   const macro_map* macro = as_macro(*map);
   CPP_CHECK(macro != nullptr, "step_out_of_macro");
-  const location_t spelling = token_entry(macro, location, 0);
+  const location_t spelling = token_entry(set, macro, location, 0);
   const line_map_header* spelling_map = map_for_location(set, spelling);
   if (map_is_macro_map(spelling_map)) {
     *map = spelling_map;
@@ -213,7 +214,7 @@ unsigned location_is_in_system_header(const location_maps* set, location_t locat
     if (header == nullptr) return 0;
     if (const ordinary_map* map = as_ordinary(header)) return map->system_header;
     const macro_map* macro = as_macro(header);
-    const location_t spelling = token_entry(macro, location_locus(set, location), 0);
+    const location_t spelling = token_entry(set, macro, location_locus(set, location), 0);
     location =
         location_locus(set, spelling) < reserved_location_count ? macro->expansion_point : spelling;
   }
@@ -229,19 +230,20 @@ bool macro_token_from_definition(const location_maps* set, location_t location) 
   if (!location_is_from_macro(set, location)) return false;
   for (;;) {
     const macro_map* map = as_macro(map_for_location(set, location));
-    const location_t spelling = token_entry(map, location, 0);
+    const location_t spelling = token_entry(set, map, location, 0);
     if (location_is_from_macro(set, spelling)) {
       location = location_locus(set, spelling);
       continue;
     }
-    return token_entry(map, location, 1) == spelling;
+    return token_entry(set, map, location, 1) == spelling;
   }
 }
 
-location_t macro_map_token_location(const macro_map* map, location_t location) {
+location_t macro_map_token_location(const location_maps* set, const macro_map* map,
+                                    location_t location) {
   CPP_CHECK(location >= map->first_location && location - map->first_location < map->token_count,
             "macro_map_token_location");
-  return token_entry(map, location, 0);
+  return token_entry(set, map, location, 0);
 }
 
 const char* macro_map_macro_name(const macro_map* map) {
@@ -404,7 +406,7 @@ line_maps_memory line_maps_memory_usage(const location_maps* set) {
     const macro_map& map = set->macro.maps[i];
     usage.token_location_bytes += 2ull * map.token_count * sizeof(location_t);
     for (uint32_t t = 0; t < map.token_count; ++t)
-      if (map.token_locations[2 * t] == map.token_locations[2 * t + 1])
+      if (macro_token_locations(set, &map)[2 * t] == macro_token_locations(set, &map)[2 * t + 1])
         usage.duplicated_token_location_bytes += sizeof(location_t);
   }
   usage.adhoc_bytes = set->adhoc_allocated * sizeof(adhoc_entry);

@@ -91,7 +91,7 @@ TEST(LocationQueries, ResolutionKinds) {
   EXPECT_TRUE(macro_token_from_definition(&s.set, s.m_tokens[0]));
   EXPECT_FALSE(macro_token_from_definition(&s.set, s.f_token));
   EXPECT_FALSE(macro_token_from_definition(&s.set, s.point));
-  EXPECT_EQ(macro_map_token_location(s.m_map, s.m_tokens[2]), s.def[2]);
+  EXPECT_EQ(macro_map_token_location(&s.set, s.m_map, s.m_tokens[2]), s.def[2]);
   EXPECT_STREQ(macro_map_macro_name(s.f_map), "F");
   EXPECT_TRUE(location_is_from_macro(&s.set, s.f_token));
   EXPECT_FALSE(location_is_from_macro(&s.set, s.point));

@@ -239,29 +239,68 @@ location_t location_for_line_and_column(location_maps* set, const ordinary_map* 
   return r;
 }
 
-const macro_map* add_macro_map(location_maps* set, symtab::ident_node* macro,
-                               location_t expansion_point, uint32_t token_count) {
+namespace {
+
+macro_map* new_macro_map(location_maps* set, symtab::ident_node* macro, location_t expansion_point,
+                         uint32_t token_count) {
   const int64_t first = static_cast<int64_t>(lowest_macro_location(set)) - token_count;
   if (first < ordinary_limit) return nullptr;
   macro_map* map = new_map_slot(set, set->macro);
   map->macro = macro;
   map->first_location = static_cast<location_t>(first);
   map->token_count = token_count;
-  const size_t bytes = 2 * static_cast<size_t>(token_count) * sizeof(location_t);
-  reallocation_hook reallocate =
-      set->reallocate != nullptr ? set->reallocate : checked_reallocation;
-  map->token_locations = static_cast<location_t*>(reallocate(nullptr, bytes));
-  std::memset(map->token_locations, 0, bytes);
   map->expansion_point = expansion_point;
   set->macro.cache = set->macro.used - 1;
   return map;
 }
 
-location_t set_macro_token_locations(location_maps*, const macro_map* map, uint32_t index,
+}  // namespace
+
+namespace {
+
+// Room for COUNT more entries in the token pool: the index of the first.
+uint32_t take_token_pool(location_maps* set, uint32_t count) {
+  if (set->token_pool_used == 0) set->token_pool_used = 2;
+  const uint64_t wanted = static_cast<uint64_t>(set->token_pool_used) + count;
+  CPP_CHECK(wanted <= UINT32_MAX, "take_token_pool");
+  if (wanted > set->token_pool_allocated) {
+    const uint64_t grown = std::min<uint64_t>(
+        UINT32_MAX, std::max<uint64_t>({wanted, 256, 2ull * set->token_pool_allocated}));
+    reallocation_hook reallocate =
+        set->reallocate != nullptr ? set->reallocate : checked_reallocation;
+    set->token_pool = static_cast<location_t*>(
+        reallocate(set->token_pool, static_cast<size_t>(grown) * sizeof(location_t)));
+    std::memset(set->token_pool + set->token_pool_allocated, 0,
+                static_cast<size_t>(grown - set->token_pool_allocated) * sizeof(location_t));
+    set->token_pool_allocated = static_cast<uint32_t>(grown);
+  }
+  const uint32_t first = set->token_pool_used;
+  set->token_pool_used = static_cast<uint32_t>(wanted);
+  return first;
+}
+
+}  // namespace
+
+const macro_map* add_macro_map(location_maps* set, symtab::ident_node* macro,
+                               location_t expansion_point, uint32_t token_count) {
+  return add_macro_map_sharing(set, macro, expansion_point, token_count, no_token_locations);
+}
+
+const macro_map* add_macro_map_sharing(location_maps* set, symtab::ident_node* macro,
+                                       location_t expansion_point, uint32_t token_count,
+                                       uint32_t shared) {
+  macro_map* map = new_macro_map(set, macro, expansion_point, token_count);
+  if (map == nullptr) return nullptr;
+  map->token_locations =
+      shared != no_token_locations ? shared : take_token_pool(set, 2 * token_count);
+  return map;
+}
+
+location_t set_macro_token_locations(location_maps* set, const macro_map* map, uint32_t index,
                                      location_t spelling, location_t definition) {
   CPP_CHECK(index < map->token_count, "set_macro_token_locations");
-  map->token_locations[2 * index] = spelling;
-  map->token_locations[2 * index + 1] = definition;
+  set->token_pool[map->token_locations + 2 * index] = spelling;
+  set->token_pool[map->token_locations + 2 * index + 1] = definition;
   return map->first_location + index;
 }
 

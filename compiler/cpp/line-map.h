@@ -71,9 +71,10 @@ struct ordinary_map : line_map_header {
 struct macro_map : line_map_header {
   uint32_t token_count;
   symtab::ident_node* macro;
-  // 2 x token_count: the spelling-side and the definition-side location of
-  // each token.
-  location_t* token_locations;
+  // Where the map's 2 x token_count token locations (the spelling-side and
+  // the definition-side location of each token) start in the maps' token
+  // pool; the maps of one definition's expansions may share them.
+  uint32_t token_locations;
   location_t expansion_point;
 };
 
@@ -103,6 +104,11 @@ struct map_array {
 struct location_maps {
   map_array<ordinary_map> ordinary;
   map_array<macro_map> macro;
+  // The token locations of the macro maps (entry 0 is no map's), grown as
+  // the map arrays are and freed by the client.
+  location_t* token_pool;
+  uint32_t token_pool_used;
+  uint32_t token_pool_allocated;
   int32_t depth;
   bool print_includes;
   location_t top_location;
@@ -142,6 +148,18 @@ location_t location_for_line_and_column(location_maps* set, const ordinary_map* 
                                         uint32_t column);
 const macro_map* add_macro_map(location_maps* set, symtab::ident_node* macro,
                                location_t expansion_point, uint32_t token_count);
+// A macro map whose token locations are SHARED, another map's (2 x
+// token_count, already set), when SHARED is not no_token_locations: the
+// expansions of one definition without parameters all locate their
+// tokens alike.  Without SHARED it is add_macro_map.
+inline constexpr uint32_t no_token_locations = 0;
+const macro_map* add_macro_map_sharing(location_maps* set, symtab::ident_node* macro,
+                                       location_t expansion_point, uint32_t token_count,
+                                       uint32_t shared);
+// The token locations of MAP.
+inline const location_t* macro_token_locations(const location_maps* set, const macro_map* map) {
+  return set->token_pool + map->token_locations;
+}
 location_t set_macro_token_locations(location_maps* set, const macro_map* map, uint32_t index,
                                      location_t spelling, location_t definition);
 
@@ -199,7 +217,8 @@ location_t location_with_column_offset(location_maps* set, location_t location,
 unsigned location_is_in_system_header(const location_maps* set, location_t location);
 bool location_is_from_macro(const location_maps* set, location_t location);
 bool macro_token_from_definition(const location_maps* set, location_t location);
-location_t macro_map_token_location(const macro_map* map, location_t location);
+location_t macro_map_token_location(const location_maps* set, const macro_map* map,
+                                    location_t location);
 const char* macro_map_macro_name(const macro_map* map);
 int32_t expansion_point_line(const location_maps* set, location_t location);
 const char* expansion_point_file(const location_maps* set, location_t location);

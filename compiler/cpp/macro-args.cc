@@ -684,18 +684,32 @@ struct replacement_size {
 // The replacement of a macro without parameters, pushed as a context of
 // NODE.
 void push_replacement(preproc_reader* reader, symtab::ident_node* node,
-                      const symtab::macro_definition* definition, location_t location) {
+                      symtab::macro_definition* definition, location_t location) {
   const uint32_t count = macro::real_token_count(definition);
   if (reader->options.macro_expansion_tracking != 0) {
     location_t* locations = nullptr;
     buffers::pool_block* buffer = macro_expand::new_token_buffer(reader, count, &locations);
+    // Every expansion of the definition maps its tokens to the same
+    // places: the first one's location array serves the macro maps of all
+    // (the plain way gives each its own).
+    const uint32_t shared =
+        reader->plain_paths ? line_map::no_token_locations : definition->expansion_locations;
     const line_map::macro_map* map =
-        line_map::add_macro_map(reader->line_maps, node, location, count);
+        line_map::add_macro_map_sharing(reader->line_maps, node, location, count, shared);
+    const bool owns = map != nullptr && shared == line_map::no_token_locations;
     for (uint32_t i = 0; i < count; ++i) {
       const preproc_token* token = &definition->tokens[i];
-      macro_expand::tokens_buff_add_token(reader, buffer, locations, token, token->location,
-                                          token->location, map, i);
+      location_t virtual_location = token->location;
+      if (owns)
+        virtual_location = line_map::set_macro_token_locations(reader->line_maps, map, i,
+                                                               token->location, token->location);
+      else if (map != nullptr)
+        virtual_location = map->first_location + i;
+      macro_expand::tokens_buff_add_token(reader, buffer, locations, token, virtual_location, 0,
+                                          nullptr, 0);
     }
+    if (owns && definition->expansion_locations == line_map::no_token_locations)
+      definition->expansion_locations = map->token_locations;
     macro_expand::push_tracked_tokens(reader, node, buffer, locations, token_buffer_tokens(buffer),
                                       count);
   } else {

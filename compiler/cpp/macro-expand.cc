@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "compiler/cpp/buffers.h"
@@ -326,6 +327,42 @@ const preproc_token* make_padding(preproc_reader* reader, const preproc_token* s
   return padding;
 }
 
+namespace {
+
+// The padding for the white space before the macro name SOURCE of an
+// expansion, SOURCE having come from a context of MACRO (null outside
+// macros; taken before the expansion, which may pop that context).  A
+// name from a definition takes its definition's padding, the same for
+// every expansion, where one from the temporary tokens each would pile
+// up on a long line.
+const preproc_token* padding_before_expansion(preproc_reader* reader,
+                                              const symtab::ident_node* macro,
+                                              const preproc_token* source) {
+  if (reader->plain_paths || macro == nullptr || macro->kind != symtab::NODE_USER_MACRO ||
+      macro->value.macro == nullptr)
+    return make_padding(reader, source);
+  symtab::macro_definition* definition = macro->value.macro;
+  const preproc_token* const tokens = definition->tokens;
+  const uint32_t count = tokens != nullptr ? definition->token_count : 0;
+  const std::less<const preproc_token*> before;
+  if (count == 0 || before(source, tokens) || !before(source, tokens + count))
+    return make_padding(reader, source);
+  if (definition->paddings == nullptr) {
+    auto* paddings = static_cast<preproc_token*>(
+        macro::definition_storage(reader, static_cast<size_t>(count) * sizeof(preproc_token)));
+    for (uint32_t i = 0; i < count; ++i) {
+      paddings[i] = preproc_token{};
+      paddings[i].kind = lex::CPP_PADDING;
+      paddings[i].location = tokens[i].location;
+      paddings[i].val.source = &tokens[i];
+    }
+    definition->paddings = paddings;
+  }
+  return &definition->paddings[source - tokens];
+}
+
+}  // namespace
+
 void set_paste_flag_like(preproc_reader* reader, const preproc_token** token,
                          const preproc_token* model) {
   preproc_token* copy = token_stream::make_temporary_token(reader);
@@ -508,6 +545,7 @@ const preproc_token* next_expanded_token(preproc_reader* reader, line_map::locat
       e.top_most_macro = node;
     }
     if (s.prevent_expansion != 0) break;
+    const symtab::ident_node* from_macro = macro_of_context(context);
     int entered = 0;
     if (node->flags & symtab::NODE_CONDITIONAL) {
       auto confirm = reader->callbacks.confirm_macro_expansion;
@@ -531,7 +569,7 @@ const preproc_token* next_expanded_token(preproc_reader* reader, line_map::locat
     }
     if (entered == 0) break;
     if (s.in_directive != 0 || entered == 2) continue;
-    result = make_padding(reader, result);
+    result = padding_before_expansion(reader, from_macro, result);
     break;
   }
 

@@ -426,7 +426,8 @@ TEST_F(MacroExpandTest, VirtualLocations) {
 
 // The shortcuts (arguments taken straight from the context they lie in,
 // paddings that change nothing left out of expanded arguments, the lexer's
-// runs reused on a long line, block comments passed by blocks of bytes)
+// runs reused on a long line, block comments passed by blocks of bytes,
+// token locations shared by the expansions of one macro)
 // give the tokens, their spacing and their
 // virtual locations of the plain way, at every tracking level.
 TEST_F(MacroExpandTest, ShortcutsMatchThePlainPaths) {
@@ -461,6 +462,10 @@ TEST_F(MacroExpandTest, ShortcutsMatchThePlainPaths) {
       "#define self self + 1\n#define m(x) x self m\nm(m(self)) m (m) (m)(1)\n",
       "#define f(x) <x>\n#define e\nf(\n#define q 5\nq e e\n) f( e ) f(f(e))\n",
       "#define L __LINE__\n#define p(x) x __LINE__ L\np(p(\nL\n)) p(\n)\n",
+      // Macros without parameters expanded again and again, one of them
+      // redefined and one empty: their expansions share token locations.
+      "#define A0 x y\n#define A1 A0 A0\n#define A2 A1 A1\n#define E\nA2 E A1\n"
+      "#undef A0\n#define A0 (z)\nA2 E A0\n#define f(a) a A1 a\nf(A0) f(E)\n",
       // Arguments that start in a context that ends before the ')'.
       "#define f(x, y) <x|y>\n#define G f(a b, c d\n#define H(z) f(z z, z\n"
       "G e) H(1 2) 3) f(H(4), 5) 6) end\n",

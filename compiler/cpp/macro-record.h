@@ -33,6 +33,13 @@ struct macro_definition {
   // The replacement tokens (token_count of them) of a lexed definition;
   // null for a text replacement.
   preproc_token* tokens;
+  // Without parameters: the token locations of the macro map of its first
+  // expansion that tracks locations (line_map::no_token_locations before
+  // it), shared by the macro maps of the expansions after it.
+  uint32_t expansion_locations;
+  // A padding for each replacement token, standing for its white space
+  // before each expansion that the token starts (made at the first).
+  preproc_token* paddings;
 };
 
 }  // namespace symtab

@@ -189,8 +189,8 @@ bool locations_are_compatible(const location_maps* maps, location_t a, location_
       return false;
     }
     const auto* macro = static_cast<const line_map::macro_map*>(map_a);
-    a = line_map::macro_map_token_location(macro, a);
-    b = line_map::macro_map_token_location(macro, b);
+    a = line_map::macro_map_token_location(maps, macro, a);
+    b = line_map::macro_map_token_location(maps, macro, b);
   }
 }
 

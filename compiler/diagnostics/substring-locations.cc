@@ -290,8 +290,8 @@ void dump_macro_map(FILE* stream, const location_maps* maps, uint32_t index) {
   std::fprintf(stream, "  map->start_location: %u\n", map->first_location);
   std::fprintf(stream, "  macro_locations:\n");
   for (uint32_t j = 0; j < map->token_count; ++j) {
-    const location_t x = map->token_locations[2 * j];
-    const location_t y = map->token_locations[2 * j + 1];
+    const location_t x = line_map::macro_token_locations(maps, map)[2 * j];
+    const location_t y = line_map::macro_token_locations(maps, map)[2 * j + 1];
     std::fprintf(stream, "    %u: %u, %u\n", j, x, y);
     if (x == y) {
       if (x < map->first_location)
