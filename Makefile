@@ -37,8 +37,9 @@ run_tests = status=0; ctest --test-dir $(1) --output-on-failure -j $(JOBS) || st
 test: build
 	@$(call run_tests,$(BUILD))
 
-# The demo builds only what it runs: the programs, the stand-in and its run
-# time (target demo_programs), none of the tests and benchmarks.
+# The demo builds only what it runs (target demo_programs): vornmake, the
+# binder and the link driver it starts, the stand-in and its run time; none
+# of the other programs, tests and benchmarks.
 demo: setup $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target demo_programs
 	@sh scripts/demo.sh $(BUILD)
