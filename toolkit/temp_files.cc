@@ -91,6 +91,12 @@ void Delete_Temp_File(const std::string& path) {
 
 void Keep_Temp_File(const std::string& path) { Atomic_File::Forget_On_Exit(path); }
 
+int Byte_Write_Error(int fd) {
+  errno = 0;
+  if (File_Services::Write(fd, "\n", 1)) return 0;
+  return errno != 0 ? errno : ENOSPC;
+}
+
 void Make_Temp_File(int& fd, Types::Name_Id& name) {
   if (!Directory.empty() && Opt::Verbose_Reasons && Directory_Not_Shown) {
     Output::Put_String("TMPDIR = \"");

@@ -29,4 +29,10 @@ int Create_Temp_File_Quietly(std::string& path);
 void Delete_Temp_File(const std::string& path);
 void Keep_Temp_File(const std::string& path);
 
+// The error (ENOSPC when the system gave none) of one byte written at the
+// current position of the temporary file FD, 0 when it went: a compiler
+// that failed may have failed to write its listing, where a full disk
+// takes no byte more.
+int Byte_Write_Error(int fd);
+
 }  // namespace Temp_Files

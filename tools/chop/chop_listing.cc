@@ -11,6 +11,7 @@
 #include "core/output.h"
 #include "core/process_services.h"
 #include "core/types.h"
+#include "toolkit/temp_files.h"
 #include "tools/chop/vornchop.h"
 
 namespace Vornchop {
@@ -189,9 +190,7 @@ class Listing_Reader {
 int Listing_Write_Error(int fd) {
   std::string listing;
   if (!File_Services::Read_Rest(fd, listing)) return 0;
-  errno = 0;
-  if (File_Services::Write(fd, "\n", 1)) return 0;
-  return errno != 0 ? errno : ENOSPC;
+  return Temp_Files::Byte_Write_Error(fd);
 }
 
 }  // namespace

@@ -57,15 +57,6 @@ void Put_Checking_Line(std::string_view entry) {
   Output::Put_Line_End();
 }
 
-// True when a byte more can be written to the listing file FD (at its end);
-// false with errno set otherwise.
-bool Listing_File_Writable(int fd) {
-  errno = 0;
-  if (File_Services::Write(fd, "\n", 1)) return true;
-  if (errno == 0) errno = ENOSPC;
-  return false;
-}
-
 // Runs the compiler on Dir/Entry and records the units it lists.
 void Compile_File(const std::string& dir, const std::string& entry, Types::File_Name_Id file) {
   if (Compiler_Program.empty()) {
@@ -98,7 +89,7 @@ void Compile_File(const std::string& dir, const std::string& entry, Types::File_
   // it lacks would be lost from the pragmas file.  A write of our own
   // tells, at the end of the file that is removed anyway.
   int write_error = 0;
-  if (read && !success && !Listing_File_Writable(fd)) write_error = errno;
+  if (read && !success) write_error = Temp_Files::Byte_Write_Error(fd);
   File_Services::Close(fd);
   Temp_Files::Delete_Temp_File(temp);
   if (!read) Fail("could not read temporary file " + temp);
