@@ -54,7 +54,7 @@ sanitize: setup $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1; \
 	  $(call run_tests,$(ASAN_BUILD))
-	$(MAKE) tsan
+	$(MAKE) tsan SETUP=true
 
 # The preprocessor's test of readers on two threads, alone, under
 # ThreadSanitizer, in a build of its own.
