@@ -102,7 +102,6 @@ int symbolize_command(int argc, char** argv) {
   // have them, and turns the decoders' shortcuts off.
   Debug::Initialize();
   pellory::set_plain_decoding(Debug::Plain_Path());
-  pellory::set_plain_section_windows(Debug::Plain_Path());
   pellory::pellory_state* state = pellory::pellory_new_state(argv[1], 0, report_error, nullptr);
   if (state == nullptr) return 2;
   const bool read = pellory::pellory_read_object_file(state, argv[1], report_error, nullptr) != 0;

@@ -71,7 +71,10 @@ int uncompress_legacy_section(pellory_state* state, const unsigned char* section
 // from CRC (0 to start).
 uint32_t crc32_update(uint32_t crc, const unsigned char* data, size_t length);
 
-// The plain path: the decoders' speed shortcuts off (see decode_support.h).
+// The plain path: the decoders' speed shortcuts off (see decode_support.h),
+// and each DWARF section of an object in a window of its own, as very large
+// objects whose sections lie far apart have them, in place of one window
+// over them all.  Set by a tool before any object is read.
 void set_plain_decoding(bool plain);
 
 // Whole decodes for callers with no work table of their own, each into a

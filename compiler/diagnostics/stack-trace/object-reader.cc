@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "compiler/diagnostics/stack-trace/decode_support.h"
 #include "compiler/diagnostics/stack-trace/decompress.h"
 #include "compiler/diagnostics/stack-trace/dwarf.h"
 
@@ -34,10 +35,6 @@ constexpr size_t Separate_Window_Span = 536870911;
 constexpr const char* Not_Valid_Object = "executable file is not a valid object";
 constexpr size_t Link_Buffer_Start = 128;
 constexpr int Symbolic_Link_Limit = 40;
-
-// The plain path of the DWARF mapping: a window for each section.  Set by
-// a tool before any object is read.
-bool plain_section_windows = false;
 
 struct section_slot {
   uint64_t offset;
@@ -336,8 +333,6 @@ int take_object_window(pellory_state* state, int descriptor, const unsigned char
   out->release = 1;
   return 1;
 }
-
-void set_plain_section_windows(bool plain) { plain_section_windows = plain; }
 
 int open_joined_path(pellory_state* state, const char* first, size_t first_length,
                      const char* second, size_t second_length, const char* third,
@@ -844,8 +839,9 @@ dwarf_mapping map_dwarf_sections(object_reading& r) {
     }
   }
   if (lowest == ~uint64_t{0}) return dwarf_mapping::none;
-  const bool separate = plain_section_windows || (highest - lowest > Separate_Window_Span &&
-                                                  highest - lowest > total + 0xFFFF);
+  const bool separate =
+      decode_support::plain_decoding ||
+      (highest - lowest > Separate_Window_Span && highest - lowest > total + 0xFFFF);
   for (int k = 0; k < debug_section_count; ++k) {
     const section_slot* slot = dwarf_slot(r, k);
     if (slot == nullptr) continue;

@@ -55,11 +55,6 @@ int load_elf_object(pellory_state* state, const char* file_name, int descriptor,
 // object is read.
 extern const char* debug_file_root;
 
-// The plain path of the DWARF mapping: each section of an object in a
-// window of its own, as very large objects whose sections lie far apart
-// have them, in place of one window over them all.
-void set_plain_section_windows(bool plain);
-
 int locate_linked_debug_file(pellory_state* state, const char* object_path, const char* link_name,
                              error_handler on_error, void* data);
 int open_joined_path(pellory_state* state, const char* first, size_t first_length,
