@@ -289,9 +289,10 @@ void dump_macro_map(FILE* stream, const location_maps* maps, uint32_t index) {
                          static_cast<int>(map->expansion_point));
   std::fprintf(stream, "  map->start_location: %u\n", map->first_location);
   std::fprintf(stream, "  macro_locations:\n");
+  const location_t* locations = line_map::macro_token_locations(maps, map);
   for (uint32_t j = 0; j < map->token_count; ++j) {
-    const location_t x = line_map::macro_token_locations(maps, map)[2 * j];
-    const location_t y = line_map::macro_token_locations(maps, map)[2 * j + 1];
+    const location_t x = locations[2 * j];
+    const location_t y = locations[2 * j + 1];
     std::fprintf(stream, "    %u: %u, %u\n", j, x, y);
     if (x == y) {
       if (x < map->first_location)
