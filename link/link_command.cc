@@ -50,8 +50,7 @@ bool Is_Unit_Source(const std::string& path, std::string_view source) {
   if (found != Types::No_Name &&
       File_Services::Same_File(path, std::string(Namet::Name_View(found))))
     return true;
-  std::string ali_dir =
-      Namet::Name_Text(Osint::Directory_Of(Namet::Find_Name_For_Text(Link_State.Main_ALI_Name)));
+  const std::string ali_dir(Osint::Directory_Of_Text(Link_State.Main_ALI_Name));
   return File_Services::Same_File(path, ali_dir + simple) || File_Services::Same_File(path, simple);
 }
 
@@ -61,7 +60,7 @@ void Remove_Old_Executable(std::string_view name) {
   std::string folded(name);
   Osint::Fold_File_Name_Case(folded);
   Types::Name_Id id = Namet::Find_Name_For_Text(folded);
-  std::string simple = Namet::Name_Text(Osint::Without_Directory(id));
+  const std::string simple(Osint::Without_Directory_Text(folded));
   for (ALI::U_Id u = 1; u <= ALI::Units_Last_Used(); ++u) {
     Types::Name_Id sfile = ALI::Unit[u].Sfile;
     // A name with a directory part is refused too when it is the source
